@@ -1,0 +1,57 @@
+#pragma once
+// Stand-in for the picture object (StdPicture) that loading produces and saving consumes:
+// a plain value with the picture's size, its source bit depth, its palette and its pixels.
+// Pixels use the working image's layout so a load hands them over without conversion:
+// 4 bytes a pixel in the order blue, green, red, 0; rows of 4 x width bytes; the first row
+// in memory is the bottom row as shown.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Failure names of the picture codec layer, as the program shows them.
+enum class GpStatus {
+    Ok = 0,
+    GenericError,
+    InvalidParameter,
+    OutOfMemory,
+    ObjectBusy,
+    InsufficientBuffer,
+    NotImplemented,
+    Win32Error,
+    WrongState,
+    Aborted,
+    FileNotFound,
+    ValueOverflow,
+    AccessDenied,
+    UnknownImageFormat,
+    FontFamilyNotFound,
+    FontStyleNotFound,
+    NotTrueTypeFont,
+    UnsupportedGdiplusVersion,
+    GdiplusNotInitialized,
+    PropertyNotFound,
+    PropertyNotSupported,
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    // Bits per pixel of the source: 1, 4 or 8 for paletted sources, 24 or 32 otherwise.
+    int bitsPerPixel = 0;
+    // Colour table of a paletted source, each entry blue, green, red, 0 (at most 256 entries).
+    std::vector<uint32_t> palette;
+    // Paletted sources: one palette index a pixel, bottom-up rows of `width` bytes.
+    std::vector<uint8_t> indices;
+    // Bottom-up BGRX rows, 4 x width bytes each.
+    std::vector<uint8_t> bits;
+
+    bool isNull() const { return width <= 0 || height <= 0 || bits.empty(); }
+    bool isPaletted() const { return !palette.empty() && !indices.empty(); }
+};
+
+// A read-only look at pixels in the working image's layout (bottom-up BGRX, no padding).
+struct PixelView {
+    int width = 0;
+    int height = 0;
+    const uint8_t* bits = nullptr;
+};

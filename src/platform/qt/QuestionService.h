@@ -1,0 +1,73 @@
+#pragma once
+// Every modal question, message box and modal window of the program passes through this one
+// service. In normal use it shows the message box or runs the window's exec(). A test can
+// script it: queued answers are taken in order, every question is recorded (kind, title,
+// text, buttons, answer), and an unanswered question in scripted mode returns the cancel
+// answer at once instead of blocking.
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+// MsgBox button sets and answers, with the values the program's code uses.
+namespace vb {
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+};
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+}  // namespace vb
+
+class QuestionService {
+public:
+    struct Record {
+        QString kind;   // "MsgBox" or the modal window's objectName
+        QString title;
+        QString text;
+        int buttons = 0;
+        int answer = 0;
+        bool answered = true;  // false when scripted mode had no answer queued
+    };
+    using DialogScript = std::function<int(QDialog&)>;
+
+    static QuestionService& instance();
+
+    // MsgBox: shows `text` with the button set and icon in `buttons`; returns a vb answer.
+    int msgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString(),
+               QWidget* parent = nullptr);
+
+    // Runs a modal window. Scripted: the next queued script acts on the window (sets fields,
+    // clicks buttons) and its return value is the result; without one the window is rejected.
+    int execDialog(QDialog& dialog);
+
+    // Test side.
+    void setScripted(bool scripted);
+    bool scripted() const { return scripted_; }
+    void queueAnswer(int answer);                // the next msgBox returns this
+    void queueDialog(DialogScript script);       // the next execDialog runs this
+    const std::vector<Record>& history() const { return history_; }
+    void clear();
+
+private:
+    bool scripted_ = false;
+    std::deque<int> answers_;
+    std::deque<DialogScript> scripts_;
+    std::vector<Record> history_;
+};
+
+// The program's MsgBox call.
+inline int MsgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString()) {
+    return QuestionService::instance().msgBox(text, buttons, title);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the shell's helpers and windows use of the main window. The main window implements
+// this interface and registers a factory at start-up; the shell never includes it directly,
+// and tests register a small stand-in instead.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class cDib;
+
+class MainWindowServices {
+public:
+    virtual ~MainWindowServices() = default;
+
+    // The window itself: owner of the message box and the file dialogs.
+    virtual QWidget* window() = 0;
+    // Shows the window (loading it first when needed).
+    virtual void show() = 0;
+
+    // Size fields and unit list. Setting a text runs the window's own change handling.
+    virtual QString scaleText() const = 0;
+    virtual void setScaleText(const QString& unit) = 0;
+    virtual QString newWidthText() const = 0;
+    virtual void setNewWidthText(const QString& text) = 0;
+    virtual QString newHeightText() const = 0;
+    virtual void setNewHeightText(const QString& text) = 0;
+    virtual void setWidthText(const QString& text) = 0;
+    virtual void setHeightText(const QString& text) = 0;
+
+    // The working image on the canvas, or nullptr before the window exists.
+    virtual cDib* canvasDib() = 0;
+    virtual void setCanvasZoom(int zoom) = 0;
+    virtual void setCanvasFitMode(bool fit) = 0;
+    virtual void resizeCanvas() = 0;
+
+    // The extended dialog's memory.
+    virtual QString fileExt() const = 0;
+    virtual void setFileExt(const QString& pattern) = 0;
+    virtual bool dialogPreview() const = 0;
+    virtual void setDialogPreview(bool on) = 0;
+    virtual void setDialogFitMode(bool on) = 0;
+
+    // Commands.
+    virtual void setExtDef(const QString& path) = 0;
+    virtual void openImage(const QString& path) = 0;        // empty: ask in the Open dialog
+    virtual void exportPicture(const QString& targetFolder) = 0;
+    virtual void clearAllDib() = 0;                         // pvClearAllDIB
+    virtual void showButtonShadow(bool on) { (void)on; }
+    // Start-up lays out the thumbnail strip and frames once the window is shown.
+    virtual void layoutAfterStartup() {}
+    // Creates the command object gMainCommands.
+    virtual void createMainCommands() {}
+};
+
+namespace mainwindow_services {
+// The registered main window, created through the factory on first use; nullptr when none.
+void SetFactory(std::function<MainWindowServices*()> factory);
+MainWindowServices* Get();
+// The window if it is already loaded, without loading it.
+MainWindowServices* IfLoaded();
+void Reset();  // tests: forget the window and the factory
+}  // namespace mainwindow_services
