@@ -1,0 +1,56 @@
+#pragma once
+// Stand-in for the GDI+ codecs and the JPEG library: reading picture files of every supported
+// format into the plain picture value, and writing pictures as JPEG, PNG, GIF and TIFF.
+// JPEG goes through libjpeg-turbo, PNG through libpng, GIF through giflib, TIFF through
+// libtiff; BMP and ICO are read by our own code. Files are recognised by their content, not
+// by their extension. Every loader checks the declared size before it takes pixel memory.
+// Every writer replaces its target only after a complete write (platform/AtomicFile.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Picture.h"
+
+namespace codec {
+
+// Limits on what a file may declare before any pixel memory is taken.
+inline constexpr int kMaxSide = 32767;
+inline constexpr int64_t kMaxPixels = 250'000'000;
+
+enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Tiff, Ico };
+
+// The format of a file's content, from its first bytes.
+Format DetectFormat(const std::string& path);
+const char* FormatName(Format f);
+// The GDI+ status name of a failure ("InvalidParameter", "OutOfMemory", ...).
+const char* StatusName(GpStatus s);
+
+// Reads a whole picture: BMP, GIF (first frame), JPEG (grey and CMYK too), PNG (palette, grey,
+// 16-bit, alpha), TIFF, ICO. Transparent areas become black; EXIF orientation is applied.
+// Paletted sources (1, 4, 8 bits) also fill Picture::palette and Picture::indices.
+GpStatus LoadPicture(const std::string& path, Picture& out);
+
+// Reads the picture's size (after EXIF orientation) without decoding its pixels.
+GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
+
+// Reads a picture at reduced size where the format allows it cheaply: a JPEG is decoded at the
+// smallest DCT scale (1/8, 2/8, ... 8/8) whose result still covers minWidth x minHeight; other
+// formats are decoded whole. fullWidth/fullHeight receive the picture's own size.
+GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out,
+                           int* fullWidth = nullptr, int* fullHeight = nullptr);
+
+// Writers. `pixels` is in the working image's layout (bottom-up BGRX); the fourth byte is
+// never written as alpha. Each returns Ok, or the failure with `error` saying why.
+GpStatus SaveJpeg(const std::string& path, const PixelView& pixels, int quality, std::string* error = nullptr);
+// JPEG into memory, with the same encoder settings as SaveJpeg.
+GpStatus EncodeJpeg(const PixelView& pixels, int quality, std::vector<uint8_t>& out);
+// 8-bit RGB PNG.
+GpStatus SavePng(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
+// Uncompressed 24-bit TIFF (three samples, one strip per block of rows).
+GpStatus SaveTiff(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
+// GIF of an indexed picture: `palette` entries blue, green, red, 0 (2 to 256 entries),
+// `indices` one byte a pixel in bottom-up rows of `width` bytes.
+GpStatus SaveGif(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
+                 const std::vector<uint8_t>& indices, std::string* error = nullptr);
+
+}  // namespace codec
