@@ -1,5 +1,6 @@
 #pragma once
-// The program's process-wide variables, under the names every window and module uses.
+// Stand-in for the Public variables of the program's modules: the process-wide state, under
+// the names every window and module uses.
 #include <array>
 #include <string>
 

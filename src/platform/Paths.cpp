@@ -1,0 +1,130 @@
+#include "platform/Paths.h"
+
+#include <fnmatch.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Globals.h"
+
+namespace fs = std::filesystem;
+
+namespace paths {
+
+std::string WithSlash(const std::string& folder) {
+    if (!folder.empty() && folder.back() == kSeparator) return folder;
+    return folder + kSeparator;
+}
+
+std::string WithoutSlash(const std::string& folder) {
+    std::string s = folder;
+    while (s.size() > 1 && s.back() == kSeparator) s.pop_back();
+    return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    std::size_t skip = 0;
+    while (skip < name.size() && name[skip] == kSeparator) ++skip;
+    return WithSlash(folder) + name.substr(skip);
+}
+
+std::string UserDataHome() {
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return WithoutSlash(xdg);
+    const char* home = std::getenv("HOME");
+    std::string h = (home && *home) ? home : "";
+    if (h.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) h = pw->pw_dir;
+    }
+    return WithoutSlash(h) + "/.local/share";
+}
+
+std::string DataFolder() {
+    return UserDataHome() + "/Halvick Dare/Lumarind/";
+}
+
+std::string WorkFolderFor(const std::string& dataFolder, long pid) {
+    return WithSlash(dataFolder) + "work-" + std::to_string(pid) + "/";
+}
+
+int DeleteWorkFiles(WorkFiles pattern) {
+    if (gWorkFolder.empty()) return 0;
+    const char* glob = pattern == WorkFiles::Dat ? "*.dat" : "*.tmp";
+    int count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(gWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (::fnmatch(glob, name.c_str(), FNM_PERIOD | FNM_CASEFOLD) != 0) continue;
+        std::error_code rec;
+        if (!fs::is_directory(it->symlink_status(rec)) && fs::remove(it->path(), rec)) ++count;
+    }
+    return count;
+}
+
+}  // namespace paths
+
+namespace platform {
+
+namespace {
+
+// The process id in a work folder's name, or -1 when the name is not "work-<digits>".
+long pidOfWorkFolder(const std::string& name) {
+    if (name.rfind("work-", 0) != 0 || name.size() == 5 || name.size() > 15) return -1;
+    for (std::size_t i = 5; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+    }
+    return std::stol(name.substr(5));
+}
+
+bool processRuns(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int RemoveStaleWorkFolders(const std::string& dataFolder) {
+    int count = 0;
+    long self = static_cast<long>(::getpid());
+    std::error_code ec;
+    for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        long pid = pidOfWorkFolder(it->path().filename().string());
+        if (pid <= 0) continue;
+        std::error_code rec;
+        // A link of that name is not ours to follow; a folder named after this process is
+        // left over from an earlier process that had the same id.
+        if (!fs::is_directory(it->symlink_status(rec))) continue;
+        if (pid != self && processRuns(pid)) continue;
+        if (fs::remove_all(it->path(), rec) != static_cast<std::uintmax_t>(-1) && !rec) ++count;
+    }
+    return count;
+}
+
+bool StartFolders() {
+    std::string data = paths::DataFolder();
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    gDataFolder = data;
+    gIniPath = data + "Lumarind.ini";
+    RemoveStaleWorkFolders(data);
+    std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
+    if (!fs::create_directory(work, ec) && !fs::is_directory(work, ec)) {
+        gWorkFolder.clear();
+        return false;
+    }
+    gWorkFolder = work;
+    return true;
+}
+
+void RemoveWorkFolder() {
+    if (gWorkFolder.empty()) return;
+    std::error_code ec;
+    fs::remove_all(gWorkFolder, ec);
+    gWorkFolder.clear();
+}
+
+}  // namespace platform

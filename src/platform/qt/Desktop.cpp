@@ -1,0 +1,41 @@
+#include "platform/qt/Desktop.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+
+namespace desktop {
+
+namespace {
+
+Opener& opener() {
+    static Opener o;
+    return o;
+}
+
+}  // namespace
+
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
+
+bool OpenUrl(const QUrl& url) {
+    if (!url.isValid() || url.isEmpty()) return false;
+    if (opener()) return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// A text without a scheme ("www.example.com") is taken as a web address.
+bool OpenUrl(const QString& url) {
+    return OpenUrl(QUrl::fromUserInput(url));
+}
+
+bool OpenFile(const QString& path) {
+    if (path.isEmpty()) return false;
+    return OpenUrl(QUrl::fromLocalFile(path));
+}
+
+void SetOpenerForTests(Opener o) {
+    opener() = std::move(o);
+}
+
+}  // namespace desktop

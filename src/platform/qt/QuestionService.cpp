@@ -1,0 +1,145 @@
+#include "platform/qt/QuestionService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonSpec> buttonsOf(int style) {
+    using B = QMessageBox::StandardButton;
+    switch (style & 7) {
+        case vb::vbOKCancel:
+            return {{B::Ok, vb::vbOK}, {B::Cancel, vb::vbCancel}};
+        case vb::vbAbortRetryIgnore:
+            return {{B::Abort, vb::vbAbort}, {B::Retry, vb::vbRetry}, {B::Ignore, vb::vbIgnore}};
+        case vb::vbYesNoCancel:
+            return {{B::Yes, vb::vbYes}, {B::No, vb::vbNo}, {B::Cancel, vb::vbCancel}};
+        case vb::vbYesNo:
+            return {{B::Yes, vb::vbYes}, {B::No, vb::vbNo}};
+        case vb::vbRetryCancel:
+            return {{B::Retry, vb::vbRetry}, {B::Cancel, vb::vbCancel}};
+        default:
+            return {{B::Ok, vb::vbOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+        case vb::vbCritical:
+            return QMessageBox::Critical;
+        case vb::vbQuestion:
+            return QMessageBox::Question;
+        case vb::vbExclamation:
+            return QMessageBox::Warning;
+        case vb::vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// The answer a box gives when it is closed without a choice: Cancel where the set has one,
+// otherwise No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK alone.
+int closeAnswer(int style) {
+    switch (style & 7) {
+        case vb::vbOKCancel:
+        case vb::vbYesNoCancel:
+        case vb::vbRetryCancel:
+            return vb::vbCancel;
+        case vb::vbYesNo:
+            return vb::vbNo;
+        case vb::vbAbortRetryIgnore:
+            return vb::vbAbort;
+        default:
+            return vb::vbOK;
+    }
+}
+
+QString applicationTitle() {
+    QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Lumarind") : name;
+}
+
+}  // namespace
+
+QuestionService& QuestionService::instance() {
+    static QuestionService service;
+    return service;
+}
+
+int QuestionService::msgBox(const QString& text, int buttons, const QString& title, QWidget* parent) {
+    Record rec;
+    rec.kind = QStringLiteral("MsgBox");
+    rec.title = title.isEmpty() ? applicationTitle() : title;
+    rec.text = text;
+    rec.buttons = buttons;
+    if (scripted_) {
+        if (answers_.empty()) {
+            rec.answer = closeAnswer(buttons);
+            rec.answered = false;
+        } else {
+            rec.answer = answers_.front();
+            answers_.pop_front();
+        }
+        history_.push_back(rec);
+        return rec.answer;
+    }
+
+    QMessageBox box(iconOf(buttons), rec.title, text, QMessageBox::NoButton, parent);
+    auto specs = buttonsOf(buttons);
+    for (const auto& s : specs) box.addButton(s.button);
+    // vbDefaultButton2/3 (256, 512) pick the second or third button as the default.
+    std::size_t def = static_cast<std::size_t>((buttons >> 8) & 3);
+    if (def < specs.size()) box.setDefaultButton(specs[def].button);
+    box.exec();
+    for (const auto& s : specs) {
+        if (box.clickedButton() == box.button(s.button)) return s.answer;
+    }
+    return closeAnswer(buttons);
+}
+
+int QuestionService::execDialog(QDialog& dialog) {
+    // Only a scripted run keeps the history; a normal run would only let it grow.
+    if (scripted_) {
+        Record rec;
+        rec.kind = dialog.objectName();
+        rec.title = dialog.windowTitle();
+        if (scripts_.empty()) {
+            dialog.reject();
+            rec.answer = QDialog::Rejected;
+            rec.answered = false;
+        } else {
+            DialogScript script = std::move(scripts_.front());
+            scripts_.pop_front();
+            rec.answer = script(dialog);
+        }
+        history_.push_back(rec);
+        return rec.answer;
+    }
+    return dialog.exec();
+}
+
+void QuestionService::setScripted(bool scripted) {
+    scripted_ = scripted;
+}
+
+void QuestionService::queueAnswer(int answer) {
+    answers_.push_back(answer);
+}
+
+void QuestionService::queueDialog(DialogScript script) {
+    scripts_.push_back(std::move(script));
+}
+
+void QuestionService::clear() {
+    answers_.clear();
+    scripts_.clear();
+    history_.clear();
+}

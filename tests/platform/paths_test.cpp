@@ -1,0 +1,128 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Globals.h"
+#include "support/TestSupport.h"
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh XDG_DATA_HOME and clean globals for each test.
+class FoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
+        setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+        savedData_ = gDataFolder;
+        savedWork_ = gWorkFolder;
+        savedIni_ = gIniPath;
+    }
+    void TearDown() override {
+        gDataFolder = savedData_;
+        gWorkFolder = savedWork_;
+        gIniPath = savedIni_;
+        if (saved_.empty()) {
+            unsetenv("XDG_DATA_HOME");
+        } else {
+            setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        }
+    }
+    // The id of a process that has ended.
+    static long deadPid() {
+        pid_t pid = fork();
+        if (pid == 0) _exit(0);
+        waitpid(pid, nullptr, 0);
+        return pid;
+    }
+    TempDir dir_;
+    std::string saved_, savedData_, savedWork_, savedIni_;
+};
+
+}  // namespace
+
+TEST(Paths, FolderTexts) {
+    struct Case {
+        const char* in;
+        const char* with;
+        const char* without;
+    } cases[] = {{"/a/b", "/a/b/", "/a/b"}, {"/a/b/", "/a/b/", "/a/b"}, {"/", "/", "/"}, {"", "/", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(paths::WithSlash(c.in), c.with) << c.in;
+        EXPECT_EQ(paths::WithoutSlash(c.in), c.without) << c.in;
+    }
+    EXPECT_EQ(paths::Join("/a", "b.jpg"), "/a/b.jpg");
+    EXPECT_EQ(paths::Join("/a/", "/cursors/pick.cur"), "/a/cursors/pick.cur");
+}
+
+TEST_F(FoldersTest, DataFolderFollowsXdgDataHome) {
+    EXPECT_EQ(paths::DataFolder(), dir_.path().string() + "/Halvick Dare/Lumarind/");
+    setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as the XDG rules say
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(paths::DataFolder(), "/home/someone/.local/share/Halvick Dare/Lumarind/");
+    setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(FoldersTest, StartCreatesFoldersAndRemovesOnlyStaleWorkFolders) {
+    const std::string data = dir_.path().string() + "/Halvick Dare/Lumarind/";
+    fs::create_directories(data);
+    const std::string stale = paths::WorkFolderFor(data, deadPid());
+    const std::string live = paths::WorkFolderFor(data, static_cast<long>(getppid()));
+    fs::create_directories(stale + "undo");
+    writeFile(stale + "b1001.dat", "x");
+    fs::create_directories(live);
+    fs::create_directories(data + "work-notapid");
+    writeFile(data + "work-1.txt", "not a folder");
+    fs::create_directories(dir_.path() / "elsewhere");
+    fs::create_directory_symlink(dir_.path() / "elsewhere", data + "work-999999");
+    writeFile(data + "Lumarind.ini", "[Main]\n");
+
+    ASSERT_TRUE(platform::StartFolders());
+    EXPECT_EQ(gDataFolder, data);
+    EXPECT_EQ(gIniPath, data + "Lumarind.ini");
+    EXPECT_EQ(gWorkFolder, paths::WorkFolderFor(data, static_cast<long>(getpid())));
+    EXPECT_TRUE(fs::is_directory(gWorkFolder));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(data + "work-notapid"));
+    EXPECT_TRUE(fs::exists(data + "work-1.txt"));
+    EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere"));
+    EXPECT_TRUE(fs::exists(data + "Lumarind.ini"));
+
+    writeFile(gWorkFolder + "tmp.jpg", "x");
+    const std::string work = gWorkFolder;
+    platform::RemoveWorkFolder();
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_TRUE(fs::exists(data + "Lumarind.ini"));
+}
+
+TEST_F(FoldersTest, PatternDeleteStaysInsideTheWorkFolder) {
+    ASSERT_TRUE(platform::StartFolders());
+    for (const char* name : {"b1001.dat", "b1002.DAT", "x.dat.keep", "corveloriginal.tmp", ".hidden.dat"}) {
+        writeFile(gWorkFolder + name, "x");
+    }
+    fs::create_directories(gWorkFolder + "sub.dat");
+    writeFile(gDataFolder + "shared.dat", "x");
+    EXPECT_EQ(paths::DeleteWorkFiles(paths::WorkFiles::Dat), 2);  // extensions without regard to case
+    EXPECT_FALSE(fs::exists(gWorkFolder + "b1001.dat"));
+    EXPECT_FALSE(fs::exists(gWorkFolder + "b1002.DAT"));
+    EXPECT_TRUE(fs::exists(gWorkFolder + "x.dat.keep"));
+    EXPECT_TRUE(fs::exists(gWorkFolder + ".hidden.dat"));
+    EXPECT_TRUE(fs::exists(gWorkFolder + "sub.dat"));
+    EXPECT_TRUE(fs::exists(gDataFolder + "shared.dat"));
+    EXPECT_EQ(paths::DeleteWorkFiles(paths::WorkFiles::Tmp), 1);
+    EXPECT_FALSE(fs::exists(gWorkFolder + "corveloriginal.tmp"));
+    platform::RemoveWorkFolder();
+    EXPECT_EQ(paths::DeleteWorkFiles(paths::WorkFiles::Dat), 0);  // no work folder: nothing
+    EXPECT_TRUE(fs::exists(gDataFolder + "shared.dat"));
+}

@@ -1,0 +1,169 @@
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/TestSupport.h"
+
+using profile::GetPrivateProfileString;
+using profile::WritePrivateProfileString;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+std::string get(const std::string& file, const std::string& section, const std::string& key,
+                const std::string& def = "DEF", std::size_t len = 2048) {
+    return GetPrivateProfileString(section, key, def, len, file);
+}
+
+}  // namespace
+
+TEST(Profile, ReadsValuesAsWindowsDoes) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    writeFile(f,
+              "top=before any section\n"
+              "[Main]\n"
+              "  Left = 120  \n"
+              "Empty=\n"
+              "Quoted=\"  spaced  \"\n"
+              "Half=\"open\n"
+              "NoEquals\n"
+              "; comment=ignored\n"
+              "Path=a=b=c\n"
+              "[ Other ] trailing\n"
+              "x=1\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"Main", "Left", "120"},           // name and value trimmed
+        {"MAIN", "left", "120"},           // names compared without case
+        {" Main ", " Left ", "120"},       // argument names trimmed too
+        {"Main", "Empty", ""},             // present but empty is not the default
+        {"Main", "Quoted", "  spaced  "},  // one pair of enclosing quotes removed
+        {"Main", "Half", "\"open"},        // an unmatched quote stays
+        {"Main", "NoEquals", "DEF"},       // a line without '=' has no value
+        {"Main", "Path", "a=b=c"},         // value from the first '='
+        {"Main", "Missing", "DEF"},
+        {"Other", "x", "1"},  // header text up to the last ']'
+        {"Nope", "x", "DEF"},
+        {"", "top", "DEF"},  // lines before the first section belong to none
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(get(f, c.section, c.key), c.want) << c.section << "/" << c.key;
+    }
+}
+
+TEST(Profile, BufferLengthCutsValueAndDefault) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    writeFile(f, "[S]\nk=" + std::string(300, 'v') + "\n");
+    EXPECT_EQ(get(f, "S", "k", "", 255), std::string(254, 'v'));
+    EXPECT_EQ(get(f, "S", "k", "", 2048), std::string(300, 'v'));
+    EXPECT_EQ(get(f, "S", "missing", "abcdef", 4), "abc");
+    EXPECT_EQ(get(f, "S", "k", "", 0), "");
+    // Trailing blanks of the default are dropped.
+    EXPECT_EQ(get(f, "S", "missing", "def  ", 100), "def");
+}
+
+TEST(Profile, EnumeratesKeysAndSections) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    writeFile(f, "[One]\na=1\n\n; note\nB=2\n[Two]\nc=3\n");
+    using namespace std::string_literals;
+    EXPECT_EQ(GetPrivateProfileString("one"s, std::nullopt, "", 100, f), "a\0B\0"s);
+    EXPECT_EQ(GetPrivateProfileString(std::nullopt, std::nullopt, "", 100, f), "One\0Two\0"s);
+    // Too small a buffer keeps bufferLength - 2 characters.
+    EXPECT_EQ(GetPrivateProfileString(std::nullopt, std::nullopt, "", 6, f), "One\0"s);
+    // An empty or missing section gives the default.
+    EXPECT_EQ(GetPrivateProfileString("Three"s, std::nullopt, "none", 100, f), "none");
+}
+
+TEST(Profile, MissingOrUnreadableFileGivesDefault) {
+    TempDir dir;
+    EXPECT_EQ(get(dir.file("nothere.ini"), "S", "k"), "DEF");
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_EQ(get(dir.file("folder.ini"), "S", "k"), "DEF");
+}
+
+TEST(Profile, WriteChangesOnlyItsKeyAndKeepsOddLines) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    const std::string before =
+        "\xEF\xBB\xBF"
+        "orphan line before any section\r\n"
+        "[Main]\r\n"
+        "  Left = 120  ; spaced\r\n"
+        "odd line without equals\r\n"
+        "; a comment\r\n"
+        "Top=5\r\n"
+        "\r\n"
+        "[Recent Files]\r\n"
+        "File1=/x/a.jpg\r\n" +
+        std::string(5000, 'L') + "=long\r\n" + "last=no line end";
+    writeFile(f, before);
+    EXPECT_EQ(get(f, "Main", "Left"), "120  ; spaced");
+    EXPECT_EQ(get(f, "Recent Files", std::string(5000, 'L')), "long");
+
+    ASSERT_TRUE(WritePrivateProfileString("main", "TOP", "7", f));
+    std::string after = readFile(f);
+    std::string expected = before;
+    expected.replace(expected.find("Top=5"), 5, "Top=7");  // the file's spelling of the name stays
+    EXPECT_EQ(after, expected);
+
+    // A new key goes after the section's last entry, before the blank line; CRLF is kept.
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Width", "640", f));
+    EXPECT_NE(readFile(f).find("Top=7\r\nWidth=640\r\n\r\n[Recent Files]"), std::string::npos);
+    // A new key in the last section gives the unterminated last line its line end.
+    ASSERT_TRUE(WritePrivateProfileString("Recent Files", "File2", "/x/b.jpg", f));
+    const std::string tail = "\r\nlast=no line end\r\nFile2=/x/b.jpg\r\n";
+    EXPECT_EQ(readFile(f).substr(readFile(f).size() - tail.size()), tail);
+    EXPECT_EQ(readFile(f).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(get(f, "Main", "Left"), "120  ; spaced");
+}
+
+TEST(Profile, NullValueDeletesKeyNullKeyDeletesSection) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    writeFile(f, "[A]\nk1=1\nk2=2\n[B]\nk=3\n[a]\nk9=9\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "K1", std::nullopt, f));
+    EXPECT_EQ(readFile(f), "[A]\nk2=2\n[B]\nk=3\n[a]\nk9=9\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", std::nullopt, std::nullopt, f));
+    EXPECT_EQ(readFile(f), "[B]\nk=3\n");
+    // Deleting what is not there changes nothing and is no failure.
+    ASSERT_TRUE(WritePrivateProfileString("Z", std::nullopt, std::nullopt, f));
+    ASSERT_TRUE(WritePrivateProfileString("B", "zz", std::nullopt, f));
+    EXPECT_EQ(readFile(f), "[B]\nk=3\n");
+}
+
+TEST(Profile, WriteCreatesFileAndSection) {
+    TempDir dir;
+    std::string f = dir.file("new.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Recent Files", "File1", "  /a b/c.jpg", f));
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Max", "1", f));
+    EXPECT_EQ(readFile(f), "[Recent Files]\nFile1=/a b/c.jpg\n[Main]\nMax=1\n");
+    EXPECT_EQ(get(f, "recent files", "file1"), "/a b/c.jpg");
+}
+
+TEST(Profile, UnwritableTargetFailsAndChangesNothing) {
+    TempDir dir;
+    // Read-only file (the write bits are the read-only attribute, even for root).
+    std::string ro = dir.file("ro.ini");
+    writeFile(ro, "[S]\nk=1\n");
+    ::chmod(ro.c_str(), 0444);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", ro));
+    EXPECT_FALSE(WritePrivateProfileString("S", std::nullopt, std::nullopt, ro));
+    EXPECT_EQ(readFile(ro), "[S]\nk=1\n");
+    // A folder in the way, and a folder that does not exist.
+    std::filesystem::create_directory(dir.file("dir.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", dir.file("dir.ini")));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", dir.file("no/such/folder.ini")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+}

@@ -1,0 +1,244 @@
+#include "shell/clsFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/qt/QuestionService.h"
+#include "support/TestSupport.h"
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { QuestionService::instance().clear(); }
+    void TearDown() override { QuestionService::instance().clear(); }
+    // The texts of the message boxes shown so far.
+    std::vector<QString> messages() const {
+        std::vector<QString> out;
+        for (const auto& r : QuestionService::instance().history()) out.push_back(r.text);
+        return out;
+    }
+    clsFileSystem fso;
+};
+
+struct TextCase {
+    const char* in;
+    const char* want;
+};
+
+}  // namespace
+
+TEST_F(FileSystemTest, GetFileExtension) {
+    const TextCase cases[] = {
+        {"a.b", "b"},          {"photo.jpeg", "jpeg"},   {"photo.tiff.bak", "bak"},  {"name.jpg.txt", "txt"},
+        {"photo.JPG", "JPG"},  {".htaccess", "Unknown"}, {"noextension", "Unknown"}, {"", "Unknown"},
+        {".", "Unknown"},      {"x.", "Unknown"},        {"/a/b.c/d", "Unknown"},    {"/a/b.c/de", "Unknown"},
+        {"/p/x.webp", "webp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fso.GetFileExtension(c.in), c.want) << c.in;
+}
+
+TEST_F(FileSystemTest, PathTexts) {
+    const TextCase getPath[] = {{"/a/b.jpg", "/a/"}, {"b.jpg", "/"}, {"/a/dir/", "/a/dir/"}, {"", "/"}};
+    for (const auto& c : getPath) EXPECT_EQ(fso.GetPath(c.in), c.want) << c.in;
+
+    const TextCase getName[] = {{"/a/b.jpg", "b.jpg"}, {"b.jpg", ""}, {"/b.jpg", ""}, {"/a/", ""}, {"", ""}};
+    for (const auto& c : getName) EXPECT_EQ(fso.GetFileName(c.in), c.want) << c.in;
+
+    const TextCase baseName[] = {{"/a/photo.old.jpg", "photo.old"},
+                                 {"/a/photo", "photo"},
+                                 {"/dir.old/photo", "photo"},
+                                 {"photo.jpg", "photo"},
+                                 {"/a/.hidden", ""},
+                                 {"", ""}};
+    for (const auto& c : baseName) EXPECT_EQ(fso.GetFileBaseName(c.in, false), c.want) << c.in;
+
+    const TextCase keepFolder[] = {{"/a/photo.old.jpg", "/a/photo.old"},
+                                   {"/dir.old/photo", "/dir.old/photo"}};
+    for (const auto& c : keepFolder) EXPECT_EQ(fso.GetFileBaseName(c.in, true), c.want) << c.in;
+
+    const TextCase last[] = {{"", ""}, {"a", "a"}, {"/a/", "/"}, {"caf\xC3\xA9", "\xC3\xA9"}};
+    for (const auto& c : last) EXPECT_EQ(fso.LastChar(c.in), c.want) << c.in;
+
+    const TextCase remove[] = {{"", ""}, {"a", ""}, {"/a/", "/a"}, {"caf\xC3\xA9", "caf"}};
+    for (const auto& c : remove) EXPECT_EQ(fso.sRemoveLastChar(c.in), c.want) << c.in;
+}
+
+TEST_F(FileSystemTest, AddItem2Array1DFillsTheEmptyFirstEntry) {
+    std::vector<std::string> a{""};
+    fso.AddItem2Array1D(a, "x");
+    EXPECT_EQ(a, (std::vector<std::string>{"x"}));
+    fso.AddItem2Array1D(a, "y");
+    EXPECT_EQ(a, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(FileSystemTest, AllFilesInFoldersListsOwnFilesFirstThenSubfoldersDepthFirst) {
+    TempDir dir;
+    const std::string root = dir.path().string();
+    EXPECT_EQ(fso.AllFilesInFolders(root, true), (std::vector<std::string>{""}));  // empty folder
+
+    fs::create_directories(dir.path() / "b" / "deep");
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / ".hiddendir");
+    writeFile(dir.path() / "z.jpg", "1");
+    writeFile(dir.path() / "m.png", "1");
+    writeFile(dir.path() / ".hidden.jpg", "1");
+    writeFile(dir.path() / "a" / "a1.jpg", "1");
+    writeFile(dir.path() / "b" / "b1.jpg", "1");
+    writeFile(dir.path() / "b" / "deep" / "d1.jpg", "1");
+    writeFile(dir.path() / ".hiddendir" / "h.jpg", "1");
+    fs::create_directory_symlink(dir.path(), dir.path() / "loop");
+
+    EXPECT_EQ(fso.AllFilesInFolders(root, false),
+              (std::vector<std::string>{root + "/m.png", root + "/z.jpg"}));
+    EXPECT_EQ(fso.AllFilesInFolders(root + "/", true),
+              (std::vector<std::string>{root + "/m.png", root + "/z.jpg", root + "/a/a1.jpg",
+                                        root + "/b/b1.jpg", root + "/b/deep/d1.jpg"}));
+}
+
+TEST_F(FileSystemTest, ExistenceChecks) {
+    TempDir dir;
+    writeFile(dir.path() / "f.jpg", "x");
+    EXPECT_TRUE(fso.FileExist(dir.file("f.jpg")));
+    EXPECT_TRUE(fso.FileExist(dir.folder()));  // a folder counts too
+    EXPECT_FALSE(fso.FileExist(dir.file("nope.jpg")));
+    EXPECT_FALSE(fso.FileExist(""));
+
+    // FileReal holds only for a bare name in the current folder.
+    auto old = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_TRUE(fso.FileReal("f.jpg"));
+    EXPECT_FALSE(fso.FileReal(dir.file("f.jpg")));
+    EXPECT_FALSE(fso.FileReal("nope.jpg"));
+    EXPECT_FALSE(fso.FileReal("*.jpg"));
+    fs::current_path(old);
+}
+
+TEST_F(FileSystemTest, SaveAsksBeforeDeleting) {
+    TempDir dir;
+    writeFile(dir.path() / "f.jpg", "x");
+    auto old = fs::current_path();
+    fs::current_path(dir.path());
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    fso.Save("f.jpg");
+    EXPECT_TRUE(fs::exists(dir.path() / "f.jpg"));
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    fso.Save("f.jpg");
+    EXPECT_FALSE(fs::exists(dir.path() / "f.jpg"));
+    fs::current_path(old);
+    EXPECT_EQ(messages(), (std::vector<QString>{"Overwrite File?", "Overwrite File?"}));
+}
+
+TEST_F(FileSystemTest, GetFileSizeInKilobytes) {
+    TempDir dir;
+    struct Case {
+        std::size_t bytes;
+        const char* want;
+    } cases[] = {{0, "0"}, {1536, "1.5"}, {1024, "1"}, {1, "0.001"}, {100, "0.0977"}, {5000, "4.8828"}};
+    for (const auto& c : cases) {
+        writeFile(dir.path() / "f", std::string(c.bytes, 'x'));
+        EXPECT_EQ(fso.GetFileSize(dir.file("f")), c.want) << c.bytes;
+    }
+    EXPECT_EQ(fso.GetFileSize(dir.file("missing")), "0");
+}
+
+TEST_F(FileSystemTest, AttributesMapOntoPermissionsAndDotNames) {
+    TempDir dir;
+    writeFile(dir.path() / "f.jpg", "x");
+    writeFile(dir.path() / ".h.jpg", "x");
+    EXPECT_EQ(fso.GetAttrib(dir.file("f.jpg")), "Normal");
+    EXPECT_EQ(fso.GetAttrib(dir.file(".h.jpg")), "Hidden");
+    EXPECT_EQ(fso.GetAttrib(dir.folder()), "Directory");
+    EXPECT_EQ(fso.GetAttrib(dir.file("missing")), "Unknown");
+    fso.SetReadOnly(dir.file("f.jpg"));
+    EXPECT_EQ(fso.GetAttrib(dir.file("f.jpg")), "ReadOnly");
+    fso.SetReadOnly(dir.file(".h.jpg"));
+    EXPECT_EQ(fso.GetAttrib(dir.file(".h.jpg")), "3");
+    fso.SetNormal(dir.file("f.jpg"));
+    EXPECT_EQ(fso.GetAttrib(dir.file("f.jpg")), "Normal");
+    fso.SetReadOnly(dir.file("f.jpg"));
+    fso.SetHidden(dir.file("f.jpg"));  // replaces read-only; the name stays
+    EXPECT_EQ(fso.GetAttrib(dir.file("f.jpg")), "Normal");
+    fso.SetSystem(dir.file("missing"));  // silent
+}
+
+TEST_F(FileSystemTest, GetFileDate) {
+    TempDir dir;
+    writeFile(dir.path() / "f", "x");
+    EXPECT_FALSE(fso.GetFileDate(dir.file("f")).empty());
+    EXPECT_EQ(fso.GetFileDate(dir.file("missing")), "");
+}
+
+TEST_F(FileSystemTest, DeleteFileTakesTheNameLiterally) {
+    TempDir dir;
+    writeFile(dir.path() / "a.dat", "1");
+    writeFile(dir.path() / "b.dat", "2");
+    writeFile(dir.path() / "*.dat", "3");
+    EXPECT_FALSE(fso.DeleteFile(dir.file("?.dat")));
+    fso.DeleteFile(dir.file("*.dat"));
+    EXPECT_FALSE(fs::exists(dir.path() / "*.dat"));
+    EXPECT_TRUE(fs::exists(dir.path() / "a.dat"));
+    EXPECT_TRUE(fs::exists(dir.path() / "b.dat"));
+    fs::create_directory(dir.path() / "sub");
+    EXPECT_FALSE(fso.DeleteFile(dir.file("sub")));  // never a folder
+    EXPECT_TRUE(fs::exists(dir.path() / "sub"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FileSystemTest, CopyFileOverwritesButNeverDamagesOnFailure) {
+    TempDir dir;
+    writeFile(dir.path() / "src", "new content");
+    writeFile(dir.path() / "dst", "old");
+    EXPECT_TRUE(fso.CopyFile(dir.file("src"), dir.file("dst")));
+    EXPECT_EQ(readFile(dir.path() / "dst"), "new content");
+    EXPECT_TRUE(fso.CopyFile(dir.file("src"), dir.file("src")));  // onto itself: untouched
+    EXPECT_EQ(readFile(dir.path() / "src"), "new content");
+    EXPECT_FALSE(fso.CopyFile(dir.file("missing"), dir.file("dst")));
+    EXPECT_EQ(readFile(dir.path() / "dst"), "new content");
+    EXPECT_FALSE(fso.CopyFile(dir.file("src"), dir.file("nofolder/dst")));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FileSystemTest, MoveFileAndItsMessages) {
+    TempDir dir;
+    writeFile(dir.path() / "a", "A");
+    fso.MoveFile(dir.file("a"), dir.file("b"));
+    EXPECT_FALSE(fs::exists(dir.path() / "a"));
+    EXPECT_EQ(readFile(dir.path() / "b"), "A");
+    fso.MoveFile(dir.file("b"), dir.file("b"));  // onto itself: kept
+    EXPECT_EQ(readFile(dir.path() / "b"), "A");
+    EXPECT_TRUE(messages().empty());
+
+    fso.MoveFile(dir.file("missing"), dir.file("c"));
+    fso.MoveFile(dir.file("b"), dir.file("nofolder/c"));
+    EXPECT_EQ(readFile(dir.path() / "b"), "A");
+    EXPECT_EQ(messages(), (std::vector<QString>{"Error moving File", "Error moving File"}));
+}
+
+TEST_F(FileSystemTest, MakeAndRemoveFolders) {
+    TempDir dir;
+    fso.MakeDIR(dir.file("new"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "new"));
+    EXPECT_TRUE(messages().empty());
+    fso.MakeDIR(dir.file("x/y"));  // one level only
+    fso.MakeDIR(dir.file("new"));  // already there
+    EXPECT_EQ(messages(), (std::vector<QString>{"Error creating Directory", "Error creating Directory"}));
+
+    QuestionService::instance().clear();
+    writeFile(dir.path() / "new" / "f", "x");
+    fso.RemoveDIR(dir.file("new"));  // not empty
+    EXPECT_TRUE(fs::exists(dir.path() / "new"));
+    fs::remove(dir.path() / "new" / "f");
+    fso.RemoveDIR(dir.folder() + "new/");
+    EXPECT_FALSE(fs::exists(dir.path() / "new"));
+    EXPECT_EQ(messages(), (std::vector<QString>{"Error removing Directory"}));
+}
