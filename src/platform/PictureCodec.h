@@ -26,11 +26,21 @@ const char* FormatName(Format f);
 const char* StatusName(GpStatus s);
 
 // Reads a whole picture: BMP, GIF (first frame), JPEG (grey and CMYK too), PNG (palette, grey,
-// 16-bit, alpha), TIFF, ICO. Transparent areas become black; EXIF orientation is applied.
+// 16-bit, alpha), TIFF, ICO. Transparent areas become black; a JPEG's EXIF orientation is applied.
 // Paletted sources (1, 4, 8 bits) also fill Picture::palette and Picture::indices.
+//
+// Failures, for every reader: FileNotFound (no such file, or a folder), AccessDenied (not
+// readable), UnknownImageFormat (no known signature, an empty file, or a variant not read),
+// OutOfMemory (larger than kMaxSide / kMaxPixels, refused before pixel memory is taken; or
+// memory ran out), InvalidParameter (corrupt or truncated content), Win32Error (read error).
+// On failure `out` is left empty: a picture is whole or not there at all.
+// Paletted results: every index names an entry of `palette` (missing entries are padded with
+// black), and bitsPerPixel is large enough for the palette (1: 2 entries, 4: 16, 8: 256).
+// The fourth byte of every pixel is 0.
 GpStatus LoadPicture(const std::string& path, Picture& out);
 
-// Reads the picture's size (after EXIF orientation) without decoding its pixels.
+// Reads the picture's size (after EXIF orientation) without decoding its pixels. A size past
+// the limits is refused with OutOfMemory, as LoadPicture would refuse it.
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
 
 // Reads a picture at reduced size where the format allows it cheaply: a JPEG is decoded at the
@@ -40,16 +50,22 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
                            int* fullWidth = nullptr, int* fullHeight = nullptr);
 
 // Writers. `pixels` is in the working image's layout (bottom-up BGRX); the fourth byte is
-// never written as alpha. Each returns Ok, or the failure with `error` saying why.
-GpStatus SaveJpeg(const std::string& path, const PixelView& pixels, int quality, std::string* error = nullptr);
+// never written as alpha. Each returns Ok, or the failure with `error` saying why:
+// InvalidParameter (no pixels, a side not positive or past the limits, an empty path),
+// Win32Error (the file could not be written; the former file is untouched), GenericError (the
+// encoder failed). JPEG quality is clamped to 1..100; the encoder is baseline, 4:2:0, with the
+// standard tables.
+GpStatus SaveJpeg(const std::string& path, const PixelView& pixels, int quality,
+                  std::string* error = nullptr);
 // JPEG into memory, with the same encoder settings as SaveJpeg.
 GpStatus EncodeJpeg(const PixelView& pixels, int quality, std::vector<uint8_t>& out);
 // 8-bit RGB PNG.
 GpStatus SavePng(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
 // Uncompressed 24-bit TIFF (three samples, one strip per block of rows).
 GpStatus SaveTiff(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
-// GIF of an indexed picture: `palette` entries blue, green, red, 0 (2 to 256 entries),
-// `indices` one byte a pixel in bottom-up rows of `width` bytes.
+// GIF of an indexed picture: `palette` entries blue, green, red, 0 (2 to 256 entries; 1 is
+// padded to 2), `indices` one byte a pixel in bottom-up rows of `width` bytes, each naming an
+// entry of `palette` (else InvalidParameter).
 GpStatus SaveGif(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
                  const std::vector<uint8_t>& indices, std::string* error = nullptr);
 

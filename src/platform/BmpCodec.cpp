@@ -1,0 +1,274 @@
+// Our own reader of device-independent bitmaps: BMP files and the bitmaps inside ICO files.
+// 1-, 4- and 8-bit pictures (also RLE4 and RLE8) keep their palette and indices; 16-, 24- and
+// 32-bit pictures become BGRX. Rows are read one at a time, so an uncompressed file is never
+// held in memory beside its picture.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/CodecInternal.h"
+
+namespace codec::detail {
+
+namespace {
+
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+
+// One channel of a 16- or 32-bit pixel described by a mask.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+    explicit Channel(uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1)) ++shift;
+        max = m >> shift;
+    }
+    uint8_t operator()(uint32_t px) const {
+        if (!max) return 0;
+        uint32_t v = (px & mask) >> shift;
+        if (max == 255) return uint8_t(v);
+        return uint8_t((uint64_t(v) * 255 + max / 2) / max);
+    }
+};
+
+bool ContiguousMask(uint32_t m) {
+    if (!m) return true;
+    while (!(m & 1)) m >>= 1;
+    return (m & (m + 1)) == 0;
+}
+
+uint64_t Stride(int width, int bitCount) {
+    return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
+}
+
+// Row `fileRow` of the file (in file order) lands on this memory row (bottom-up).
+inline size_t MemoryRow(const DibInfo& dib, int fileRow) {
+    return size_t(dib.topDown ? dib.height - 1 - fileRow : fileRow);
+}
+
+// Decodes RLE8 or RLE4 into indices. Pixels the stream skips keep index 0. Fails when the
+// stream ends before the picture is complete or leaves it.
+bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic) {
+    const bool four = dib.compression == kRle4;
+    const int w = dib.width, h = dib.height;
+    int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
+    size_t i = 0;
+    auto put = [&](uint8_t index) {
+        if (x < w && y < h) pic.indices[MemoryRow(dib, y) * size_t(w) + size_t(x)] = index;
+        if (x <= w) ++x;  // past the row's end nothing lands; keep x from growing
+    };
+    while (i + 1 < rle.size()) {
+        uint8_t count = rle[i], value = rle[i + 1];
+        i += 2;
+        if (count > 0) {
+            if (y >= h) return false;
+            for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of picture
+            return true;
+        } else if (value == 2) {  // move
+            if (i + 1 >= rle.size()) return false;
+            x = std::min(x + rle[i], w);
+            y += rle[i + 1];
+            i += 2;
+        } else {  // literal run, padded to a 16-bit boundary
+            size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+            if (i + bytes > rle.size() || y >= h) return false;
+            for (int k = 0; k < value; ++k) {
+                uint8_t b = rle[i + (four ? size_t(k) / 2 : size_t(k))];
+                put(four ? ((k & 1) ? (b & 15) : (b >> 4)) : b);
+            }
+            i += (bytes + 1) & ~size_t(1);
+        }
+        if (y > h) return false;
+    }
+    // No end-of-picture code: whole only when every row was reached.
+    return y >= h;
+}
+
+}  // namespace
+
+GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffset, bool icoEntry,
+                       DibInfo& dib) {
+    uint8_t h[124] = {};
+    if (!in.read(headerOffset, h, 4)) return GpStatus::InvalidParameter;
+    uint32_t headerSize = Le32(h);
+    bool core = headerSize == 12;
+    if (!core && (headerSize < 16 || headerSize > 124)) return GpStatus::InvalidParameter;
+    if (!in.read(headerOffset, h, headerSize)) return GpStatus::InvalidParameter;
+    int64_t width, height;
+    uint32_t clrUsed = 0;
+    if (core) {
+        width = Le16(h + 4);
+        height = Le16(h + 6);
+        dib.bitCount = Le16(h + 10);
+    } else {
+        width = int32_t(Le32(h + 4));
+        height = int32_t(Le32(h + 8));
+        dib.bitCount = Le16(h + 14);
+        dib.compression = headerSize >= 20 ? Le32(h + 16) : kRgb;
+        clrUsed = headerSize >= 36 ? Le32(h + 32) : 0;
+    }
+    if (height < 0) {
+        dib.topDown = true;
+        height = -height;
+    }
+    if (icoEntry) height /= 2;
+    GpStatus st = CheckSize(width, height);
+    if (st != GpStatus::Ok) return st;
+    dib.width = int(width);
+    dib.height = int(height);
+
+    const int bc = dib.bitCount;
+    uint32_t comp = dib.compression;
+    bool known = (comp == kRgb && (bc == 1 || bc == 4 || bc == 8 || bc == 16 || bc == 24 || bc == 32)) ||
+                 (comp == kRle8 && bc == 8) || (comp == kRle4 && bc == 4) ||
+                 ((comp == kBitFields || comp == kAlphaBitFields) && (bc == 16 || bc == 32));
+    if (!known) return GpStatus::UnknownImageFormat;
+    if ((comp == kRle8 || comp == kRle4) && (dib.topDown || icoEntry)) return GpStatus::InvalidParameter;
+
+    uint64_t next = headerOffset + headerSize;
+    if (comp == kBitFields || comp == kAlphaBitFields) {
+        uint8_t m[16] = {};
+        size_t maskBytes = comp == kAlphaBitFields ? 16 : 12;
+        if (headerSize >= 40 + maskBytes) {
+            std::memcpy(m, h + 40, maskBytes);
+        } else {
+            // A plain info header is followed by the masks.
+            if (!in.read(next, m, maskBytes)) return GpStatus::InvalidParameter;
+            next += maskBytes;
+        }
+        for (int i = 0; i < 4; ++i) dib.masks[i] = Le32(m + 4 * i);
+    } else if (bc == 16) {
+        dib.masks[0] = 0x7C00, dib.masks[1] = 0x03E0, dib.masks[2] = 0x001F;
+    } else if (bc == 32) {
+        dib.masks[0] = 0xFF0000, dib.masks[1] = 0x00FF00, dib.masks[2] = 0x0000FF, dib.masks[3] = 0xFF000000;
+    }
+    for (uint32_t m : dib.masks) {
+        if (!ContiguousMask(m)) return GpStatus::InvalidParameter;
+    }
+
+    if (bc <= 8) {
+        uint32_t entries = clrUsed ? clrUsed : (1u << bc);
+        entries = std::min<uint32_t>(entries, 1u << bc);
+        size_t entrySize = core ? 3 : 4;
+        std::vector<uint8_t> raw(entries * entrySize);
+        if (!in.read(next, raw.data(), raw.size())) return GpStatus::InvalidParameter;
+        dib.palette.resize(entries);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t* e = raw.data() + i * entrySize;
+            dib.palette[i] = uint32_t(e[0]) | (uint32_t(e[1]) << 8) | (uint32_t(e[2]) << 16);
+        }
+        next += raw.size();
+    } else if (clrUsed > 0 && !core) {
+        // Deeper pictures may still carry an optional colour table; the pixels follow it.
+        next += uint64_t{clrUsed} * 4;
+    }
+    dib.bitsOffset = icoEntry || bitsOffset == 0 ? next : bitsOffset;
+    if (dib.bitsOffset > in.size()) return GpStatus::InvalidParameter;
+    uint64_t available = in.size() - dib.bitsOffset;
+    if (comp == kRle8 || comp == kRle4) {
+        uint32_t declared = core ? 0 : Le32(h + 20);
+        dib.bitsSize = declared ? std::min<uint64_t>(declared, available) : available;
+    } else {
+        dib.bitsSize = Stride(dib.width, bc) * uint64_t(dib.height);
+        // A file too short for its rows is truncated: refuse it before taking memory.
+        if (dib.bitsSize > available) return GpStatus::InvalidParameter;
+    }
+    return GpStatus::Ok;
+}
+
+GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& out) {
+    const bool paletted = dib.bitCount <= 8;
+    Picture pic;
+    GpStatus st = AllocatePicture(pic, dib.width, dib.height, paletted);
+    if (st != GpStatus::Ok) return st;
+    const int w = dib.width;
+
+    if (dib.compression == kRle8 || dib.compression == kRle4) {
+        std::vector<uint8_t> rle;
+        try {
+            rle.resize(size_t(dib.bitsSize));
+        } catch (const std::bad_alloc&) {
+            return GpStatus::OutOfMemory;
+        }
+        if (!in.read(dib.bitsOffset, rle.data(), rle.size())) return GpStatus::InvalidParameter;
+        if (!DecodeRle(rle, dib, pic)) return GpStatus::InvalidParameter;
+    } else {
+        const uint64_t stride = Stride(w, dib.bitCount);
+        std::vector<uint8_t> row(static_cast<size_t>(stride));
+        const Channel red(dib.masks[0]), green(dib.masks[1]), blue(dib.masks[2]), alpha(dib.masks[3]);
+        const bool plain32 =
+            dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
+        for (int y = 0; y < dib.height; ++y) {
+            if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size()))
+                return GpStatus::InvalidParameter;
+            const size_t r = MemoryRow(dib, y);
+            const uint8_t* s = row.data();
+            if (paletted) {
+                uint8_t* d = pic.indices.data() + r * size_t(w);
+                const int bc = dib.bitCount, perByte = 8 / bc, mask = (1 << bc) - 1;
+                for (int x = 0; x < w; ++x) {
+                    int shift = 8 - bc * (x % perByte + 1);
+                    d[x] = uint8_t((s[x / perByte] >> shift) & mask);
+                }
+                continue;
+            }
+            uint8_t* d = pic.bits.data() + r * size_t(w) * 4;
+            if (dib.bitCount == 24) {
+                for (int x = 0; x < w; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+            } else if (plain32) {
+                for (int x = 0; x < w; ++x, s += 4, d += 4)
+                    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = keepAlpha ? s[3] : 0;
+            } else {
+                const int bytes = dib.bitCount / 8;
+                for (int x = 0; x < w; ++x, s += bytes, d += 4) {
+                    uint32_t px = bytes == 2 ? Le16(s) : Le32(s);
+                    d[0] = blue(px), d[1] = green(px), d[2] = red(px), d[3] = keepAlpha ? alpha(px) : 0;
+                }
+            }
+        }
+    }
+    if (paletted) {
+        pic.palette = dib.palette;
+        pic.bitsPerPixel = dib.bitCount;
+        FinishPaletted(pic);
+    } else {
+        pic.bitsPerPixel = dib.bitCount == 32 ? 32 : 24;
+    }
+    out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+namespace {
+
+GpStatus ReadFileHeader(ByteReader& in, DibInfo& dib) {
+    uint8_t fh[14];
+    if (!in.read(0, fh, sizeof fh) || fh[0] != 'B' || fh[1] != 'M') return GpStatus::UnknownImageFormat;
+    return ReadDibHeader(in, 14, Le32(fh + 10), false, dib);
+}
+
+}  // namespace
+
+GpStatus BmpSize(ByteReader& in, int& width, int& height) {
+    DibInfo dib;
+    GpStatus st = ReadFileHeader(in, dib);
+    if (st != GpStatus::Ok) return st;
+    width = dib.width;
+    height = dib.height;
+    return GpStatus::Ok;
+}
+
+GpStatus LoadBmp(ByteReader& in, Picture& out) {
+    DibInfo dib;
+    GpStatus st = ReadFileHeader(in, dib);
+    if (st != GpStatus::Ok) return st;
+    return DecodeDib(in, dib, false, out);
+}
+
+}  // namespace codec::detail

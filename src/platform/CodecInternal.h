@@ -1,0 +1,160 @@
+#pragma once
+// Pieces shared by the per-format readers and writers of the picture codec layer.
+// Not part of the layer's interface: callers use platform/PictureCodec.h.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Picture.h"
+#include "platform/PictureCodec.h"
+
+namespace codec::detail {
+
+// Random access to the bytes of a picture: a file read piece by piece, or a block in memory.
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+    virtual uint64_t size() const = 0;
+    // Reads exactly n bytes at offset; false when they are not all there.
+    virtual bool read(uint64_t offset, void* dst, size_t n) = 0;
+};
+
+class MemoryReader final : public ByteReader {
+public:
+    MemoryReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* dst, size_t n) override;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+class FileReader final : public ByteReader {
+public:
+    FileReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* dst, size_t n) override;
+
+private:
+    int fd_;
+    uint64_t size_;
+};
+
+// The format of bytes at the start of a file.
+Format DetectFormatOfBytes(const uint8_t* data, size_t size);
+
+// Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
+// layer's limits, InvalidParameter when a side is not positive.
+GpStatus CheckSize(int64_t width, int64_t height);
+
+// Sizes the picture's pixels (and, when paletted, its indices). OutOfMemory on failure.
+GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted);
+
+// Completes a paletted picture whose indices are filled: pads the palette with black so every
+// index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels.
+void FinishPaletted(Picture& pic);
+
+// Little- and big-endian readers of unaligned values.
+inline uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint16_t Be16(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
+inline uint32_t Be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The EXIF orientation (1 to 8) in an APP1 "Exif\0\0" payload; 1 when absent or unreadable.
+int ParseExifOrientation(const uint8_t* data, size_t size);
+// Orientations 5 to 8 turn the picture a quarter: its shown width is its stored height.
+inline bool OrientationSwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+// Where the stored pixel (x, y) of a w x h picture goes when shown; rows counted from the top.
+inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, int& oy) {
+    switch (orientation) {
+        case 2:
+            ox = w - 1 - x;
+            oy = y;
+            break;
+        case 3:
+            ox = w - 1 - x;
+            oy = h - 1 - y;
+            break;
+        case 4:
+            ox = x;
+            oy = h - 1 - y;
+            break;
+        case 5:
+            ox = y;
+            oy = x;
+            break;
+        case 6:
+            ox = h - 1 - y;
+            oy = x;
+            break;
+        case 7:
+            ox = h - 1 - y;
+            oy = w - 1 - x;
+            break;
+        case 8:
+            ox = y;
+            oy = w - 1 - x;
+            break;
+        default:
+            ox = x;
+            oy = y;
+            break;
+    }
+}
+
+// Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
+// scale that still covers them; full* receive the picture's own (shown) size.
+GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                  int* fullHeight);
+GpStatus JpegSize(const uint8_t* data, size_t size, int& width, int& height);
+GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out);
+GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height);
+GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out);
+GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height);
+GpStatus LoadIco(const uint8_t* data, size_t size, Picture& out);
+GpStatus IcoSize(const uint8_t* data, size_t size, int& width, int& height);
+
+// BMP is read piece by piece so an uncompressed file is never held twice in memory.
+GpStatus LoadBmp(ByteReader& in, Picture& out);
+GpStatus BmpSize(ByteReader& in, int& width, int& height);
+
+// Device-independent bitmap as found in a BMP file or an ICO entry.
+struct DibInfo {
+    int width = 0;
+    int height = 0;  // rows of the picture (an ICO entry's header counts its mask too)
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compression = 0;
+    uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha for 16- and 32-bit pixels
+    std::vector<uint32_t> palette;     // BGRX
+    uint64_t bitsOffset = 0;
+    uint64_t bitsSize = 0;  // bytes of pixel data declared or available (RLE)
+};
+// Reads the DIB header at `headerOffset`. For a BMP file `bitsOffset` is the file header's
+// pixel offset; for an ICO entry (icoEntry) the pixels follow the palette and the header's
+// height covers the AND mask as well.
+GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffset, bool icoEntry,
+                       DibInfo& dib);
+// Decodes the pixels a DIB header describes. keepAlpha keeps a 32-bit source's fourth byte.
+GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& out);
+
+// TIFF reads through libtiff from the file.
+GpStatus LoadTiff(const std::string& path, Picture& out);
+GpStatus TiffSize(const std::string& path, int& width, int& height);
+
+// Checks shared by the writers: a picture of positive size with pixels.
+bool ValidView(const PixelView& pixels);
+
+}  // namespace codec::detail

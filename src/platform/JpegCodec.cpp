@@ -1,0 +1,368 @@
+// JPEG through libjpeg-turbo: decoding straight into the bottom-up BGRX layout (also at a
+// reduced DCT scale), and encoding from it without a conversion copy.
+//
+// libjpeg reports fatal errors through a longjmp. Every function that calls into the library
+// therefore keeps only plain data in its own frame; vectors and pictures belong to the caller,
+// and memory is taken between the library calls, never inside a jump region.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// libjpeg's headers need size_t and FILE declared before them.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/AtomicFile.h"
+#include "platform/CodecInternal.h"
+
+namespace codec {
+
+namespace detail {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+// A file that ends early is a failure, not a picture padded with grey.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void InitErrors(ErrorManager& err) {
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = ErrorExit;
+    err.pub.emit_message = EmitMessage;
+    err.pub.output_message = OutputMessage;
+}
+
+// Decompressor whose library state is released however the decode ends.
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    bool created = false;
+    int orientation = 1;
+    bool cmyk = false;
+    Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Decoder() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+};
+
+// Reads the header, the EXIF orientation and sets the output at scaleNum/8.
+bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
+    InitErrors(d.err);
+    d.cinfo.err = &d.err.pub;
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            d.orientation = ParseExifOrientation(m->data, m->data_length);
+            break;
+        }
+    }
+    d.cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    return true;
+}
+
+bool SetScale(Decoder& d, unsigned scaleNum) {
+    if (setjmp(d.err.jump)) return false;
+    d.cinfo.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    d.cinfo.scale_num = scaleNum;
+    d.cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    return d.cinfo.output_components == 4;
+}
+
+// Adobe's CMYK files store the inks inverted; others store them as they are.
+void CmykToBgrx(uint8_t* row, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        unsigned c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[0] = uint8_t((y * k + 127) / 255);
+        row[1] = uint8_t((m * k + 127) / 255);
+        row[2] = uint8_t((c * k + 127) / 255);
+        row[3] = 0;
+    }
+}
+
+void ClearFourthBytes(uint8_t* row, JDIMENSION width) {
+    auto* px = reinterpret_cast<uint32_t*>(row);
+    for (JDIMENSION x = 0; x < width; ++x) px[x] &= 0x00FFFFFFu;
+}
+
+constexpr int kBand = 16;
+
+// Decodes every scanline. Unturned pictures go straight to their bottom-up rows; turned ones
+// pass through `band` (kBand rows of the decoded width) and are scattered to their places.
+bool DecodeRows(Decoder& d, Picture& out, uint8_t* band) {
+    if (setjmp(d.err.jump)) return false;
+    jpeg_decompress_struct& c = d.cinfo;
+    jpeg_start_decompress(&c);
+    const JDIMENSION w = c.output_width, h = c.output_height;
+    const size_t outStride = size_t(out.width) * 4;
+    const bool inverted = c.saw_Adobe_marker;
+    JSAMPROW rows[kBand];
+    while (c.output_scanline < h) {
+        JDIMENSION first = c.output_scanline;
+        JDIMENSION count = h - first < JDIMENSION(kBand) ? h - first : JDIMENSION(kBand);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] =
+                band ? band + size_t(i) * w * 4 : out.bits.data() + size_t(h - 1 - (first + i)) * outStride;
+        }
+        JDIMENSION done = 0;
+        while (done < count) {
+            JDIMENSION got = jpeg_read_scanlines(&c, rows + done, count - done);
+            if (got == 0) return false;
+            done += got;
+        }
+        for (JDIMENSION i = 0; i < count; ++i) {
+            if (d.cmyk) {
+                CmykToBgrx(rows[i], w, inverted);
+            } else {
+                ClearFourthBytes(rows[i], w);
+            }
+        }
+        if (!band) continue;
+        auto* dst = reinterpret_cast<uint32_t*>(out.bits.data());
+        for (JDIMENSION i = 0; i < count; ++i) {
+            const auto* src = reinterpret_cast<const uint32_t*>(rows[i]);
+            for (JDIMENSION x = 0; x < w; ++x) {
+                int ox, oy;
+                OrientPoint(d.orientation, int(w), int(h), int(x), int(first + i), ox, oy);
+                dst[size_t(out.height - 1 - oy) * size_t(out.width) + size_t(ox)] = src[x];
+            }
+        }
+    }
+    // The remaining markers after the last scan carry nothing we show.
+    jpeg_abort_decompress(&c);
+    return true;
+}
+
+void ShownSize(const Decoder& d, JDIMENSION w, JDIMENSION h, int& width, int& height) {
+    if (OrientationSwapsSides(d.orientation)) {
+        width = int(h);
+        height = int(w);
+    } else {
+        width = int(w);
+        height = int(h);
+    }
+}
+
+}  // namespace
+
+GpStatus JpegSize(const uint8_t* data, size_t size, int& width, int& height) {
+    Decoder d;
+    if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
+    GpStatus st = CheckSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (st != GpStatus::Ok) return st;
+    ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, width, height);
+    return GpStatus::Ok;
+}
+
+GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                  int* fullHeight) {
+    Decoder d;
+    if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
+    GpStatus st = CheckSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (st != GpStatus::Ok) return st;
+    int fullW, fullH;
+    ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, fullW, fullH);
+
+    unsigned scale = 8;
+    if (minWidth > 0 && minHeight > 0) {
+        for (unsigned n = 1; n <= 8; ++n) {
+            if (!SetScale(d, n)) return GpStatus::InvalidParameter;
+            int w, h;
+            ShownSize(d, d.cinfo.output_width, d.cinfo.output_height, w, h);
+            if (w >= minWidth && h >= minHeight) {
+                scale = n;
+                break;
+            }
+        }
+    }
+    if (!SetScale(d, scale)) return GpStatus::InvalidParameter;
+
+    int width, height;
+    ShownSize(d, d.cinfo.output_width, d.cinfo.output_height, width, height);
+    Picture pic;
+    st = AllocatePicture(pic, width, height, false);
+    if (st != GpStatus::Ok) return st;
+    std::vector<uint8_t> band;
+    if (d.orientation != 1) {
+        try {
+            band.resize(size_t(kBand) * d.cinfo.output_width * 4);
+        } catch (const std::bad_alloc&) {
+            return GpStatus::OutOfMemory;
+        }
+    }
+    if (!DecodeRows(d, pic, band.empty() ? nullptr : band.data())) return GpStatus::InvalidParameter;
+    pic.bitsPerPixel = 24;
+    out = std::move(pic);
+    if (fullWidth) *fullWidth = fullW;
+    if (fullHeight) *fullHeight = fullH;
+    return GpStatus::Ok;
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// Destination that appends the compressed bytes to a vector.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<uint8_t>* out;
+    bool failed;
+};
+
+constexpr size_t kChunk = 64 * 1024;
+
+void VectorInit(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    try {
+        dest->out->resize(kChunk);
+    } catch (const std::bad_alloc&) {
+        dest->failed = true;
+    }
+    // The jump out of the library must not leave from inside a handler.
+    if (dest->failed) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    dest->pub.next_output_byte = dest->out->data();
+    dest->pub.free_in_buffer = dest->out->size();
+}
+
+boolean VectorEmpty(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    size_t used = dest->out->size();
+    try {
+        dest->out->resize(used + used / 2 + kChunk);
+    } catch (const std::bad_alloc&) {
+        dest->failed = true;
+    }
+    if (dest->failed) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    dest->pub.next_output_byte = dest->out->data() + used;
+    dest->pub.free_in_buffer = dest->out->size() - used;
+    return TRUE;
+}
+
+void VectorTerm(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
+}
+
+struct Encoder {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    bool created = false;
+    Encoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Encoder() {
+        if (created) jpeg_destroy_compress(&cinfo);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+};
+
+int ClampQuality(int quality) {
+    return quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+}
+
+// Compresses the picture with the shared settings: baseline, 4:2:0, the standard tables at
+// `quality`, accurate integer DCT. `file` or `memory` is the destination.
+bool Compress(Encoder& e, const PixelView& px, int quality, std::FILE* file, VectorDestination* memory) {
+    InitErrors(e.err);
+    e.cinfo.err = &e.err.pub;
+    if (setjmp(e.err.jump)) return false;
+    jpeg_create_compress(&e.cinfo);
+    e.created = true;
+    if (file) {
+        jpeg_stdio_dest(&e.cinfo, file);
+    } else {
+        e.cinfo.dest = &memory->pub;
+    }
+    e.cinfo.image_width = JDIMENSION(px.width);
+    e.cinfo.image_height = JDIMENSION(px.height);
+    // The working image's own layout; libjpeg-turbo reads it without a conversion copy and
+    // ignores the fourth byte.
+    e.cinfo.input_components = 4;
+    e.cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, ClampQuality(quality), TRUE);
+    jpeg_start_compress(&e.cinfo, TRUE);
+    const size_t stride = size_t(px.width) * 4;
+    JSAMPROW rows[16];
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        JDIMENSION first = e.cinfo.next_scanline;
+        JDIMENSION count = e.cinfo.image_height - first;
+        if (count > 16) count = 16;
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = const_cast<JSAMPROW>(px.bits + size_t(px.height - 1 - int(first + i)) * stride);
+        }
+        jpeg_write_scanlines(&e.cinfo, rows, count);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    return true;
+}
+
+}  // namespace
+
+GpStatus SaveJpeg(const std::string& path, const PixelView& pixels, int quality, std::string* error) {
+    if (!ValidView(pixels) || path.empty()) {
+        if (error) *error = "invalid picture or path";
+        return GpStatus::InvalidParameter;
+    }
+    bool encoderFailed = false;
+    bool ok = atomicfile::WriteFile(
+        path,
+        [&](std::FILE* f) {
+            Encoder e;
+            bool done = Compress(e, pixels, quality, f, nullptr);
+            encoderFailed = !done && !std::ferror(f);
+            return done;
+        },
+        error);
+    if (ok) return GpStatus::Ok;
+    if (encoderFailed && error) *error = "cannot encode the picture as JPEG";
+    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+}
+
+GpStatus EncodeJpeg(const PixelView& pixels, int quality, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!ValidView(pixels)) return GpStatus::InvalidParameter;
+    VectorDestination dest{};
+    dest.pub.init_destination = VectorInit;
+    dest.pub.empty_output_buffer = VectorEmpty;
+    dest.pub.term_destination = VectorTerm;
+    dest.out = &out;
+    dest.failed = false;
+    Encoder e;
+    if (!Compress(e, pixels, quality, nullptr, &dest)) {
+        out.clear();
+        return dest.failed ? GpStatus::OutOfMemory : GpStatus::GenericError;
+    }
+    return GpStatus::Ok;
+}
+
+}  // namespace codec

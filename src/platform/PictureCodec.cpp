@@ -1,0 +1,398 @@
+#include "platform/PictureCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/CodecInternal.h"
+
+namespace codec {
+
+namespace detail {
+
+bool MemoryReader::read(uint64_t offset, void* dst, size_t n) {
+    if (offset > size_ || n > size_ - offset) return false;
+    if (n) std::memcpy(dst, data_ + offset, n);
+    return true;
+}
+
+bool FileReader::read(uint64_t offset, void* dst, size_t n) {
+    if (offset > size_ || n > size_ - offset) return false;
+    auto* p = static_cast<uint8_t*>(dst);
+    while (n > 0) {
+        ssize_t got = ::pread(fd_, p, n, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+        offset += uint64_t(got);
+    }
+    return true;
+}
+
+Format DetectFormatOfBytes(const uint8_t* d, size_t n) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;
+    if (n >= 8 && std::memcmp(d, kPng, 8) == 0) return Format::Png;
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Format::Gif;
+    if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                   (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43))))
+        return Format::Tiff;
+    if (n >= 14 && d[0] == 'B' && d[1] == 'M') return Format::Bmp;
+    // Icons (type 1) and cursors (type 2) share one layout; a count of 0 is no picture.
+    if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0 && Le16(d + 4) > 0)
+        return Format::Ico;
+    return Format::Unknown;
+}
+
+GpStatus CheckSize(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) return GpStatus::InvalidParameter;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return GpStatus::OutOfMemory;
+    return GpStatus::Ok;
+}
+
+GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
+    GpStatus st = CheckSize(width, height);
+    if (st != GpStatus::Ok) return st;
+    try {
+        size_t pixels = size_t(width) * size_t(height);
+        pic.bits.assign(pixels * 4, 0);
+        if (paletted) pic.indices.assign(pixels, 0);
+    } catch (const std::bad_alloc&) {
+        pic = Picture{};
+        return GpStatus::OutOfMemory;
+    }
+    pic.width = width;
+    pic.height = height;
+    return GpStatus::Ok;
+}
+
+void FinishPaletted(Picture& pic) {
+    uint8_t maxIndex = 0;
+    for (uint8_t i : pic.indices) maxIndex = std::max(maxIndex, i);
+    if (pic.palette.size() < size_t(maxIndex) + 1) pic.palette.resize(size_t(maxIndex) + 1, 0);
+    if (pic.palette.size() > 256) pic.palette.resize(256);
+    if (pic.palette.size() > 16) {
+        pic.bitsPerPixel = 8;
+    } else if (pic.palette.size() > 2) {
+        pic.bitsPerPixel = std::max(pic.bitsPerPixel, 4);
+    } else if (pic.bitsPerPixel <= 0) {
+        pic.bitsPerPixel = 1;
+    }
+    uint32_t* px = reinterpret_cast<uint32_t*>(pic.bits.data());
+    for (size_t i = 0, n = pic.indices.size(); i < n; ++i) px[i] = pic.palette[pic.indices[i]] & 0x00FFFFFFu;
+}
+
+int ParseExifOrientation(const uint8_t* d, size_t n) {
+    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return 1;
+    const uint8_t* t = d + 6;
+    size_t tn = n - 6;
+    bool le;
+    if (t[0] == 'I' && t[1] == 'I') {
+        le = true;
+    } else if (t[0] == 'M' && t[1] == 'M') {
+        le = false;
+    } else {
+        return 1;
+    }
+    auto u16 = [&](size_t off) { return le ? Le16(t + off) : Be16(t + off); };
+    auto u32 = [&](size_t off) { return le ? Le32(t + off) : Be32(t + off); };
+    if (u16(2) != 42) return 1;
+    uint32_t ifd = u32(4);
+    if (ifd < 8 || uint64_t(ifd) + 2 > tn) return 1;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; ++i) {
+        uint64_t e = uint64_t(ifd) + 2 + uint64_t(i) * 12;
+        if (e + 12 > tn) break;
+        if (u16(size_t(e)) != 0x0112) continue;
+        // SHORT, one value, held in the entry itself.
+        if (u16(size_t(e) + 2) != 3) return 1;
+        unsigned v = u16(size_t(e) + 8);
+        return (v >= 1 && v <= 8) ? int(v) : 1;
+    }
+    return 1;
+}
+
+bool ValidView(const PixelView& pixels) {
+    return pixels.bits != nullptr && pixels.width > 0 && pixels.height > 0 && pixels.width <= kMaxSide &&
+           pixels.height <= kMaxSide && int64_t(pixels.width) * pixels.height <= kMaxPixels;
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// An open file that closes itself.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) { fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+GpStatus OpenError(int err) {
+    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) return GpStatus::FileNotFound;
+    if (err == EACCES || err == EPERM) return GpStatus::AccessDenied;
+    return GpStatus::Win32Error;
+}
+
+// Opens `path`, checks it is a readable file and reads its first bytes.
+GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, uint8_t* head,
+                     size_t& headSize) {
+    if (path.empty()) return GpStatus::InvalidParameter;
+    if (file.fd() < 0) return OpenError(errno);
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) return GpStatus::Win32Error;
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? GpStatus::FileNotFound : GpStatus::Win32Error;
+    size = uint64_t(st.st_size);
+    FileReader reader(file.fd(), size);
+    headSize = size_t(std::min<uint64_t>(size, 16));
+    if (!reader.read(0, head, headSize)) return GpStatus::Win32Error;
+    return GpStatus::Ok;
+}
+
+// Reads the first `size` bytes of the file.
+GpStatus ReadAll(int fd, uint64_t size, std::vector<uint8_t>& data) {
+    if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
+    try {
+        data.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    FileReader reader(fd, size);
+    return reader.read(0, data.data(), data.size()) ? GpStatus::Ok : GpStatus::Win32Error;
+}
+
+GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, int& width, int& height) {
+    switch (format) {
+        case Format::Jpeg:
+            return JpegSize(d, n, width, height);
+        case Format::Png:
+            return PngSize(d, n, width, height);
+        case Format::Gif:
+            return GifSize(d, n, width, height);
+        case Format::Ico:
+            return IcoSize(d, n, width, height);
+        default:
+            return GpStatus::UnknownImageFormat;
+    }
+}
+
+// The headers of a picture usually sit in its first bytes: those are tried first, and the
+// whole file only when they do not suffice.
+constexpr uint64_t kHeaderPrefix = 256 * 1024;
+
+GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height) {
+    std::vector<uint8_t> data;
+    // An icon's directory may name pictures anywhere in the file, so it is read whole.
+    if (size > kHeaderPrefix && format != Format::Ico) {
+        GpStatus st = ReadAll(fd, kHeaderPrefix, data);
+        if (st != GpStatus::Ok) return st;
+        st = SizeOfBytes(format, data.data(), data.size(), width, height);
+        // A picture too large is refused from its header, whatever follows.
+        if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
+    }
+    GpStatus st = ReadAll(fd, size, data);
+    if (st != GpStatus::Ok) return st;
+    return SizeOfBytes(format, data.data(), data.size(), width, height);
+}
+
+// Loads or measures one file: `scaled` asks for the JPEG reduced decode, `sizeOnly` for the
+// header alone.
+GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, Picture& out, int& width,
+              int& height) {
+    OpenFile file(path);
+    uint64_t size = 0;
+    uint8_t head[16] = {};
+    size_t headSize = 0;
+    GpStatus st = OpenPicture(path, file, size, head, headSize);
+    if (st != GpStatus::Ok) return st;
+    Format format = DetectFormatOfBytes(head, headSize);
+    if (format == Format::Unknown) return GpStatus::UnknownImageFormat;
+
+    if (format == Format::Bmp) {
+        FileReader reader(file.fd(), size);
+        if (sizeOnly) return BmpSize(reader, width, height);
+        st = LoadBmp(reader, out);
+    } else if (format == Format::Tiff) {
+        if (sizeOnly) return TiffSize(path, width, height);
+        st = LoadTiff(path, out);
+    } else if (sizeOnly) {
+        return SizeFromFile(format, file.fd(), size, width, height);
+    } else {
+        std::vector<uint8_t> data;
+        st = ReadAll(file.fd(), size, data);
+        if (st != GpStatus::Ok) return st;
+        const uint8_t* d = data.data();
+        size_t n = data.size();
+        switch (format) {
+            case Format::Jpeg:
+                return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
+            case Format::Png:
+                st = LoadPng(d, n, out);
+                break;
+            case Format::Gif:
+                st = LoadGif(d, n, out);
+                break;
+            case Format::Ico:
+                st = LoadIco(d, n, out);
+                break;
+            default:
+                return GpStatus::UnknownImageFormat;
+        }
+    }
+    if (st == GpStatus::Ok) {
+        width = out.width;
+        height = out.height;
+    }
+    return st;
+}
+
+}  // namespace
+
+Format DetectFormat(const std::string& path) {
+    OpenFile file(path);
+    uint64_t size = 0;
+    uint8_t head[16] = {};
+    size_t headSize = 0;
+    if (OpenPicture(path, file, size, head, headSize) != GpStatus::Ok) return Format::Unknown;
+    return DetectFormatOfBytes(head, headSize);
+}
+
+const char* FormatName(Format f) {
+    switch (f) {
+        case Format::Bmp:
+            return "BMP";
+        case Format::Gif:
+            return "GIF";
+        case Format::Jpeg:
+            return "JPEG";
+        case Format::Png:
+            return "PNG";
+        case Format::Tiff:
+            return "TIFF";
+        case Format::Ico:
+            return "ICO";
+        case Format::Unknown:
+            break;
+    }
+    return "Unknown";
+}
+
+const char* StatusName(GpStatus s) {
+    switch (s) {
+        case GpStatus::Ok:
+            return "Ok";
+        case GpStatus::GenericError:
+            return "GenericError";
+        case GpStatus::InvalidParameter:
+            return "InvalidParameter";
+        case GpStatus::OutOfMemory:
+            return "OutOfMemory";
+        case GpStatus::ObjectBusy:
+            return "ObjectBusy";
+        case GpStatus::InsufficientBuffer:
+            return "InsufficientBuffer";
+        case GpStatus::NotImplemented:
+            return "NotImplemented";
+        case GpStatus::Win32Error:
+            return "Win32Error";
+        case GpStatus::WrongState:
+            return "WrongState";
+        case GpStatus::Aborted:
+            return "Aborted";
+        case GpStatus::FileNotFound:
+            return "FileNotFound";
+        case GpStatus::ValueOverflow:
+            return "ValueOverflow";
+        case GpStatus::AccessDenied:
+            return "AccessDenied";
+        case GpStatus::UnknownImageFormat:
+            return "UnknownImageFormat";
+        case GpStatus::FontFamilyNotFound:
+            return "FontFamilyNotFound";
+        case GpStatus::FontStyleNotFound:
+            return "FontStyleNotFound";
+        case GpStatus::NotTrueTypeFont:
+            return "NotTrueTypeFont";
+        case GpStatus::UnsupportedGdiplusVersion:
+            return "UnsupportedGdiplusVersion";
+        case GpStatus::GdiplusNotInitialized:
+            return "GdiplusNotInitialized";
+        case GpStatus::PropertyNotFound:
+            return "PropertyNotFound";
+        case GpStatus::PropertyNotSupported:
+            return "PropertyNotSupported";
+    }
+    return "GenericError";
+}
+
+GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                           int* fullHeight) {
+    Picture pic;
+    int width = 0, height = 0;
+    GpStatus st;
+    try {
+        st = Load(path, std::max(minWidth, 1), std::max(minHeight, 1), false, pic, width, height);
+    } catch (const std::bad_alloc&) {
+        st = GpStatus::OutOfMemory;
+    }
+    if (st != GpStatus::Ok || pic.isNull()) {
+        out = Picture{};
+        return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
+    }
+    out = std::move(pic);
+    if (fullWidth) *fullWidth = width;
+    if (fullHeight) *fullHeight = height;
+    return GpStatus::Ok;
+}
+
+GpStatus LoadPicture(const std::string& path, Picture& out) {
+    Picture pic;
+    int width = 0, height = 0;
+    GpStatus st;
+    try {
+        st = Load(path, 0, 0, false, pic, width, height);
+    } catch (const std::bad_alloc&) {
+        st = GpStatus::OutOfMemory;
+    }
+    if (st != GpStatus::Ok || pic.isNull()) {
+        out = Picture{};
+        return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
+    }
+    out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
+    Picture unused;
+    int w = 0, h = 0;
+    GpStatus st;
+    try {
+        st = Load(path, 0, 0, true, unused, w, h);
+    } catch (const std::bad_alloc&) {
+        st = GpStatus::OutOfMemory;
+    }
+    if (st != GpStatus::Ok) return st;
+    st = CheckSize(w, h);
+    if (st != GpStatus::Ok) return st;
+    width = w;
+    height = h;
+    return GpStatus::Ok;
+}
+
+}  // namespace codec

@@ -1,0 +1,232 @@
+// PNG through libpng. Palette pictures keep their palette and indices; every other kind is
+// expanded to 8-bit BGRX, with transparency laid over black.
+//
+// libpng reports fatal errors through a longjmp, so the functions that call it keep only
+// plain data in their frames; memory is taken between the library calls.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "platform/AtomicFile.h"
+#include "platform/CodecInternal.h"
+
+namespace codec {
+
+namespace detail {
+
+namespace {
+
+struct MemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep dst, png_size_t n) {
+    auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "unexpected end of file");
+    std::memcpy(dst, src->data + src->pos, n);
+    src->pos += n;
+}
+
+void SilentError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void SilentWarning(png_structp, png_const_charp) {}
+
+// Reader whose library state is released however the decode ends.
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    MemorySource src{};
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    bool hasAlpha = false;
+    ~Reader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+bool ReadInfo(Reader& r, const uint8_t* data, size_t size) {
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    if (!r.png) return false;
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) return false;
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    r.src = MemorySource{data, size, 0};
+    png_set_read_fn(r.png, &r.src, ReadFromMemory);
+    // Our own limits are checked after the header, so every oversized picture fails alike.
+    png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(r.png, r.info);
+    png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colorType, nullptr, nullptr, nullptr);
+    return true;
+}
+
+// Chooses the transformations that give either one index byte a pixel (palette pictures)
+// or BGRX / BGRA rows.
+bool SetTransforms(Reader& r) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_structp png = r.png;
+    if (r.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+    } else {
+        r.hasAlpha = (r.colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, r.info, PNG_INFO_tRNS);
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        if (!r.hasAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, r.info);
+    size_t rowBytes = png_get_rowbytes(png, r.info);
+    return rowBytes == (r.colorType == PNG_COLOR_TYPE_PALETTE ? size_t(r.width) : size_t(r.width) * 4);
+}
+
+bool ReadImage(Reader& r, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_image(r.png, rows);
+    return true;
+}
+
+bool ReadPalette(Reader& r, Picture& pic) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (!png_get_PLTE(r.png, r.info, &colours, &count) || count <= 0) return false;
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (png_get_valid(r.png, r.info, PNG_INFO_tRNS))
+        png_get_tRNS(r.png, r.info, &alpha, &alphaCount, nullptr);
+    for (int i = 0; i < count && i < 256; ++i) {
+        unsigned a = (alpha && i < alphaCount) ? alpha[i] : 255;
+        unsigned red = (colours[i].red * a + 127) / 255;
+        unsigned green = (colours[i].green * a + 127) / 255;
+        unsigned blue = (colours[i].blue * a + 127) / 255;
+        pic.palette[size_t(i)] = blue | (green << 8) | (red << 16);
+    }
+    return true;
+}
+
+// Lays BGRA pixels over black and clears the fourth byte.
+void OverBlack(std::vector<uint8_t>& bits) {
+    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
+        unsigned a = bits[i + 3];
+        if (a != 255) {
+            bits[i] = uint8_t((bits[i] * a + 127) / 255);
+            bits[i + 1] = uint8_t((bits[i + 1] * a + 127) / 255);
+            bits[i + 2] = uint8_t((bits[i + 2] * a + 127) / 255);
+        }
+        bits[i + 3] = 0;
+    }
+}
+
+}  // namespace
+
+GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height) {
+    Reader r;
+    if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
+    GpStatus st = CheckSize(r.width, r.height);
+    if (st != GpStatus::Ok) return st;
+    width = int(r.width);
+    height = int(r.height);
+    return GpStatus::Ok;
+}
+
+GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
+    Reader r;
+    if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
+    GpStatus st = CheckSize(r.width, r.height);
+    if (st != GpStatus::Ok) return st;
+    if (!SetTransforms(r)) return GpStatus::InvalidParameter;
+    const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
+    Picture pic;
+    st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
+    if (st != GpStatus::Ok) return st;
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(r.height);
+        if (paletted) pic.palette.assign(256, 0);
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    // Bottom-up: the file's first row is the last row in memory.
+    uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
+    size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
+    for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
+    if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
+
+    if (paletted) {
+        if (!ReadPalette(r, pic)) return GpStatus::InvalidParameter;
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(r.png, r.info, &colours, &count);
+        pic.palette.resize(size_t(count));
+        pic.bitsPerPixel = r.bitDepth == 1 ? 1 : (r.bitDepth <= 4 ? 4 : 8);
+        FinishPaletted(pic);
+    } else {
+        if (r.hasAlpha) OverBlack(pic.bits);
+        pic.bitsPerPixel = r.hasAlpha ? 32 : 24;
+    }
+    out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Writer() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
+bool WritePng(Writer& w, std::FILE* f, const PixelView& px) {
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    if (!w.png) return false;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, f);
+    png_set_IHDR(w.png, w.info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    // Rows go in as they are in memory: blue, green, red and a fourth byte that is dropped.
+    png_set_bgr(w.png);
+    png_set_filler(w.png, 0, PNG_FILLER_AFTER);
+    const size_t stride = size_t(px.width) * 4;
+    for (int y = 0; y < px.height; ++y) png_write_row(w.png, px.bits + size_t(px.height - 1 - y) * stride);
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+}  // namespace
+
+GpStatus SavePng(const std::string& path, const PixelView& pixels, std::string* error) {
+    if (!ValidView(pixels) || path.empty()) {
+        if (error) *error = "invalid picture or path";
+        return GpStatus::InvalidParameter;
+    }
+    bool encoderFailed = false;
+    bool ok = atomicfile::WriteFile(
+        path,
+        [&](std::FILE* f) {
+            Writer w;
+            bool done = WritePng(w, f, pixels);
+            encoderFailed = !done && !std::ferror(f);
+            return done;
+        },
+        error);
+    if (ok) return GpStatus::Ok;
+    if (encoderFailed && error) *error = "cannot encode the picture as PNG";
+    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+}
+
+}  // namespace codec

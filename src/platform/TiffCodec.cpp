@@ -1,0 +1,189 @@
+// TIFF through libtiff: the first directory read as RGBA (any photometric libtiff converts),
+// alpha laid over black; and uncompressed 24-bit RGB written.
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/AtomicFile.h"
+#include "platform/CodecInternal.h"
+
+namespace codec {
+
+namespace detail {
+
+namespace {
+
+// The library's messages are not shown; an error marks the read as failed.
+int NoteError(TIFF*, void* user, const char*, const char*, va_list) {
+    if (user) *static_cast<bool*>(user) = true;
+    return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// No single allocation of the library may exceed what the largest picture needs.
+constexpr tmsize_t kMaxLibraryAlloc = tmsize_t(kMaxPixels) * 8;
+
+struct Reader {
+    TIFF* tif = nullptr;
+    bool failed = false;
+    ~Reader() {
+        if (tif) TIFFClose(tif);
+    }
+};
+
+GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& height) {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts) return GpStatus::OutOfMemory;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, NoteError, &r.failed);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibraryAlloc);
+    // "m": read through the file, not a mapping, so a file changed under us cannot fault.
+    r.tif = TIFFOpenExt(path.c_str(), "rm", opts);
+    TIFFOpenOptionsFree(opts);
+    if (!r.tif) return GpStatus::InvalidParameter;
+    if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
+        return GpStatus::InvalidParameter;
+    return CheckSize(width, height);
+}
+
+}  // namespace
+
+GpStatus TiffSize(const std::string& path, int& width, int& height) {
+    Reader r;
+    uint32_t w = 0, h = 0;
+    GpStatus st = Open(r, path, w, h);
+    if (st != GpStatus::Ok) return st;
+    width = int(w);
+    height = int(h);
+    return GpStatus::Ok;
+}
+
+GpStatus LoadTiff(const std::string& path, Picture& out) {
+    Reader r;
+    uint32_t w = 0, h = 0;
+    GpStatus st = Open(r, path, w, h);
+    if (st != GpStatus::Ok) return st;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(r.tif, message)) return GpStatus::UnknownImageFormat;
+    uint16_t extra = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(r.tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+
+    Picture pic;
+    st = AllocatePicture(pic, int(w), int(h), false);
+    if (st != GpStatus::Ok) return st;
+    // Bottom-left origin gives our bottom-up rows; each pixel is red, green, blue, alpha in
+    // memory, with alpha already multiplied in, so dropping it lays the picture over black.
+    auto* raster = reinterpret_cast<uint32_t*>(pic.bits.data());
+    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, ORIENTATION_BOTLEFT, 1) || r.failed)
+        return GpStatus::InvalidParameter;
+    for (size_t i = 0, n = pic.bits.size(); i < n; i += 4) {
+        std::swap(pic.bits[i], pic.bits[i + 2]);
+        pic.bits[i + 3] = 0;
+    }
+    pic.bitsPerPixel = extra > 0 ? 32 : 24;
+    out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// libtiff writes through the temporary file that the atomic write hands over.
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
+    return tmsize_t(std::fread(buf, 1, size_t(n), static_cast<std::FILE*>(h)));
+}
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
+    return tmsize_t(std::fwrite(buf, 1, size_t(n), static_cast<std::FILE*>(h)));
+}
+toff_t SeekProc(thandle_t h, toff_t off, int whence) {
+    auto* f = static_cast<std::FILE*>(h);
+    if (fseeko(f, off_t(off), whence) != 0) return toff_t(-1);
+    return toff_t(ftello(f));
+}
+int CloseProc(thandle_t) {
+    return 0;
+}  // the atomic write closes the file
+toff_t SizeProc(thandle_t h) {
+    auto* f = static_cast<std::FILE*>(h);
+    off_t here = ftello(f);
+    fseeko(f, 0, SEEK_END);
+    off_t end = ftello(f);
+    fseeko(f, here, SEEK_SET);
+    return toff_t(end);
+}
+int MapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+bool WriteTiff(std::FILE* f, const PixelView& px) {
+    bool failed = false;
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, NoteError, &failed);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
+    TIFF* tif = TIFFClientOpenExt("picture", "w", f, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!tif) return false;
+    const uint32_t w = uint32_t(px.width), h = uint32_t(px.height);
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3)) &&
+              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8)) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB)) &&
+              TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE)) &&
+              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG)) &&
+              TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT)) &&
+              TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    std::vector<uint8_t> row;
+    if (ok) {
+        try {
+            row.resize(size_t(w) * 3);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    for (uint32_t y = 0; ok && y < h; ++y) {
+        const uint8_t* s = px.bits + size_t(h - 1 - y) * size_t(w) * 4;
+        uint8_t* d = row.data();
+        for (uint32_t x = 0; x < w; ++x, s += 4, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    if (ok) ok = TIFFWriteDirectory(tif) == 1;
+    TIFFClose(tif);
+    return ok && !failed;
+}
+
+}  // namespace
+
+GpStatus SaveTiff(const std::string& path, const PixelView& pixels, std::string* error) {
+    if (!ValidView(pixels) || path.empty()) {
+        if (error) *error = "invalid picture or path";
+        return GpStatus::InvalidParameter;
+    }
+    bool encoderFailed = false;
+    bool ok = atomicfile::WriteFile(
+        path,
+        [&](std::FILE* f) {
+            bool done = WriteTiff(f, pixels);
+            encoderFailed = !done && !std::ferror(f);
+            return done;
+        },
+        error);
+    if (ok) return GpStatus::Ok;
+    if (encoderFailed && error) *error = "cannot encode the picture as TIFF";
+    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+}
+
+}  // namespace codec

@@ -1,0 +1,245 @@
+// BMP reading: every depth, bit fields, RLE, bottom-up and top-down rows, the old core header;
+// paletted files keep palette and indices; truncated files fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/PictureCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+uint32_t PixelAt(const Picture& p, int x, int y) {
+    const uint8_t* q = p.bits.data() + (size_t(p.height - 1 - y) * p.width + x) * 4;
+    return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+}
+
+void Put16(std::string& s, unsigned v) {
+    s += char(v & 255), s += char((v >> 8) & 255);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF), Put16(s, v >> 16);
+}
+
+struct BmpShape {
+    int width = 3, height = 2;  // negative height: rows stored top-down
+    int bitCount = 24;
+    uint32_t compression = 0;
+    bool coreHeader = false;
+    std::vector<uint32_t> palette;  // 0x00RRGGBB
+    std::vector<uint32_t> masks;    // red, green, blue for bit fields
+    std::string pixels;             // as stored
+};
+
+std::string MakeBmp(const BmpShape& s) {
+    std::string info;
+    if (s.coreHeader) {
+        Put32(info, 12), Put16(info, unsigned(s.width)), Put16(info, unsigned(s.height)), Put16(info, 1);
+        Put16(info, unsigned(s.bitCount));
+    } else {
+        Put32(info, 40), Put32(info, uint32_t(s.width)), Put32(info, uint32_t(s.height)), Put16(info, 1);
+        Put16(info, unsigned(s.bitCount)), Put32(info, s.compression), Put32(info, uint32_t(s.pixels.size()));
+        Put32(info, 2835), Put32(info, 2835), Put32(info, uint32_t(s.palette.size())), Put32(info, 0);
+    }
+    for (uint32_t m : s.masks) Put32(info, m);
+    for (uint32_t c : s.palette) {
+        info += char(c & 255), info += char((c >> 8) & 255), info += char((c >> 16) & 255);
+        if (!s.coreHeader) info += char(0);
+    }
+    std::string file = "BM";
+    uint32_t offset = uint32_t(14 + info.size());
+    Put32(file, uint32_t(offset + s.pixels.size())), Put32(file, 0), Put32(file, offset);
+    return file + info + s.pixels;
+}
+
+// Rows of palette indices packed at `bits` a pixel, each padded to 4 bytes.
+std::string PackIndices(const std::vector<std::vector<int>>& rows, int bits) {
+    std::string out;
+    for (const auto& row : rows) {
+        std::string r((row.size() * bits + 31) / 32 * 4, '\0');
+        for (size_t x = 0; x < row.size(); ++x) {
+            size_t bit = x * bits;
+            r[bit / 8] = char(uint8_t(r[bit / 8]) | (row[x] << (8 - bits - bit % 8)));
+        }
+        out += r;
+    }
+    return out;
+}
+
+// Rows of 0x00RRGGBB colours stored at 24 or 32 bits, or at 16 bits through `pack16`.
+template <class F>
+std::string PackColours(const std::vector<std::vector<uint32_t>>& rows, int bits, F pack16) {
+    std::string out;
+    for (const auto& row : rows) {
+        std::string r;
+        for (uint32_t c : row) {
+            if (bits == 16) {
+                Put16(r, pack16(c));
+            } else {
+                r += char(c & 255), r += char((c >> 8) & 255), r += char((c >> 16) & 255);
+                if (bits == 32) r += char(0x7F);  // not alpha: ignored
+            }
+        }
+        while (r.size() % 4) r += '\0';
+        out += r;
+    }
+    return out;
+}
+
+uint32_t No16(uint32_t) {
+    return 0;
+}
+
+struct Case {
+    const char* name;
+    BmpShape shape;
+    std::vector<uint32_t> shown;  // top row then bottom row, 0x00RRGGBB
+    int bitsPerPixel;
+    std::vector<uint8_t> indices;  // bottom-up, paletted cases only
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0, X = 0x123456;
+    {
+        BmpShape s;
+        s.bitCount = 1;
+        s.palette = {K, W};
+        s.pixels = PackIndices({{0, 1, 1}, {1, 0, 1}}, 1);  // bottom row first
+        cases.push_back({"mono", s, {W, K, W, K, W, W}, 1, {0, 1, 1, 1, 0, 1}});
+    }
+    {
+        BmpShape s;
+        s.bitCount = 4;
+        for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x111111);
+        s.pixels = PackIndices({{4, 5, 15}, {1, 2, 3}}, 4);
+        cases.push_back(
+            {"pal4", s, {0x111111, 0x222222, 0x333333, 0x444444, 0x555555, W}, 4, {4, 5, 15, 1, 2, 3}});
+    }
+    {
+        BmpShape s;
+        s.bitCount = 8;
+        for (uint32_t i = 0; i < 200; ++i) s.palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2));
+        s.pixels = PackIndices({{1, 2, 3}, {0, 100, 199}}, 8);
+        auto c = [](uint32_t i) { return (i << 16) | ((255 - i) << 8) | (i / 2); };
+        cases.push_back(
+            {"pal8_200_colours", s, {c(0), c(100), c(199), c(1), c(2), c(3)}, 8, {1, 2, 3, 0, 100, 199}});
+    }
+    {
+        BmpShape s;
+        s.pixels = PackColours({{W, K, X}, {R, G, B}}, 24, No16);
+        cases.push_back({"rgb24", s, {R, G, B, W, K, X}, 24, {}});
+        s.height = -2;
+        s.pixels = PackColours({{R, G, B}, {W, K, X}}, 24, No16);
+        cases.push_back({"rgb24_top_down", s, {R, G, B, W, K, X}, 24, {}});
+        s.height = 2;
+        s.coreHeader = true;
+        s.pixels = PackColours({{W, K, X}, {R, G, B}}, 24, No16);
+        cases.push_back({"core_header", s, {R, G, B, W, K, X}, 24, {}});
+    }
+    {
+        BmpShape s;
+        s.bitCount = 32;
+        s.pixels = PackColours({{W, K, X}, {R, G, B}}, 32, No16);
+        cases.push_back({"rgb32", s, {R, G, B, W, K, X}, 32, {}});
+    }
+    {
+        auto p555 = [](uint32_t c) {
+            return ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31);
+        };
+        BmpShape s;
+        s.bitCount = 16;
+        s.pixels = PackColours({{W, K, 0x804020}, {R, G, B}}, 16, p555);
+        // 16/31, 8/31, 4/31 of full scale.
+        cases.push_back({"rgb555", s, {R, G, B, W, K, 0x844221}, 24, {}});
+    }
+    {
+        auto p565 = [](uint32_t c) {
+            return ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
+        };
+        BmpShape s;
+        s.bitCount = 16;
+        s.compression = 3;
+        s.masks = {0xF800, 0x07E0, 0x001F};
+        s.pixels = PackColours({{W, K, 0x804020}, {R, G, B}}, 16, p565);
+        // 16/31, 16/63, 4/31 of full scale.
+        cases.push_back({"rgb565_bitfields", s, {R, G, B, W, K, 0x844121}, 24, {}});
+    }
+    {
+        BmpShape s;
+        s.bitCount = 8;
+        s.compression = 1;
+        for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x101010);
+        // Bottom row: run of three 9s; top row: run of two 5s, a 7 (as a run of one).
+        s.pixels = std::string("\x03\x09\x00\x00\x02\x05\x01\x07\x00\x01", 10);
+        cases.push_back(
+            {"rle8", s, {0x505050, 0x505050, 0x707070, 0x909090, 0x909090, 0x909090}, 8, {9, 9, 9, 5, 5, 7}});
+    }
+    {
+        BmpShape s;
+        s.bitCount = 4;
+        s.compression = 2;
+        for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x101010);
+        // Bottom row: run of three alternating 4, 6; top row: literal 1, 2, 3 (padded).
+        s.pixels = std::string("\x03\x46\x00\x00\x00\x03\x12\x30\x00\x01", 10);
+        cases.push_back(
+            {"rle4", s, {0x101010, 0x202020, 0x303030, 0x404040, 0x606060, 0x404040}, 4, {4, 6, 4, 1, 2, 3}});
+    }
+    return cases;
+}
+
+TEST(CodecBmp, EveryDepthAndLayoutLoads) {
+    TempDir dir;
+    for (const Case& c : Cases()) {
+        std::string path = dir.file(std::string(c.name) + ".bmp");
+        testsupport::writeFile(path, MakeBmp(c.shape));
+        Picture pic;
+        ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok) << c.name;
+        ASSERT_EQ(pic.width, 3) << c.name;
+        ASSERT_EQ(pic.height, 2) << c.name;
+        EXPECT_EQ(pic.bitsPerPixel, c.bitsPerPixel) << c.name;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(PixelAt(pic, i % 3, i / 3), c.shown[size_t(i)])
+                << c.name << " pixel " << i << std::hex << " got " << PixelAt(pic, i % 3, i / 3);
+        }
+        EXPECT_EQ(pic.isPaletted(), !c.indices.empty()) << c.name;
+        if (!c.indices.empty()) {
+            EXPECT_EQ(pic.indices, c.indices) << c.name;
+            EXPECT_EQ(pic.palette.size(), c.shape.palette.size()) << c.name;
+            EXPECT_EQ(pic.palette, c.shape.palette) << c.name;
+        }
+        int w = 0, h = 0;
+        ASSERT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok) << c.name;
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+    }
+}
+
+TEST(CodecBmp, TruncatedAndMalformedFilesFail) {
+    TempDir dir;
+    for (const Case& c : Cases()) {
+        std::string bytes = MakeBmp(c.shape);
+        // Every cut that loses pixel data, the palette or the header.
+        for (size_t keep : {bytes.size() - 2, size_t(60), size_t(20)}) {
+            if (keep >= bytes.size()) continue;
+            testsupport::writeFile(dir.file("cut.bmp"), bytes.substr(0, keep));
+            Picture pic;
+            EXPECT_NE(codec::LoadPicture(dir.file("cut.bmp"), pic), GpStatus::Ok) << c.name << " " << keep;
+            EXPECT_TRUE(pic.isNull());
+        }
+    }
+    // An RLE stream that runs past its last row.
+    BmpShape s;
+    s.bitCount = 8;
+    s.compression = 1;
+    s.palette = {0, 0xFFFFFF};
+    s.pixels = std::string("\x03\x01\x00\x00\x03\x01\x00\x00\x03\x01\x00\x01", 12);
+    testsupport::writeFile(dir.file("rle_overrun.bmp"), MakeBmp(s));
+    Picture pic;
+    EXPECT_NE(codec::LoadPicture(dir.file("rle_overrun.bmp"), pic), GpStatus::Ok);
+}
+
+}  // namespace
