@@ -1,0 +1,18 @@
+#pragma once
+// Our own separable resampling of pictures in the working image's layout (bottom-up BGRX):
+// bicubic (Catmull-Rom, pixel centres at half-pixel offsets, the kernel widened by the scale
+// when shrinking so every source pixel counts) and nearest neighbour. Output sizes are exact;
+// edges repeat the border pixels. The fourth byte of the result is 0.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Picture.h"
+
+namespace resample {
+
+// Fills `out` with dstW x dstH pixels resampled from `src`. False when a size is not positive
+// or the memory cannot be had; `out` is then left empty.
+bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
+bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
+
+}  // namespace resample

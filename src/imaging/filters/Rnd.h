@@ -1,0 +1,19 @@
+#pragma once
+// The program's one random generator: uniform values in [0, 1), never seeded, so a run starts
+// from the same state each time, as the program's random filters expect. One thread uses it.
+#include <cstdint>
+
+namespace rnd {
+
+// splitmix64: small, fast and good enough for picture grain.
+inline uint64_t gState = 0x2545F4914F6CDD1DULL;
+
+inline double Rnd() {
+    uint64_t z = (gState += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+}  // namespace rnd

@@ -1,0 +1,183 @@
+#include "imaging/mIntelJPEGLibrary.h"
+
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "imaging/cDIBSection.h"
+#include "platform/PictureCodec.h"
+
+namespace mIntelJPEGLibrary {
+
+namespace {
+
+std::function<void(const std::string&)>& messageHandler() {
+    static std::function<void(const std::string&)> h;
+    return h;
+}
+
+void show(const std::string& text) {
+    if (messageHandler()) messageHandler()(text);
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    bool warned;
+};
+
+void onJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+void onJpegMessage(j_common_ptr) {}
+// Warnings mean damaged data (a truncated file among them): such a picture is not whole.
+void onJpegEmit(j_common_ptr info, int level) {
+    if (level < 0) reinterpret_cast<JpegError*>(info->err)->warned = true;
+}
+
+enum class ReadResult { Ok, BadHeader, BadPixels };
+
+// Decodes JPEG data into Dib (24-bit, bottom-up); a grey JPEG gives blue = green = red.
+ReadResult readJpegData(cDIBSection& Dib, const uint8_t* data, size_t length) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = onJpegError;
+    error.mgr.output_message = onJpegMessage;
+    error.mgr.emit_message = onJpegEmit;
+    error.warned = false;
+    volatile bool headerRead = false;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return headerRead ? ReadResult::BadPixels : ReadResult::BadHeader;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return ReadResult::BadHeader;
+    }
+    const auto w = static_cast<int64_t>(info.image_width), h = static_cast<int64_t>(info.image_height);
+    if (w > codec::kMaxSide || h > codec::kMaxSide || w * h > codec::kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return ReadResult::BadHeader;
+    }
+    info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return ReadResult::BadHeader;
+    }
+    if (!Dib.Create(static_cast<int>(w), static_cast<int>(h))) {
+        jpeg_destroy_decompress(&info);
+        return ReadResult::BadHeader;
+    }
+    headerRead = true;
+    jpeg_start_decompress(&info);
+    // The line buffer belongs to the decoder's own pool, so a failure part-way frees it too.
+    JSAMPARRAY line = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(w * info.output_components), 1);
+    const int stride = Dib.BytesPerScanLine();
+    while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        jpeg_read_scanlines(&info, line, 1);
+        // The first JPEG line is the top row, the last memory row.
+        uint8_t* to = Dib.DIBSectionBitsPtr() + static_cast<size_t>(h - 1 - y) * stride;
+        if (info.output_components == 1) {
+            for (int64_t x = 0; x < w; ++x) to[x * 3] = to[x * 3 + 1] = to[x * 3 + 2] = line[0][x];
+        } else {
+            std::memcpy(to, line[0], static_cast<size_t>(w) * 3);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (error.warned) {
+        Dib.ClearUp();
+        return ReadResult::BadPixels;
+    }
+    return ReadResult::Ok;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool load(cDIBSection& Dib, const uint8_t* data, size_t length) {
+    switch (readJpegData(Dib, data, length)) {
+        case ReadResult::Ok:
+            return true;
+        case ReadResult::BadHeader:
+            show("Failed to read JPG");
+            return false;
+        case ReadResult::BadPixels:
+            show("Cannot read Image Data from file.");
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SetMessageHandler(std::function<void(const std::string&)> Handler) {
+    messageHandler() = std::move(Handler);
+}
+
+bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
+    if (Dib.hDIB() == 0) return false;
+    // A replaced file keeps its times; its permission bits are kept by the replacing write.
+    struct stat former {};
+    const bool existed = ::stat(FileName.c_str(), &former) == 0;
+    const std::vector<uint8_t> pixels = Dib.ToBGRX();
+    const PixelView view{Dib.Width(), Dib.Height(), pixels.data()};
+    if (codec::SaveJpeg(FileName, view, std::clamp(Quality, 1, 100)) != GpStatus::Ok) return false;
+    if (existed) {
+        const timespec times[2] = {former.st_atim, former.st_mtim};
+        ::utimensat(AT_FDCWD, FileName.c_str(), times, 0);
+        ::chmod(FileName.c_str(), former.st_mode & 07777);
+    }
+    return true;
+}
+
+bool LoadJpegFile(cDIBSection& Dib, const std::string& FileName) {
+    std::vector<uint8_t> data;
+    if (!readFile(FileName, data) || data.empty()) {
+        show("Failed to read JPG");
+        return false;
+    }
+    return load(Dib, data.data(), data.size());
+}
+
+bool LoadJpegBuffer(cDIBSection& Dib, const uint8_t* DataAddress, int32_t DataLength) {
+    if (!DataAddress || DataLength <= 0) {
+        show("Failed to read JPG");
+        return false;
+    }
+    return load(Dib, DataAddress, static_cast<size_t>(DataLength));
+}
+
+bool SaveJpegBuffer(cDIBSection& Dib, uint8_t* BufferAddress, int32_t& BufferSize, int Quality) {
+    if (Dib.hDIB() == 0 || !BufferAddress || BufferSize <= 0) return false;
+    const std::vector<uint8_t> pixels = Dib.ToBGRX();
+    std::vector<uint8_t> data;
+    if (codec::EncodeJpeg(PixelView{Dib.Width(), Dib.Height(), pixels.data()}, std::clamp(Quality, 1, 100),
+                          data) != GpStatus::Ok)
+        return false;
+    if (data.size() > static_cast<size_t>(BufferSize)) return false;
+    std::memcpy(BufferAddress, data.data(), data.size());
+    BufferSize = static_cast<int32_t>(data.size());
+    return true;
+}
+
+}  // namespace mIntelJPEGLibrary

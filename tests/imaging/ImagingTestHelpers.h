@@ -1,0 +1,77 @@
+#pragma once
+// Small pictures made by the imaging tests, and pixel access by position as shown.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+
+#include "imaging/cDib.h"
+
+namespace imagingtest {
+
+struct Bgr {
+    uint8_t b, g, r;
+    bool operator==(const Bgr&) const = default;
+};
+
+// Pixel (x, y) with y = 0 the top row as shown.
+inline Bgr At(const cDib& d, int x, int y) {
+    const uint8_t* p = d.lpBits() + (static_cast<size_t>(d.Height() - 1 - y) * d.Width() + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+inline void Set(cDib& d, int x, int y, Bgr c) {
+    uint8_t* p = d.lpBits() + (static_cast<size_t>(d.Height() - 1 - y) * d.Width() + x) * 4;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+// Every pixel gets a colour of its own from its position.
+inline void FillDistinct(cDib& d) {
+    for (int y = 0; y < d.Height(); ++y)
+        for (int x = 0; x < d.Width(); ++x)
+            Set(d, x, y, {uint8_t(10 * x + 1), uint8_t(20 * y + 2), uint8_t(x * 7 + y * 13 + 3)});
+}
+
+// A smooth picture that a lossy writer keeps close.
+inline void FillGradient(cDib& d) {
+    for (int y = 0; y < d.Height(); ++y)
+        for (int x = 0; x < d.Width(); ++x)
+            Set(d, x, y,
+                {uint8_t(255 * x / std::max(1, d.Width() - 1)),
+                 uint8_t(255 * y / std::max(1, d.Height() - 1)), 128});
+}
+
+// Runs `body` with files limited to `bytes`, as on a full disk: writing past it fails.
+inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+// Runs `body` as a user whom folder permissions bind: the test's own user, or, when the tests
+// run as root (who writes anywhere), a child process that has become the user "nobody".
+// Returns what `body` returned; false when the child could not run it.
+inline bool AsUnprivilegedUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0) return body();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(body() ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+    return WEXITSTATUS(status) == 1;
+}
+
+}  // namespace imagingtest
