@@ -3,9 +3,9 @@
 // this interface and registers a factory at start-up; the shell never includes it directly,
 // and tests register a small stand-in instead.
 #include <QString>
-
 #include <functional>
 
+class QLabel;
 class QWidget;
 class cDib;
 
@@ -27,6 +27,12 @@ public:
     virtual void setNewHeightText(const QString& text) = 0;
     virtual void setWidthText(const QString& text) = 0;
     virtual void setHeightText(const QString& text) = 0;
+    // One row of the quick-size list, keyed by the preset's name ("Original Size", "Custom"):
+    // sub-item 1 the width, 2 the height, 3 the unit.
+    virtual void setQuickSizeRow(const QString& key, const QString& width, const QString& height,
+                                 const QString& unit) {
+        (void)key, (void)width, (void)height, (void)unit;
+    }
 
     // The working image on the canvas, or nullptr before the window exists.
     virtual cDib* canvasDib() = 0;
@@ -43,10 +49,14 @@ public:
 
     // Commands.
     virtual void setExtDef(const QString& path) = 0;
-    virtual void openImage(const QString& path) = 0;        // empty: ask in the Open dialog
-    virtual void exportPicture(const QString& targetFolder) = 0;
-    virtual void clearAllDib() = 0;                         // pvClearAllDIB
-    virtual void showButtonShadow(bool on) { (void)on; }
+    virtual void openImage(const QString& path) = 0;  // empty: ask in the Open dialog
+    // Save as (export): true only when the picture was written; false when the user cancelled
+    // a question or the Save dialog, or the save failed.
+    virtual bool exportPicture(const QString& targetFolder) = 0;
+    virtual void clearAllDib() = 0;  // pvClearAllDIB
+    // The picture image (Image2) and the mat behind it (imgBackMat); nullptr when absent.
+    virtual QWidget* pictureImage() { return nullptr; }
+    virtual QLabel* backMatImage() { return nullptr; }
     // Start-up lays out the thumbnail strip and frames once the window is shown.
     virtual void layoutAfterStartup() {}
     // Creates the command object gMainCommands.

@@ -1,0 +1,88 @@
+#include "shell/basImageView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace basImageView {
+namespace {
+
+void SizeColumns(QTreeWidget* list) {
+    if (!list || list->topLevelItemCount() == 0) return;
+    for (int c = 0; c + 1 < list->columnCount(); ++c) list->resizeColumnToContents(c);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+QString TrimBlanks(const QString& Text) {
+    qsizetype begin = 0;
+    qsizetype end = Text.size();
+    while (begin < end && Text[begin].unicode() <= 32) ++begin;
+    while (end > begin && Text[end - 1].unicode() <= 32) --end;
+    return Text.mid(begin, end - begin);
+}
+
+QString FormatFileSize(long long bytes) {
+    if (bytes <= 1024) return QStringLiteral("1 KB");
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);  // "#,##0" groups the thousands
+    const double kilobytes = std::nearbyint(double(bytes) / 1024.0);
+    return locale.toString(static_cast<qlonglong>(kilobytes)) + " KB";
+}
+
+void InitSystemImageList(const QString& Path, QTreeWidget* ListView) {
+    (void)Path;
+    SizeColumns(ListView);
+}
+
+void FillFileList(const QString& Folder, const QStringList& Names, QTreeWidget* ListView) {
+    if (!ListView) return;
+    WaitCursor wait;
+    ListView->clear();
+    if (ListView->columnCount() < 5) ListView->setColumnCount(5);
+    InitSystemImageList(Folder, ListView);
+
+    QString prefix = Folder;
+    if (!prefix.endsWith('/')) prefix += '/';
+    const QFileIconProvider icons;
+    const QMimeDatabase types;
+    const QLocale locale;
+    int added = 0;
+    for (const QString& entry : Names) {
+        const QString name = TrimBlanks(entry);
+        const QFileInfo info(prefix + name);
+        if (!name.isEmpty() && info.exists()) {
+            auto* item = new QTreeWidgetItem(ListView);
+            item->setText(0, name);
+            item->setIcon(0, icons.icon(info));
+            item->setText(1, FormatFileSize(info.size()));
+            item->setText(2, types.mimeTypeForFile(info).comment());
+            const QDateTime modified = info.lastModified().toLocalTime();
+            item->setText(3, locale.toString(modified.date(), QLocale::ShortFormat) + " " +
+                                 locale.toString(modified.time(), QLocale::ShortFormat));
+            // Read-only is the owner's missing write permission; hidden, system and archive
+            // have no counterpart here.
+            item->setText(4, info.permission(QFileDevice::WriteOwner) ? QString() : QStringLiteral("R"));
+            ++added;
+        }
+        if (added % 50 == 0) QCoreApplication::processEvents();
+    }
+    SizeColumns(ListView);
+    QCoreApplication::processEvents();
+    ListView->viewport()->update();
+}
+
+}  // namespace basImageView

@@ -1,0 +1,282 @@
+#include "shell/basThumbs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <cmath>
+#include <limits>
+
+#include "imaging/cDib.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/MainWindowServices.h"
+#include "shell/frmMsgboxX.h"
+#include "shell/frmSaveWait.h"
+#include "shell/modTransparentForm.h"
+
+namespace basThumbs {
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+constexpr double kTwipsPerInch = 1440.0;
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
+}
+
+// Twips per unit for the units that are written as plain numbers; 0 for the others.
+double TwipsPerUnit(const QString& lowerUnit) {
+    if (lowerUnit == "twips") return 1.0;
+    if (lowerUnit == "points") return 20.0;
+    if (lowerUnit == "characters") return 120.0;
+    if (lowerUnit == "millimeters") return kTwipsPerInch / 25.4;
+    if (lowerUnit == "centimeters") return kTwipsPerInch / 2.54;
+    return 0.0;
+}
+
+// Whole number, halves to even, kept inside the 32-bit range.
+int32_t RoundToInt32(double value) {
+    const double r = std::nearbyint(value);
+    if (!(r == r)) return 0;
+    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
+QLocale NumberLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// A number rounded to two decimals (halves to even), without trailing zeros.
+QString FormatRounded2(double value) {
+    const double rounded = std::nearbyint(value * 100.0) / 100.0;
+    QString text = NumberLocale().toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
+    const QString point = NumberLocale().decimalPoint();
+    if (text.endsWith('0')) text.chop(1);
+    if (text.endsWith('0')) text.chop(1);
+    if (text.endsWith(point)) text.chop(point.size());
+    return text;
+}
+
+// The picture "#####.##": no leading zeros, at most two decimals without trailing zeros, and
+// the decimal separator always written (6 gives "6.", 0.5 gives ".5", 0 gives ".").
+QString FormatInches(double value) {
+    const double cents = std::nearbyint(std::fabs(value) * 100.0);
+    const long long whole = static_cast<long long>(cents / 100.0);
+    const int fraction = int(cents - double(whole) * 100.0);
+    QString text;
+    if (cents != 0.0 && value < 0) text += NumberLocale().negativeSign();
+    if (whole != 0) text += QString::number(whole);
+    text += NumberLocale().decimalPoint();
+    if (fraction != 0) {
+        text += fraction % 10 == 0 ? QString::number(fraction / 10)
+                                   : QString("%1").arg(fraction, 2, 10, QChar('0'));
+    }
+    return text;
+}
+
+QString UnitOf(MainWindowServices* window) {
+    if (!window) window = mainwindow_services::Get();
+    return window ? window->scaleText() : QString();
+}
+
+}  // namespace
+
+QString PixelsToUnit(int32_t pixels, const QString& unit) {
+    const QString u = unit.toLower();
+    if (u == "pixels") return QString::number(pixels);
+    const double twips = double(pixels) * kTwipsPerPixel;
+    if (u == "inches") return FormatInches(twips / kTwipsPerInch);
+    const double perUnit = TwipsPerUnit(u);
+    if (perUnit == 0.0) return QString();
+    return FormatRounded2(twips / perUnit);
+}
+
+QString UnitToPixels(double value, const QString& unit) {
+    const QString u = unit.toLower();
+    // Pixels are whole: a typed fraction is rounded here, at the pixel.
+    if (u == "pixels") return QString::number(RoundToInt32(value));
+    if (u == "inches") return FormatInches(value * kTwipsPerInch / kTwipsPerPixel);
+    const double perUnit = TwipsPerUnit(u);
+    if (perUnit == 0.0) return QString();
+    return FormatRounded2(value * perUnit / kTwipsPerPixel);
+}
+
+QString PixelsToUnitX(int32_t pixels, MainWindowServices* window) {
+    return PixelsToUnit(pixels, UnitOf(window));
+}
+
+QString PixelsToUnitY(int32_t pixels, MainWindowServices* window) {
+    const QString unit = UnitOf(window);
+    DoEvents(3);
+    return PixelsToUnit(pixels, unit);
+}
+
+QString UnitToPixelsX(double value, MainWindowServices* window) {
+    return UnitToPixels(value, UnitOf(window));
+}
+
+QString UnitToPixelsY(double value, MainWindowServices* window) {
+    return UnitToPixels(value, UnitOf(window));
+}
+
+void RefreshSizeFields() {
+    MainWindowServices* w = mainwindow_services::Get();
+    if (!w) return;
+    gUpdatingSizeFields = true;
+    w->setHeightText(PixelsToUnitY(RoundToInt32(gNewHeight), w));
+    DoEvents(2);
+    w->setWidthText(PixelsToUnitX(RoundToInt32(gNewWidth), w));
+    DoEvents(2);
+    for (const char* row : {"Original Size", "Custom"}) {
+        const QString unit = w->scaleText();
+        const QString width = PixelsToUnitX(RoundToInt32(gNewWidth), w);
+        const QString height = PixelsToUnitY(RoundToInt32(gNewHeight), w);
+        w->setQuickSizeRow(row, width, height, unit);
+        DoEvents();
+    }
+    const cDib* dib = w->canvasDib();
+    w->setNewHeightText(PixelsToUnitY(dib ? dib->Height() : 0, w));
+    DoEvents(2);
+    w->setNewWidthText(PixelsToUnitX(dib ? dib->Width() : 0, w));
+    DoEvents(2);
+    gUpdatingSizeFields = false;
+    w->setCanvasZoom(1);
+    w->setCanvasFitMode(true);
+    DoEvents();
+}
+
+int ShowMsgBoxX(QWidget* window, const QString& kind, const QString& key, const QString& text, bool yesNo) {
+    (void)window;
+    const bool remembered = kind == "HelpTip" || kind == "MsgBoxOK";
+    if (remembered && settings::GetSetting(settings::kAppName, "Settings", key.toStdString(), "0") == "1") {
+        gMsgBoxAnswer = 3;
+        return 3;
+    }
+    MainWindowServices* main = mainwindow_services::Get();
+    frmMsgboxX box(main ? main->window() : nullptr);
+    if (kind == "MsgBoxNoShowHide") box.chkNoShow->setVisible(false);
+    gMsgBoxNoShow = false;
+    box.rtfText->setPlainText(text);
+    box.Yes->setVisible(yesNo);
+    box.No->setVisible(yesNo);
+    box.OK->setVisible(!yesNo);
+    QuestionService::instance().execDialog(box);
+
+    const int result = gMsgBoxAnswer;
+    if (kind == "MsgBoxOK") {
+        settings::SaveSetting(settings::kAppName, "Settings", key.toStdString(), gMsgBoxNoShow ? "1" : "0");
+    } else if (kind == "HelpTip" && gMsgBoxNoShow) {
+        settings::SaveSetting(settings::kAppName, "Settings", key.toStdString(), "1");
+    }
+    return result;
+}
+
+int QualityFromText(const QString& text) {
+    if (text == "Highest Quality") return 95;
+    if (text == "Higher Quality") return 85;
+    if (text == "Medium Quality") return 75;
+    if (text == "Lower Quality") return 65;
+    if (text == "Lowest Quality") return 50;
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double number = QLocale().toDouble(trimmed, &ok);
+    if (!ok) number = QLocale::c().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(number) && std::fabs(number) < 2147483647.0) return int(std::nearbyint(number));
+    return 97;
+}
+
+int QualityFromCombo(QComboBox* combo) {
+    const QString text = combo ? combo->currentText() : QString();
+    DoEvents(3);
+    return QualityFromText(text);
+}
+
+bool ConfirmSaveChanges() {
+    if (!gPictureChanged) return true;
+    const QString text = QStringLiteral(
+        "The picture appears to have changed.\r\n"
+        "Would you like to save it first? Select 'Yes' to save changes,\r\n"
+        "or'No' to continue without saving changes.");
+    const int answer =
+        QuestionService::instance().msgBox(text, vb::vbYesNo, QCoreApplication::applicationName());
+    if (answer != vb::vbYes) return true;
+    MainWindowServices* main = mainwindow_services::Get();
+    // The caller may go on only when the picture really reached a file.
+    return main && main->exportPicture(QString());
+}
+
+void ResetOverwritePrompts() {
+    gOverwriteNo = true;
+    gMultiEditMode = false;
+    gOverwriteYesToAll = false;
+    gOverwriteNoToAll = false;
+    gOverwriteYes = false;
+}
+
+void ShowButtonShadow(bool show) {
+    MainWindowServices* main = mainwindow_services::Get();
+    QLabel* mat = main ? main->backMatImage() : nullptr;
+    if (!mat) return;
+    mat->hide();
+    if (!show) return;
+    QWidget* picture = main->pictureImage();
+    if (!picture) return;
+    mat->setScaledContents(true);
+    mat->setGeometry(picture->x() - 5, picture->y() - 5, picture->width() + 10, picture->height() + 10);
+    if (mat->parentWidget() == picture->parentWidget()) mat->stackUnder(picture);
+    mat->show();
+}
+
+namespace {
+QPointer<frmSaveWait> gSaveWait;
+std::function<void(int)> gAlphaObserver;
+
+void SetSaveWaitAlpha(int alpha) {
+    modTransparentForm::SetWindowAlpha(gSaveWait, alpha);
+    if (gAlphaObserver) gAlphaObserver(alpha);
+}
+}  // namespace
+
+void ShowSaveWait(bool show, const QString& message) {
+    if (!gSaveWait) gSaveWait = new frmSaveWait;
+    gSaveWait->lblMsg->setText(message);
+    if (show) {
+        SetSaveWaitAlpha(10);
+        DoEvents();
+        if (gSaveWait) gSaveWait->show();
+        for (int alpha = 10; alpha <= 230 && gSaveWait; alpha += 20) {
+            SetSaveWaitAlpha(alpha);
+            DoEvents(3);
+        }
+        return;
+    }
+    for (int alpha = 240; alpha >= 20 && gSaveWait; alpha -= 20) {
+        SetSaveWaitAlpha(alpha);
+        DoEvents(3);
+    }
+    // A show or hide run from a window event during the fade may have closed it already.
+    if (frmSaveWait* window = gSaveWait.data()) {
+        gSaveWait = nullptr;
+        window->hide();
+        delete window;
+    }
+}
+
+frmSaveWait* SaveWaitWindow() {
+    return gSaveWait.data();
+}
+
+void SetSaveWaitAlphaObserver(std::function<void(int)> observer) {
+    gAlphaObserver = std::move(observer);
+}
+
+}  // namespace basThumbs

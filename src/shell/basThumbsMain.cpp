@@ -1,0 +1,202 @@
+#include "shell/basThumbsMain.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/PictureCodec.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/MainWindowServices.h"
+#include "shell/frmCheck.h"
+#include "shell/frmWelcome.h"
+
+namespace basThumbs {
+
+namespace {
+
+bool gEndRequested = false;
+
+// Stands in for starting GDI+: the codec layer has nothing to start, so a tiny JPEG encoded in
+// memory shows that the picture libraries are there and work.
+bool codecsWork() {
+    const std::vector<uint8_t> pixels(2 * 2 * 4, 0x80);
+    const PixelView view{2, 2, pixels.data()};
+    std::vector<uint8_t> jpeg;
+    return codec::EncodeJpeg(view, 90, jpeg) == GpStatus::Ok && !jpeg.empty();
+}
+
+// Each step after the codec check goes on with the next one if it fails.
+template <typename Step>
+void ignoringErrors(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+void doEvents(int times) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+void prepareFolders() {
+    if (!platform::StartFolders()) {
+        // Work files must never land in the current folder: keep the folder's name even
+        // though it could not be made, so that writing into it fails plainly.
+        MsgBox("Error creating Directory");
+        gWorkFolder = paths::WorkFolderFor(gDataFolder, static_cast<long>(::getpid()));
+    }
+    gDataFolder = paths::WithSlash(gDataFolder);
+    gWorkFolder = paths::WithSlash(gWorkFolder);
+    // The help, skins and other shipped files the program reads from the data folder.
+    platform::SeedShippedTree(platform::AppPath(), gDataFolder);
+}
+
+void showWelcome(MainWindowServices* window) {
+    gWelcomeChoice = 0;
+    frmWelcome welcome(window ? window->window() : nullptr);
+    QuestionService::instance().execDialog(welcome);
+    gPictureChanged = false;
+
+    if (gWelcomeChoice == 1) {
+        if (window) window->openImage(QString());
+    } else if (gWelcomeChoice == 2) {
+        const QString last =
+            QString::fromStdString(settings::GetSetting(settings::kAppName, "Images", "Last Opened", ""));
+        if (!last.isEmpty() && QFileInfo(last).isFile() && window) {
+            window->openImage(last);
+            window->setExtDef(last);
+            gPictureChanged = false;
+        }
+    }
+}
+
+}  // namespace
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+ProgramVersionParts ProgramVersion() {
+    ProgramVersionParts v;
+    const QStringList parts = QString::fromLatin1(LUMARIND_VERSION).split('.');
+    if (parts.size() > 0) v.major = parts[0].toInt();
+    if (parts.size() > 1) v.minor = parts[1].toInt();
+    if (parts.size() > 2) v.revision = parts[2].toInt();
+    return v;
+}
+
+std::string VersionStamp(const ProgramVersionParts& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + std::to_string(v.revision);
+}
+
+QString VersionText(const ProgramVersionParts& v) {
+    return QString::number(v.major) + "." + QString::number(v.minor) + "." + QString::number(v.revision);
+}
+
+bool Main() {
+    gEndRequested = false;
+
+    // Undo table: rows 1 to 25 lose their step names and sizes; columns 3 and 9 stay.
+    for (int row = 1; row <= 25; ++row) {
+        for (int col : {0, 1, 2, 4, 5, 6, 7, 8}) gUndoTable[row][col].clear();
+    }
+
+    prepareFolders();
+
+    // The stamp joins minor and revision as the program always has; the update check compares
+    // versions part by part and does not rely on it.
+    settings::SaveSetting(settings::kAppName, "Version", "Version", VersionStamp(ProgramVersion()));
+    settings::SaveSetting(settings::kAppName, "Version", "Ver", "0");
+
+    bool codecsStarted = false;
+    try {
+        codecsStarted = hooks().startCodecs ? hooks().startCodecs() : codecsWork();
+    } catch (...) {
+        codecsStarted = false;
+    }
+    if (!codecsStarted) {
+        MsgBox("Error loading GDI+!", vb::vbOKOnly | vb::vbCritical);
+        return false;
+    }
+    gGdipToken = 1;
+
+    MainWindowServices* window = nullptr;
+    ignoringErrors([&] {
+        window = mainwindow_services::Get();
+        if (window) window->show();
+    });
+    ignoringErrors([&] {
+        if (window)
+            window->setScaleText(QString::fromStdString(
+                settings::GetSetting(settings::kAppName, "Options", "Scale", "Inches")));
+    });
+    ignoringErrors([&] {
+        if (window)
+            window->setNewHeightText(
+                QString::fromStdString(settings::GetSetting(settings::kAppName, "Options", "Height", "4")));
+    });
+    ignoringErrors([&] {
+        if (window)
+            window->setNewWidthText(
+                QString::fromStdString(settings::GetSetting(settings::kAppName, "Options", "Width", "6")));
+    });
+
+    ignoringErrors([&] {
+        if (window) window->layoutAfterStartup();
+        doEvents(4);
+    });
+
+    ignoringErrors([&] {
+        if (window) window->createMainCommands();
+        doEvents(2);
+    });
+
+    // First run: the offer is made once per user, so the flag is set before asking.
+    bool checkRan = false;
+    ignoringErrors([&] {
+        if (settings::GetSetting(settings::kAppName, "Update", "FirstRun", "0") != "0") return;
+        settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
+        if (MsgBox("Would you like to check for updates to the latest version?", vb::vbYesNo, "Update?") ==
+            vb::vbYes) {
+            checkRan = true;
+            frmCheck::Get().DoIt();
+        }
+    });
+
+    ignoringErrors([&] {
+        if (checkRan || gEndRequested) return;
+        if (settings::GetSetting(settings::kAppName, "Welcome", "Show", "1") != "1") return;
+        showWelcome(window);
+    });
+
+    doEvents(1);
+    return !gEndRequested;
+}
+
+void End() {
+    gEndRequested = true;
+    if (hooks().end) {
+        hooks().end();
+        return;
+    }
+    // Queued, so that the handler that asked returns first and the loop then ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void Shutdown() {
+    platform::RemoveWorkFolder();
+}
+
+}  // namespace basThumbs

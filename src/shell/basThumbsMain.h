@@ -1,0 +1,53 @@
+#pragma once
+// The program's start-up and shut-down: basThumbs::Main prepares the process-wide state,
+// shows the main window, makes the first-run update offer and shows the welcome window;
+// basThumbs::Shutdown cleans up once the event loop has ended.
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace basThumbs {
+
+// Runs start-up. Returns false when the program cannot start (the picture codecs failed their
+// check, after "Error loading GDI+!"): the caller then ends without entering the event loop.
+bool Main();
+
+// Ends the program: the event loop is asked to finish once the running handler returns (this
+// also works before the loop has started). The clean-up itself runs in Shutdown.
+void End();
+
+// The clean-up when the process really ends: removes this process's work folder.
+void Shutdown();
+
+// The program's version from the build, and the stamp start-up stores in "Version"/"Version":
+// major, a full stop, then minor and revision written together (4.5.10 gives "4.510").
+struct ProgramVersionParts {
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+};
+ProgramVersionParts ProgramVersion();
+std::string VersionStamp(const ProgramVersionParts& v);
+// "major.minor.revision", each a plain decimal number.
+QString VersionText(const ProgramVersionParts& v);
+
+// What start-up and the shell's windows need from the layers above the shell (which the shell
+// may not include). The layer that owns each service fills its hook in at start-up; a hook
+// left empty does the plain thing named beside it.
+struct Hooks {
+    // gMainCommands.ToolBar_ButtonClick(key), the main window's command handler called by
+    // name. Empty: the command is not available and nothing happens.
+    std::function<void(const QString& key)> toolBarButtonClick;
+    // SkinsAndColors.SetColors(window), run when a shell window loads. Empty: default colours.
+    std::function<void(QWidget*)> setColors;
+    // The check that stands in for starting GDI+: true when the picture codecs work.
+    // Empty: a small JPEG is encoded in memory.
+    std::function<bool()> startCodecs;
+    // Ending the process. Empty: the application's event loop is asked to quit.
+    std::function<void()> end;
+};
+Hooks& hooks();
+
+}  // namespace basThumbs

@@ -1,0 +1,279 @@
+#include "shell/mDialogEx.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QShowEvent>
+#include <vector>
+
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/MainWindowServices.h"
+#include "shell/PreviewCanvas.h"
+#include "shell/fDialogEx.h"
+
+namespace mDialogEx {
+namespace {
+
+// The dialog grows by this much below, so that the file list gets taller.
+constexpr int kExtraHeight = 150;
+
+struct FilterEntry {
+    QString description;
+    QString pattern;  // as given: "*.jpg" or "*.jpg;*.jpeg"
+};
+
+std::vector<FilterEntry> ParseFilter(const QString& filter) {
+    const QStringList fields = filter.split('|');
+    std::vector<FilterEntry> entries;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) entries.push_back({fields[i], fields[i + 1]});
+    return entries;
+}
+
+// The name filter handed to the dialog. The patterns follow in parentheses, and the dialog
+// hides that part, so the type list shows the description exactly as given.
+QString QtNameFilter(const FilterEntry& entry) {
+    return entry.description + " (" + entry.pattern.split(';', Qt::SkipEmptyParts).join(' ') + ")";
+}
+
+// The pattern of an entry when it holds a single one ("*.jpg"), else an empty text.
+QString SinglePattern(const FilterEntry& entry) {
+    return entry.pattern.isEmpty() || entry.pattern.contains(';') ? QString() : entry.pattern;
+}
+
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
+
+class ExtendedFileDialog : public QFileDialog {
+public:
+    ExtendedFileDialog(QWidget* owner, const QString& title, bool open, std::vector<FilterEntry> entries,
+                       fDialogEx* panel)
+        : QFileDialog(owner, title), open_(open), entries_(std::move(entries)), panel_(panel) {
+        setObjectName("mDialogEx");
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        // The overwrite question goes through the program's question service instead.
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        setOption(QFileDialog::HideNameFilterDetails, true);
+        setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        QStringList filters;
+        for (const FilterEntry& e : entries_) filters << QtNameFilter(e);
+        setNameFilters(filters);
+    }
+
+    QComboBox* typeList() const { return findChild<QComboBox*>("fileTypeCombo"); }
+    QLineEdit* fileNameBox() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+    // The pattern of the entry selected in the type list now.
+    QString CurrentPattern() const {
+        const QComboBox* types = typeList();
+        const int index = types ? types->currentIndex() : -1;
+        if (index < 0 || size_t(index) >= entries_.size()) return QString();
+        return SinglePattern(entries_[size_t(index)]);
+    }
+
+    void SelectEntry(int filterIndex) {
+        if (filterIndex >= 1 && size_t(filterIndex) <= entries_.size())
+            selectNameFilter(QtNameFilter(entries_[size_t(filterIndex - 1)]));
+    }
+
+    // Sets the panel beside the dialog's controls and makes room for it.
+    void AttachPanel() {
+        if (!panel_) return;
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const QSize before = sizeHint();
+        panelParent_ = panel_->parentWidget();
+        panelFlags_ = panel_->windowFlags();
+        if (grid) {
+            grid->addWidget(panel_, 0, grid->columnCount(), std::max(1, grid->rowCount()), 1, Qt::AlignTop);
+        } else {
+            panel_->setParent(this);
+        }
+        panel_->show();
+        panel_->fraJPEGOptions->setVisible(!open_ &&
+                                           CurrentPattern().compare("*.jpg", Qt::CaseInsensitive) == 0);
+        const QSize grown(before.width() + panel_->width(), before.height() + kExtraHeight);
+        resize(grown);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - grown.width()) / 2,
+                 area.y() + (area.height() - grown.height()) / 2);
+        }
+    }
+
+    // Gives the panel back to its former parent, hidden, so that it outlives the dialog.
+    void DetachPanel() {
+        if (!panel_) return;
+        panel_->hide();
+        if (layout()) layout()->removeWidget(panel_);
+        panel_->setParent(panelParent_, panelFlags_);
+    }
+
+    void Connect() {
+        connect(this, &QFileDialog::directoryEntered, this, [this] { FolderChanged(); });
+        // Folder changes made by code do not send directoryEntered; the model's do.
+        if (auto* model = findChild<QFileSystemModel*>())
+            connect(model, &QFileSystemModel::rootPathChanged, this, [this] { FolderChanged(); });
+        connect(this, &QFileDialog::currentChanged, this, [this] { SelectionChanged(); });
+        if (auto* list = findChild<QListView*>("listView"); list && list->selectionModel()) {
+            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    [this] { SelectionChanged(); });
+        }
+        connect(this, &QFileDialog::filterSelected, this, [this] { TypeChanged(); });
+    }
+
+    const QString& chosen() const { return chosen_; }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty()) return;
+        QString path = files.first();
+        if (QFileInfo(path).isDir()) {  // the dialog enters the folder
+            QFileDialog::accept();
+            return;
+        }
+        if (open_) {
+            if (!QFileInfo::exists(path)) {
+                QuestionService::instance().msgBox(
+                    QString("%1\nFile not found.\nPlease verify the correct file name was given.")
+                        .arg(QFileInfo(path).fileName()),
+                    vb::vbOKOnly | vb::vbExclamation, windowTitle(), this);
+                return;
+            }
+        } else {
+            // A name without extension gets the one of the type selected now.
+            const QString pattern = CurrentPattern();
+            if (!QFileInfo(path).fileName().contains('.') && pattern.size() > 2) path += pattern.mid(1);
+            if (QFileInfo::exists(path) &&
+                QuestionService::instance().msgBox(
+                    QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                    vb::vbYesNo | vb::vbExclamation, windowTitle(), this) != vb::vbYes) {
+                return;
+            }
+        }
+        chosen_ = path;
+        QFileDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        // The preview frame starts level with the file list.
+        const QWidget* list = findChild<QWidget*>("listView");
+        if (panel_ && list && panel_->parentWidget() == this) {
+            const QPoint top = panel_->mapFrom(this, list->mapTo(this, QPoint(0, 0)));
+            if (top.y() > 0) panel_->SetPreviewTop(top.y());
+        }
+    }
+
+private:
+    void FolderChanged() {
+        if (QLineEdit* name = fileNameBox()) name->clear();
+        if (!panel_) return;
+        panel_->Preview->DIB().Destroy();
+        panel_->Preview->Resize();
+        panel_->lblSize->setText("Size:");
+        lastPreview_.clear();
+    }
+
+    void SelectionChanged() {
+        if (!panel_ || !panel_->chkPreview->isChecked()) return;
+        const QStringList files = selectedFiles();
+        const QString path = files.isEmpty() ? QString() : files.first();
+        if (path == lastPreview_) return;
+        lastPreview_ = path;
+        LoadPreview(*panel_, path);
+    }
+
+    void TypeChanged() {
+        if (open_) return;
+        const QString pattern = CurrentPattern();
+        if (QLineEdit* box = fileNameBox()) {
+            // A typed extension goes; the one of the new type is added when the dialog closes.
+            QString name = box->text();
+            if (name.size() > 4) {
+                const qsizetype dot = name.right(5).indexOf('.');
+                if (dot >= 0) name.truncate(name.size() - 5 + dot);
+            }
+            box->setText(name);
+        }
+        if (panel_) panel_->fraJPEGOptions->setVisible(pattern.compare("*.jpg", Qt::CaseInsensitive) == 0);
+    }
+
+    bool open_;
+    std::vector<FilterEntry> entries_;
+    fDialogEx* panel_;
+    QWidget* panelParent_ = nullptr;
+    Qt::WindowFlags panelFlags_;
+    QString chosen_;
+    QString lastPreview_;
+};
+
+}  // namespace
+
+int FilterIndexFor(const QString& fileName, const QString& filter) {
+    QString extension = fileName.right(4);
+    if (extension.startsWith('.')) extension.remove(0, 1);
+    const QString key = "*." + extension;
+    const std::vector<FilterEntry> entries = ParseFilter(filter);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].pattern.compare(key, Qt::CaseInsensitive) == 0) return int(i) + 1;
+    }
+    return int(entries.size()) + 1;
+}
+
+void LoadPreview(fDialogEx& panel, const QString& path) {
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return;
+    panel.lblWait->show();
+    DoEvents();
+    // A JPEG is decoded only as large as the preview needs; the size line gives the real size.
+    const QSize area = panel.Preview->size().expandedTo(QSize(1, 1));
+    Picture picture;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    const GpStatus status = codec::LoadPictureScaled(QFile::encodeName(path).toStdString(), area.width(),
+                                                     area.height(), picture, &fullWidth, &fullHeight);
+    if (status == GpStatus::Ok && panel.Preview->SetPicture(picture)) {
+        panel.Preview->Resize();
+        panel.lblSize->setText(QString("Size: %1x%2").arg(fullWidth).arg(fullHeight));
+    }
+    panel.lblWait->hide();
+}
+
+QString ShowFileDialog(const QString& FileName, const QString& Filter, int& FilterIndex, const QString& Title,
+                       bool OpenMode, fDialogEx* Panel) {
+    if (!FileName.isEmpty() && FilterIndex == 0) FilterIndex = FilterIndexFor(FileName, Filter);
+
+    MainWindowServices* main = mainwindow_services::Get();
+    ExtendedFileDialog dialog(main ? main->window() : nullptr, Title, OpenMode, ParseFilter(Filter), Panel);
+    if (!FileName.isEmpty()) {
+        const QFileInfo initial(FileName);
+        if (initial.isAbsolute() || FileName.contains('/')) dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    }
+    dialog.SelectEntry(FilterIndex);
+    dialog.AttachPanel();
+    dialog.Connect();
+
+    const int result = QuestionService::instance().execDialog(dialog);
+
+    const QString pattern = dialog.CurrentPattern();
+    dialog.DetachPanel();
+    if (Panel && main) main->setFileExt(pattern);
+    return result == QDialog::Accepted ? dialog.chosen() : QString();
+}
+
+}  // namespace mDialogEx
