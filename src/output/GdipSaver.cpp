@@ -1,0 +1,124 @@
+#include "output/GdipSaver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "imaging/cDib.h"
+#include "imaging/mGDIpEx.h"
+#include "output/SaveWait.h"
+#include "output/SaverCommon.h"
+#include "output/SaverHost.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "shell/basThumbs.h"
+
+using namespace savercommon;
+
+namespace {
+
+// The Save dialog's quality box: 97 when empty, not a number or not above 0.
+int DialogQuality() {
+    bool isNumber = false;
+    const double value = QString::fromStdString(gDialogJpegQuality).trimmed().toDouble(&isNumber);
+    if (!isNumber || value <= 0) return 97;
+    return static_cast<int>(std::clamp(std::nearbyint(value), 1.0, 100.0));
+}
+
+}  // namespace
+
+GdipSaver::GdipSaver(Settings settings) : s_(std::move(settings)) {
+    AddSaverMembers();
+    AddSpecLocMember();
+}
+
+std::string GdipSaver::SaveFile(SaverArgs& a) {
+    SaverHost* host = saverhost::Get();
+    if (!host) return {};
+    host->HideMultiAddOriginal();
+    DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
+    DoEvents();
+
+    const std::string target = TargetPath(a.SaveAsName, s_.ext);
+    if (s_.keepExisting && FileExists(target)) return {};
+
+    savewait::Show(nullptr);
+    DoEvents();
+    const int quality = s_.jpegQuality ? DialogQuality() : 90;
+    cDib* dib = host->CanvasDib();
+    const bool ok = !a.SaveAsName.empty() && dib && dib->hDIB() &&
+                    mGDIpEx::SaveDibGdip(*dib, target, s_.format, quality, 24, 6);
+    savewait::Hide();
+    if (!ok) {
+        ShowSaveFailed(target);
+        return {};
+    }
+    gPictureChanged = false;
+    if (s_.selectStatsOnSave) host->SelectStatsTab();
+    host->SelectNewTab();
+    ShowOptimizedSize(*host, true, target);
+    host->SetDLTime();
+    return target;
+}
+
+void GdipSaver::GetTemp(SaverArgs& a) {
+    PreviewGuard guard;
+    if (!guard.acquired()) return;
+    SaverHost* host = saverhost::Get();
+    if (!host) return;
+    DoEvents(3);
+
+    const std::string trial = gWorkFolder + s_.trialFile;
+    int quality = 90;
+    if (s_.previewDrawsWork) {
+        DrawAtTargetSize(a.SourceImage, a.WorkPicture, s_.previewGivesSource);
+        host->SelectStatsTab();
+        host->SelectNewTab();
+    } else {
+        if (a.WorkPicture) a.WorkPicture->SetPicture(Picture{});
+    }
+    if (s_.jpegQuality) quality = std::clamp(QualityOf(a.QualityList), 1, 100);
+    DoEvents(3);
+
+    // A trial file left from an earlier preview must never be measured as this one's result.
+    cDib* dib = host->CanvasDib();
+    const bool ok = RemoveFile(trial) && dib && dib->hDIB() &&
+                    mGDIpEx::SaveDibGdip(*dib, trial, s_.format, quality, 24, 6);
+    if (ok) {
+        DoEvents(2);
+        RefreshCurrentFileStatistics(*host);
+    }
+    ShowOptimizedSize(*host, ok, trial);
+    basThumbs::RefreshSizeFields();
+    DoEvents();
+    host->SetDLTime();
+    savewait::Unload();
+}
+
+std::string GdipSaver::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {
+    return SaveJpegCopyToFolder(SelectTabs, Folder);
+}
+
+std::string SaveJpegCopyToFolder(bool SelectTabs, const std::string& Folder) {
+    SaverHost* host = saverhost::Get();
+    if (!host) return {};
+    DrawAtTargetSize(&host->Image2(), &host->Picture1(), true);
+    DoEvents();
+    const Picture picture = host->Image2().GetPicture();
+    const std::string path = JoinPath(Folder, BaseName(gCurrentFile) + ".jpg");
+    const int quality = std::clamp(QualityOfText(host->MultiEditQualityText()), 1, 100);
+
+    bool ok = false;
+    if (!picture.isNull()) {
+        const PixelView pixels{picture.width, picture.height, picture.bits.data()};
+        ok = codec::SaveJpeg(path, pixels, quality) == GpStatus::Ok;
+    }
+    if (ok && SelectTabs) {
+        host->SelectStatsTab();
+        host->SelectNewTab();
+    }
+    ShowOptimizedSize(*host, ok, path);
+    basThumbs::RefreshSizeFields();
+    host->SetDLTime();
+    return ok ? path : std::string();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What the JPEG, GIF, PNG and TIFF savers share: each writes the picture on screen through the
+// GDI+ writer in its own format, and differs only in the settings below.
+#include <string>
+
+#include "output/SaverObject.h"
+
+class GdipSaver : public SaverObject {
+public:
+    struct Settings {
+        int format = 1;             // mGDIpEx.SaveDibGdip: 0 GIF, 1 JPEG, 2 PNG, 3 TIFF
+        std::string ext;            // ".jpg"
+        std::string trialFile;      // "tmp.jpg", in the work folder
+        bool keepExisting = false;  // an existing target ends the save without writing
+        bool jpegQuality = false;   // the quality comes from the Save dialog / quality list
+        bool selectStatsOnSave = false;
+        bool previewDrawsWork = true;     // the preview draws the work picture first
+        bool previewGivesSource = false;  // ... and shows it in the source control
+    };
+
+protected:
+    explicit GdipSaver(Settings settings);
+
+    std::string SaveFile(SaverArgs& args) override;
+    void GetTemp(SaverArgs& args) override;
+    std::string SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) override;
+
+private:
+    Settings s_;
+};
+
+// The folder copy that the JPEG, GIF, PNG and TIFF savers share: the picture at target size as
+// a JPEG file named after the current file, with the batch wizard's quality.
+std::string SaveJpegCopyToFolder(bool SelectTabs, const std::string& Folder);

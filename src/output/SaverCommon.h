@@ -1,0 +1,82 @@
+#pragma once
+// Steps every saver shares: the target path, drawing the picture at its target size, the
+// conversions between the picture value and the working image, and the one-at-a-time rule of
+// the size preview.
+#include <QString>
+#include <string>
+
+#include "platform/Picture.h"
+
+class cDib;
+class QComboBox;
+class SaverHost;
+class SaverImageControl;
+class SaverPictureBox;
+
+namespace savercommon {
+
+// Lets pending window messages run `times` times.
+void DoEvents(int times = 1);
+
+// The one path a save uses for its check, its write, its size read-out and the reopen:
+// `saveAsName` when its file name already ends in `ext` (compared without case), else
+// `saveAsName` & `ext`.
+std::string TargetPath(const std::string& saveAsName, const std::string& ext);
+
+// The file name without its folder and its last extension.
+std::string BaseName(const std::string& path);
+// `folder` and `name` joined by one '/'; an empty folder leaves the name alone.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The picture stretched to w x h, keeping the source pixel nearest to each target pixel.
+Picture StretchPicture(const Picture& source, int w, int h);
+// Draws the source control's picture into the work picture box at the control's size and makes
+// that drawing the box's picture; with `giveToSource` the control then shows the drawing,
+// stretch off.
+void DrawAtTargetSize(SaverImageControl* source, SaverPictureBox* work, bool giveToSource);
+
+bool DibFromPicture(const Picture& picture, cDib& dib);
+Picture PictureFromDib(const cDib& dib);
+// Writes a picture as a 24-bit BMP file, replacing the file only after a complete write.
+bool SavePictureBmp(const std::string& path, const Picture& picture);
+
+// JPEG quality of a quality list (basThumbs.QualityFromCombo); 97 without a list.
+int QualityOf(QComboBox* list);
+// JPEG quality of a quality text, as basThumbs.QualityFromCombo reads it.
+int QualityOfText(const QString& text);
+
+// The size read-out of the written or trial file: `ok` measures the file into
+// lblOptimizedSize and gOptimizedFileSize; a failed write shows no size and stores 0.
+void ShowOptimizedSize(SaverHost& host, bool ok, const std::string& path);
+// The current file's own size into lblOriginalSize and gOriginalFileSize ("" and 0 when the
+// file is missing).
+void ShowOriginalSize(SaverHost& host, const std::string& path);
+
+// The message every saver shows when its write fails.
+void ShowSaveFailed(const std::string& path);
+
+// One size preview at a time: a preview that starts while another runs (through the message
+// processing of the first) is refused.
+class PreviewGuard {
+public:
+    PreviewGuard();
+    ~PreviewGuard();
+    PreviewGuard(const PreviewGuard&) = delete;
+    PreviewGuard& operator=(const PreviewGuard&) = delete;
+    bool acquired() const { return acquired_; }
+    static bool running();
+
+private:
+    bool acquired_ = false;
+};
+
+// Deletes a file by name; a missing file is no failure. False when a file stays.
+bool RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// After a successful trial write: the current picture at its own size into picHidden, its
+// file size into the statistics, then the download times and size fields. gCurrentFile is
+// left as it is. Returns false when the current picture could not be read.
+bool RefreshCurrentFileStatistics(SaverHost& host);
+
+}  // namespace savercommon

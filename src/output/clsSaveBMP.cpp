@@ -1,0 +1,93 @@
+#include "output/clsSaveBMP.h"
+
+#include "imaging/cDIBSave.h"
+#include "imaging/cDib.h"
+#include "output/SaveWait.h"
+#include "output/SaverCommon.h"
+#include "output/SaverHost.h"
+#include "platform/Globals.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+
+using namespace savercommon;
+
+clsSaveBMP::clsSaveBMP() {
+    AddSaverMembers();
+    AddSpecLocMember();
+}
+
+std::string clsSaveBMP::SaveFile(SaverArgs& a) {
+    SaverHost* host = saverhost::Get();
+    if (!host) return {};
+    DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
+
+    const std::string target = TargetPath(a.SaveAsName, ".bmp");
+    if (FileExists(target)) {
+        const QString name = QString::fromStdString(target);
+        const int answer = MsgBox("The picture '" + name +
+                                      "' exists do you want to overwrite it? Select 'Yes' to overwrite the "
+                                      "existing picture.",
+                                  vb::vbYesNo);
+        if (answer != vb::vbYes) return {};
+    }
+    DoEvents(6);
+    host->SelectStatsTab();
+    host->SelectNewTab();
+
+    cDib* dib = host->CanvasDib();
+    const bool ok =
+        !a.SaveAsName.empty() && dib && dib->hDIB() &&
+        host->DIBSave().Save_BMP(target, *dib, host->DIBPal(), host->DIBDither(), host->BitCount());
+    if (!ok) {
+        savewait::Unload();
+        ShowSaveFailed(target);
+        return {};
+    }
+    gPictureChanged = false;
+    ShowOptimizedSize(*host, true, target);
+    if (gOptimizedFileSize > 0 && a.SourceImage) {
+        a.SourceImage->SetPicture(Picture{});
+        a.SourceImage->SetPicture(host->PicOriginalImage());
+    }
+    host->SetDLTime();
+    savewait::Unload();
+    return target;
+}
+
+void clsSaveBMP::GetTemp(SaverArgs& a) {
+    PreviewGuard guard;
+    if (!guard.acquired()) return;
+    SaverHost* host = saverhost::Get();
+    if (!host) return;
+    DoEvents(3);
+    DrawAtTargetSize(a.SourceImage, a.WorkPicture, false);
+    const std::string trial = gWorkFolder + "tmp.bmp";
+    host->SelectStatsTab();
+    host->SelectNewTab();
+    DoEvents(3);
+
+    // A trial file left from an earlier preview must never be measured as this one's result.
+    const bool ok = RemoveFile(trial) && a.WorkPicture && SavePictureBmp(trial, a.WorkPicture->GetPicture());
+    if (ok) RefreshCurrentFileStatistics(*host);
+    ShowOptimizedSize(*host, ok, trial);
+    basThumbs::RefreshSizeFields();
+    DoEvents();
+    host->SetDLTime();
+    savewait::Unload();
+}
+
+std::string clsSaveBMP::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {
+    SaverHost* host = saverhost::Get();
+    if (!host) return {};
+    DrawAtTargetSize(&host->Image2(), &host->Picture1(), true);
+    const std::string path = JoinPath(Folder, BaseName(gCurrentFile) + ".bmp");
+    const bool ok = SavePictureBmp(path, host->Picture1().GetPicture());
+    if (ok && SelectTabs) {
+        host->SelectStatsTab();
+        host->SelectNewTab();
+    }
+    ShowOptimizedSize(*host, ok, path);
+    basThumbs::RefreshSizeFields();
+    host->SetDLTime();
+    return ok ? path : std::string();
+}
