@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/CodecInternal.h"
+#include "platform/LargeAllocations.h"
 
 namespace codec {
 
@@ -57,6 +58,7 @@ GpStatus CheckSize(int64_t width, int64_t height) {
 }
 
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
+    platform::UseLargeAllocations();
     GpStatus st = CheckSize(width, height);
     if (st != GpStatus::Ok) return st;
     try {
