@@ -4,14 +4,17 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
 #include <filesystem>
 
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
-// Starts the real program headless with its own user folders and checks that it ends
-// cleanly, leaving its data folder and no work folder behind.
+// Starts the real program headless with its own user folders, waits until its main window has
+// loaded, asks it to end with SIGTERM and checks that it closed its window the normal way and
+// ended cleanly, leaving its data folder and no work folder behind.
 TEST(Smoke, ProgramStartsAndEndsCleanly) {
     testsupport::TempDir home;
     const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
@@ -20,6 +23,11 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
     fs::create_directories(data / ("work-" + std::to_string(dead)));
+
+    // Not a first run, and no welcome window: both would wait for an answer.
+    const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+    fs::create_directories(config.parent_path());
+    testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -32,10 +40,22 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     program.setProcessEnvironment(env);
     program.start(LUMARIND_EXECUTABLE, QStringList{});
     ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    // The main window's load fills the quick sizes, which writes the built-in presets.
+    bool loaded = false;
+    for (int i = 0; i < 600 && !loaded && program.state() == QProcess::Running; ++i) {
+        loaded = testsupport::readFile(config).find("[Custom Sizes]") != std::string::npos &&
+                 fs::exists(data / ("work-" + std::to_string(program.processId())));
+        if (!loaded) QThread::msleep(100);
+    }
+    ASSERT_TRUE(loaded) << "the main window did not load";
+    ASSERT_EQ(program.state(), QProcess::Running) << "Lumarind ended by itself";
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(60000)) << "Lumarind did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
+    // Closing the window stored the selected quick size.
+    EXPECT_NE(testsupport::readFile(config).find("Quick Size=Original Size"), std::string::npos);
     ASSERT_TRUE(fs::is_directory(data));
     for (const auto& entry : fs::directory_iterator(data)) {
         EXPECT_NE(entry.path().filename().string().rfind("work-", 0), 0u) << entry.path();

@@ -1,0 +1,209 @@
+#include "mainwindow/clsMainCommands.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <array>
+#include <stdexcept>
+
+#include "controls/ucCanvas.h"
+#include "mainwindow/frmVesk.h"
+#include "output/SaverObject.h"
+#include "output/frmICO.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "shell/clsFileSystem.h"
+#include "shell/fDialogEx.h"
+#include "shell/mDialogEx.h"
+
+namespace {
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+std::function<void(const QString&)> gTraceListener;
+
+// The icon creator: the user shapes the icon, then chooses where it goes.
+void ShowIconCreator() {
+    frmICO& ico = frmICO::instance();
+    ico.LoadBmp();
+    DoEvents();
+    ico.LoadICO();
+    DoEvents();
+    gIconCancelled = false;
+    QuestionService::instance().execDialog(ico);
+    if (gIconCancelled) {
+        gIconCancelled = false;
+        return;
+    }
+    const clsFileSystem fs;
+    const QString proposed = gCurrentFile.empty()
+                                 ? QString("icon.ico")
+                                 : QString::fromStdString(fs.GetFileBaseName(gCurrentFile, true)) + ".ico";
+    fDialogEx panel;
+    int filterIndex = 1;
+    QString target = mDialogEx::ShowFileDialog(proposed, "Icon files (*.ico)|*.ico", filterIndex, "Save Icon",
+                                               false, &panel);
+    if (target.isEmpty()) return;
+    if (!target.toLower().endsWith(".ico")) target += ".ico";
+    std::string path = target.toStdString();
+    if (!ico.WriteIco(path)) MsgBox("Failed to save the picture to the file: '" + target + "'");
+}
+
+}  // namespace
+
+namespace commandtrace {
+void SetListener(std::function<void(const QString& name)> listener) {
+    gTraceListener = std::move(listener);
+}
+void Report(const QString& name) {
+    if (gTraceListener) gTraceListener(name);
+}
+}  // namespace commandtrace
+
+clsMainCommands::clsMainCommands() {
+    members_["ToolBar_ButtonClick"] = [this](const QString& key) { ToolBar_ButtonClick(key); };
+}
+
+void clsMainCommands::CallByName(const std::string& member, const QString& key) {
+    const auto it = members_.find(member);
+    if (it == members_.end()) throw LateBindingError(438, "Object doesn't support this property or method");
+    it->second(key);
+}
+
+void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
+    frmVesk* w = frmVesk::Instance();
+    if (!w) return;
+    w->Canvas->Repaint();
+    bool refused = false;
+    try {
+        if (key == "Browse") {
+            commandtrace::Report("mnuOpenFile2_Click");
+            w->mnuOpenFile2_Click();
+        } else if (key == "Edit") {
+            // The paint editor takes the picture of picOriginal, shows modeless and places its
+            // resize handles; it is not part of the program yet.
+            commandtrace::Report("frmPaint");
+        } else if (key == "Refresh") {
+            commandtrace::Report("CreateThumbs");
+            w->CreateThumbs();
+        } else if (key == "btnCreate") {
+            mdlGeneral::OpenMultiEditWizard("Resize");
+        } else if (key == "btnSlideShow") {
+            mdlGeneral::OpenMultiEditWizard("Web");
+        } else if (key == "makeitfit") {
+            commandtrace::Report("mnumakeitfit_Click");
+            w->mnumakeitfit_Click();
+        } else if (key == "Email") {
+            // A save after Yes that was cancelled or failed stops the mail as well.
+            if (basThumbs::ConfirmSaveChanges()) {
+                DoEvents(100);
+                commandtrace::Report("SendMail");
+                w->SendMail();
+            }
+        } else if (key == "Community") {
+            // The community window (modal) is not part of the program yet.
+            commandtrace::Report("frmForums");
+        } else if (key == "RotateRight" || key == "RotateLeft") {
+            commandtrace::Report(key);
+            refused = !w->QuarterTurn(key == "RotateRight");
+        } else if (key == "IconCreator") {
+            commandtrace::Report("frmICO");
+            ShowIconCreator();
+        } else if (key == "Exit") {
+            // The window's own close: the save-changes question, then the clean-up and the end.
+            commandtrace::Report("Exit");
+            w->close();
+        }
+    } catch (...) {
+        // A failed step ends the command; the please-wait window below still goes.
+    }
+    // A turn refused because another picture command runs leaves that command's please-wait
+    // window alone.
+    if (!refused) basThumbs::ShowSaveWait(false, "Image rotated.");
+}
+
+namespace mdlGeneral {
+void OpenMultiEditWizard(const QString& mode) {
+    commandtrace::Report("OpenMultiEditWizard " + mode);
+    settings::SaveSetting(settings::kAppName, "MultiEdit", "Type", mode.toStdString());
+    DoEvents();
+    // The wizard frmMultiEditWiz is not part of the program yet. When it is, this sets
+    // gMultiEditMode (only then: the flag changes how the savers treat existing files), clears
+    // the wizard's public flag, runs its Form_Load and cmdBack_Click, yields five times, shows
+    // it modeless owned by the main window and yields three times.
+}
+}  // namespace mdlGeneral
+
+// ---- Main window: the handler's callers ----
+
+void frmVesk::CreateMainCommands() {
+    if (!gMainCommands) gMainCommands = std::make_unique<clsMainCommands>();
+    InstallCommandControls();
+}
+
+void frmVesk::ToolBar_ButtonClick(const QString& Key) {
+    if (!gMainCommands) CreateMainCommands();
+    gMainCommands->CallByName("ToolBar_ButtonClick", Key);
+}
+
+void frmVesk::tbrMain_ButtonClick(const QString& Key) {
+    ToolBar_ButtonClick(Key);
+}
+void frmVesk::btnEmail_Click() {
+    ToolBar_ButtonClick("Email");
+}
+void frmVesk::btnResize_Click() {
+    // The open wizard is unloaded first, once the wizard exists.
+    ToolBar_ButtonClick("btnCreate");
+}
+void frmVesk::btnSlideShow_Click() {
+    // The open wizard is unloaded first, once the wizard exists.
+    ToolBar_ButtonClick("btnSlideShow");
+}
+void frmVesk::mnuquickopt_Click() {
+    ToolBar_ButtonClick("btnCreate");
+}
+void frmVesk::btnRotateLeft_Click() {
+    ToolBar_ButtonClick("RotateLeft");
+}
+void frmVesk::btnRotateRight_Click() {
+    ToolBar_ButtonClick("RotateRight");
+}
+
+void frmVesk::InstallCommandControls() {
+    if (mCommandControlsInstalled) return;
+    mCommandControlsInstalled = true;
+    installViewControls();
+    installFilterMenus();
+
+    struct ToolButton {
+        const char* caption;
+        const char* key;
+        const char* tip;
+    };
+    static constexpr std::array<ToolButton, 10> kButtons{{
+        {"Open", "Browse", "Select a folder with pictures to open in Lumarind"},
+        {"Edit", "Edit", "Open selected image in Lumarind Image Editor"},
+        {"Multi Resize", "btnCreate", "Quick Optimizer - resizes multiple images."},
+        {"Slide Show", "btnSlideShow", "Create a web slide show of your pictures"},
+        {"Make It Fit", "makeitfit", ""},
+        {"Email ", "Email", "Email resized image"},
+        {"Community", "Community", "Go to Lumarind Community"},
+        {"Rotate Left", "RotateLeft", "Rotates image 90 degrees to the left"},
+        {"Rotate Right", "RotateRight", "Rotates image 90 degrees to the right"},
+        {"Icon Creator", "IconCreator", "ICON Creator - Creates an icon out of the current picture"},
+    }};
+    for (const ToolButton& b : kButtons) {
+        QAction* a = tbrMain->addAction(QString::fromLatin1(b.caption));
+        const QString key = QString::fromLatin1(b.key);
+        a->setObjectName("tbrMain_" + key);
+        a->setData(key);
+        a->setToolTip(QString::fromLatin1(b.tip));
+        connect(a, &QAction::triggered, this, [this, key] { tbrMain_ButtonClick(key); });
+        tbrButtons.push_back(a);
+    }
+}

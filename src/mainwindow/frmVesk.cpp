@@ -1,0 +1,336 @@
+// The main window's own state: loading, first activation, closing, the progress displays and
+// the helpers over the quick-size list and the status bar.
+#include "mainwindow/frmVesk.h"
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <vector>
+
+#include "controls/ucCanvas.h"
+#include "controls/ucProgress.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/QuickSizes.h"
+#include "mainwindow/frmVeskServices.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/PictureCodec.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basInitEntry.h"
+#include "shell/basThumbs.h"
+#include "shell/basThumbsMain.h"
+
+namespace {
+
+frmVesk* gInstance = nullptr;
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+// The codecs stand in for GDI+: a tiny JPEG encoded in memory shows that they work.
+bool CodecsWork() {
+    const std::vector<uint8_t> pixels(2 * 2 * 4, 0x80);
+    std::vector<uint8_t> jpeg;
+    return codec::EncodeJpeg(PixelView{2, 2, pixels.data()}, 90, jpeg) == GpStatus::Ok && !jpeg.empty();
+}
+
+// "True" or a non-zero number is true; "False", 0 and any other text are false.
+bool TruthValue(const std::string& text) {
+    const QString t = QString::fromStdString(text).trimmed();
+    if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    return ok && n != 0.0;
+}
+
+}  // namespace
+
+frmVesk::frmVesk(QWidget* parent) : QMainWindow(parent), services_(std::make_unique<frmVeskServices>(*this)) {
+    buildControls();
+    buildMenus();
+    connectEvents();
+    connectHelpMenus();
+    InstallCommandControls();
+    InitSavingAndStatistics();
+    gInstance = this;
+}
+
+frmVesk::~frmVesk() {
+    if (gInstance == this) gInstance = nullptr;
+    if (saverhost::Get() == services_.get()) saverhost::Register(nullptr);
+}
+
+frmVesk* frmVesk::Instance() {
+    return gInstance;
+}
+
+void frmVesk::Show() {
+    if (!loaded_) {
+        Form_Load();
+        return;
+    }
+    QMainWindow::show();
+}
+
+std::string frmVesk::UntouchedCopyPath() {
+    return gWorkFolder + "corveloriginal.tmp";
+}
+
+void frmVesk::Form_Load() {
+    loaded_ = true;
+    // 1. The picture on screen is a 24-bit picture until one says otherwise.
+    DIBbpp = 24;
+    // 2. The window's own picture codec session.
+    if (!CodecsWork()) {
+        MsgBox("Error loading GDI+!", vb::vbOKOnly | vb::vbCritical, QCoreApplication::applicationName());
+        Form_Unload();
+        return;
+    }
+    // 3 and 4. DIBFilter and DIBDither live with the window; the process id names the undo
+    // files of this instance.
+    lngWndHandle = static_cast<long>(::getpid());
+    // 6. The statistics tab.
+    TabStrip1->setCurrentIndex(1);
+    TabStrip1_Click();
+    // 7. The window shows from here on while loading goes on.
+    mDataFolder = gDataFolder;
+    QMainWindow::show();
+    DoEvents();
+    // 8. Save types; the text stays "JPEG .jpg" while the list is filled.
+    {
+        const QSignalBlocker block(cboFileType);
+        cboFileType->clear();
+        cboFileType->addItems({"JPEG .jpg", "GIF .gif", "PNG .png", "TIFF .tif", "Bitmap .bmp"});
+        cboFileType->setEditText("JPEG .jpg");
+    }
+    // 9. The timer runs; nothing handles it.
+    Timer1->start();
+    // 10. The fixed scale of 15 twips a pixel.
+    mTwipsPerPixelX = 15;
+    mTwipsPerPixelY = 15;
+    // 11 and 12. The stored position is read but not applied; "Maximized" is.
+    (void)basInitEntry::ReadIniEntry("Main", "Window Position", "");
+    if (TruthValue(basInitEntry::ReadIniEntry("Main", "Maximized", "False"))) showMaximized();
+    // 13. Units; filling the list leaves its text (and the stored unit) alone, start-up sets it.
+    {
+        const QString text = cboScale->currentText();
+        const QSignalBlocker block(cboScale);
+        cboScale->addItems({"Inches", "Pixels", "Points", "Characters", "Millimeters", "Centimeters"});
+        cboScale->setEditText(text);
+    }
+    // 14. The quick sizes.
+    AddSizes(cboQuickSize);
+    // 16. The fixed rows exist once each; "Original Size" is selected.
+    for (const char* fixed : {"Custom", "Original Size"}) {
+        if (!QuickSizeRow(fixed)) QuickSizes::AddRow(cboQuickSize, fixed);
+    }
+    SelectQuickSize("Original Size");
+    // 17. Again, as the window may have been re-created while loading.
+    lngWndHandle = static_cast<long>(::getpid());
+    mDataFolder = gDataFolder;
+    // 18. The picture view fits the picture in.
+    Canvas->setFitMode(true);
+    // 19. The navigator bar sits just above the status bar.
+    Form_Resize();
+    const int statusTop = centralWidget()->height();
+    frmimagesnext->move(frmimagesnext->x(), statusTop - sbrMain->height() - frmimagesnext->height());
+}
+
+void frmVesk::Form_Activate() {
+    if (mActivated) return;
+    picSlide->hide();
+    DoEvents();
+    mActivated = true;
+}
+
+bool frmVesk::Form_Unload() {
+    // A save after Yes that was cancelled or failed keeps the window open.
+    if (!basThumbs::ConfirmSaveChanges()) return false;
+    const QString selected = SelectedQuickSize();
+    if (cboQuickSize->selectedItems().size() > 0)
+        settings::SaveSetting(settings::kAppName, "Options", "Quick Size", selected.toStdString());
+    pvClearAllDIB();
+    closing_ = true;
+    basThumbs::End();
+    return true;
+}
+
+void frmVesk::Form_Terminate() {
+    basThumbs::End();
+}
+
+void frmVesk::mnuExit_Click() {
+    if (!basThumbs::ConfirmSaveChanges()) return;
+    pvClearAllDIB();
+    closing_ = true;
+    basThumbs::End();
+    close();
+}
+
+void frmVesk::closeEvent(QCloseEvent* e) {
+    if (closing_ || Form_Unload()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+void frmVesk::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    QMainWindow::changeEvent(e);
+}
+
+void frmVesk::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (isActiveWindow()) Form_Activate();
+}
+
+void frmVesk::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+// ---- Progress ----
+
+void frmVesk::DIBFilter_Progress(int32_t Value) {
+    Progress->setValue(Value);
+}
+
+void frmVesk::DIBFilter_ProgressEnd() {
+    Progress->setValue(0);
+    Canvas->Repaint();
+}
+
+void frmVesk::DIBDither_Progress(int32_t Value) {
+    Progress->setValue(Value);
+}
+
+void frmVesk::DIBDither_ProgressEnd() {
+    Progress->setValue(0);
+    Canvas->Repaint();
+}
+
+void frmVesk::Canvas_DIBProgressEnd() {
+    Progress->setValue(0);
+}
+
+void frmVesk::ShowProgressBar() {
+    const QPalette pal = palette();
+    picProgress->clear();
+    picProgress->setAutoFillBackground(true);
+    QPalette boxPal = picProgress->palette();
+    boxPal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    boxPal.setColor(QPalette::WindowText, pal.color(QPalette::ButtonText));
+    picProgress->setPalette(boxPal);
+    QLabel* panel = sbrPanels[1];
+    // The panel lives in the status bar, outside the client area: map through the window.
+    const QPoint at = centralWidget()->mapFrom(this, panel->mapTo(this, QPoint(0, 0)));
+    picProgress->setGeometry(at.x(), at.y() + 1, panel->width(), std::max(1, panel->height() - 1));
+    picProgressSlide->clear();
+    picProgressSlide->setAutoFillBackground(true);
+    QPalette slidePal = picProgressSlide->palette();
+    slidePal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    slidePal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    picProgressSlide->setPalette(slidePal);
+    picProgressSlide->setGeometry(0, 0, 1, picProgress->height());
+    picProgress->show();
+    picProgress->raise();
+}
+
+void frmVesk::SetProgress(int Percent, const QString& Text) {
+    const int w = picProgress->width(), h = picProgress->height();
+    picProgressSlide->setGeometry(0, 0, std::max(0, int(double(Percent) / 100.0 * w)), h);
+    const QFontMetrics fm(picProgress->font());
+    const int y = int(std::nearbyint((h - fm.height()) / 2.0));
+    // The text is printed on both boxes, so the part under the slide shows in highlight colours.
+    const auto print = [&](PictureBox* box, QPalette::ColorRole back, QPalette::ColorRole fore) {
+        QPixmap pm(std::max(1, box->width()), std::max(1, box->height()));
+        pm.fill(palette().color(back));
+        QPainter p(&pm);
+        p.setPen(palette().color(fore));
+        p.setFont(picProgress->font());
+        p.drawText(3, y + fm.ascent(), Text);
+        p.end();
+        box->setPixmap(pm);
+    };
+    print(picProgress, QPalette::Button, QPalette::ButtonText);
+    print(picProgressSlide, QPalette::Highlight, QPalette::HighlightedText);
+    DoEvents();
+}
+
+// ---- Quick-size rows and status-bar panels ----
+
+QTreeWidgetItem* frmVesk::QuickSizeRow(const QString& key) const {
+    return QuickSizes::FindRow(cboQuickSize, key);
+}
+
+QString frmVesk::SelectedQuickSize() const {
+    const QList<QTreeWidgetItem*> sel = cboQuickSize->selectedItems();
+    return sel.isEmpty() ? QString() : sel.first()->text(0);
+}
+
+bool frmVesk::SelectQuickSize(const QString& key) {
+    QTreeWidgetItem* row = QuickSizeRow(key);
+    if (!row) return false;
+    const QSignalBlocker block(cboQuickSize);
+    cboQuickSize->setCurrentItem(row);
+    row->setSelected(true);
+    cboQuickSize->scrollToItem(row);
+    return true;
+}
+
+void frmVesk::SetQuickSizeRow(const QString& key, const QString& width, const QString& height,
+                              const QString& unit) {
+    QTreeWidgetItem* row = QuickSizeRow(key);
+    if (!row) return;
+    row->setText(1, width);
+    row->setText(2, height);
+    row->setText(3, unit);
+}
+
+void frmVesk::SetPanelText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= int(sbrPanels.size())) sbrPanels[panel - 1]->setText(text);
+}
+
+QString frmVesk::PanelText(int panel) const {
+    return panel >= 1 && panel <= int(sbrPanels.size()) ? sbrPanels[panel - 1]->text() : QString();
+}
+
+void frmVesk::layoutBasic() {
+    QWidget* client = centralWidget();
+    const int w = client->width(), h = client->height();
+    const int left = frameStats->x() + frameStats->width();
+    TabStrip1->setGeometry(0, 0, frameStats->width(), 24);
+    frameStats->move(0, 25);
+    picFrame->setGeometry(0, 25, frameStats->width(), std::max(50, h - 30));
+    FrmControls->setGeometry(left, 0, std::max(100, w - left), FrmControls->height());
+    const int top = FrmControls->height() + 2;
+    const int progressH = 8;
+    Canvas->setGeometry(left, top, std::max(10, w - left), std::max(10, h - top - progressH));
+    Canvas2->setGeometry(Canvas->geometry());
+    Progress->setGeometry(left, h - progressH, Canvas->width(), progressH);
+    if (frmQuickEditor->x() == 0 && frmQuickEditor->y() == 0)
+        frmQuickEditor->move(w - frmQuickEditor->width() - 10, top + 10);
+    frmQuickEditor->raise();
+    frmimagesnext->raise();
+}

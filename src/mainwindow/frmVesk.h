@@ -1,0 +1,744 @@
+#pragma once
+// The program's main window: the picture on screen in its canvas, the size and unit fields,
+// the quick-size presets, the save type, the statistics, the thumbnail strip, the quick-edit
+// buttons, the menus and the undo history. Other windows drive it through its public
+// operations; the shell and the savers reach it through the seams MainWindowServices and
+// SaverHost (frmVeskServices.h).
+//
+// The window's operations live in one file per area: frmVesk.cpp (state, loading, closing,
+// progress), frmVesk_Build.cpp (the controls and menus), frmVesk_Open.cpp, frmVesk_Resize.cpp,
+// frmVesk_Undo.cpp, and frmVesk_pending.cpp for the areas still to come.
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/cDIBDither.h"
+#include "imaging/cDIBPal.h"
+#include "imaging/cDIBSave.h"
+#include "imaging/cDib.h"
+#include "imaging/filters/cDIBFilter.h"
+#include "platform/Picture.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class CandyButton;
+class FileListBox;
+class PictureBox;
+class VbLabel;
+class frmVeskServices;
+class ucCanvas;
+class ucProgress;
+
+class frmVesk : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmVesk(QWidget* parent = nullptr);
+    ~frmVesk() override;
+
+    // The window of the process (the last one made), or nullptr.
+    static frmVesk* Instance();
+    // The seams the shell and the savers use; registered by InstallMainWindow.
+    frmVeskServices& Services() { return *services_; }
+    // Shows the window, loading it first (Form_Load) when it is not loaded yet.
+    void Show();
+    bool Loaded() const { return loaded_; }
+
+    // The untouched copy every resize starts from, in this process's work folder.
+    static std::string UntouchedCopyPath();
+    // The file of undo step `number` (0-based) in this process's work folder.
+    std::string UndoStepPath(int number) const;
+
+    // ---- Public variables, in declaration order ----
+    QString strCurrQuickSize;
+    uint8_t DIBbpp = 24;
+    QString strExtDef;
+    cDIBPal DIBPal;
+    cDIBSave DIBSave;
+    bool chgManual = false;
+    bool chgManual1 = false;
+    cDIBFilter DIBFilter;
+    cDIBDither DIBDither;
+
+    // ---- Controls (member name = objectName) ----
+    // Tool bar and its button row.
+    QToolBar* tbrMain = nullptr;
+    QFrame* Frame3 = nullptr;
+    PictureBox* Image4 = nullptr;
+    PictureBox* Image6 = nullptr;
+    CandyButton* btnOpen = nullptr;
+    CandyButton* btnSave = nullptr;
+    CandyButton* btnHelp = nullptr;
+    CandyButton* btnProperties = nullptr;
+    CandyButton* btnHide = nullptr;
+    CandyButton* btnIconSave = nullptr;
+    // Status bar: panels 1 to 3 (panel 2 shows the folder and carries the strip's progress).
+    QStatusBar* sbrMain = nullptr;
+    std::array<QLabel*, 3> sbrPanels{};
+    PictureBox* picProgress = nullptr;
+    PictureBox* picProgressSlide = nullptr;
+    ucProgress* Progress = nullptr;
+    // Side panels.
+    QTabBar* TabStrip1 = nullptr;
+    PictureBox* picFrame = nullptr;
+    PictureBox* picSlide = nullptr;
+    QScrollBar* vsbSlide = nullptr;
+    std::vector<QToolButton*> optThumb;
+    PictureBox* picLoad = nullptr;
+    PictureBox* picThumb = nullptr;
+    FileListBox* filHidden = nullptr;
+    FileListBox* lstsearch = nullptr;
+    QGroupBox* frameStats = nullptr;
+    QTabBar* TabStrip2 = nullptr;
+    QGroupBox* frameOriginal = nullptr;
+    QGroupBox* frameOptimized = nullptr;
+    VbLabel* lblOriginalSize = nullptr;
+    VbLabel* lblOptimizedSize = nullptr;
+    VbLabel* lblOrigModem = nullptr;
+    VbLabel* lblOrigBroadband = nullptr;
+    VbLabel* lblOrigADSL = nullptr;
+    VbLabel* lblOrigISDN = nullptr;
+    VbLabel* lblOrigT1 = nullptr;
+    VbLabel* lblModem = nullptr;
+    VbLabel* lblBroadband = nullptr;
+    VbLabel* lblADSL = nullptr;
+    VbLabel* lblISDN = nullptr;
+    VbLabel* lblT1 = nullptr;
+    PictureBox* imgAutoAnalyzer = nullptr;
+    CandyButton* btnAnalyze = nullptr;
+    VbLabel* Label72 = nullptr;
+    PictureBox* Image21 = nullptr;
+    PictureBox* imgskinStats = nullptr;
+    // The skin's pictures: element 2 a ticked check box, 3 an unticked one.
+    std::vector<PictureBox*> imgSkins;
+    // Controls frame: save type, units, sizes, presets.
+    QFrame* FrmControls = nullptr;
+    PictureBox* Image19 = nullptr;
+    PictureBox* imgFrmCtlDropDown = nullptr;
+    QComboBox* cboFileType = nullptr;
+    QComboBox* cboScale = nullptr;
+    QLineEdit* txtWidth = nullptr;
+    QLineEdit* txtHeight = nullptr;
+    QLineEdit* lblNewWidth = nullptr;
+    QLineEdit* lblNewHeight = nullptr;
+    QCheckBox* chkForceSize = nullptr;
+    QCheckBox* chkSmartSize = nullptr;
+    QCheckBox* chkBestfit = nullptr;
+    PictureBox* imgShowHideSolidColors = nullptr;
+    CandyButton* btnUpdate = nullptr;
+    PictureBox* Image9 = nullptr;
+    VbLabel* Label62 = nullptr;
+    PictureBox* btnQuickAdd = nullptr;
+    VbLabel* Label34 = nullptr;
+    QTreeWidget* cboQuickSize = nullptr;
+    CandyButton* CandyButton2 = nullptr;
+    // Picture views, preview and the hidden picture boxes.
+    ucCanvas* Canvas = nullptr;
+    ucCanvas* Canvas2 = nullptr;
+    PictureBox* picSize = nullptr;
+    PictureBox* picBaseSize = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    PictureBox* Image2 = nullptr;
+    PictureBox* Image3 = nullptr;
+    QFrame* Shape1 = nullptr;
+    PictureBox* imgBackMat = nullptr;
+    PictureBox* picOriginal = nullptr;
+    PictureBox* picHidden = nullptr;
+    PictureBox* picFadeIn = nullptr;
+    PictureBox* Picture1 = nullptr;
+    PictureBox* Image5 = nullptr;
+    // Zoom controls.
+    QComboBox* cbQuick = nullptr;
+    CandyButton* btnFit = nullptr;
+    CandyButton* btnZoomOut = nullptr;
+    CandyButton* btnZoomQuick = nullptr;
+    // Filter & Effects Sidebar.
+    QFrame* frmQuickEditor = nullptr;
+    CandyButton* btnQBHide = nullptr;
+    CandyButton* btnSharpenQuick = nullptr;
+    CandyButton* btnSoftenQuick = nullptr;
+    CandyButton* btnAutoCorrect = nullptr;
+    CandyButton* btnImageEditor = nullptr;
+    CandyButton* btnContrast = nullptr;
+    CandyButton* btnContras2 = nullptr;
+    CandyButton* btnBrighten2 = nullptr;
+    CandyButton* btnSharpen = nullptr;
+    CandyButton* btnSoften = nullptr;
+    CandyButton* btnRotateLeft = nullptr;
+    CandyButton* btnRotateRight = nullptr;
+    // Navigator Bar.
+    QFrame* frmimagesnext = nullptr;
+    CandyButton* btnPrevious = nullptr;
+    CandyButton* btnNext = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // ---- Menus (5 top-level menus shown, 2 hidden) ----
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNewPic = nullptr;
+    QAction* mnuOpenFile2 = nullptr;
+    QAction* mnuexport = nullptr;
+    QAction* mnuConvertJPEG = nullptr;
+    QAction* mnuConvertGif = nullptr;
+    QAction* mnuConvertTiff = nullptr;
+    QAction* ConvertBMP = nullptr;
+    QAction* ConvertPNG = nullptr;
+    QAction* mnuClose = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* MnuCorvelEditor = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuCrop = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuZoomIn = nullptr;
+    QAction* mnuZoomOut = nullptr;
+    QAction* mnuNext = nullptr;
+    QAction* mnuPrevious = nullptr;
+    QAction* mnuFit = nullptr;
+    QAction* mnuFilterSidebar = nullptr;
+    QAction* mnuNavigator = nullptr;
+    QAction* mnuProp = nullptr;
+    QMenu* mnuemailmain = nullptr;
+    QAction* mnuEmail = nullptr;
+    QAction* mnuMultiplePictures = nullptr;
+    QAction* mnuWebSlideShow = nullptr;
+    QAction* mnuDiscslideshow = nullptr;
+    QMenu* mnuAdjust = nullptr;
+    QAction* mnuBrightness = nullptr;
+    QAction* mnuContrast = nullptr;
+    QAction* mnuSaturation = nullptr;
+    QAction* mnuFilterBrowser = nullptr;
+    QMenu* mnuFilter = nullptr;
+    QMenu* mnuColor = nullptr;
+    QAction* mnuGreys = nullptr;
+    QAction* mnuNegative = nullptr;
+    QAction* mnuSepia = nullptr;
+    QAction* mnuColorize = nullptr;
+    QAction* mnuReplaceHS = nullptr;
+    QAction* mnuReplaceL = nullptr;
+    QAction* mnuReplace = nullptr;
+    QMenu* mnuDefinition = nullptr;
+    QAction* mnuBlur = nullptr;
+    QAction* mnuSoften = nullptr;
+    QAction* mnuSharpen = nullptr;
+    QAction* mnuDiffuse = nullptr;
+    QAction* mnuDespeckle = nullptr;
+    QAction* mnuDespeckleMore = nullptr;
+    QMenu* mnuEdges = nullptr;
+    QAction* mnuContour = nullptr;
+    QAction* mnuOutline = nullptr;
+    QAction* mnuRelieve = nullptr;
+    QMenu* mnuSpecial = nullptr;
+    QAction* mnuNoise = nullptr;
+    QAction* MnuScan = nullptr;
+    QAction* mnuDilate = nullptr;
+    QAction* mnuErode = nullptr;
+    QMenu* mnutools = nullptr;
+    QAction* mnuPicEdit = nullptr;
+    QAction* mnuquickopt = nullptr;
+    QAction* mnucsmgr = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuhelpshow = nullptr;
+    QAction* mnuGettingStarted = nullptr;
+    QAction* mnuTechSupp = nullptr;
+    QAction* mnuWeb = nullptr;
+    QAction* mnuHalvicksvcs = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // A quick-size row by its key (the preset's name); nullptr when there is none.
+    QTreeWidgetItem* QuickSizeRow(const QString& key) const;
+    // The selected quick-size row's text ("" when none is selected).
+    QString SelectedQuickSize() const;
+    // Selects a row and scrolls it into view without applying it; false when there is none.
+    bool SelectQuickSize(const QString& key);
+    // Sets sub-items 1 to 3 of a row (width, height, unit).
+    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height, const QString& unit);
+    // The caption of a status-bar panel (1-based).
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    // The undo counters (read-only views for the menus and tests).
+    int UndoStep() const { return lngUndoStep; }
+    int UndoMax() const { return lngUndoMax; }
+    // Whether a step can be redone (the Redo item's enabled state; the item itself stays hidden,
+    // and Qt keeps a hidden action disabled).
+    bool RedoAvailable() const;
+
+    // ==== Window state, loading, closing and progress ====
+    void Form_Load();
+    void Form_Activate();
+    // Closing: false when the user stopped it at the save-changes question.
+    bool Form_Unload();
+    void Form_Terminate();
+    void mnuExit_Click();
+    QString FileExt() const { return mFileExt; }
+    void setFileExt(const QString& pattern) { mFileExt = pattern; }
+    void DIBFilter_Progress(int32_t Value);
+    void DIBFilter_ProgressEnd();
+    void DIBDither_Progress(int32_t Value);
+    void DIBDither_ProgressEnd();
+    void Canvas_DIBProgressEnd();
+
+    // ==== Opening ====
+    void OpenImage(const QString& Path);
+    void mnuOpenFile2_Click();
+    void btnOpen_Click();
+    void mnuClose_Click();
+    void mnuNewPic_Click();
+    void SetToZero();
+    // Puts a picture into the canvas (paletted pictures keep their palette in DIBPal and
+    // DIBDither); false when no picture was given.
+    bool pvSetDIBPicture(const Picture& picture);
+    void SetExtDef(const QString& Path);
+    bool DialogPreview() const { return mDialogPreview; }
+    void setDialogPreview(bool on) { mDialogPreview = on; }
+    void setDialogFitMode(bool on) { mDialogFitMode = on; }
+    int DialogJPEGquality() const { return mDialogJPEGquality; }
+    void setDialogJPEGquality(int q) { mDialogJPEGquality = q; }
+    // Writes the canvas picture as the untouched copy, always with 24 bits a pixel.
+    bool WriteUntouchedCopy();
+
+    // ==== Resizing and presets ====
+    void cboQuickSize_Click();
+    void cboQuickSize_Change();
+    void cboQuickSize_KeyUp(int KeyCode, int Shift);
+    void cboQuickSize_MouseDown(int Button, int Shift, int X, int Y);
+    // Applies the typed size; false when it was refused or the picture could not be resized.
+    bool Command2_Click();
+    void btnUpdate_Click();
+    void Image9_Click();
+    void Label62_Click();
+    void btnQuickAdd_Click();
+    // Key filter of the new-size fields: false when the key is discarded.
+    bool lblNewWidth_KeyPress(int KeyAscii);
+    bool lblNewHeight_KeyPress(int KeyAscii);
+    void lblNewWidth_Change();
+    void lblNewHeight_Change();
+    void cboScale_Change();
+    void cboScale_Click();
+    void chkForceSize_Click();
+    void chkSmartSize_Click();
+    void chkBestfit_Click();
+    // Fills a quick-size list from the stored presets (the wizard's list fill).
+    void AddSizes(QTreeWidget* list);
+    // Writes the built-in presets into "Custom Sizes", replacing the section.
+    void FillSizes();
+    void mnucsmgr_Click();
+    // True while a resize runs; a second one does not start then.
+    bool Resizing() const { return mResizing; }
+
+    // ==== Undo ====
+    void pvSaveUndoDIB(const QString& Name);
+    void Undo();
+    void Redo();
+    void CheckUndoRedoState();
+    void pvClearAllDIB();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void CandyButton2_Click();
+
+    // ==== Saving and statistics ====
+    // The window's export (Save as); true only when the picture was written.
+    bool Export(const QString& Folder);
+    void mnuexport_Click();
+    void btnSave_Click();
+    void Command1_Click();
+    void GetTemp(bool Flag);
+    void Analyze(bool Flag);
+    long FileLength(const QString& Path);
+    void SetDLTime();
+    double CalcDLTime(int16_t Kind, int32_t SizeKB);
+    void workTime();
+    QString CreateTemp(const QString& FileName);
+    void cboQuality_Click();
+    void lblADSL_Change();
+    void lblBroadband_Change();
+    void lblISDN_Change();
+    void lblModem_Change();
+    void btnAnalyze_Click();
+    void imgAutoAnalyzer_Click();
+    void TabStrip2_Click();
+    // The colour rules of the other eight figure labels, and the two controls beside Analyze.
+    void lblT1_Change();
+    void lblOrigModem_Change();
+    void lblOrigBroadband_Change();
+    void lblOrigADSL_Change();
+    void lblOrigISDN_Change();
+    void lblOrigT1_Change();
+    void lblOriginalSize_Change();
+    void lblOptimizedSize_Change();
+    void Label72_Click();
+    void Image21_Click();
+    void imgskinStats_Click();
+    bool AutoAnalyzerOn() const { return mAutoAnalyzer; }
+    // The Save dialog's shared panel, whose quality list the size preview reads.
+    class fDialogEx& DialogPanel();
+    // Make It Fit's quality: the next size preview uses it and the Save dialog's box starts at it.
+    void SetSaveDialogQuality(int quality);
+    int SaveDialogQuality() const { return mSaveDialogQuality; }
+    // Wires the figure labels' change handlers and builds btnMakeFit; runs once, after the
+    // controls exist (the statistics run it themselves when it has not run yet).
+    void InitSavingAndStatistics();
+    CandyButton* btnMakeFit = nullptr;
+    void btnMakeFit_Click();
+
+private:
+    bool exportPicture(const QString& Folder);
+    bool mAutoAnalyzer = false;
+    bool mStatsInitialised = false;
+    int mSaveDialogQuality = 0;
+    class fDialogEx* mDialogPanel = nullptr;
+    class frmVeskMakeItFitHost* mMakeItFitHost = nullptr;
+
+public:
+    // ==== Canvas view ====
+    void btnFit_Click();
+    void btnonetoone_Click();
+    void btnZoomOut_Click();
+    void btnZoomQuick_Click();
+    void Canvas_DIBProgress(int Value);
+    void cbQuick_Click();
+    void Reset_Image(PictureBox* Image, PictureBox* Box, bool Flag);
+    void Set_Scrolls();
+    void GetScroll();
+    void SetScroll();
+    void HScroll1_Change();
+    void HScroll1_Scroll();
+    void VScroll1_Change();
+    void VScroll1_Scroll();
+    // The canvas's scroll maxima and positions as GetScroll read them.
+    int32_t lngScrollHMax = 0;
+    int32_t lngScrollVMax = 0;
+    int32_t lngScrollHPos = 0;
+    int32_t lngScrollVPos = 0;
+
+    // ==== Quick filters and commands ====
+    void btnRotateLeft_Click();
+    void btnRotateRight_Click();
+    void btnSharpenQuick_Click();
+    void btnSoftenQuick_Click();
+    void btnAutoCorrect_Click();
+    void btnImageEditor_Click();
+    void btnContrast_Click();
+    void btnContras2_Click();
+    void btnBrighten2_Click();
+    void btnSharpen_Click();
+    void btnSoften_Click();
+    // One-click filters of the Optimize menu.
+    void mnuGreys_Click();
+    void mnuNegative_Click();
+    void mnuSepia_Click();
+    void mnuBlur_Click();
+    void mnuSoften_Click();
+    void mnuSharpen_Click();
+    void mnuDiffuse_Click();
+    void mnuDespeckle_Click();
+    void mnuDespeckleMore_Click();
+    void mnuContour_Click();
+    void mnuOutline_Click();
+    void mnuRelieve_Click();
+    void mnuNoise_Click();
+    void MnuScan_Click();
+    void mnuDilate_Click();
+    void mnuErode_Click();
+    // Filter browser openers of the Adjust and Optimize menus.
+    void mnuBrightness_Click();
+    void mnuContrast_Click();
+    void mnuSaturation_Click();
+    void mnuFilterBrowser_Click();
+    void mnuColorize_Click();
+    void mnuReplaceHS_Click();
+    void mnuReplaceL_Click();
+    void mnuReplace_Click();
+    // The filter browser with filter `Index` of its list chosen (0 "<None>"); a TIFF picture
+    // is refused with a message instead.
+    void OpenFilterBrowser(int16_t Index);
+    // fFilter.Initialize(Index) and its modal display: the seam the filter browser fills.
+    void ShowFilterBrowser(int16_t Index);
+    // A quarter turn of the untouched copy, then the chosen size again. False only when it was
+    // refused because another picture command runs.
+    bool QuarterTurn(bool Clockwise);
+    // Callers of the command handler.
+    void tbrMain_ButtonClick(const QString& Key);
+    void btnEmail_Click();
+    void btnResize_Click();
+    void btnSlideShow_Click();
+    void mnuquickopt_Click();
+    // gMainCommands.ToolBar_ButtonClick(key): the command handler, called by key.
+    void ToolBar_ButtonClick(const QString& Key);
+    // Creates gMainCommands (start-up) and installs the command controls.
+    void CreateMainCommands();
+    // The tool bar's ten command buttons, the zoom list's entries, the scroll bars' and the
+    // filter and command menu items' wiring; runs once.
+    void InstallCommandControls();
+    // The tool bar's command buttons in order; each carries its key as data.
+    std::vector<QAction*> tbrButtons;
+
+private:
+    void installViewControls();
+    void installFilterMenus();
+    void setFitChecks(bool on);
+    bool loadUntouchedInto(ucCanvas& view);
+    void runQuickFilter(void (*filter)(frmVesk&, cDib&));
+    void showUntouchedWriteFailure();
+    void swapQuickSizeRow(const QString& key);
+    bool mCommandControlsInstalled = false;
+
+public:
+
+    // ==== Thumbnails and folder ====
+    // The strip of the folder's pictures: in full from gFolderFiles, or as the one button of
+    // the picture OpenImage just opened.
+    void CreateThumbs();
+    void Createthumbs2();
+    // Shows a strip button's picture: opens it through OpenImage.
+    void optThumb_Click(int Index);
+    void optThumb_DblClick(int Index);
+    void picBaseSize_DblClick();
+    void picSize_DblClick();
+    void vsbSlide_Change();
+    void vsbSlide_Scroll();
+    void filHidden_PathChange();
+    // The strip button whose picture is on screen (0 after every rebuild).
+    int CurrentThumb() const { return lngCurrentThumb; }
+    // True while the full rebuild fills the strip.
+    bool ThumbsFilling() const { return mThumbsFilling; }
+    // The picture folder: asks for a folder and lists its pictures in the strip.
+    void Browse(bool Flag = false);
+    void BrowseOpenFolder(QString& Path);
+    void btnOpenFolder_Click();
+    void mnuBrowse_Click();
+    void mnuOpenFile_Click();
+    // The CD slide show's output folder: true when one was taken (into gOutputFolder).
+    bool ChooseOutputFolder(bool UseDefault);
+    // Process-wide: the output folder ChooseOutputFolder took.
+    static inline std::string gOutputFolder;
+    // Next and previous picture of the folder.
+    void btnNext_Click();
+    void btnPrevious_Click();
+    void mnuNext_Click();
+    void mnuPrevious_Click();
+
+private:
+    void installThumbHooks();
+    QToolButton* newThumbButton(int index);
+    void setThumb(QToolButton* button, const QString& name, const Picture& thumb);
+    void selectThumb(int index, bool runClick);
+    void layoutStrip();
+    QString stripFolder() const;
+    QString shortenCaption(const QString& name) const;
+    QString currentStripName() const;
+    // Opens folder + name through OpenImage: 1 opened, 0 not loadable, -1 stopped by the user.
+    int openListed(const QString& path);
+    void showNextPreviousFor(const QString& name);
+    int lngCurrentThumb = 0;
+    bool mThumbHooks = false;
+    bool mThumbsFilling = false;
+    bool mThumbsRestart = false;
+    bool mThumbsCancel = false;
+    bool mOpeningFromStrip = false;
+    bool mStepping = false;
+    QString mOpenedByThumbs2;
+
+public:
+    // ==== Layout ====
+    void Form_Click();
+    void frmControls_MouseDown(int Button, int Shift, int X, int Y);
+    void TabStrip1_Click();
+    void TabStripSet();
+    void Form_Resize();
+    void mnuFilterSidebar_Click();
+    void mnuNavigator_Click();
+    // Start-up places the strip's scroll bar, the sidebar and the navigator bar.
+    void LayoutAfterStartup();
+    void frmimagesnext_MouseDown(int Button, int Shift, int X, int Y);
+    void frmimagesnext_MouseMove(int Button, int Shift, int X, int Y);
+    void frmimagesnext_MouseUp(int Button, int Shift, int X, int Y);
+    void frmQuickEditor_MouseDown(int Button, int Shift, int X, int Y);
+    void frmQuickEditor_MouseMove(int Button, int Shift, int X, int Y);
+    void frmQuickEditor_MouseUp(int Button, int Shift, int X, int Y);
+    void Image19_MouseDown(int Button, int Shift, int X, int Y);
+    void Image19_MouseMove(int Button, int Shift, int X, int Y);
+    void Image19_MouseUp(int Button, int Shift, int X, int Y);
+    void imgFrmCtlDropDown_MouseDown(int Button, int Shift, int X, int Y);
+    void imgFrmCtlDropDown_MouseMove(int Button, int Shift, int X, int Y);
+    void Label34_MouseUp(int Button, int Shift, int X, int Y);
+    void imgShowHideSolidColors_Click();
+    // True while a floating frame follows the mouse.
+    bool FrameDragging() const { return mFrameDragging; }
+
+private:
+    // Wires the events of the strip, the side panels and the preview once the controls exist.
+    void ensureHooks();
+    void installLayoutHooks();
+    // Runs `handler` for every event `target` receives; true from it eats the event.
+    void onEvent(QObject* target, std::function<bool(QEvent*)> handler);
+    void frameMouseDown(QFrame* frame, int Button, int X, int Y);
+    void frameMouseMove(int X, int Y);
+    void keepInside(QWidget* floating);
+    bool mLayoutHooks = false;
+    bool mFrameDragging = false;
+    QFrame* mDraggedFrame = nullptr;
+    int mFrameGrabX = 0;
+    int mFrameGrabY = 0;
+    bool mInFormResize = false;
+    bool mResizeAgain = false;
+
+public:
+    // ==== Drag-to-resize ====
+    void Image2_MouseDown(int Button, int Shift, int X, int Y);
+    void Image2_MouseMove(int Button, int Shift, int X, int Y);
+    void Image2_MouseUp(int Button, int Shift, int X, int Y);
+    void Image2_DblClick();
+    void Image3_MouseDown(int Button, int Shift, int X, int Y);
+    void Image3_MouseMove(int Button, int Shift, int X, int Y);
+    void Image3_MouseUp(int Button, int Shift, int X, int Y);
+    // The paint editor is not part of the program yet: handing it picOriginal's picture does
+    // nothing. Every double-click that would open the editor comes here.
+    void OpenPaintEditorNotAvailable();
+    bool Dragging() const { return mDragging; }
+
+private:
+    void installDragHooks();
+    bool mDragHooks = false;
+    // A drag of the preview, its grip or the controls frame is in progress.
+    bool mDragging = false;
+    int mDragStartX = 0;
+    int mDragStartY = 0;
+    int mHoldX = 0;
+    int mHoldY = 0;
+
+public:
+
+    // ==== Help and web ====
+    void btnHelp_Click();
+    void mnuGettingStarted_Click();
+    void mnuhelpshow_Click();
+    void mnuAbout_Click();
+    void mnuWeb_Click();
+    void mnuTechSupp_Click();
+    void mnuHalvicksvcs_Click();
+    void mnuWebSlideShow_Click();
+    // The whole content of a text file; a file error is shown and what was read is returned.
+    QString ReadFile(const QString& Path);
+    // Replaces the file with Text and a line end, atomically; false (after a message) on error.
+    bool WriteFile(const QString& Path, const QString& Text);
+    // Opens a web address in the default browser, with the web commands' messages on failure.
+    void OpenWebPage(const QString& Address);
+    // Wires the help button and the help and web menu items; runs once.
+    void connectHelpMenus();
+
+private:
+    bool mHelpMenusConnected = false;
+
+public:
+
+    // ==== Editors and e-mail ====
+    void ChkLgFile();
+    void Image5_Click();
+    void mnuCDSS_Click();
+    void mnuChngFldrIco_Click();
+    void btnIconSave_Click();
+    void btnHide_Click();
+    void mnuCreate_Click();
+    void mnuBatch_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void SendMailMultiple();
+    void SendMail();
+    void mnueditpaint_Click();
+    void mnuEmail_Click();
+    void mnuIcon_Click();
+    void mnumakeitfit_Click();
+    void mnuMultiplePictures_Click();
+    void mnuPicEdit_Click();
+    void MnuCorvelEditor_Click();
+    void mnuImage_Click();
+    void Edit();
+
+    // ==== Batch engine and slide shows (owned by the batch subsystem) ====
+    void listit();
+    void ViewIt();
+    void listitCD();
+    void listitWeb();
+    void Batch();
+    void MultiBatch();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void connectEvents();
+    // A plain placement of the areas until the full layout takes over.
+    void layoutBasic();
+
+    // Status-bar progress of the thumbnail strip.
+    void ShowProgressBar();
+    void SetProgress(int Percent, const QString& Text);
+
+    // Resizing helpers.
+    bool applyPreset();
+    void setDownloadLabelsToZero();
+    void syncOtherSide(bool heightTyped);
+    bool filterSizeKey(int KeyAscii);
+    void pvDropOldestUndo();
+    void restoreStep(int number);
+    void updateNextPrevious(const QString& path);
+
+    std::unique_ptr<frmVeskServices> services_;
+    bool loaded_ = false;
+    bool closing_ = false;
+
+    // Private state set while loading.
+    long lngWndHandle = 0;
+    std::string mDataFolder;
+    int mTwipsPerPixelX = 15;
+    int mTwipsPerPixelY = 15;
+    QString mFileExt;
+    bool mActivated = false;
+
+    // Opening.
+    cDIBPal mLoadPal;
+    cDIBDither mLoadDither;
+    bool mDialogPreview = false;
+    bool mDialogFitMode = false;
+    int mDialogJPEGquality = 0;
+    int mPrevWidth = 0;
+    int mPrevHeight = 0;
+
+    // Resizing.
+    bool mSyncingWidth = false;
+    bool mSyncingHeight = false;
+    bool mResizing = false;
+
+    // Undo.
+    int lngUndoStep = 0;
+    int lngUndoMax = 0;
+    bool boolUndoing = false;
+};

@@ -1,0 +1,255 @@
+// Opening a picture: the extended Open dialog or a given path, the load into the canvas, the
+// size fields, the untouched copy every resize starts from, a new undo history and the
+// settings that remember the picture; plus the commands that close or blank the picture and
+// the choice of the default save type.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <stdexcept>
+
+#include "controls/CandyButton.h"
+#include "controls/ucCanvas.h"
+#include "controls/ucProgress.h"
+#include "imaging/mGDIpEx.h"
+#include "mainwindow/MainWindowGlobals.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basInitEntry.h"
+#include "shell/basThumbs.h"
+#include "shell/fDialogEx.h"
+#include "shell/mDialogEx.h"
+
+namespace {
+
+const char* const kOpenFilter =
+    "Supported files|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif|Bitmap files (*.bmp)|*.bmp|GIF files (*.gif)|*.gif|"
+    "JPEG files (*.jpg, *.jpeg)|*.jpg;*.jpeg|PNG files (*.png)|*.png|TIFF files (*.tif)|*.tif";
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+QString FolderOf(const QString& path) {
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString NameOf(const QString& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+}  // namespace
+
+bool frmVesk::WriteUntouchedCopy() {
+    // Always 24 bits from the canvas pixels, so no palette of an earlier picture can creep in.
+    return cDIBSave::WriteBmp24(UntouchedCopyPath(), Canvas->DIB.View());
+}
+
+void frmVesk::OpenImage(const QString& Path) {
+    bool dialogCase = false;
+    QString path;
+    try {
+        // 1. A changed picture may be saved first; a save after Yes that did not happen stops here.
+        if (!basThumbs::ConfirmSaveChanges()) return;
+        basThumbs::ResetOverwritePrompts();
+        gMultiEditMode = false;
+        Image2->hide();
+        if (Path.isEmpty()) {
+            // 2. The Open dialog.
+            dialogCase = true;
+            Shape1->hide();
+            Image3->hide();
+            DoEvents();
+            fDialogEx panel;
+            int filterIndex = 0;
+            const QString chosen = mDialogEx::ShowFileDialog(QString::fromStdString(gCurrentFile),
+                                                             QString::fromLatin1(kOpenFilter), filterIndex,
+                                                             "Open", true, &panel);
+            if (chosen.isEmpty()) {
+                gImageFolder.clear();
+                return;
+            }
+            Image2->hide();
+            gImageFolder = chosen.toStdString();
+            basThumbs::ShowSaveWait(true, "Opening  " + NameOf(chosen));
+            TabStrip2->setCurrentIndex(0);
+            setDownloadLabelsToZero();
+            // From here on a failing step is passed over. "Fit Screen" is no row of the list,
+            // so selecting it changes nothing.
+            SelectQuickSize("Fit Screen");
+            SetExtDef(chosen);
+            settings::SaveSetting(settings::kAppName, "Folder", "Path", FolderOf(chosen).toStdString());
+        } else {
+            // 3. A given path.
+            gImageFolder = Path.toStdString();
+            DoEvents(2);
+        }
+    } catch (...) {
+        basThumbs::ShowSaveWait(false, "Image failed to open...");
+        Canvas->show();
+        basThumbs::ShowMsgBoxX(this, "ImageLoad Error", "Image Load", "Error loading image", false);
+        return;
+    }
+    (void)dialogCase;
+
+    // 4. The path ends at its first NUL.
+    path = QString::fromStdString(gImageFolder);
+    const int nul = path.indexOf(QChar(0));
+    if (nul >= 0) path.truncate(nul);
+
+    // 5. Load; a picture that cannot be loaded leaves everything as it was.
+    int depth = 0;
+    if (auto picture = mGDIpEx::LoadPictureGdip(path.toStdString()))
+        depth = Canvas->DIB.CreateFromStdPicture(std::move(*picture), mLoadPal, mLoadDither);
+    if (depth == 0) {
+        MsgBox("Error opening image.", vb::vbOKOnly, QCoreApplication::applicationName());
+        basThumbs::ShowSaveWait(false, QString());
+        return;
+    }
+    // 6.
+    Canvas->Repaint();
+    Canvas->Resize();
+    // 7. The size fields in pixels.
+    const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
+    cboScale->setCurrentText("Pixels");
+    txtHeight->setText(QString::number(h));
+    txtWidth->setText(QString::number(w));
+    lblNewHeight->setText(QString::number(h));
+    lblNewWidth->setText(QString::number(w));
+    gNewHeight = h;
+    gNewWidth = w;
+    // 8. A new history over a new untouched copy.
+    pvClearAllDIB();
+    WriteUntouchedCopy();
+    // 9. Icons show once the list below is through.
+    if (QFileInfo(path).suffix().toLower() != "ico") Canvas->show();
+    // 10. The strip holds the opened picture.
+    DoEvents(4);
+    filHidden->setPath(FolderOf(path));
+    gFolderFiles.assign(1, NameOf(path).toStdString());
+    Createthumbs2();
+    basInitEntry::WriteIniEntry("Main", "Last Path", FolderOf(path).toStdString());
+    // 11. The side panel of the selected tab.
+    const bool images = TabStrip1->tabText(TabStrip1->currentIndex()) == "Images";
+    picFrame->setVisible(images);
+    for (QWidget* stats :
+         std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
+        stats->setVisible(!images);
+    // 12.
+    DoEvents(4);
+    settings::SaveSetting(settings::kAppName, "Images", "Last Opened", path.toStdString());
+    // 13. The fixed rows take the picture's size.
+    SetQuickSizeRow("Original Size", QString::number(w), QString::number(h), cboScale->currentText());
+    basThumbs::ShowSaveWait(false, "Image Opened...");
+    SetQuickSizeRow("Custom", QString::number(w), QString::number(h), cboScale->currentText());
+    // 14.
+    DoEvents();
+    pvSaveUndoDIB("Open Image");
+    CheckUndoRedoState();
+    // 15.
+    TabStrip2->setCurrentIndex(0);
+    frameOriginal->show();
+    frameOptimized->hide();
+    gPictureChanged = false;
+    // 16.
+    SelectQuickSize("Original Size");
+    if (SelectedQuickSize() != "Original Size") cboQuickSize_Click();
+    // 17 and 18. Next and Previous from the folder's listing.
+    updateNextPrevious(path);
+}
+
+// Shows Next unless the picture is the folder's last, Previous unless it is the first; a
+// picture the listing does not hold shows the canvas instead.
+void frmVesk::updateNextPrevious(const QString& path) {
+    lstsearch->setPath(FolderOf(path));
+    const QString name = optThumb.empty() || optThumb[0]->property("Tag").toString().isEmpty()
+                             ? NameOf(path)
+                             : optThumb[0]->property("Tag").toString();
+    for (int i = 0; i < lstsearch->ListCount(); ++i) {
+        if (lstsearch->List(i) != name) continue;
+        btnNext->setVisible(i != lstsearch->ListCount() - 1);
+        btnPrevious->setVisible(i != 0);
+        return;
+    }
+    DoEvents();
+    Canvas->show();
+    DoEvents(2);
+}
+
+void frmVesk::mnuOpenFile2_Click() {
+    OpenImage(QString());
+}
+
+void frmVesk::btnOpen_Click() {
+    mnuOpenFile2_Click();
+    Canvas->show();
+    DoEvents(2);
+    Frame3->update();
+}
+
+void frmVesk::mnuClose_Click() {
+    if (!basThumbs::ConfirmSaveChanges()) return;
+    Shape1->hide();
+    Image3->hide();
+    DoEvents(3);
+    Image2->SetPicture(Picture{});
+    picHidden->SetPicture(Picture{});
+    basThumbs::RefreshSizeFields();
+    picSlide->hide();
+    SetToZero();
+}
+
+void frmVesk::mnuNewPic_Click() {
+    if (!basThumbs::ConfirmSaveChanges()) return;
+    Canvas->DIB.Destroy();
+}
+
+void frmVesk::SetToZero() {
+    for (QLineEdit* field : {txtWidth, txtHeight, lblNewWidth, lblNewHeight}) field->setText("0");
+    for (VbLabel* label : {lblOriginalSize, lblOptimizedSize, lblOrigModem, lblOrigISDN, lblOrigADSL,
+                           lblOrigBroadband, lblOrigT1, lblModem, lblISDN, lblADSL, lblBroadband, lblT1})
+        label->setText("0");
+}
+
+bool frmVesk::pvSetDIBPicture(const Picture& picture) {
+    if (picture.isNull()) return false;
+    mPrevWidth = Canvas->DIB.Width();
+    mPrevHeight = Canvas->DIB.Height();
+    DIBPal.Clear();
+    const int depth = Canvas->DIB.CreateFromStdPicture(picture, DIBPal, DIBDither);
+    if (depth == 0) return false;
+    DIBbpp = static_cast<uint8_t>(depth);
+    if (Canvas->DIB.Width() == mPrevWidth && Canvas->DIB.Height() == mPrevHeight)
+        Canvas->Repaint();
+    else
+        Canvas->Resize();
+    Progress->setMax(Canvas->DIB.Height());
+    return true;
+}
+
+void frmVesk::SetExtDef(const QString& Path) {
+    const QString ext = QFileInfo(Path).suffix().toLower();
+    strExtDef = ext;
+    QString type;
+    if (ext == "jpg" || ext == "jpeg")
+        type = "JPEG .jpg";
+    else if (ext == "gif")
+        type = "GIF .gif";
+    else if (ext == "tif")
+        type = "TIFF .tif";
+    else if (ext == "png")
+        type = "PNG .png";
+    else if (ext == "bmp")
+        type = "Bitmap .bmp";
+    if (!type.isEmpty()) cboFileType->setCurrentText(type);
+}

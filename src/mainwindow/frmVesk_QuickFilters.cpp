@@ -1,0 +1,257 @@
+// One-click filters and Auto Correct: each runs on the untouched copy at full size, writes the
+// result back into it once and applies the chosen size again, which records the undo step.
+// The filter-dialog openers hand one filter to the filter browser; TIFF pictures are refused.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+
+#include "controls/ucCanvas.h"
+#include "controls/ucProgress.h"
+#include "imaging/mGDIpEx.h"
+#include "mainwindow/clsMainCommands.h"
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+
+namespace {
+
+const char* const kTifRefusal =
+    "Filters and effects cannot be applied to TIFF images, please save as another format to apply filter and "
+    "effects and then save back again as TIFF it needed.";
+
+}  // namespace
+
+void frmVesk::installFilterMenus() {
+    const auto item = [this](QAction* a, void (frmVesk::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    item(mnuGreys, &frmVesk::mnuGreys_Click);
+    item(mnuNegative, &frmVesk::mnuNegative_Click);
+    item(mnuSepia, &frmVesk::mnuSepia_Click);
+    item(mnuBlur, &frmVesk::mnuBlur_Click);
+    item(mnuSoften, &frmVesk::mnuSoften_Click);
+    item(mnuSharpen, &frmVesk::mnuSharpen_Click);
+    item(mnuDiffuse, &frmVesk::mnuDiffuse_Click);
+    item(mnuDespeckle, &frmVesk::mnuDespeckle_Click);
+    item(mnuDespeckleMore, &frmVesk::mnuDespeckleMore_Click);
+    item(mnuContour, &frmVesk::mnuContour_Click);
+    item(mnuOutline, &frmVesk::mnuOutline_Click);
+    item(mnuRelieve, &frmVesk::mnuRelieve_Click);
+    item(mnuNoise, &frmVesk::mnuNoise_Click);
+    item(MnuScan, &frmVesk::MnuScan_Click);
+    item(mnuDilate, &frmVesk::mnuDilate_Click);
+    item(mnuErode, &frmVesk::mnuErode_Click);
+    item(mnuBrightness, &frmVesk::mnuBrightness_Click);
+    item(mnuContrast, &frmVesk::mnuContrast_Click);
+    item(mnuSaturation, &frmVesk::mnuSaturation_Click);
+    item(mnuFilterBrowser, &frmVesk::mnuFilterBrowser_Click);
+    item(mnuColorize, &frmVesk::mnuColorize_Click);
+    item(mnuReplaceHS, &frmVesk::mnuReplaceHS_Click);
+    item(mnuReplaceL, &frmVesk::mnuReplaceL_Click);
+    item(mnuReplace, &frmVesk::mnuReplace_Click);
+}
+
+bool frmVesk::loadUntouchedInto(ucCanvas& view) {
+    auto picture = mGDIpEx::LoadPictureGdip(UntouchedCopyPath());
+    if (!picture) return false;
+    return view.DIB.CreateFromStdPicture(std::move(*picture), DIBPal, DIBDither) != 0;
+}
+
+void frmVesk::showUntouchedWriteFailure() {
+    MsgBox("The changed picture could not be written to the work folder; it stays as it was.", vb::vbOKOnly,
+           QCoreApplication::applicationName());
+}
+
+void frmVesk::runQuickFilter(void (*filter)(frmVesk&, cDib&)) {
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
+    // Without a picture (no untouched copy) there is nothing to filter.
+    if (!loadUntouchedInto(*Canvas)) return;
+    Progress->setMax(Canvas->DIB.Height());
+    Canvas->Resize();
+    Canvas->Repaint();
+    filter(*this, Canvas->DIB);
+    Canvas->Resize();
+    Canvas->Repaint();
+    const bool written = WriteUntouchedCopy();
+    guard.release();
+    if (written)
+        gPictureChanged = true;
+    else
+        showUntouchedWriteFailure();
+    cboQuickSize_Click();
+}
+
+void frmVesk::btnSharpenQuick_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Sharpen(d, 85); });
+}
+void frmVesk::btnSoftenQuick_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Soften(d, 95); });
+}
+void frmVesk::mnuGreys_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Greys(d); });
+}
+void frmVesk::mnuNegative_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Negative(d); });
+}
+void frmVesk::mnuSepia_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Colorize(d, 0.5f, 0.25f, 1.0f); });
+}
+void frmVesk::mnuBlur_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Blur(d, 100); });
+}
+void frmVesk::mnuSoften_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Soften(d, 95); });
+}
+void frmVesk::mnuSharpen_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Sharpen(d, 85); });
+}
+void frmVesk::mnuDiffuse_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Diffuse(d, 1, 1, 1); });
+}
+void frmVesk::mnuDespeckle_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Despeckle(d); });
+}
+void frmVesk::mnuDespeckleMore_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.DespeckleMore(d); });
+}
+void frmVesk::mnuContour_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Contour(d); });
+}
+void frmVesk::mnuOutline_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Outline(d, -50, 5); });
+}
+void frmVesk::mnuRelieve_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Relieve(d, 75); });
+}
+void frmVesk::mnuNoise_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Noise(d, 5, 1); });
+}
+void frmVesk::MnuScan_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Scanlines(d, 20, 20); });
+}
+void frmVesk::mnuDilate_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.RankFilterMaximum(d); });
+}
+void frmVesk::mnuErode_Click() {
+    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.RankFilterMinimum(d); });
+}
+
+void frmVesk::btnAutoCorrect_Click() {
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
+    const int zoom = Canvas->Zoom();
+    const bool fit = Canvas->FitMode();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int hMax = 0, vMax = 0, hPos = 0, vPos = 0;
+    // In zoom mode a cover view keeps showing the untouched copy at the old zoom and scroll
+    // position while the work goes on underneath.
+    if (!fit) {
+        Canvas2->setGeometry(Canvas->geometry());
+        loadUntouchedInto(*Canvas2);
+        Canvas2->setFitMode(fit);
+        Canvas2->setZoom(zoom);
+        Canvas2->Resize();
+        Canvas2->Repaint();
+        Canvas->GetScrollInfo(hMax, vMax, hPos, vPos);
+        Canvas2->SetScrollInfo(hPos, vPos);
+        Canvas2->show();
+        // Over the picture, under the floating bars.
+        Canvas2->raise();
+        frmQuickEditor->raise();
+        frmimagesnext->raise();
+    }
+    const auto uncover = [&] {
+        if (fit) return;
+        Canvas2->hide();
+        Canvas2->DIB.Destroy();
+    };
+    if (!loadUntouchedInto(*Canvas)) {
+        uncover();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    Progress->setMax(Canvas->DIB.Height());
+    DIBFilter.Contrast(Canvas->DIB, 5);
+    DIBFilter.Saturation(Canvas->DIB, 30);
+    DIBFilter.DespeckleMore(Canvas->DIB);
+    desktop::DoEvents();
+    const bool written = WriteUntouchedCopy();
+    guard.release();
+    if (written)
+        gPictureChanged = true;
+    else
+        showUntouchedWriteFailure();
+    cboQuickSize_Click();
+    if (!fit) {
+        Canvas->setFitMode(fit);
+        Canvas->setZoom(zoom);
+        Canvas->Resize();
+        Canvas->Repaint();
+        Canvas->SetScrollInfo(hPos, vPos);
+    }
+    uncover();
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- Filter browser openers ----
+
+void frmVesk::OpenFilterBrowser(int16_t Index) {
+    if (strExtDef.contains("tif")) {
+        basThumbs::ShowMsgBoxX(this, "MsgBoxOK", "Tif Filter No", kTifRefusal, false);
+        return;
+    }
+    ShowFilterBrowser(Index);
+}
+
+void frmVesk::ShowFilterBrowser(int16_t Index) {
+    // fFilter.Initialize(Index), then fFilter shown modal with this window as owner. The filter
+    // browser is not part of the program yet, so nothing opens.
+    commandtrace::Report("fFilter " + QString::number(Index));
+}
+
+void frmVesk::btnImageEditor_Click() {
+    OpenFilterBrowser(1);
+}
+void frmVesk::btnContrast_Click() {
+    OpenFilterBrowser(2);
+}
+void frmVesk::btnContras2_Click() {
+    OpenFilterBrowser(5);
+}
+void frmVesk::btnBrighten2_Click() {
+    OpenFilterBrowser(20);
+}
+void frmVesk::btnSharpen_Click() {
+    OpenFilterBrowser(25);
+}
+void frmVesk::btnSoften_Click() {
+    OpenFilterBrowser(27);
+}
+void frmVesk::mnuBrightness_Click() {
+    OpenFilterBrowser(2);
+}
+void frmVesk::mnuContrast_Click() {
+    OpenFilterBrowser(5);
+}
+void frmVesk::mnuSaturation_Click() {
+    OpenFilterBrowser(22);
+}
+void frmVesk::mnuFilterBrowser_Click() {
+    OpenFilterBrowser(0);
+}
+void frmVesk::mnuColorize_Click() {
+    OpenFilterBrowser(3);
+}
+void frmVesk::mnuReplaceHS_Click() {
+    OpenFilterBrowser(18);
+}
+void frmVesk::mnuReplaceL_Click() {
+    OpenFilterBrowser(19);
+}
+void frmVesk::mnuReplace_Click() {
+    OpenFilterBrowser(26);
+}

@@ -1,0 +1,202 @@
+// Saving and converting: the one Save as of the main window. It asks for a file in the extended
+// Save dialog (with its JPEG quality), turns the dialog's type and the typed name into a save
+// type and one target path, has the saver of that type write the picture on screen, and opens
+// the written file again as the picture on screen.
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "mainwindow/Corvel.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/frmVesk.h"
+#include "mainwindow/frmWarningSizeChng.h"
+#include "output/SaverCommon.h"
+#include "output/SaverObject.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "shell/fDialogEx.h"
+#include "shell/mDialogEx.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSaveFilter =
+    "Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|TIFF (*.tif)|*.tif|"
+    "ICON (*.ico)|*.ico";
+
+struct SaveType {
+    const char* pattern;  // the dialog's type ("*.jpg")
+    const char* text;     // the save-type list's text
+    const char* ext;      // the saver's own extension
+    // The saver leaves an existing file alone (JPEG) or asks about it again (BMP); the Save
+    // dialog has asked already, so such a saver writes beside the file and the new file then
+    // replaces it.
+    bool writesBeside;
+};
+
+constexpr SaveType kSaveTypes[] = {
+    {"*.jpg", "JPEG .jpg", ".jpg", true},   {"*.gif", "GIF .gif", ".gif", false},
+    {"*.png", "PNG .png", ".png", false},   {"*.tif", "TIFF .tif", ".tif", false},
+    {"*.bmp", "Bitmap .bmp", ".bmp", true}, {"*.ico", "ICON .ico", ".ico", false},
+};
+
+const SaveType* TypeByPattern(const QString& pattern) {
+    for (const SaveType& t : kSaveTypes)
+        if (pattern.compare(QLatin1String(t.pattern), Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+const SaveType* TypeByExtension(const QString& extension) {
+    for (const SaveType& t : kSaveTypes)
+        if (extension.compare(QLatin1String(t.ext + 1), Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+const SaveType* TypeByText(const QString& text) {
+    if (text == "ICON (.ico)" || text == "Icon (.ico)") return TypeByPattern("*.ico");
+    for (const SaveType& t : kSaveTypes)
+        if (text == QLatin1String(t.text)) return &t;
+    return nullptr;
+}
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A free name beside `target` that ends in the saver's extension.
+std::string BesidePath(const std::string& target, const char* ext) {
+    const fs::path p(target);
+    const std::string stem =
+        p.parent_path().string() + "/." + p.filename().string() + ".saving-" + std::to_string(::getpid());
+    std::string candidate = stem + ext;
+    for (int n = 1; Exists(candidate); ++n) candidate = stem + "-" + std::to_string(n) + ext;
+    return candidate;
+}
+
+// Puts the complete new file in place of the old one, keeping the old one's permissions.
+bool ReplaceWith(const std::string& written, const std::string& target) {
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) fs::permissions(written, old.permissions(), ec);
+    ec.clear();
+    fs::rename(written, target, ec);
+    return !ec;
+}
+
+// One save at a time: a Save as asked for while another one lets messages run does not start.
+bool gSaving = false;
+
+}  // namespace
+
+bool frmVesk::Export(const QString& Folder) {
+    if (gSaving) return false;
+    gSaving = true;
+    const bool written = exportPicture(Folder);
+    gSaving = false;
+    return written;
+}
+
+bool frmVesk::exportPicture(const QString& Folder) {
+    InitSavingAndStatistics();
+    basThumbs::ResetOverwritePrompts();
+    if (chgManual1 && settings::GetSetting(settings::kAppName, "Warning", "ManualUpdateShow", "0") == "0")
+        frmWarningSizeChng::ShowModal(this);
+    DoEvents();
+
+    fDialogEx panel;
+    if (mSaveDialogQuality > 0) panel.cboQuality->setCurrentText(QString::number(mSaveDialogQuality));
+    int filterIndex = 0;
+    const QString chosen =
+        mDialogEx::ShowFileDialog(QString::fromStdString(gCurrentFile), QString::fromLatin1(kSaveFilter),
+                                  filterIndex, "Save as", false, &panel);
+    gDialogJpegQuality = panel.txtJPEGQuality->text().toStdString();
+    if (chosen.isEmpty()) return false;
+
+    // The save type: the type chosen in the dialog, unless the typed name ends in the extension
+    // of one of the six types.
+    if (const SaveType* type = TypeByPattern(FileExt()))
+        cboFileType->setCurrentText(QLatin1String(type->text));
+    if (const SaveType* type = TypeByExtension(QFileInfo(chosen).suffix()))
+        cboFileType->setCurrentText(QLatin1String(type->text));
+    const SaveType* type = TypeByText(cboFileType->currentText());
+    std::unique_ptr<SaverObject> saver = type ? CreateSaver(cboFileType->currentText()) : nullptr;
+
+    // The one path of this save: the check, the write, the size read-out and the reopen.
+    const std::string target = savercommon::TargetPath(chosen.toStdString(), type ? type->ext : "");
+    if (!saver) {
+        savercommon::ShowSaveFailed(target);
+        return false;
+    }
+    // The dialog asked about the name as typed; a file under the completed name is replaced only
+    // after the same question.
+    if (target != chosen.toStdString() && Exists(target) &&
+        MsgBox(QString("%1 already exists.\nDo you want to replace it?")
+                   .arg(QFileInfo(QString::fromStdString(target)).fileName()),
+               vb::vbYesNo | vb::vbExclamation, "Save as") != vb::vbYes)
+        return false;
+    const std::string writeTo = type->writesBeside && Exists(target) ? BesidePath(target, type->ext) : target;
+    const bool changedBefore = gPictureChanged;
+    const QString sizeBefore = lblOptimizedSize->text();
+    const long long sizeKBBefore = gOptimizedFileSize;
+
+    DoEvents(3);
+    SaverArgs args;
+    args.SourceImage = Image2;
+    args.WorkPicture = Picture1;
+    args.CurrentFile = gCurrentFile;
+    args.TargetFolder = Folder.toStdString();
+    args.SaveAsName = writeTo;
+    args.QualityList = DialogPanel().cboQuality;
+    std::string written;
+    try {
+        written = CallSaveFile(saver.get(), args);
+    } catch (const LateBindingError&) {
+        written.clear();
+    }
+    DoEvents(3);
+    // The saver has said why it wrote nothing.
+    if (written.empty()) {
+        if (writeTo != target) savercommon::RemoveFile(writeTo);
+        return false;
+    }
+    if (written != target && !ReplaceWith(written, target)) {
+        savercommon::RemoveFile(written);
+        gPictureChanged = changedBefore;
+        lblOptimizedSize->setText(sizeBefore);
+        gOptimizedFileSize = sizeKBBefore;
+        SetDLTime();
+        savercommon::ShowSaveFailed(target);
+        return false;
+    }
+
+    const QString saved = QString::fromStdString(target);
+    Corvel().OpenImage(saved);
+    SetExtDef(saved);
+    return true;
+}
+
+void frmVesk::mnuexport_Click() {
+    Export(QString());
+}
+
+void frmVesk::btnSave_Click() {
+    Export(QString());
+}
+
+// Nothing calls it and it has no work of its own.
+void frmVesk::Command1_Click() {}

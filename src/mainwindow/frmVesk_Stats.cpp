@@ -1,0 +1,336 @@
+// The statistics panel: the size of the picture file and of a trial encoding in the chosen save
+// type, the download times of both over five kinds of line, their traffic-light colours, and
+// the Auto Analyzer that repeats the trial whenever the picture changes.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLocale>
+#include <QPalette>
+#include <QTabBar>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "controls/CandyButton.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/frmVesk.h"
+#include "mainwindow/frmVeskMakeItFitHost.h"
+#include "mainwindow/frmVeskServices.h"
+#include "output/SaverHost.h"
+#include "output/SaverObject.h"
+#include "output/clsSaveFactory.h"
+#include "platform/Globals.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "shell/fDialogEx.h"
+
+namespace {
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+// Line rates in bits per second, by kind 1 (56k modem), 2 (broadband), 3 (ADSL), 4 (ISDN), 5 (T1).
+constexpr std::array<int64_t, 5> kLineRates{56000, 1024000, 512000, 128000, 1500000};
+
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kGrey(224, 224, 224);
+const QColor kGreen(0, 255, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+
+// A figure as the panel shows it: at most two decimals, in its shortest form, with the user's
+// decimal separator.
+QString FigureText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value == 0.0 ? 0.0 : value, 'f', 2);
+    const QString point = locale.decimalPoint();
+    while (text.endsWith('0')) text.chop(1);
+    if (text.endsWith(point)) text.chop(point.size());
+    return text;
+}
+
+// The number a figure label holds. The only text that is no number is the empty caption of a
+// failed write, which counts as nothing measured: 0.
+double FigureValue(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(t, &ok);
+    if (!ok) value = t.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+void Paint(VbLabel* label, const QColor& back, const QColor& fore) {
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::WindowText, fore);
+    label->setPalette(palette);
+}
+
+void ColourTime(VbLabel* label) {
+    const double t = FigureValue(label->text());
+    if (t > 5)
+        Paint(label, kRed, kWhite);
+    else if (t > 1)
+        Paint(label, kYellow, kBlack);
+    else if (t == 0)
+        Paint(label, kGrey, kBlack);
+    else
+        Paint(label, kGreen, kBlack);
+}
+
+void ColourSize(VbLabel* label) {
+    const double s = FigureValue(label->text());
+    if (s > 100)
+        Paint(label, kRed, kWhite);
+    else if (s == 0)
+        Paint(label, kGrey, kBlack);
+    else if (s < 41)
+        Paint(label, kGreen, kBlack);
+    else
+        Paint(label, kYellow, kBlack);
+}
+
+int32_t ToKilobytes(long long size) {
+    if (size > INT32_MAX) return INT32_MAX;
+    if (size < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+void frmVesk::InitSavingAndStatistics() {
+    if (mStatsInitialised) return;
+    mStatsInitialised = true;
+    // The savers and Make It Fit reach this window through their seams; a window made without
+    // the start-up factory still answers them.
+    if (!saverhost::Get()) saverhost::Register(services_.get());
+    if (!mMakeItFitHost) mMakeItFitHost = new frmVeskMakeItFitHost(*this);
+    makeitfithost::Register(mMakeItFitHost);
+
+    const auto wire = [this](VbLabel* label, void (frmVesk::*handler)()) {
+        connect(label, &VbLabel::Change, this, [this, handler] { (this->*handler)(); });
+    };
+    wire(lblT1, &frmVesk::lblT1_Change);
+    wire(lblOrigModem, &frmVesk::lblOrigModem_Change);
+    wire(lblOrigBroadband, &frmVesk::lblOrigBroadband_Change);
+    wire(lblOrigADSL, &frmVesk::lblOrigADSL_Change);
+    wire(lblOrigISDN, &frmVesk::lblOrigISDN_Change);
+    wire(lblOrigT1, &frmVesk::lblOrigT1_Change);
+    wire(lblOriginalSize, &frmVesk::lblOriginalSize_Change);
+    wire(lblOptimizedSize, &frmVesk::lblOptimizedSize_Change);
+    for (VbLabel* time : {lblModem, lblBroadband, lblADSL, lblISDN, lblT1, lblOrigModem, lblOrigBroadband,
+                          lblOrigADSL, lblOrigISDN, lblOrigT1})
+        ColourTime(time);
+    ColourSize(lblOriginalSize);
+    ColourSize(lblOptimizedSize);
+
+    if (!btnMakeFit) {
+        btnMakeFit = new CandyButton(Frame3, QStringLiteral("btnMakeFit"));
+        btnMakeFit->setCaption("Make It Fit");
+        btnMakeFit->setToolTip("Make the image fit");
+        // Beside the left-hand group of the button row, which keeps its place when the window
+        // is resized.
+        btnMakeFit->setGeometry(btnIconSave->geometry().right() + 5, btnIconSave->y(), btnIconSave->width(),
+                                btnIconSave->height());
+        btnMakeFit->show();
+        connect(btnMakeFit, &CandyButton::Click, this, [this] { btnMakeFit_Click(); });
+    }
+}
+
+fDialogEx& frmVesk::DialogPanel() {
+    if (!mDialogPanel) {
+        mDialogPanel = new fDialogEx(this);
+        mDialogPanel->hide();
+        if (mSaveDialogQuality > 0)
+            mDialogPanel->cboQuality->setCurrentText(QString::number(mSaveDialogQuality));
+    }
+    return *mDialogPanel;
+}
+
+void frmVesk::SetSaveDialogQuality(int quality) {
+    mSaveDialogQuality = quality;
+    DialogPanel().cboQuality->setCurrentText(QString::number(quality));
+}
+
+void frmVesk::Analyze(bool Flag) {
+    (void)Flag;
+    InitSavingAndStatistics();
+    // A save type that no saver writes has no trial to measure; the panel stays as it is.
+    std::unique_ptr<SaverObject> saver = CreateSaver(cboFileType->currentText());
+    if (!saver) return;
+    DoEvents(3);
+    SaverArgs args;
+    args.SourceImage = Image2;
+    args.WorkPicture = Picture1;
+    args.QualityList = DialogPanel().cboQuality;
+    try {
+        CallGetTemp(saver.get(), args);
+    } catch (const LateBindingError&) {
+        // The trial's failures are the saver's to report.
+    }
+    DoEvents(2);
+    if (TabStrip2->currentIndex() != 1)
+        TabStrip2->setCurrentIndex(1);
+    else
+        TabStrip2_Click();
+}
+
+void frmVesk::GetTemp(bool Flag) {
+    InitSavingAndStatistics();
+    if (mAutoAnalyzer) {
+        Analyze(Flag);
+        return;
+    }
+    for (VbLabel* label : {lblADSL, lblBroadband, lblModem, lblISDN, lblT1}) label->setText("0");
+}
+
+long frmVesk::FileLength(const QString& Path) {
+    return static_cast<long>(services_->SaverHost::FileLength(Path.toStdString()));
+}
+
+double frmVesk::CalcDLTime(int16_t Kind, int32_t SizeKB) {
+    if (Kind < 1 || Kind > 5) return 0;
+    // Hundredths of a second as an exact fraction, so that a half rounds to even exactly.
+    const int64_t rate = kLineRates[static_cast<size_t>(Kind - 1)];
+    const int64_t numerator = static_cast<int64_t>(SizeKB) * 1024 * 8 * 100;
+    const int64_t magnitude = numerator < 0 ? -numerator : numerator;
+    int64_t hundredths = magnitude / rate;
+    const int64_t twiceRest = 2 * (magnitude % rate);
+    if (twiceRest > rate || (twiceRest == rate && (hundredths & 1) != 0)) ++hundredths;
+    return static_cast<double>(numerator < 0 ? -hundredths : hundredths) / 100.0;
+}
+
+void frmVesk::SetDLTime() {
+    InitSavingAndStatistics();
+    const std::array<std::pair<VbLabel*, VbLabel*>, 5> rows{{{lblModem, lblOrigModem},
+                                                             {lblBroadband, lblOrigBroadband},
+                                                             {lblADSL, lblOrigADSL},
+                                                             {lblISDN, lblOrigISDN},
+                                                             {lblT1, lblOrigT1}}};
+    const int32_t optimized = ToKilobytes(gOptimizedFileSize);
+    const int32_t original = ToKilobytes(gOriginalFileSize);
+    for (int16_t kind = 1; kind <= 5; ++kind) {
+        const auto& [newLabel, origLabel] = rows[static_cast<size_t>(kind - 1)];
+        newLabel->setText(FigureText(CalcDLTime(kind, optimized)));
+        origLabel->setText(FigureText(CalcDLTime(kind, original)));
+    }
+    DoEvents(3);
+}
+
+// Nothing calls it and it has no work of its own.
+void frmVesk::workTime() {}
+
+QString frmVesk::CreateTemp(const QString& FileName) {
+    // The figure shown is that of the file the factory wrote, whatever name the caller expected.
+    (void)FileName;
+    InitSavingAndStatistics();
+    Picture1->SetPicture(Image2->GetPicture());
+    bool selectTabs = false;
+    std::string folder = gWorkFolder;
+    std::string written;
+    try {
+        written = clsSaveFactory().SaveFile(selectTabs, folder);
+    } catch (const LateBindingError&) {
+        written.clear();
+    }
+    const long size = written.empty() ? 0 : FileLength(QString::fromStdString(written));
+    lblOptimizedSize->setText(written.empty() ? QString() : QString::number(size));
+    gOptimizedFileSize = size > 0 ? size : 0;
+    SetDLTime();
+    return QString::fromStdString(written);
+}
+
+void frmVesk::cboQuality_Click() {
+    GetTemp(true);
+    DoEvents();
+    basThumbs::RefreshSizeFields();
+    DoEvents();
+    basThumbs::RefreshSizeFields();
+}
+
+void frmVesk::lblModem_Change() {
+    ColourTime(lblModem);
+}
+void frmVesk::lblBroadband_Change() {
+    ColourTime(lblBroadband);
+}
+void frmVesk::lblADSL_Change() {
+    ColourTime(lblADSL);
+}
+void frmVesk::lblISDN_Change() {
+    ColourTime(lblISDN);
+}
+void frmVesk::lblT1_Change() {
+    ColourTime(lblT1);
+}
+void frmVesk::lblOrigModem_Change() {
+    ColourTime(lblOrigModem);
+}
+void frmVesk::lblOrigBroadband_Change() {
+    ColourTime(lblOrigBroadband);
+}
+void frmVesk::lblOrigADSL_Change() {
+    ColourTime(lblOrigADSL);
+}
+void frmVesk::lblOrigISDN_Change() {
+    ColourTime(lblOrigISDN);
+}
+void frmVesk::lblOrigT1_Change() {
+    ColourTime(lblOrigT1);
+}
+void frmVesk::lblOriginalSize_Change() {
+    ColourSize(lblOriginalSize);
+}
+void frmVesk::lblOptimizedSize_Change() {
+    ColourSize(lblOptimizedSize);
+}
+
+void frmVesk::btnAnalyze_Click() {
+    Analyze(true);
+}
+void frmVesk::Label72_Click() {
+    Analyze(true);
+}
+void frmVesk::Image21_Click() {
+    Analyze(true);
+}
+void frmVesk::imgskinStats_Click() {}
+
+void frmVesk::imgAutoAnalyzer_Click() {
+    const auto skin = [this](size_t index) {
+        return index < imgSkins.size() && imgSkins[index] ? imgSkins[index]->GetPicture() : Picture{};
+    };
+    if (mAutoAnalyzer) {
+        mAutoAnalyzer = false;
+        imgAutoAnalyzer->SetPicture(skin(3));
+        settings::SaveSetting(settings::kAppName, "Options", "AutoAnalyzer", "False");
+        return;
+    }
+    MsgBox(
+        "Warning! Auto Analyzer may slow down the speed of Lumarind, as it will analyze the image each time "
+        "it "
+        "is resized. Turn off to gain back speed.",
+        vb::vbOKOnly);
+    mAutoAnalyzer = true;
+    imgAutoAnalyzer->SetPicture(skin(2));
+    settings::SaveSetting(settings::kAppName, "Options", "AutoAnalyzer", "True");
+    Analyze(true);
+}
+
+void frmVesk::TabStrip2_Click() {
+    if (frameStats->isHidden()) {
+        frameOriginal->hide();
+        frameOptimized->hide();
+        return;
+    }
+    const bool original = TabStrip2->currentIndex() == 0;
+    frameOriginal->setVisible(original);
+    frameOptimized->setVisible(!original);
+}

@@ -1,0 +1,413 @@
+// The thumbnail strip: one button a picture of the folder, built in full from gFolderFiles or
+// as the one button of the picture just opened; a click opens the button's picture, the scroll
+// bar beside the column scrolls it.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <cmath>
+
+#include "controls/ucCanvas.h"
+#include "mainwindow/DrawThumbnail.h"
+#include "mainwindow/MainWindowGlobals.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/Desktop.h"
+
+namespace {
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+// The hourglass for the length of a rebuild, however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QImage ToImage(const Picture& p) {
+    if (p.isNull()) return QImage();
+    QImage out(p.width, p.height, QImage::Format_RGB32);
+    for (int y = 0; y < p.height; ++y) {
+        const auto* src =
+            reinterpret_cast<const uint32_t*>(p.bits.data() + size_t(p.height - 1 - y) * 4 * size_t(p.width));
+        auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < p.width; ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    return out;
+}
+
+// A thumbnail is readable when its header can be read; anything else gets no button and is
+// stepped over.
+bool Readable(const QString& path) {
+    int w = 0, h = 0;
+    return codec::ReadPictureSize(path.toStdString(), w, h) == GpStatus::Ok;
+}
+
+}  // namespace
+
+QString frmVesk::stripFolder() const {
+    QString folder = filHidden->Path();
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+void frmVesk::installThumbHooks() {
+    if (mThumbHooks) return;
+    mThumbHooks = true;
+    // The strip lists every type the program reads; the pattern is matched without regard to case.
+    filHidden->setPattern("*.bmp;*.dib;*.rle;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur;*.jpeg;*.png;*.tif;*.tiff");
+    lstsearch->setPattern("*.jpg;*.png;*.bmp;*.gif;*.jpeg;*.tif;*.tiff");
+    // The buttons' caption font, which the caption shortening measures on picSlide.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    QToolButton* first = optThumb[0];
+    first->setFont(font);
+    first->setIconSize(QSize(thumbnail::kBoxSide, thumbnail::kBoxSide));
+    picSlide->setFont(font);
+    connect(first, &QToolButton::toggled, this, [this](bool on) {
+        if (on) optThumb_Click(0);
+    });
+    onEvent(first, [this](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonDblClick) optThumb_DblClick(0);
+        return false;
+    });
+    connect(vsbSlide, &QScrollBar::valueChanged, this, [this] { vsbSlide_Change(); });
+    connect(vsbSlide, &QScrollBar::sliderMoved, this, [this] { vsbSlide_Scroll(); });
+    connect(filHidden, &FileListBox::PathChange, this, [this] { filHidden_PathChange(); });
+    connect(picBaseSize, &PictureBox::DblClick, this, [this] { picBaseSize_DblClick(); });
+    connect(picSize, &PictureBox::DblClick, this, [this] { picSize_DblClick(); });
+}
+
+QToolButton* frmVesk::newThumbButton(int index) {
+    QToolButton* first = optThumb[0];
+    auto* b = new QToolButton(picSlide);
+    b->setObjectName(QStringLiteral("optThumb"));
+    b->setProperty("Index", index);
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(first->iconSize());
+    b->setFont(first->font());
+    b->resize(first->size());
+    connect(b, &QToolButton::toggled, this, [this, index](bool on) {
+        if (on) optThumb_Click(index);
+    });
+    onEvent(b, [this, index](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonDblClick) optThumb_DblClick(index);
+        return false;
+    });
+    optThumb.push_back(b);
+    return b;
+}
+
+void frmVesk::setThumb(QToolButton* button, const QString& name, const Picture& thumb) {
+    button->setProperty("Tag", name);
+    button->setIcon(QIcon(QPixmap::fromImage(ToImage(thumb))));
+    button->setText(shortenCaption(name));
+    button->setToolTip(name);
+    button->show();
+}
+
+QString frmVesk::shortenCaption(const QString& name) const {
+    const QFontMetrics fm(picSlide->font());
+    const int buttonWidth = optThumb[0]->width();
+    int limit = buttonWidth - 15;
+    if (fm.horizontalAdvance(name) > limit) limit -= fm.horizontalAdvance(QStringLiteral("..."));
+    QString caption = name;
+    while (!caption.isEmpty() && fm.horizontalAdvance(caption) > limit) caption.chop(1);
+    if (buttonWidth - 15 > limit) caption += QStringLiteral("...");
+    return caption;
+}
+
+// Selects a button; with runClick, selecting a button that was not selected shows its picture,
+// as a click would.
+void frmVesk::selectThumb(int index, bool runClick) {
+    if (index < 0 || index >= int(optThumb.size())) return;
+    QToolButton* b = optThumb[size_t(index)];
+    if (b->isChecked()) return;
+    if (runClick) {
+        b->setChecked(true);
+        return;
+    }
+    const QSignalBlocker block(b);
+    b->setChecked(true);
+}
+
+void frmVesk::CreateThumbs() {
+    ensureHooks();
+    // A rebuild asked for while one runs makes the running one start over with the new list.
+    if (mThumbsFilling) {
+        mThumbsRestart = true;
+        return;
+    }
+    mThumbsFilling = true;
+    WaitCursor wait;
+    int filled = 0;
+    bool cancelled = false;
+    for (;;) {
+        mThumbsRestart = false;
+        mThumbsCancel = false;
+        filHidden->Refresh();
+        QToolButton* first = optThumb[0];
+        picSlide->setGeometry(0, 0, first->width(), first->height());
+        picSlide->hide();
+        picSlide->setAutoFillBackground(true);
+        QPalette pal = picSlide->palette();
+        pal.setColor(QPalette::Window, palette().color(QPalette::Button));
+        picSlide->setPalette(pal);
+        picSlide->setFont(first->font());
+        while (optThumb.size() > 1) {
+            QToolButton* last = optThumb.back();
+            optThumb.pop_back();
+            last->hide();
+            // Its own click may still be on the stack.
+            last->deleteLater();
+        }
+        // The list may be replaced while the strip fills; the fill works from its own copy.
+        const std::vector<std::string> names = gFolderFiles;
+        const int n = int(names.size());
+        if (n < 1) picSlide->hide();
+        const QString folder = stripFolder();
+        ShowProgressBar();
+        const uint32_t back = palette().color(QPalette::Button).rgb() & 0x00FFFFFFu;
+        filled = 0;
+        for (int k = 1; k <= n; ++k) {
+            const QString name = QString::fromStdString(names[size_t(k - 1)]);
+            // Lets the window run between thumbnails (SetProgress processes pending events).
+            SetProgress(int(std::nearbyint(k * 100.0 / n)), name);
+            if (closing_ || mThumbsCancel || mThumbsRestart) break;
+            Picture thumb;
+            if (!thumbnail::MakeThumbnail((folder + name).toStdString(), back, thumb)) continue;
+            QToolButton* button = filled == 0 ? optThumb[0] : newThumbButton(filled);
+            setThumb(button, name, thumb);
+            ++filled;
+        }
+        if (mThumbsRestart && !mThumbsCancel && !closing_) continue;
+        cancelled = mThumbsCancel || closing_;
+        break;
+    }
+    mThumbsFilling = false;
+    // A one-button rebuild took over the strip, or the window closes: leave it as it is.
+    if (cancelled) return;
+
+    picProgress->hide();
+    picLoad->SetPicture(Picture{});
+    picThumb->SetPicture(Picture{});
+    // Button 0 shows its picture; with no picture filled it still names an earlier one and
+    // nothing is opened. A selected button always names the picture on screen, so button 0 is
+    // selected afresh unless its picture is already shown.
+    lngCurrentThumb = 0;
+    if (filled > 0) {
+        QToolButton* first = optThumb[0];
+        const QString firstPath = stripFolder() + first->property("Tag").toString();
+        if (first->isChecked() && firstPath.toStdString() != gCurrentFile) {
+            const QSignalBlocker block(first);
+            first->setAutoExclusive(false);
+            first->setChecked(false);
+            first->setAutoExclusive(true);
+        }
+        selectThumb(0, true);
+    }
+    Form_Resize();
+    if (optThumb.size() > 1) {
+        picSlide->show();
+    } else {
+        picSlide->hide();
+        Image2->SetPicture(Picture{});
+    }
+    FrmControls->show();
+    DoEvents();
+}
+
+void frmVesk::Createthumbs2() {
+    ensureHooks();
+    WaitCursor wait;
+    const QString name = gFolderFiles.empty() ? QString() : QString::fromStdString(gFolderFiles.front());
+    // A picture opened from the strip keeps the strip; any other open shows that picture alone.
+    if (!mOpeningFromStrip) {
+        if (mThumbsFilling) mThumbsCancel = true;
+        while (optThumb.size() > 1) {
+            QToolButton* last = optThumb.back();
+            optThumb.pop_back();
+            last->hide();
+            last->deleteLater();
+        }
+        ShowProgressBar();
+        if (!name.isEmpty()) {
+            SetProgress(int(std::nearbyint(100.0 / double(gFolderFiles.size()))), name);
+            picLoad->hide();
+            picLoad->SetPicture(Picture{});
+            // The picture on screen is the opened file; its thumbnail is drawn from it.
+            const uint32_t back = palette().color(QPalette::Button).rgb() & 0x00FFFFFFu;
+            const Picture thumb = thumbnail::DrawThumbnail(Canvas->DIB.View(), back);
+            setThumb(optThumb[0], name, thumb);
+        }
+        picProgress->hide();
+        picThumb->hide();
+        picLoad->hide();
+        picLoad->SetPicture(Picture{});
+        picThumb->SetPicture(Picture{});
+        selectThumb(0, false);
+        lngCurrentThumb = 0;
+        Form_Resize();
+        picSlide->show();
+    }
+    DoEvents();
+    const QString path = stripFolder() + name;
+    SetPanelText(2, path);
+    gCurrentFile = path.toStdString();
+    mOpenedByThumbs2 = path;
+
+    picHidden->hide();
+    picHidden->SetPicture(Picture{});
+    DoEvents();
+    Image2->hide();
+    Image2->SetPicture(Picture{});
+    DoEvents();
+    picBaseSize->hide();
+    DoEvents();
+
+    // The preview's boxes fit the screen, less the room of the window's frame and controls.
+    const QSize screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
+    const int h = picHidden->height() * 15, w = picHidden->width() * 15;
+    const int maxH = screen.height() * 15 - 3500, maxW = screen.width() * 15 - 2400;
+    if (h > maxH || w > maxW) {
+        const int pw = int(std::nearbyint(maxW / 15.0)), ph = int(std::nearbyint(maxH / 15.0));
+        picBaseSize->resize(std::max(0, pw), std::max(0, ph));
+        Image2->resize(std::max(0, pw), std::max(0, ph));
+        SelectQuickSize("Fit Screen");
+    } else {
+        picBaseSize->resize(picHidden->size());
+        Image2->resize(picHidden->contentsRect().size());
+        SelectQuickSize("Original Size");
+    }
+    DoEvents();
+
+    const long size = FileLength(path);
+    lblOriginalSize->setText(QString::number(size));
+    gOriginalFileSize = size > 0 ? size : 0;
+    FrmControls->show();
+}
+
+int frmVesk::openListed(const QString& path) {
+    if (!Readable(path)) return 0;
+    const std::string before = gImageFolder;
+    mOpenedByThumbs2.clear();
+    gImageFolder.clear();
+    OpenImage(path);
+    if (mOpenedByThumbs2 == path) return 1;
+    // OpenImage names the path it tried once the save-changes question let it go on.
+    if (gImageFolder == path.toStdString()) return 0;
+    gImageFolder = before;
+    return -1;
+}
+
+void frmVesk::optThumb_Click(int Index) {
+    ensureHooks();
+    if (Index < 0 || Index >= int(optThumb.size())) return;
+    // One picture opens at a time; a click meanwhile leaves the selection with the one opening.
+    if (mOpeningFromStrip || mStepping) {
+        selectThumb(lngCurrentThumb, false);
+        return;
+    }
+    const QString name = optThumb[size_t(Index)]->property("Tag").toString();
+    if (name.isEmpty()) return;
+    const QString path = stripFolder() + name;
+    SetPanelText(2, path);
+    const int previous = lngCurrentThumb;
+    // OpenImage lists the opened file alone; the strip and its list stay as they are.
+    const std::vector<std::string> files = gFolderFiles;
+    mOpeningFromStrip = true;
+    const int opened = openListed(path);
+    mOpeningFromStrip = false;
+    gFolderFiles = files;
+    if (opened == 1) {
+        lngCurrentThumb = Index;
+        selectThumb(Index, false);
+        SetDLTime();
+        showNextPreviousFor(name);
+        return;
+    }
+    if (opened == 0) {
+        // The file is gone or unreadable: the strip is built again without it.
+        Image2->SetPicture(Picture{});
+        static int depth = 0;
+        if (depth < 2) {
+            ++depth;
+            CreateThumbs();
+            --depth;
+        }
+        return;
+    }
+    // The user kept the picture on screen: its button stays the selected one.
+    if (previous != Index && previous >= 0 && previous < int(optThumb.size())) {
+        selectThumb(previous, false);
+    } else if (Index < int(optThumb.size())) {
+        QToolButton* b = optThumb[size_t(Index)];
+        const QSignalBlocker block(b);
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+}
+
+void frmVesk::optThumb_DblClick(int Index) {
+    (void)Index;
+    OpenPaintEditorNotAvailable();
+}
+
+void frmVesk::picBaseSize_DblClick() {
+    OpenPaintEditorNotAvailable();
+}
+
+void frmVesk::picSize_DblClick() {
+    Shape1->hide();
+    Image3->hide();
+}
+
+void frmVesk::layoutStrip() {
+    const int buttonH = optThumb[0]->height();
+    const int buttonW = optThumb[0]->width();
+    const int count = int(optThumb.size());
+    for (int k = 0; k < count; ++k) optThumb[size_t(k)]->move(0, k * buttonH);
+    DoEvents();
+    picSlide->resize(buttonW + 14, count * buttonH);
+    const int maximum = picSlide->height() - picFrame->height();
+    vsbSlide->setValue(0);
+    if (maximum < 0) {
+        vsbSlide->setMaximum(0);
+        vsbSlide->setEnabled(false);
+    } else {
+        vsbSlide->setMaximum(maximum);
+        vsbSlide->setEnabled(true);
+        vsbSlide->setSingleStep(buttonH);
+        vsbSlide->setPageStep(picFrame->height());
+    }
+}
+
+void frmVesk::vsbSlide_Change() {
+    picSlide->move(picSlide->x(), -vsbSlide->value());
+    picFrame->update();
+}
+
+void frmVesk::vsbSlide_Scroll() {
+    vsbSlide_Change();
+}
+
+void frmVesk::filHidden_PathChange() {
+    SetPanelText(2, stripFolder());
+}

@@ -1,0 +1,155 @@
+// The undo history: up to 25 steps, each a copy of the untouched copy as it stood after the
+// step (a numbered file in this process's work folder) and a row of gUndoTable with the size
+// settings. Going back restores both and applies the size again through cboQuickSize_Click.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+#include <QTreeWidget>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "controls/ucCanvas.h"
+#include "imaging/mGDIpEx.h"
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/PictureCodec.h"
+#include "shell/clsFileSystem.h"
+
+namespace {
+constexpr int kMaxSteps = 25;
+}
+
+std::string frmVesk::UndoStepPath(int number) const {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    return gWorkFolder + "b" + std::to_string(lngWndHandle) + digits + ".dat";
+}
+
+void frmVesk::pvSaveUndoDIB(const QString& Name) {
+    if (boolUndoing) return;
+    const clsFileSystem fs;
+    const int n = lngUndoStep;
+    fs.CopyFile(UntouchedCopyPath(), UndoStepPath(n));
+    std::array<std::string, 10> row{};
+    row[0] = Name.toStdString();
+    row[1] = SelectedQuickSize().toStdString();
+    if (QTreeWidgetItem* sel = QuickSizeRow(SelectedQuickSize())) {
+        row[2] = sel->text(1).toStdString();
+        row[3] = sel->text(2).toStdString();
+    }
+    if (QTreeWidgetItem* custom = QuickSizeRow("Custom")) {
+        row[4] = custom->text(1).toStdString();
+        row[5] = custom->text(2).toStdString();
+    }
+    if (QTreeWidgetItem* original = QuickSizeRow("Original Size")) {
+        row[6] = original->text(1).toStdString();
+        row[7] = original->text(2).toStdString();
+    }
+    row[8] = cboScale->currentText().toStdString();
+    if (n < kMaxSteps) gUndoTable[n + 1] = row;
+    // The steps that could have been redone are gone.
+    for (int k = n + 1; k <= lngUndoMax; ++k) fs.DeleteFile(UndoStepPath(k));
+    if (n < kMaxSteps) {
+        lngUndoStep = n + 1;
+        lngUndoMax = lngUndoStep;
+    } else {
+        pvDropOldestUndo();
+        gUndoTable[kMaxSteps] = row;
+    }
+    CheckUndoRedoState();
+}
+
+void frmVesk::pvDropOldestUndo() {
+    std::error_code ec;
+    std::filesystem::remove(UndoStepPath(0), ec);
+    for (int k = 1; k <= kMaxSteps; ++k) std::filesystem::rename(UndoStepPath(k), UndoStepPath(k - 1), ec);
+    for (int r = 2; r <= kMaxSteps; ++r) gUndoTable[r - 1] = gUndoTable[r];
+}
+
+// Shows the step file `number` (the untouched copy stays as it was when that file is missing)
+// and reloads the canvas from the untouched copy, showing its size in pixels.
+void frmVesk::restoreStep(int number) {
+    const std::string stepFile = UndoStepPath(number);
+    Picture step;
+    if (codec::LoadPicture(stepFile, step) == GpStatus::Ok && pvSetDIBPicture(step))
+        clsFileSystem().CopyFile(stepFile, UntouchedCopyPath());
+    if (auto untouched = mGDIpEx::LoadPictureGdip(UntouchedCopyPath()))
+        Canvas->DIB.CreateFromStdPicture(std::move(*untouched), DIBPal, DIBDither);
+    Canvas->Resize();
+    Canvas->Repaint();
+    lblNewHeight->setText(QString::number(Canvas->DIB.Height()));
+    lblNewWidth->setText(QString::number(Canvas->DIB.Width()));
+    cboScale->setCurrentText("Pixels");
+}
+
+void frmVesk::Undo() {
+    // With fewer than two steps there is nothing earlier to go back to.
+    if (boolUndoing || mResizing || lngUndoStep < 2) return;
+    boolUndoing = true;
+    restoreStep(lngUndoStep - 2);
+    --lngUndoStep;
+    const auto& row = gUndoTable[lngUndoStep];
+    SetQuickSizeRow("Custom", QString::fromStdString(row[4]), QString::fromStdString(row[5]),
+                    QuickSizeRow("Custom") ? QuickSizeRow("Custom")->text(3) : QString());
+    SetQuickSizeRow("Original Size", QString::fromStdString(row[6]), QString::fromStdString(row[7]),
+                    QuickSizeRow("Original Size") ? QuickSizeRow("Original Size")->text(3) : QString());
+    txtWidth->setText(QString::fromStdString(row[6]));
+    txtHeight->setText(QString::fromStdString(row[7]));
+    cboScale->setCurrentText(QString::fromStdString(row[8]));
+    SelectQuickSize(QString::fromStdString(row[1]));
+    cboQuickSize_Click();
+    CheckUndoRedoState();
+    boolUndoing = false;
+}
+
+void frmVesk::Redo() {
+    if (boolUndoing || mResizing) return;
+    boolUndoing = true;
+    if (lngUndoStep < lngUndoMax) {
+        restoreStep(lngUndoStep);
+        ++lngUndoStep;
+        const auto& row = gUndoTable[lngUndoStep];
+        SetQuickSizeRow("Custom", QString::fromStdString(row[4]), QString::fromStdString(row[5]),
+                        QuickSizeRow("Custom") ? QuickSizeRow("Custom")->text(3) : QString());
+        SetQuickSizeRow("Original Size", QString::fromStdString(row[6]), QString::fromStdString(row[7]),
+                        QuickSizeRow("Original Size") ? QuickSizeRow("Original Size")->text(3) : QString());
+        txtWidth->setText(QString::fromStdString(row[6]));
+        txtHeight->setText(QString::fromStdString(row[7]));
+    }
+    SelectQuickSize(QString::fromStdString(gUndoTable[lngUndoStep][1]));
+    cboQuickSize_Click();
+    CheckUndoRedoState();
+    boolUndoing = false;
+}
+
+bool frmVesk::RedoAvailable() const {
+    return Canvas->DIB.hDIB() != 0 && lngUndoStep < lngUndoMax;
+}
+
+// Undo needs an earlier step; Redo a later one.
+void frmVesk::CheckUndoRedoState() {
+    mnuUndo->setEnabled(Canvas->DIB.hDIB() != 0 && lngUndoStep >= 2);
+    mnuRedo->setEnabled(RedoAvailable());
+}
+
+void frmVesk::pvClearAllDIB() {
+    // Only this process's work folder: other instances keep their steps and untouched copy.
+    paths::DeleteWorkFiles(paths::WorkFiles::Dat);
+    paths::DeleteWorkFiles(paths::WorkFiles::Tmp);
+    lngUndoStep = 0;
+    lngUndoMax = 0;
+}
+
+void frmVesk::mnuUndo_Click() {
+    Undo();
+}
+void frmVesk::mnuRedo_Click() {
+    Redo();
+}
+
+void frmVesk::CandyButton2_Click() {
+    if (mnuUndo->isEnabled()) Undo();
+}

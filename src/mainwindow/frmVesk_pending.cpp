@@ -1,0 +1,38 @@
+// Operations of the main window that later work fills in. Each block belongs to one area;
+// whoever implements an area deletes its block here and writes the operations in a file of
+// its own (frmVesk_<Area>.cpp).
+#include <QString>
+
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+
+// ---- Editors and e-mail (pending) ----
+void frmVesk::cboQuickSize_MouseDown(int Button, int Shift, int X, int Y) { (void)Button, (void)Shift, (void)X, (void)Y; }  // pending: pop-up mnuQuickSize
+void frmVesk::ChkLgFile() {}  // pending
+void frmVesk::Image5_Click() {}  // pending
+void frmVesk::mnuCDSS_Click() {}  // pending
+void frmVesk::mnuChngFldrIco_Click() {}  // pending
+void frmVesk::btnIconSave_Click() {}  // pending
+void frmVesk::btnHide_Click() {}  // pending
+void frmVesk::mnuCreate_Click() {}  // pending
+void frmVesk::mnuBatch_Click() {}  // pending
+void frmVesk::mnuCopy_Click() {}  // pending
+void frmVesk::mnuPaste_Click() {}  // pending
+void frmVesk::SendMailMultiple() {}  // pending
+void frmVesk::SendMail() {}  // pending
+void frmVesk::mnueditpaint_Click() {}  // pending
+void frmVesk::mnuEmail_Click() {}  // pending
+void frmVesk::mnuIcon_Click() {}  // pending
+void frmVesk::mnuMultiplePictures_Click() {}  // pending
+void frmVesk::mnuPicEdit_Click() {}  // pending
+void frmVesk::MnuCorvelEditor_Click() {}  // pending
+void frmVesk::mnuImage_Click() {}  // pending
+void frmVesk::Edit() {}  // pending
+
+// ---- Batch engine and slide shows (pending, batch subsystem) ----
+void frmVesk::listit() {}  // pending
+void frmVesk::ViewIt() {}  // pending
+void frmVesk::listitCD() {}  // pending
+void frmVesk::listitWeb() {}  // pending
+void frmVesk::Batch() {}  // pending
+void frmVesk::MultiBatch() {}  // pending

@@ -1,0 +1,303 @@
+// The command handler of the real main window: where each key and each tool-bar button leads,
+// the late-bound call by name, the quarter turns on the untouched copy, Exit through the
+// window's close, e-mail after the save question, the wizard's mode and the icon creator.
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
+#include "output/SaverObject.h"
+#include "platform/Settings.h"
+#include "shell/basThumbs.h"
+#include "shell/frmSaveWait.h"
+
+using namespace mwtest;
+
+namespace {
+
+// A picture turned a quarter turn as shown on screen (rows top-down here, bottom-up in memory).
+Picture Turned(const Picture& p, bool clockwise) {
+    Picture t;
+    t.width = p.height;
+    t.height = p.width;
+    t.bitsPerPixel = 32;
+    t.bits.resize(p.bits.size());
+    const auto offset = [](const Picture& pic, int col, int row) {
+        return (static_cast<size_t>(pic.height - 1 - row) * pic.width + col) * 4;
+    };
+    for (int row = 0; row < t.height; ++row)
+        for (int col = 0; col < t.width; ++col) {
+            const size_t from =
+                clockwise ? offset(p, row, p.height - 1 - col) : offset(p, p.width - 1 - row, col);
+            std::copy_n(p.bits.begin() + from, 4, t.bits.begin() + offset(t, col, row));
+        }
+    return t;
+}
+
+Picture Untouched() {
+    Picture p;
+    EXPECT_EQ(codec::LoadPicture(frmVesk::UntouchedCopyPath(), p), GpStatus::Ok);
+    return p;
+}
+
+class MainCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        window->CreateMainCommands();
+        commandtrace::SetListener([this](const QString& name) { trace << name; });
+        basThumbs::SetSaveWaitAlphaObserver([this](int) {
+            if (frmSaveWait* wait = basThumbs::SaveWaitWindow()) {
+                const QString text = wait->lblMsg->text();
+                if (waitTexts.isEmpty() || waitTexts.last() != text) waitTexts << text;
+            }
+        });
+    }
+    void TearDown() override {
+        commandtrace::SetListener(nullptr);
+        basThumbs::SetSaveWaitAlphaObserver(nullptr);
+        MainWindowTest::TearDown();
+    }
+    void Run(const QString& key) { gMainCommands->CallByName("ToolBar_ButtonClick", key); }
+    QStringList Row(const QString& key) const {
+        QTreeWidgetItem* row = window->QuickSizeRow(key);
+        return row ? QStringList{row->text(1), row->text(2)} : QStringList{};
+    }
+    QStringList trace;
+    QStringList waitTexts;
+};
+
+struct KeyCase {
+    const char* key;
+    QStringList reached;
+};
+
+const KeyCase kKeys[] = {
+    {"Browse", {"mnuOpenFile2_Click"}},
+    {"Edit", {"frmPaint"}},
+    {"Refresh", {"CreateThumbs"}},
+    {"btnCreate", {"OpenMultiEditWizard Resize"}},
+    {"btnSlideShow", {"OpenMultiEditWizard Web"}},
+    {"makeitfit", {"mnumakeitfit_Click"}},
+    {"Email", {"SendMail"}},
+    {"Community", {"frmForums"}},
+    {"RotateRight", {"RotateRight"}},
+    {"RotateLeft", {"RotateLeft"}},
+    {"IconCreator", {"frmICO"}},
+    {"rotateright", {}},
+    {"Exit ", {}},
+    {"", {}},
+};
+
+}  // namespace
+
+TEST_F(MainCommandsTest, EveryKeyReachesItsCommand) {
+    OpenPattern(40, 30);
+    for (const KeyCase& c : kKeys) {
+        SCOPED_TRACE(c.key);
+        trace.clear();
+        gPictureChanged = false;
+        Run(c.key);
+        EXPECT_EQ(trace, c.reached);
+        EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
+    }
+}
+
+TEST_F(MainCommandsTest, TheToolBarCarriesTheTenDesignedButtons) {
+    struct Button {
+        const char* caption;
+        const char* key;
+        const char* tip;
+    };
+    const Button design[] = {
+        {"Open", "Browse", "Select a folder with pictures to open in Lumarind"},
+        {"Edit", "Edit", "Open selected image in Lumarind Image Editor"},
+        {"Multi Resize", "btnCreate", "Quick Optimizer - resizes multiple images."},
+        {"Slide Show", "btnSlideShow", "Create a web slide show of your pictures"},
+        {"Make It Fit", "makeitfit", ""},
+        {"Email ", "Email", "Email resized image"},
+        {"Community", "Community", "Go to Lumarind Community"},
+        {"Rotate Left", "RotateLeft", "Rotates image 90 degrees to the left"},
+        {"Rotate Right", "RotateRight", "Rotates image 90 degrees to the right"},
+        {"Icon Creator", "IconCreator", "ICON Creator - Creates an icon out of the current picture"},
+    };
+    ASSERT_EQ(window->tbrButtons.size(), std::size(design));
+    OpenPattern(40, 30);
+    for (size_t i = 0; i < std::size(design); ++i) {
+        QAction* a = window->tbrButtons[i];
+        SCOPED_TRACE(design[i].key);
+        EXPECT_EQ(a->text(), design[i].caption);
+        EXPECT_EQ(a->data().toString(), design[i].key);
+        // An action without a tool tip of its own shows its caption.
+        EXPECT_EQ(a->toolTip(), *design[i].tip ? design[i].tip : design[i].caption);
+        EXPECT_TRUE(window->tbrMain->actions().contains(a));
+        trace.clear();
+        gPictureChanged = false;
+        a->trigger();
+        const auto expected = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                           [&](const KeyCase& k) { return QString(k.key) == design[i].key; });
+        ASSERT_NE(expected, std::end(kKeys));
+        EXPECT_EQ(trace, expected->reached);
+    }
+}
+
+TEST_F(MainCommandsTest, TheHandlerIsCalledByNameAndAMissingNameFailsAsAMissingMember) {
+    EXPECT_TRUE(gMainCommands->HasMember("ToolBar_ButtonClick"));
+    try {
+        gMainCommands->CallByName("ToolBarButtonClick", "Edit");
+        FAIL() << "no error raised";
+    } catch (const LateBindingError& e) {
+        EXPECT_EQ(e.number(), 438);
+    }
+    EXPECT_TRUE(trace.isEmpty());
+}
+
+TEST_F(MainCommandsTest, RightTurnTurnsTheUntouchedCopyAndExchangesTheSizes) {
+    OpenPattern(40, 30);
+    const Picture opened = Untouched();
+    const int steps = window->UndoStep();
+    waitTexts.clear();
+    window->btnRotateRight_Click();
+    EXPECT_EQ(CanvasSize(), QSize(30, 40));
+    const Picture turned = Untouched();
+    ASSERT_EQ(QSize(turned.width, turned.height), QSize(30, 40));
+    EXPECT_EQ(Rgb(turned), Rgb(Turned(opened, true)));
+    EXPECT_EQ(Rgb(window->Canvas->DIB), Rgb(turned));
+    EXPECT_EQ(Row("Original Size"), QStringList({"30", "40"}));
+    EXPECT_TRUE(gPictureChanged);
+    EXPECT_EQ(window->UndoStep(), steps + 1);
+    EXPECT_EQ(gUndoTable[window->UndoStep()][0], "Quick Size");
+    EXPECT_EQ(waitTexts, QStringList({"Rotating image Right...", "Image rotated."}));
+    EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
+}
+
+TEST_F(MainCommandsTest, LeftTurnTurnsCounterClockwiseAndDropsTheOldRotateFile) {
+    OpenPattern(40, 30);
+    const Picture opened = Untouched();
+    testsupport::writeFile(gWorkFolder + "rotate.bmp", "old");
+    waitTexts.clear();
+    window->btnRotateLeft_Click();
+    EXPECT_FALSE(std::filesystem::exists(gWorkFolder + "rotate.bmp"));
+    EXPECT_EQ(CanvasSize(), QSize(30, 40));
+    EXPECT_EQ(Rgb(Untouched()), Rgb(Turned(opened, false)));
+    EXPECT_EQ(waitTexts, QStringList({"Rotating image left...", "Image rotated."}));
+    EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
+}
+
+TEST_F(MainCommandsTest, FourTurnsEitherWayGiveBackTheIdenticalCopy) {
+    OpenPattern(40, 30);
+    const std::string original = testsupport::readFile(frmVesk::UntouchedCopyPath());
+    window->btnRotateLeft_Click();
+    window->btnRotateRight_Click();
+    EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), original);
+    for (const char* key : {"RotateRight", "RotateLeft"}) {
+        SCOPED_TRACE(key);
+        for (int i = 0; i < 4; ++i) Run(key);
+        EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), original);
+        EXPECT_EQ(CanvasSize(), QSize(40, 30));
+        EXPECT_EQ(Row("Original Size"), QStringList({"40", "30"}));
+    }
+}
+
+TEST_F(MainCommandsTest, TurnAppliesTheExchangedCustomSize) {
+    OpenPattern(40, 30);
+    window->SetQuickSizeRow("Custom", "20", "10", "Pixels");
+    Pick("Custom");
+    window->btnRotateRight_Click();
+    EXPECT_EQ(Row("Custom"), QStringList({"10", "20"}));
+    const QSize shown = CanvasSize();
+    EXPECT_LE(shown.width(), 10);
+    EXPECT_LE(shown.height(), 20);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), ExpectedResize(shown.width(), shown.height()));
+    // The untouched copy itself is turned at full size.
+    const Picture turned = Untouched();
+    EXPECT_EQ(QSize(turned.width, turned.height), QSize(30, 40));
+}
+
+TEST_F(MainCommandsTest, ATurnWithoutAPictureChangesNothing) {
+    window->SetQuickSizeRow("Custom", "20", "10", "Pixels");
+    Run("RotateRight");
+    EXPECT_FALSE(gPictureChanged);
+    EXPECT_EQ(Row("Custom"), QStringList({"20", "10"}));
+    EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
+    EXPECT_EQ(window->UndoStep(), 0);
+}
+
+TEST_F(MainCommandsTest, ExitAsksTheSaveQuestionAndAStoppedSaveKeepsTheWindow) {
+    OpenPattern(20, 12);
+    auto& qs = QuestionService::instance();
+    gPictureChanged = true;
+    qs.queueAnswer(vb::vbYes);  // the Save dialog that follows is cancelled
+    Run("Exit");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].startsWith("The picture appears to have changed."));
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(window->isVisible());
+
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    Run("Exit");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
+    OpenPattern(20, 12);
+    auto& qs = QuestionService::instance();
+    gPictureChanged = true;
+    qs.queueAnswer(vb::vbYes);  // the save is cancelled: no mail
+    window->btnEmail_Click();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(trace.isEmpty());
+
+    qs.queueAnswer(vb::vbNo);
+    window->btnEmail_Click();
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(trace, QStringList({"SendMail"}));
+}
+
+TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {
+    const auto mode = [] { return settings::GetSetting(settings::kAppName, "MultiEdit", "Type"); };
+    window->btnSlideShow_Click();
+    EXPECT_EQ(mode(), "Web");
+    window->mnuquickopt->trigger();
+    EXPECT_EQ(mode(), "Resize");
+    window->btnSlideShow_Click();
+    window->btnResize_Click();
+    EXPECT_EQ(mode(), "Resize");
+}
+
+TEST_F(MainCommandsTest, IconCreatorWritesTheIconWhereTheUserSaysAndNothingOnCancel) {
+    OpenPattern(48, 48);
+    window->Image2->SetPicture(Pattern(48, 48));
+    const std::string target = home.file("made.ico");
+    auto& qs = QuestionService::instance();
+    qs.queueDialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    qs.queueDialog([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        fd.selectFile(QString::fromStdString(target));
+        d.accept();
+        return d.result();
+    });
+    Run("IconCreator");
+    Picture icon;
+    ASSERT_EQ(codec::LoadPicture(target, icon), GpStatus::Ok);
+    EXPECT_EQ(icon.width, icon.height);
+    EXPECT_TRUE(icon.width == 16 || icon.width == 32);
+
+    std::filesystem::remove(target);
+    const size_t before = qs.history().size();
+    Run("IconCreator");  // unanswered: the creator is cancelled and no file dialog follows
+    EXPECT_EQ(qs.history().size(), before + 1);
+    EXPECT_EQ(qs.history().back().kind, "frmICO");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}

@@ -1,0 +1,173 @@
+// Opening a picture in the real main window: each format by path, the state an open leaves,
+// a broken file, and the default save type.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "platform/Settings.h"
+#include "shell/basInitEntry.h"
+
+using namespace mwtest;
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    bool lossless;
+};
+
+class OpenFormats : public MainWindowTest, public ::testing::WithParamInterface<FormatCase> {};
+
+}  // namespace
+
+TEST_P(OpenFormats, OpensThePictureAndStartsAFreshHistory) {
+    const Picture source = Pattern(37, 23, 3);
+    const std::string path = WritePicture(GetParam().name, source);
+    window->cboScale->setCurrentText("Inches");
+    gPictureChanged = false;
+
+    window->OpenImage(QString::fromStdString(path));
+
+    ASSERT_EQ(CanvasSize(), QSize(37, 23));
+    Picture decoded;
+    ASSERT_EQ(codec::LoadPicture(path, decoded), GpStatus::Ok);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), Rgb(decoded));
+    // Formats that keep every colour show the very pixels written.
+    if (GetParam().lossless) {
+        EXPECT_EQ(Rgb(window->Canvas->DIB), Rgb(source));
+    }
+
+    // The untouched copy: a 24-bit BMP of the canvas pixels.
+    Picture untouched;
+    ASSERT_EQ(codec::LoadPicture(frmVesk::UntouchedCopyPath(), untouched), GpStatus::Ok);
+    EXPECT_EQ(codec::DetectFormat(frmVesk::UntouchedCopyPath()), codec::Format::Bmp);
+    EXPECT_EQ(untouched.bitsPerPixel, 24);
+    EXPECT_EQ(Rgb(untouched), Rgb(window->Canvas->DIB));
+
+    // Size fields in pixels, the fixed rows, one undo step, the picture remembered.
+    EXPECT_EQ(window->cboScale->currentText(), "Pixels");
+    EXPECT_EQ(window->txtWidth->text(), "37");
+    EXPECT_EQ(window->txtHeight->text(), "23");
+    EXPECT_EQ(window->lblNewWidth->text(), "37");
+    EXPECT_EQ(window->lblNewHeight->text(), "23");
+    for (const char* row : {"Original Size", "Custom"}) {
+        QTreeWidgetItem* r = window->QuickSizeRow(row);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->text(1), "37");
+        EXPECT_EQ(r->text(2), "23");
+        EXPECT_EQ(r->text(3), "Pixels");
+    }
+    EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
+    EXPECT_EQ(window->UndoStep(), 1);
+    EXPECT_EQ(gUndoTable[1][0], "Open Image");
+    EXPECT_TRUE(std::filesystem::exists(window->UndoStepPath(0)));
+    EXPECT_FALSE(window->mnuUndo->isEnabled());
+    EXPECT_FALSE(gPictureChanged);
+    EXPECT_EQ(gNewWidth, 37);
+    EXPECT_EQ(gNewHeight, 23);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Images", "Last Opened"), path);
+    EXPECT_EQ(basInitEntry::ReadIniEntry("Main", "Last Path", ""), home.folder());
+    EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, OpenFormats,
+                         ::testing::Values(FormatCase{"photo.jpg", false}, FormatCase{"photo.png", true},
+                                           FormatCase{"photo.gif", false}, FormatCase{"photo.tif", true},
+                                           FormatCase{"photo.bmp", true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             return n.substr(n.find('.') + 1);
+                         });
+
+TEST_F(MainWindowTest, ABrokenFileShowsItsMessageAndKeepsThePicture) {
+    OpenPattern(40, 30);
+    const std::vector<uint8_t> before = Rgb(window->Canvas->DIB);
+    const std::string untouchedBefore = testsupport::readFile(frmVesk::UntouchedCopyPath());
+    const std::string broken = home.file("broken.jpg");
+    std::string bytes = testsupport::readFile(WritePicture("good.jpg", Pattern(50, 50)));
+    testsupport::writeFile(broken, bytes.substr(0, bytes.size() / 3));
+    const std::string garbage = home.file("garbage.png");
+    testsupport::writeFile(garbage, "not a picture at all");
+
+    for (const std::string& bad : {broken, garbage, home.file("missing.bmp")}) {
+        QuestionService::instance().clear();
+        window->OpenImage(QString::fromStdString(bad));
+        EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."}) << bad;
+        EXPECT_EQ(CanvasSize(), QSize(40, 30));
+        EXPECT_EQ(Rgb(window->Canvas->DIB), before);
+        EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), untouchedBefore);
+        EXPECT_EQ(window->UndoStep(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, APathIsLoadedUpToItsFirstNul) {
+    const std::string path = WritePicture("nul.png", Pattern(12, 9));
+    QString withNul = QString::fromStdString(path);
+    withNul += QChar(0);
+    withNul += "ignored";
+    window->OpenImage(withNul);
+    EXPECT_EQ(CanvasSize(), QSize(12, 9));
+}
+
+TEST_F(MainWindowTest, ACancelledOpenDialogChangesNothingButTheImageFolder) {
+    OpenPattern(20, 10);
+    gImageFolder = "/somewhere/else.png";
+    window->mnuOpenFile2_Click();  // the dialog gets no answer: cancelled
+    EXPECT_EQ(gImageFolder, "");
+    EXPECT_EQ(CanvasSize(), QSize(20, 10));
+    EXPECT_EQ(window->UndoStep(), 1);
+}
+
+TEST_F(MainWindowTest, OpeningAChangedPictureStopsWhenTheSaveIsCancelled) {
+    OpenPattern(20, 10);
+    gPictureChanged = true;
+    const std::string other = WritePicture("other.png", Pattern(8, 8));
+    // Yes to saving first; the Save dialog is then cancelled: the open does not go on.
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    window->OpenImage(QString::fromStdString(other));
+    EXPECT_EQ(CanvasSize(), QSize(20, 10));
+    EXPECT_TRUE(gPictureChanged);
+    // No opens the other picture without saving.
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    window->OpenImage(QString::fromStdString(other));
+    EXPECT_EQ(CanvasSize(), QSize(8, 8));
+}
+
+TEST_F(MainWindowTest, SetExtDefChoosesTheSaveTypeFromTheExtension) {
+    const struct {
+        const char* path;
+        const char* type;
+        const char* ext;
+    } cases[] = {
+        {"/p/a.JPG", "JPEG .jpg", "jpg"},   {"/p/a.jpeg", "JPEG .jpg", "jpeg"},
+        {"/p/a.gif", "GIF .gif", "gif"},    {"/p/a.Tif", "TIFF .tif", "tif"},
+        {"/p/a.png", "PNG .png", "png"},    {"/p/a.bmp", "Bitmap .bmp", "bmp"},
+        {"/p/a.ico", "Bitmap .bmp", "ico"},  // unknown: the type stays as it was
+    };
+    for (const auto& c : cases) {
+        window->SetExtDef(c.path);
+        EXPECT_EQ(window->cboFileType->currentText(), c.type) << c.path;
+        EXPECT_EQ(window->strExtDef, c.ext) << c.path;
+    }
+}
+
+TEST_F(MainWindowTest, TheOpenDialogCaseRemembersTheFolderAndTheSaveType) {
+    const std::string path = WritePicture("chosen.gif", Pattern(16, 12));
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path));
+        d.accept();
+        return d.result();
+    });
+    window->cboFileType->setCurrentText("JPEG .jpg");
+    window->mnuOpenFile2_Click();
+    EXPECT_EQ(CanvasSize(), QSize(16, 12));
+    EXPECT_EQ(gImageFolder, path);
+    EXPECT_EQ(window->cboFileType->currentText(), "GIF .gif");
+    EXPECT_EQ(window->strExtDef, "gif");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Folder", "Path"), home.folder());
+    // "Fit Screen" is no row of the list: selecting it passed quietly.
+    EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
+    EXPECT_TRUE(Messages().empty());
+}

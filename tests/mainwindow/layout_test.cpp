@@ -1,0 +1,223 @@
+// The layout of the real main window: its minimum size, every control inside the window at the
+// smallest and at a large size, the "Images" and "Stats" tabs, the sidebar and navigator bar
+// toggles, and the frames dragged with the mouse.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "MainWindowFixture.h"
+#include "controls/CandyButton.h"
+#include "controls/ucCanvas.h"
+#include "controls/ucProgress.h"
+#include "mainwindow/PictureBox.h"
+
+using namespace mwtest;
+
+namespace {
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Press(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+    Mouse(w, QEvent::MouseButtonPress, at, b, b);
+}
+void Move(QWidget* w, QPoint at, Qt::MouseButtons held = Qt::LeftButton) {
+    Mouse(w, QEvent::MouseMove, at, Qt::NoButton, held);
+}
+void Release(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+    Mouse(w, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
+}
+
+class LayoutTest : public MainWindowTest {
+protected:
+    void ResizeTo(int w, int h) {
+        window->resize(w, h);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    // Every shown control of the client area, and the bars, lie inside the window.
+    void ExpectAllInside() {
+        QWidget* client = window->centralWidget();
+        const QRect area = client->rect();
+        for (QObject* o : client->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || !w->isVisibleTo(window) || w->isWindow()) continue;
+            // A floating bar taller than a low window is pinned to its top.
+            if (w->height() > area.height() && (w == window->frmQuickEditor || w == window->frmimagesnext)) {
+                EXPECT_EQ(w->y(), 0) << w->objectName().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(area.contains(w->geometry()))
+                << w->objectName().toStdString() << " at " << w->x() << "," << w->y() << " " << w->width()
+                << "x" << w->height() << " in " << area.width() << "x" << area.height();
+        }
+        const QRect whole = window->rect();
+        for (QWidget* bar : std::initializer_list<QWidget*>{window->tbrMain, window->sbrMain, client})
+            EXPECT_TRUE(whole.contains(bar->geometry())) << bar->objectName().toStdString();
+        EXPECT_TRUE(window->tbrMain->rect().contains(window->Frame3->geometry()));
+    }
+};
+
+}  // namespace
+
+TEST_F(LayoutTest, WindowKeepsItsMinimumSize) {
+    ResizeTo(200, 500);
+    EXPECT_GE(window->frameGeometry().width(), 346);
+    ResizeTo(500, 200);
+    EXPECT_GE(window->frameGeometry().height(), 378);
+    EXPECT_GE(window->frameGeometry().width(), 346);
+}
+
+TEST_F(LayoutTest, EveryControlStaysInsideTheWindowSmallAndLarge) {
+    for (const QSize size : {QSize(346, 378), QSize(1600, 1200), QSize(700, 420)}) {
+        SCOPED_TRACE(size.width());
+        ResizeTo(size.width(), size.height());
+        for (int tab : {0, 1}) {
+            window->TabStrip1->setCurrentIndex(tab);
+            ExpectAllInside();
+        }
+    }
+}
+
+TEST_F(LayoutTest, AreasArePlacedBesideEachOther) {
+    ResizeTo(1200, 800);
+    QWidget* client = window->centralWidget();
+    // The strip under the tab strip at the left; the controls frame and the picture view right of
+    // the statistics panel; the progress bar along the bottom under the view.
+    EXPECT_EQ(window->picFrame->geometry(), QRect(0, 25, 80 + 45, client->height() - 35));
+    EXPECT_EQ(window->TabStrip1->x(), 0);
+    EXPECT_EQ(window->TabStrip1->width(), window->picFrame->width());
+    EXPECT_EQ(window->vsbSlide->x() + window->vsbSlide->width(), window->picFrame->width());
+    EXPECT_EQ(window->FrmControls->geometry().topLeft(), QPoint(105, 0));
+    EXPECT_EQ(window->FrmControls->width(), client->width() - 105);
+    EXPECT_EQ(window->Canvas->geometry().topLeft(), QPoint(105, window->FrmControls->height()));
+    EXPECT_EQ(window->Canvas->width(), client->width() - 105);
+    EXPECT_EQ(window->Canvas2->geometry(), window->Canvas->geometry());
+    EXPECT_EQ(window->Progress->y() + window->Progress->height(), client->height());
+    EXPECT_LE(window->Canvas->geometry().bottom(), window->Progress->y());
+    EXPECT_EQ(window->Progress->x(), window->Canvas->x());
+    // Help and Properties keep to the right end of the button row.
+    const int row = window->Frame3->width();
+    EXPECT_EQ(window->btnHelp->x(), row - window->btnHelp->width() - 27);
+    EXPECT_EQ(window->btnProperties->x(),
+              row - window->btnProperties->width() - window->btnHelp->width() - 53);
+}
+
+TEST_F(LayoutTest, TabsSwitchBetweenStripAndStatistics) {
+    window->TabStrip1->setCurrentIndex(0);
+    EXPECT_TRUE(window->picFrame->isVisibleTo(window));
+    EXPECT_FALSE(window->frameStats->isVisibleTo(window));
+    window->TabStrip1->setCurrentIndex(1);
+    EXPECT_FALSE(window->picFrame->isVisibleTo(window));
+    EXPECT_TRUE(window->frameStats->isVisibleTo(window));
+    EXPECT_TRUE(window->TabStrip2->isVisibleTo(window));
+    // Only the panel of the statistics' own selected tab shows.
+    EXPECT_NE(window->frameOriginal->isVisibleTo(window), window->frameOptimized->isVisibleTo(window));
+}
+
+TEST_F(LayoutTest, ViewMenuShowsAndHidesTheSidebars) {
+    window->LayoutAfterStartup();
+    ASSERT_TRUE(window->frmQuickEditor->isVisibleTo(window));
+    window->mnuFilterSidebar->trigger();
+    EXPECT_FALSE(window->frmQuickEditor->isVisibleTo(window));
+    EXPECT_FALSE(window->mnuFilterSidebar->isChecked());
+    emit window->btnQBHide->Click();
+    EXPECT_TRUE(window->frmQuickEditor->isVisibleTo(window));
+    EXPECT_TRUE(window->mnuFilterSidebar->isChecked());
+
+    ASSERT_TRUE(window->frmimagesnext->isVisibleTo(window));
+    window->mnuNavigator->trigger();
+    EXPECT_FALSE(window->frmimagesnext->isVisibleTo(window));
+    EXPECT_FALSE(window->mnuNavigator->isChecked());
+    // A resize leaves the hidden bar hidden, as its menu item says.
+    ResizeTo(900, 700);
+    EXPECT_FALSE(window->frmimagesnext->isVisibleTo(window));
+    window->mnuNavigator->trigger();
+    EXPECT_TRUE(window->frmimagesnext->isVisibleTo(window));
+    EXPECT_TRUE(window->mnuNavigator->isChecked());
+}
+
+TEST_F(LayoutTest, StartUpPlacesTheSidebarAndTheNavigatorBar) {
+    ResizeTo(1000, 700);
+    window->LayoutAfterStartup();
+    QWidget* client = window->centralWidget();
+    EXPECT_EQ(window->frmQuickEditor->x(), client->width() - window->frmQuickEditor->width() - 10);
+    EXPECT_EQ(window->frmQuickEditor->y(), window->Canvas->y() + 10);
+    EXPECT_EQ(window->frmimagesnext->x(), window->Canvas->width() / 2);
+    EXPECT_EQ(window->vsbSlide->x() + window->vsbSlide->width(), window->picFrame->contentsRect().width());
+}
+
+TEST_F(LayoutTest, FloatingFramesFollowTheLeftButtonOnly) {
+    ResizeTo(1000, 700);
+    QFrame* bar = window->frmimagesnext;
+    bar->move(300, 400);
+    Press(bar, {5, 5});
+    EXPECT_TRUE(window->FrameDragging());
+    Move(bar, {45, 25});
+    EXPECT_EQ(bar->pos(), QPoint(340, 420));
+    Release(bar, {5, 5});
+    EXPECT_FALSE(window->FrameDragging());
+    Move(bar, {80, 80}, Qt::NoButton);
+    EXPECT_EQ(bar->pos(), QPoint(340, 420));
+
+    // The right button opens the navigator menu and drags nothing; the middle one does nothing.
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        Press(bar, {5, 5}, b);
+        EXPECT_FALSE(window->FrameDragging());
+        Move(bar, {50, 50}, b);
+        Release(bar, {50, 50}, b);
+        EXPECT_EQ(bar->pos(), QPoint(340, 420));
+    }
+
+    // The sidebar is dragged the same way and cannot leave the window.
+    QFrame* side = window->frmQuickEditor;
+    side->move(500, 100);
+    Press(side, {3, 3});
+    Move(side, {-2000, 3});
+    EXPECT_EQ(side->pos(), QPoint(0, 100));
+    Release(side, {3, 3});
+}
+
+TEST_F(LayoutTest, ControlsFrameFollowsItsHandleUntilReleased) {
+    window->Shape1->show();
+    window->Image3->show();
+    const QPoint start = window->FrmControls->pos();
+    Press(window->Image19, {4, 4});
+    EXPECT_FALSE(window->Shape1->isVisibleTo(window));
+    EXPECT_FALSE(window->Image3->isVisibleTo(window));
+    Move(window->Image19, {14, 24});
+    EXPECT_EQ(window->FrmControls->pos(), start + QPoint(10, 20));
+    Release(window->Image19, {4, 4});
+    Move(window->Image19, {40, 40}, Qt::NoButton);
+    EXPECT_EQ(window->FrmControls->pos(), start + QPoint(10, 20));
+    // A resize puts it back under the tool bar.
+    ResizeTo(900, 700);
+    EXPECT_EQ(window->FrmControls->pos(), QPoint(105, 0));
+}
+
+TEST_F(LayoutTest, ClickOnTheBackgroundHidesThePreviewFrame) {
+    window->Shape1->show();
+    window->Image3->show();
+    QWidget* client = window->centralWidget();
+    Press(client, {2, client->height() - 2});
+    Release(client, {2, client->height() - 2});
+    EXPECT_FALSE(window->Shape1->isVisibleTo(window));
+    EXPECT_FALSE(window->Image3->isVisibleTo(window));
+}
+
+TEST_F(LayoutTest, CheckImageTogglesBetweenTheSkinsPictures) {
+    window->imgSkins[2]->SetPicture(Pattern(13, 13, 2));
+    window->imgSkins[3]->SetPicture(Pattern(13, 13, 3));
+    window->imgShowHideSolidColors->SetPicture(Pattern(13, 13, 2));
+    window->imgShowHideSolidColors_Click();
+    EXPECT_EQ(Rgb(window->imgShowHideSolidColors->GetPicture()), Rgb(Pattern(13, 13, 3)));
+    window->imgShowHideSolidColors_Click();
+    EXPECT_EQ(Rgb(window->imgShowHideSolidColors->GetPicture()), Rgb(Pattern(13, 13, 2)));
+}

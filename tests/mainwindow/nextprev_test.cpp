@@ -1,0 +1,138 @@
+// Next and previous picture of the folder in the real main window: stepping through the
+// folder's pictures, past files that cannot be read, and the visibility of the two buttons.
+#include <QAction>
+#include <QToolButton>
+#include <fstream>
+
+#include "MainWindowFixture.h"
+#include "controls/CandyButton.h"
+
+using namespace mwtest;
+
+namespace {
+
+class NextPrevTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::filesystem::create_directories(home.path() / "pics");
+        // Listing order: a.jpg, b.PNG, c.jpg (unreadable), d.tif, e.gif; the widths tell them apart.
+        Write("a.jpg", "written.jpg", 21);
+        Write("b.PNG", "written.png", 22);
+        std::ofstream(home.path() / "pics" / "c.jpg") << "this is no picture";
+        Write("d.tif", "written.tif", 24);
+        Write("e.gif", "written.gif", 25);
+        std::ofstream(home.path() / "pics" / "notes.txt") << "not listed";
+    }
+
+    void Write(const std::string& name, const std::string& as, int width) {
+        const std::string written = WritePicture("pics/" + as, Pattern(width, 10, width));
+        std::filesystem::rename(written, home.path() / "pics" / name);
+    }
+
+    std::string Path(const std::string& name) const { return (home.path() / "pics" / name).string(); }
+
+    void Open(const std::string& name) { window->OpenImage(QString::fromStdString(Path(name))); }
+
+    int Width() const { return window->Canvas->DIB.Width(); }
+    bool NextShown() const { return window->btnNext->isVisibleTo(window); }
+    bool PreviousShown() const { return window->btnPrevious->isVisibleTo(window); }
+};
+
+}  // namespace
+
+TEST_F(NextPrevTest, NextStepsThroughTheFolderPastUnreadableFiles) {
+    Open("a.jpg");
+    ASSERT_EQ(Width(), 21);
+    QuestionService::instance().clear();
+
+    emit window->btnNext->Click();
+    EXPECT_EQ(gCurrentFile, Path("b.PNG"));
+    EXPECT_EQ(Width(), 22);
+    EXPECT_TRUE(NextShown());
+    EXPECT_TRUE(PreviousShown());
+
+    window->mnuNext->trigger();  // View > Next Image
+    EXPECT_EQ(gCurrentFile, Path("d.tif"));
+    EXPECT_EQ(Width(), 24);
+
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("e.gif"));
+    EXPECT_FALSE(NextShown());
+    EXPECT_TRUE(PreviousShown());
+
+    // At the last picture Next only hides itself.
+    window->btnNext->show();
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("e.gif"));
+    EXPECT_FALSE(NextShown());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(NextPrevTest, PreviousStepsBackToTheFirstPicture) {
+    Open("e.gif");
+    QuestionService::instance().clear();
+
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, Path("d.tif"));
+    EXPECT_TRUE(NextShown());
+    EXPECT_TRUE(PreviousShown());
+
+    window->mnuPrevious->trigger();  // View > Previous Image
+    EXPECT_EQ(gCurrentFile, Path("b.PNG"));
+
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, Path("a.jpg"));
+    EXPECT_EQ(Width(), 21);
+    EXPECT_FALSE(PreviousShown());
+    EXPECT_TRUE(NextShown());
+
+    // At the first picture Previous does nothing.
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, Path("a.jpg"));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(NextPrevTest, OpeningShowsTheButtonsThatLeadSomewhere) {
+    Open("b.PNG");
+    EXPECT_TRUE(NextShown());
+    EXPECT_TRUE(PreviousShown());
+    Open("a.jpg");
+    EXPECT_TRUE(NextShown());
+    EXPECT_FALSE(PreviousShown());
+}
+
+TEST_F(NextPrevTest, NothingFollowsWhenOnlyUnreadableFilesRemain) {
+    std::filesystem::remove(home.path() / "pics" / "d.tif");
+    std::filesystem::remove(home.path() / "pics" / "e.gif");
+    Open("b.PNG");
+    window->btnNext->show();
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("b.PNG"));
+    EXPECT_FALSE(NextShown());
+}
+
+TEST_F(NextPrevTest, APictureOutsideTheListingStepsNowhere) {
+    Open("a.jpg");
+    // The strip names a file the listing does not hold (letter case differs).
+    window->optThumb[0]->setProperty("Tag", "A.jpg");
+    window->btnNext_Click();
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, Path("a.jpg"));
+}
+
+TEST_F(NextPrevTest, ACancelledSaveStopsTheStep) {
+    Open("a.jpg");
+    gPictureChanged = true;
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbYes);  // the Save dialog is then cancelled
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("a.jpg"));
+    EXPECT_EQ(Width(), 21);
+    EXPECT_EQ(Messages().size(), 1u);  // asked once, not once a file
+
+    // After "No" the step goes on.
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("b.PNG"));
+}

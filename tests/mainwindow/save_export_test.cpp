@@ -1,0 +1,395 @@
+// Save as from the main window: a picture opened, resized and saved through the real Save
+// dialog (answered by the test) in each of the six types, each file decoded again with its own
+// library; and the saves that must not lose the file they were to replace.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "controls/ucCanvas.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/frmVesk.h"
+#include "output/MakeItFitHost.h"
+#include "output/SaverHost.h"
+#include "output/frmICO.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/Settings.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/MainWindowServices.h"
+#include "shell/fDialogEx.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The Save dialog's types, in the order of its filter.
+enum SaveDialogType { kBmp = 0, kGif, kJpeg, kPng, kTiff, kIco };
+
+// Every regular file write past `bytes` fails, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class SaveExport : public mwtest::MainWindowTest {
+protected:
+    void SetUp() override {
+        mwtest::MainWindowTest::SetUp();
+        w = window;
+        std::filesystem::create_directories(pics());
+        gDialogJpegQuality.clear();
+    }
+
+    std::string pics() const { return home.folder() + "pics/"; }
+
+    // Opens a 40 x 30 picture and resizes it to 20 x 15 through the typed size.
+    void OpenAndResize() {
+        const Picture source = mwtest::Pattern(40, 30);
+        const std::string path = pics() + "start.png";
+        ASSERT_EQ(codec::SavePng(path, PixelView{40, 30, source.bits.data()}), GpStatus::Ok);
+        gCurrentFile = path;
+        w->OpenImage(QString::fromStdString(path));
+        ASSERT_EQ(w->Canvas->DIB.Width(), 40);
+        w->lblNewHeight->setText("15");
+        w->lblNewWidth->setText("20");
+        ASSERT_TRUE(w->Command2_Click());
+        ASSERT_EQ(w->Canvas->DIB.Width(), 20);
+        ASSERT_EQ(w->Canvas->DIB.Height(), 15);
+        // The preview image holds the picture at its target size, as the icon creator reads it.
+        w->Image2->resize(20, 15);
+        w->Image2->SetPicture(
+            Picture{20,
+                    15,
+                    32,
+                    {},
+                    {},
+                    std::vector<uint8_t>(w->Canvas->DIB.lpBits(), w->Canvas->DIB.lpBits() + 20 * 15 * 4)});
+    }
+
+    // Answers the next Save dialog: the type, the name typed, and (when given) the JPEG quality.
+    void AnswerSaveDialog(int type, const QString& name, std::optional<QString> quality = std::nullopt) {
+        QuestionService::instance().queueDialog([type, name, quality](QDialog& d) {
+            auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+            types->setCurrentIndex(type);
+            emit types->activated(type);
+            emit types->textActivated(types->itemText(type));
+            if (quality) d.findChild<fDialogEx*>()->txtJPEGQuality->setText(*quality);
+            d.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+            d.accept();
+            return d.result();
+        });
+    }
+
+    static std::vector<QString> Messages() { return mwtest::Messages(); }
+
+    frmVesk* w = nullptr;
+};
+
+TEST_F(SaveExport, EachTypeIsWrittenDecodedAndReopened) {
+    struct Case {
+        SaveDialogType type;
+        const char* typed;
+        const char* file;
+        const char* saveType;
+    };
+    for (const Case& c :
+         {Case{kJpeg, "photo", "photo.jpg", "JPEG .jpg"}, Case{kBmp, "photo", "photo.bmp", "Bitmap .bmp"},
+          Case{kGif, "photo", "photo.gif", "GIF .gif"}, Case{kPng, "photo", "photo.png", "PNG .png"},
+          Case{kTiff, "photo", "photo.tif", "TIFF .tif"}, Case{kIco, "photo", "photo.ico", "ICON .ico"}}) {
+        SCOPED_TRACE(c.file);
+        // Every save starts from the same resized picture.
+        OpenAndResize();
+        const std::vector<uint8_t> shown = mwtest::Rgb(w->Canvas->DIB);
+        gPictureChanged = true;
+        AnswerSaveDialog(c.type, c.typed, QString("60"));
+        if (c.type == kIco) {
+            // The icon creator, with its own choices.
+            QuestionService::instance().queueDialog([](QDialog& d) {
+                d.accept();
+                return int(QDialog::Accepted);
+            });
+        }
+        const std::string target = pics() + c.file;
+        ASSERT_TRUE(w->Export(QString()))
+            << (Messages().empty() ? QString() : Messages().back()).toStdString();
+        ASSERT_TRUE(fs::exists(target));
+        EXPECT_FALSE(gPictureChanged);
+        EXPECT_EQ(w->cboFileType->currentText(), c.saveType);
+        // The size read-out is that of the written file.
+        EXPECT_EQ(w->lblOptimizedSize->text(),
+                  QString::number(w->FileLength(QString::fromStdString(target))));
+        // The picture on screen is the written file, with a history of its own.
+        EXPECT_EQ(w->UndoMax(), 1);
+        if (c.type != kIco) {
+            EXPECT_EQ(w->Canvas->DIB.Width(), 20);
+            EXPECT_EQ(w->Canvas->DIB.Height(), 15);
+        }
+        if (c.type == kBmp || c.type == kPng || c.type == kTiff) {
+            EXPECT_EQ(mwtest::Rgb(w->Canvas->DIB), shown);
+        }
+
+        const std::string path = target;
+        switch (c.type) {
+            case kJpeg: {
+                std::FILE* f = std::fopen(path.c_str(), "rb");
+                ASSERT_TRUE(f);
+                jpeg_decompress_struct info{};
+                jpeg_error_mgr err{};
+                info.err = jpeg_std_error(&err);
+                jpeg_create_decompress(&info);
+                jpeg_stdio_src(&info, f);
+                ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+                EXPECT_EQ(info.image_width, 20u);
+                EXPECT_EQ(info.image_height, 15u);
+                EXPECT_EQ(info.num_components, 3);
+                jpeg_destroy_decompress(&info);
+                std::fclose(f);
+                break;
+            }
+            case kBmp: {
+                const std::string b = testsupport::readFile(path);
+                ASSERT_GT(b.size(), 54u);
+                EXPECT_EQ(b.substr(0, 2), "BM");
+                EXPECT_EQ(uint8_t(b[18]), 20);
+                EXPECT_EQ(uint8_t(b[22]), 15);
+                EXPECT_EQ(uint8_t(b[28]), 24);  // bits a pixel
+                EXPECT_EQ(uint8_t(b[30]), 0);   // no compression
+                break;
+            }
+            case kGif: {
+                int error = 0;
+                GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+                ASSERT_TRUE(gif);
+                ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+                EXPECT_EQ(gif->SWidth, 20);
+                EXPECT_EQ(gif->SHeight, 15);
+                EXPECT_TRUE(gif->SColorMap);
+                EXPECT_EQ(gif->ImageCount, 1);
+                DGifCloseFile(gif, &error);
+                break;
+            }
+            case kPng: {
+                std::FILE* f = std::fopen(path.c_str(), "rb");
+                ASSERT_TRUE(f);
+                png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+                png_infop info = png_create_info_struct(png);
+                png_init_io(png, f);
+                png_read_info(png, info);
+                EXPECT_EQ(png_get_image_width(png, info), 20u);
+                EXPECT_EQ(png_get_image_height(png, info), 15u);
+                EXPECT_EQ(png_get_bit_depth(png, info), 8);
+                EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGB);
+                png_destroy_read_struct(&png, &info, nullptr);
+                std::fclose(f);
+                break;
+            }
+            case kTiff: {
+                TIFF* tif = TIFFOpen(path.c_str(), "r");
+                ASSERT_TRUE(tif);
+                uint32_t tw = 0, th = 0;
+                uint16_t samples = 0, bits = 0, compression = 0;
+                TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
+                TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
+                TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+                TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+                TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+                TIFFClose(tif);
+                EXPECT_EQ(tw, 20u);
+                EXPECT_EQ(th, 15u);
+                EXPECT_EQ(samples, 3);
+                EXPECT_EQ(bits, 8);
+                EXPECT_EQ(compression, COMPRESSION_NONE);
+                break;
+            }
+            case kIco: {
+                const std::string b = testsupport::readFile(path);
+                ASSERT_GT(b.size(), 22u);
+                EXPECT_EQ(uint8_t(b[2]), 1);  // an icon
+                EXPECT_EQ(uint8_t(b[4]), 1);  // one image
+                const int side = frmICO::instance().IconSize();
+                EXPECT_EQ(uint8_t(b[6]), side);
+                EXPECT_EQ(uint8_t(b[7]), side);
+                EXPECT_EQ(w->Canvas->DIB.Width(), side);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(SaveExport, JpegQualityComesFromTheDialogBox) {
+    OpenAndResize();
+    struct Case {
+        const char* typed;
+        int quality;
+    };
+    for (const Case& c : {Case{"60", 60}, Case{"0", 97}, Case{"100", 100}, Case{"150", 100}}) {
+        SCOPED_TRACE(c.typed);
+        if (w->Canvas->DIB.Width() != 20) OpenAndResize();
+        std::vector<uint8_t> expected;
+        ASSERT_EQ(codec::EncodeJpeg(w->Canvas->DIB.View(), c.quality, expected), GpStatus::Ok);
+        const QString name = QString("q%1").arg(c.quality) + c.typed;
+        AnswerSaveDialog(kJpeg, name, QString(c.typed));
+        ASSERT_TRUE(w->Export(QString()));
+        EXPECT_EQ(gDialogJpegQuality, c.typed);
+        const std::string written = testsupport::readFile(pics() + name.toStdString() + ".jpg");
+        EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
+    }
+}
+
+TEST_F(SaveExport, TypedExtensionChoosesTheTypeAndOtherNamesGetOne) {
+    OpenAndResize();
+    // The JPEG type chosen, a PNG name typed: a PNG file under the typed name.
+    AnswerSaveDialog(kJpeg, "typed.png");
+    ASSERT_TRUE(w->Export(QString()));
+    EXPECT_EQ(codec::DetectFormat(pics() + "typed.png"), codec::Format::Png);
+    EXPECT_FALSE(fs::exists(pics() + "typed.png.jpg"));
+    EXPECT_EQ(w->cboFileType->currentText(), "PNG .png");
+
+    // A name whose extension is none of the six keeps it and gets the type's own.
+    OpenAndResize();
+    AnswerSaveDialog(kGif, "holiday.v2");
+    ASSERT_TRUE(w->Export(QString()));
+    EXPECT_EQ(codec::DetectFormat(pics() + "holiday.v2.gif"), codec::Format::Gif);
+    EXPECT_FALSE(fs::exists(pics() + "holiday.v2"));
+    EXPECT_EQ(w->Canvas->DIB.Width(), 20) << "the reopened file is the one written";
+
+    // The completed name names a file the dialog did not ask about: the same question first.
+    const std::string clash = pics() + "clash.v2.gif";
+    testsupport::writeFile(clash, "old");
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    AnswerSaveDialog(kGif, "clash.v2");
+    EXPECT_FALSE(w->Export(QString()));
+    EXPECT_EQ(testsupport::readFile(clash), "old");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "clash.v2.gif already exists.\nDo you want to replace it?");
+}
+
+TEST_F(SaveExport, CancelChangesNothing) {
+    OpenAndResize();
+    gPictureChanged = true;
+    const int history = w->UndoMax();
+    // A second Save as asked for while the first one's dialog is open does not start.
+    bool nested = true;
+    QuestionService::instance().queueDialog([this, &nested](QDialog& d) {
+        nested = w->Export(QString());
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(w->Export(QString()));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(QuestionService::instance().history().size(), 1u);
+    EXPECT_TRUE(gPictureChanged);
+    EXPECT_EQ(w->UndoMax(), history);
+    EXPECT_EQ(w->Canvas->DIB.Width(), 20);
+    EXPECT_EQ(fs::directory_iterator(pics())->path().filename(), "start.png");
+}
+
+TEST_F(SaveExport, ReplacingAFileWritesTheNewPictureAfterOneQuestion) {
+    for (SaveDialogType type : {kJpeg, kBmp, kPng}) {
+        SCOPED_TRACE(type);
+        OpenAndResize();
+        const char* ext = type == kJpeg ? ".jpg" : type == kBmp ? ".bmp" : ".png";
+        const std::string target = pics() + "old" + ext;
+        testsupport::writeFile(target, "old");
+        QuestionService::instance().clear();
+        QuestionService::instance().queueAnswer(vb::vbYes);  // the dialog's "already exists" question
+        AnswerSaveDialog(type, QString("old") + ext);
+        ASSERT_TRUE(w->Export(QString()));
+        EXPECT_NE(testsupport::readFile(target), "old");
+        Picture back;
+        ASSERT_EQ(codec::LoadPicture(target, back), GpStatus::Ok);
+        EXPECT_EQ(back.width, 20);
+        EXPECT_EQ(Messages().size(), 1u) << "only the dialog asked";
+        for (const auto& entry : fs::directory_iterator(pics()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "no work file left beside the picture";
+    }
+}
+
+TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    for (SaveDialogType type : {kPng, kJpeg, kTiff}) {
+        SCOPED_TRACE(type);
+        OpenAndResize();
+        gPictureChanged = true;
+        const int history = w->UndoMax();
+        const char* ext = type == kJpeg ? ".jpg" : type == kTiff ? ".tif" : ".png";
+        const std::string target = pics() + "keep" + ext;
+        testsupport::writeFile(target, "the old picture");
+        QuestionService::instance().clear();
+        QuestionService::instance().queueAnswer(vb::vbYes);
+        AnswerSaveDialog(type, QString("keep") + ext);
+        bool written = true;
+        {
+            // Every encoder's output is longer than 64 bytes.
+            FileSizeLimit limit(64);
+            written = w->Export(QString());
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(testsupport::readFile(target), "the old picture");
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(messages[1].startsWith("Failed to save the picture to the file: '" +
+                                           QString::fromStdString(pics())));
+        EXPECT_TRUE(messages[1].contains(QString("keep") + ext));
+        EXPECT_TRUE(gPictureChanged);
+        EXPECT_EQ(w->UndoMax(), history) << "nothing was reopened";
+        EXPECT_EQ(w->Canvas->DIB.Width(), 20);
+        for (const auto& entry : fs::directory_iterator(pics()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "no work file left beside the picture";
+    }
+}
+
+TEST_F(SaveExport, UnappliedTypedSizeWarnsFirstUnlessSwitchedOff) {
+    OpenAndResize();
+    for (const char* setting : {"0", "1"}) {
+        SCOPED_TRACE(setting);
+        settings::SaveSetting(settings::kAppName, "Warning", "ManualUpdateShow", setting);
+        QuestionService::instance().clear();
+        w->chgManual1 = true;
+        QuestionService::instance().queueDialog([](QDialog& d) {
+            d.reject();
+            return d.result();
+        });
+        QuestionService::instance().queueDialog([](QDialog& d) {
+            d.reject();
+            return d.result();
+        });
+        w->Export(QString());
+        const auto& history = QuestionService::instance().history();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.front().kind == "frmWarningSizeChng", std::string(setting) == "0");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// The thumbnail strip of the real main window: the thumbnail drawing, the strip a chosen folder
+// gives (every readable type, upper-case extensions, unreadable files left out), its
+// captions, scroll bar and buttons, and what a click on a button opens.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "MainWindowFixture.h"
+#include "controls/CandyButton.h"
+#include "mainwindow/DrawThumbnail.h"
+#include "mainwindow/MainWindowGlobals.h"
+#include "mainwindow/PictureBox.h"
+#include "shell/basInitEntry.h"
+
+using namespace mwtest;
+
+namespace {
+
+Picture Solid(int w, int h, uint32_t rgb) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.bitsPerPixel = 32;
+    p.bits.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        p.bits[i * 4] = uint8_t(rgb);
+        p.bits[i * 4 + 1] = uint8_t(rgb >> 8);
+        p.bits[i * 4 + 2] = uint8_t(rgb >> 16);
+    }
+    return p;
+}
+
+// The pixel (x, y) counted from the top of a bottom-up picture, as 0x00RRGGBB.
+uint32_t At(const Picture& p, int x, int y) {
+    const uint8_t* px = p.bits.data() + (size_t(p.height - 1 - y) * p.width + x) * 4;
+    return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
+}
+
+struct PlaceCase {
+    int srcW, srcH, x, y, w, h;
+};
+
+class PlaceThumbnail : public ::testing::TestWithParam<PlaceCase> {};
+
+}  // namespace
+
+TEST_P(PlaceThumbnail, ShrinksOnlyPastTheBoxAndCentres) {
+    const PlaceCase c = GetParam();
+    const thumbnail::Placement p = thumbnail::PlaceThumbnail(c.srcW, c.srcH);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.width, c.w);
+    EXPECT_EQ(p.height, c.h);
+}
+
+// 4000 x 3000: the single-precision factor 62 / 4000 lies just below 0.0155, so the height
+// 46.5 becomes 46.49... and rounds down.
+INSTANTIATE_TEST_SUITE_P(Sizes, PlaceThumbnail,
+                         ::testing::Values(PlaceCase{40, 30, 12, 17, 40, 30},
+                                           PlaceCase{100, 50, 1, 16, 62, 31},
+                                           PlaceCase{60, 200, 22, 1, 19, 62},
+                                           PlaceCase{63, 10, 1, 27, 62, 10}, PlaceCase{62, 62, 1, 1, 62, 62},
+                                           PlaceCase{4000, 3000, 1, 9, 62, 46}));
+
+TEST(DrawThumbnail, DrawsThePictureFramedOnTheBackground) {
+    const uint32_t back = 0x00C0C0C0, red = 0x00FF0000;
+    const Picture t = thumbnail::DrawThumbnail(View(Solid(100, 50, red)), back);
+    ASSERT_EQ(t.width, 64);
+    ASSERT_EQ(t.height, 64);
+    // Drawn 62 x 31 at (1, 16); the frame runs from (0, 15) to (63, 47).
+    EXPECT_EQ(At(t, 1, 16), red);
+    EXPECT_EQ(At(t, 62, 46), red);
+    for (const auto& [x, y] :
+         {std::pair{0, 15}, {63, 15}, {0, 47}, {63, 47}, {30, 15}, {30, 47}, {0, 30}, {63, 30}})
+        EXPECT_EQ(At(t, x, y), 0u) << x << "," << y;
+    EXPECT_EQ(At(t, 30, 14), back);
+    EXPECT_EQ(At(t, 30, 48), back);
+    EXPECT_EQ(At(t, 30, 0), back);
+}
+
+TEST(DrawThumbnail, EachDrawnPixelAveragesTheSourcePixelsUnderIt) {
+    // A 124 x 124 checkerboard of black and white halves to 62 x 62 of one grey.
+    Picture checker = Solid(124, 124, 0);
+    for (int y = 0; y < 124; ++y)
+        for (int x = 0; x < 124; ++x)
+            if ((x + y) % 2) std::fill_n(checker.bits.begin() + (size_t(y) * 124 + x) * 4, 3, uint8_t(255));
+    const Picture t = thumbnail::DrawThumbnail(View(checker), 0);
+    for (const auto& [x, y] : {std::pair{1, 1}, {31, 40}, {62, 62}}) EXPECT_EQ(At(t, x, y), 0x00808080u);
+}
+
+TEST(DrawThumbnail, SmallPictureKeepsItsPixels) {
+    const Picture source = Pattern(40, 30, 7);
+    const Picture t = thumbnail::DrawThumbnail(View(source), 0x00FFFFFF);
+    for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {17, 23}, {39, 29}})
+        EXPECT_EQ(At(t, 12 + x, 17 + y), At(source, x, y));
+}
+
+namespace {
+
+class StripTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::filesystem::create_directories(home.path() / "pics");
+        folder = QString::fromStdString((home.path() / "pics").string());
+        gFolderFiles.clear();
+        gBrowseStartFolder.clear();
+    }
+
+    // A picture file named `name` in the picture folder, in the format of its extension
+    // (letter case aside; ".tiff" is a TIFF).
+    std::string Put(const std::string& name, const Picture& p) {
+        std::string ext = std::filesystem::path(name).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (ext == ".tiff") ext = ".tif";
+        const std::string written = WritePicture("pics/written" + ext, p);
+        const std::string target = (home.path() / "pics" / name).string();
+        std::filesystem::rename(written, target);
+        return target;
+    }
+
+    void PutText(const std::string& name, const std::string& text) {
+        std::ofstream(home.path() / "pics" / name) << text;
+    }
+
+    // Chooses `chosen` in the folder dialog that Browse (or the Open Folder button) shows.
+    void Choose(const QString& chosen, bool button = false) {
+        QuestionService::instance().queueDialog([chosen](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).setDirectory(chosen);
+            d.accept();
+            return d.result();
+        });
+        if (button)
+            window->btnOpenFolder_Click();
+        else
+            window->Browse();
+    }
+
+    std::vector<QString> Tags() const {
+        std::vector<QString> out;
+        for (QToolButton* b : window->optThumb) out.push_back(b->property("Tag").toString());
+        return out;
+    }
+
+    // The readable pictures of the mixed folder, in listing order, with their sizes.
+    void MakeMixedFolder() {
+        Put("a.jpg", Pattern(31, 21, 1));
+        Put("b.PNG", Pattern(32, 22, 2));
+        PutText("broken.jpg", "not a picture at all");
+        Put("c.tif", Pattern(33, 23, 3));
+        Put("d.gif", Pattern(34, 24, 4));
+        Put("e.BMP", Solid(40, 30, 0x00FF0000));
+        Put("f.TIFF", Pattern(35, 25, 5));
+        PutText("g.wmf", "\xD7\xCD\xC6\x9A placeable metafile");
+        PutText("notes.txt", "not listed");
+    }
+
+    QString folder;
+};
+
+}  // namespace
+
+TEST_F(StripTest, ChosenFolderFillsTheStripWithEveryReadablePicture) {
+    MakeMixedFolder();
+    Choose(folder, true);
+
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "b.PNG", "c.tif", "d.gif", "e.BMP", "f.TIFF"}));
+    // The Open Folder button shows the strip's panel under its tab.
+    EXPECT_EQ(window->TabStrip1->currentIndex(), 0);
+    EXPECT_TRUE(window->picSlide->isVisibleTo(window));
+    EXPECT_FALSE(window->frameStats->isVisibleTo(window));
+    EXPECT_EQ(gFolderFiles, (std::vector<std::string>{"a.jpg", "b.PNG", "broken.jpg", "c.tif", "d.gif",
+                                                      "e.BMP", "f.TIFF", "g.wmf"}));
+    for (QToolButton* b : window->optThumb) {
+        EXPECT_TRUE(b->isVisibleTo(window->picFrame));
+        EXPECT_EQ(b->text(), b->property("Tag").toString());  // short names stay whole
+        EXPECT_EQ(b->size(), QSize(80, 96));
+    }
+    for (int k = 0; k < int(window->optThumb.size()); ++k)
+        EXPECT_EQ(window->optThumb[size_t(k)]->y(), k * 96);
+    EXPECT_TRUE(window->picSlide->isVisibleTo(window->picFrame));
+    // The first picture is opened and its button selected.
+    EXPECT_TRUE(window->optThumb[0]->isChecked());
+    EXPECT_EQ(window->CurrentThumb(), 0);
+    EXPECT_EQ(gCurrentFile, (folder + "/a.jpg").toStdString());
+    EXPECT_EQ(CanvasSize(), QSize(31, 21));
+    EXPECT_EQ(window->PanelText(2), folder + "/a.jpg");
+    // The next dialog starts in the folder above; the INI file remembers it.
+    EXPECT_EQ(gBrowseStartFolder, home.folder());
+    EXPECT_EQ(basInitEntry::ReadIniEntry("Main", "Last Path", ""), home.folder());
+    EXPECT_TRUE(Messages().empty());
+
+    // The thumbnail of the 40 x 30 red bitmap sits unscaled in the middle of its button.
+    const QImage icon = window->optThumb[4]->icon().pixmap(64, 64).toImage();
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_EQ(icon.pixel(12, 17) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(icon.pixel(51, 46) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(icon.pixel(11, 16) & 0xFFFFFF, 0u);
+    EXPECT_EQ(icon.pixel(52, 47) & 0xFFFFFF, 0u);
+}
+
+TEST_F(StripTest, LongNamesAreShortenedToFitTheButton) {
+    Put("a_picture_with_a_rather_long_name.jpg", Pattern(20, 20));
+    Put("b.jpg", Pattern(20, 20));
+    Choose(folder);
+    ASSERT_EQ(window->optThumb.size(), 2u);
+    const QString caption = window->optThumb[0]->text();
+    EXPECT_TRUE(caption.endsWith("...")) << caption.toStdString();
+    EXPECT_TRUE(QString("a_picture_with_a_rather_long_name.jpg").startsWith(caption.chopped(3)));
+    EXPECT_LE(QFontMetrics(window->picSlide->font()).horizontalAdvance(caption), 80 - 15);
+    EXPECT_EQ(window->optThumb[1]->text(), "b.jpg");
+}
+
+TEST_F(StripTest, ScrollBarScrollsByOneButton) {
+    for (int i = 0; i < 12; ++i) Put("p" + std::to_string(10 + i) + ".png", Pattern(8, 8, i));
+    window->resize(800, 600);
+    QCoreApplication::processEvents();
+    Choose(folder);
+    ASSERT_EQ(window->optThumb.size(), 12u);
+    QScrollBar* bar = window->vsbSlide;
+    EXPECT_EQ(window->picSlide->height(), 12 * 96);
+    EXPECT_EQ(bar->maximum(), 12 * 96 - window->picFrame->height());
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->singleStep(), 96);
+    EXPECT_EQ(bar->pageStep(), window->picFrame->height());
+    bar->setValue(96);
+    EXPECT_EQ(window->picSlide->y(), -96);
+}
+
+TEST_F(StripTest, FewButtonsDisableTheScrollBar) {
+    Put("a.png", Pattern(8, 8));
+    Put("b.png", Pattern(8, 8));
+    Choose(folder);
+    EXPECT_FALSE(window->vsbSlide->isEnabled());
+    EXPECT_EQ(window->vsbSlide->maximum(), 0);
+}
+
+TEST_F(StripTest, FolderWithoutReadablePicturesLeavesButtonZeroAsItWas) {
+    Put("a.png", Pattern(8, 8));
+    Put("b.png", Pattern(9, 9));
+    Choose(folder);
+    std::filesystem::create_directories(home.path() / "empty");
+    std::ofstream(home.path() / "empty" / "x.jpg") << "junk";
+    const QString before = window->optThumb[0]->property("Tag").toString();
+    Choose(QString::fromStdString((home.path() / "empty").string()));
+    ASSERT_EQ(window->optThumb.size(), 1u);
+    EXPECT_EQ(window->optThumb[0]->property("Tag").toString(), before);
+    EXPECT_EQ(gCurrentFile, (folder + "/a.png").toStdString());  // nothing else was opened
+}
+
+TEST_F(StripTest, ClickOpensThePictureAndKeepsTheStrip) {
+    MakeMixedFolder();
+    Choose(folder);
+    gPictureChanged = true;
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+
+    window->optThumb[3]->click();  // d.gif
+
+    EXPECT_EQ(Messages().size(), 1u);  // the save-changes question
+    EXPECT_EQ(gCurrentFile, (folder + "/d.gif").toStdString());
+    EXPECT_EQ(CanvasSize(), QSize(34, 24));
+    EXPECT_EQ(window->txtWidth->text(), "34");
+    EXPECT_EQ(window->CurrentThumb(), 3);
+    EXPECT_TRUE(window->optThumb[3]->isChecked());
+    EXPECT_EQ(Tags().size(), 6u);
+    EXPECT_EQ(gFolderFiles.size(), 8u);
+    EXPECT_FALSE(gPictureChanged);
+    // Next and Previous step from the picture on screen.
+    EXPECT_TRUE(window->btnNext->isVisibleTo(window));
+    EXPECT_TRUE(window->btnPrevious->isVisibleTo(window));
+}
+
+TEST_F(StripTest, ClickKeepsThePictureWhenTheSaveIsCancelled) {
+    MakeMixedFolder();
+    Choose(folder);
+    gPictureChanged = true;
+    QuestionService::instance().queueAnswer(vb::vbYes);  // and the Save dialog is cancelled
+
+    window->optThumb[2]->click();
+
+    EXPECT_EQ(gCurrentFile, (folder + "/a.jpg").toStdString());
+    EXPECT_EQ(CanvasSize(), QSize(31, 21));
+    EXPECT_TRUE(window->optThumb[0]->isChecked());
+    EXPECT_FALSE(window->optThumb[2]->isChecked());
+    EXPECT_EQ(window->CurrentThumb(), 0);
+}
+
+TEST_F(StripTest, ClickOnAVanishedFileRebuildsTheStripWithoutIt) {
+    MakeMixedFolder();
+    Choose(folder);
+    std::filesystem::remove(home.path() / "pics" / "c.tif");
+    QuestionService::instance().clear();
+
+    window->optThumb[2]->click();
+
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "b.PNG", "d.gif", "e.BMP", "f.TIFF"}));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(gCurrentFile, (folder + "/a.jpg").toStdString());
+}
+
+TEST_F(StripTest, OpeningAPictureShowsItAloneInTheStrip) {
+    MakeMixedFolder();
+    Choose(folder);
+    const std::string path = Put("z.png", Pattern(12, 9));
+
+    window->OpenImage(QString::fromStdString(path));
+
+    EXPECT_EQ(Tags(), std::vector<QString>{"z.png"});
+    EXPECT_TRUE(window->optThumb[0]->isChecked());
+    EXPECT_EQ(gCurrentFile, path);
+    EXPECT_EQ(window->PanelText(2), QString::fromStdString(path));
+    EXPECT_EQ(window->lblOriginalSize->text(),
+              QString::number(window->FileLength(QString::fromStdString(path))));
+    // Its thumbnail is the opened picture, unscaled in the middle.
+    const QImage icon = window->optThumb[0]->icon().pixmap(64, 64).toImage();
+    const Picture source = Pattern(12, 9);
+    EXPECT_EQ(icon.pixel(26, 27) & 0xFFFFFF, At(source, 0, 0));
+    EXPECT_EQ(icon.pixel(25, 26) & 0xFFFFFF, 0u);
+}
+
+TEST_F(StripTest, SecondFillWhileOneRunsStartsOverWithTheNewList) {
+    Put("a.png", Pattern(8, 8));
+    Put("b.png", Pattern(8, 8));
+    Put("c.png", Pattern(8, 8));
+    window->filHidden->setPath(folder);
+    gFolderFiles = {"a.png", "b.png", "c.png"};
+    // While the first fill runs, the list changes and a second fill is asked for.
+    bool asked = false;
+    QTimer::singleShot(0, window, [&] {
+        EXPECT_TRUE(window->ThumbsFilling());
+        gFolderFiles = {"c.png", "b.png"};
+        window->CreateThumbs();
+        asked = true;
+    });
+    window->CreateThumbs();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(window->ThumbsFilling());
+    EXPECT_EQ(Tags(), (std::vector<QString>{"c.png", "b.png"}));
+}
+
+TEST_F(StripTest, OpeningAPictureWhileTheStripFillsStopsTheFill) {
+    for (int i = 0; i < 5; ++i) Put("p" + std::to_string(i) + ".png", Pattern(8, 8, i));
+    const std::string other = Put("other.jpg", Pattern(10, 10));
+    window->filHidden->setPath(folder);
+    gFolderFiles = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
+    QTimer::singleShot(0, window, [&] { window->OpenImage(QString::fromStdString(other)); });
+    window->CreateThumbs();
+    EXPECT_FALSE(window->ThumbsFilling());
+    EXPECT_EQ(Tags(), std::vector<QString>{"other.jpg"});
+    EXPECT_EQ(gCurrentFile, other);
+}
+
+TEST_F(StripTest, FirstBrowseStartsInThePicturesFolder) {
+    // The user's pictures folder as the desktop names it.
+    std::ofstream(home.path() / "config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << folder.toStdString() << "\"\n";
+    Put("a.png", Pattern(8, 8));
+    QString started;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        started = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+        d.reject();
+        return d.result();
+    });
+    gImageFolder = "before";
+    window->Browse();
+    EXPECT_EQ(started, folder);
+    EXPECT_EQ(gBrowseStartFolder, (folder + "/").toStdString());
+    EXPECT_TRUE(gImageFolder.empty());  // cancelled
+    EXPECT_EQ(window->optThumb.size(), 1u);
+}
+
+TEST_F(StripTest, OutputFolderStartsInTheHomeFolder) {
+    frmVesk::gOutputFolder = "unchanged";
+    QString started;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        started = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(window->ChooseOutputFolder(false));
+    EXPECT_EQ(started, QDir::homePath());
+    EXPECT_EQ(frmVesk::gOutputFolder, "unchanged");
+
+    EXPECT_TRUE(window->ChooseOutputFolder(true));
+    EXPECT_EQ(frmVesk::gOutputFolder, (QDir::homePath() + "/").toStdString());
+
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).setDirectory(folder);
+        d.accept();
+        return d.result();
+    });
+    EXPECT_TRUE(window->ChooseOutputFolder(false));
+    EXPECT_EQ(frmVesk::gOutputFolder, folder.toStdString());
+}
