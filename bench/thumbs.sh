@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Filling the thumbnail strip for a folder of 200 photos of 12 megapixels, one thread, side by
+# side with libvips' vipsthumbnail --size 64 on the very same folder.
+#   bench/thumbs.sh
+# The photos are made once in bench/data/thumbs/ (not under version control) from the
+# bench/data/*.jpg photographs that scripts/bench makes, resized to 4000 x 3000; without them
+# from a made-up photo. BENCH_BUILD names a release build folder with the benchmarks
+# (scripts/bench passes it); without it one is made in build/bench. ROUNDS (default 3) passes
+# are timed for each side and the best is kept. Prints:
+#   bench thumbs ours=<s> vips=<s>
+# "ours" is the strip's own thumbnail code (reduced-size JPEG decode and the 64 x 64 draw)
+# without the window; vipsthumbnail also writes its 200 small JPEGs.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+rounds=${ROUNDS:-3}
+count=200
+
+build=${BENCH_BUILD:-$root/build/bench}
+bin="$build/bench/bench_thumbs"
+if [ ! -x "$bin" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_thumbs
+fi
+
+data="$root/bench/data/thumbs"
+mapfile -t sources < <(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort)
+"$bin" make "$data" "$count" "${sources[@]}"
+
+ours=$("$bin" run "$data" "$rounds")
+
+vips=""
+vipsthumbnail=$(command -v /usr/bin/vipsthumbnail || command -v vipsthumbnail || true)
+if [ -n "$vipsthumbnail" ]; then
+  work=$(mktemp -d /tmp/lumarind-bench-thumbs.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  best=""
+  for _ in $(seq "$rounds"); do
+    rm -f "$work"/*.jpg
+    t0=$(date +%s%N)
+    VIPS_CONCURRENCY=1 "$vipsthumbnail" --size 64 -o "$work/%s.jpg" "$data"/*.jpg 2>/dev/null
+    t1=$(date +%s%N)
+    t=$(( t1 - t0 ))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  vips=$(awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }')
+else
+  echo "vipsthumbnail is missing (apt-get install -y libvips-tools); our figure only" >&2
+fi
+
+if [ -n "$vips" ]; then
+  echo "bench thumbs ours=$ours vips=$vips"
+else
+  echo "bench thumbs ours=$ours"
+fi
