@@ -8,7 +8,7 @@
 #include "imaging/cDib.h"
 #include "imaging/filters/FilterFrame.h"
 #include "imaging/filters/Neighbourhood.h"
-#include "imaging/filters/SpeckleRules.h"
+#include "imaging/filters/CrimminsRules.h"
 #include "imaging/filters/cDIBFilter.h"
 
 using namespace filterframe;

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "FilterTestSupport.h"
-#include "imaging/filters/SpeckleRules.h"
+#include "imaging/filters/CrimminsRules.h"
 
 using namespace filtertest;
 
