@@ -12,6 +12,9 @@
 #include <cstdlib>
 
 #include "controls/VbColor.h"
+#include "controls/VbInput.h"
+
+using namespace vbinput;
 
 namespace {
 long nearest(double v) {
@@ -34,25 +37,6 @@ QRgb Mix(Rgb a, Rgb b, double t) {
     return qRgb(ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b));
 }
 
-int vbButton(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-int vbButtons(Qt::MouseButtons b) {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-int vbShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
 // The key-state word of a mouse message: left 1, right 2, Shift 4, Ctrl 8, middle 16.
 int mouseKeyState(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (m & Qt::ShiftModifier ? 4 : 0) |

@@ -15,7 +15,10 @@
 #include "controls/CursorFile.h"
 #include "controls/DibImage.h"
 #include "controls/VbColor.h"
+#include "controls/VbInput.h"
 #include "platform/Globals.h"
+
+using namespace vbinput;
 
 namespace {
 int nearestInt(double v) {
@@ -27,25 +30,6 @@ int clampToInt(int64_t v) {
 
 constexpr int kAppWorkspace = 12;
 
-int vbButton(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-int vbButtons(Qt::MouseButtons b) {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-int vbShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
 int vbKeyCode(int key) {
     switch (key) {
         case Qt::Key_Backspace:

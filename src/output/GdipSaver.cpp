@@ -11,7 +11,6 @@
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
-#include "shell/basThumbs.h"
 
 using namespace savercommon;
 
@@ -88,11 +87,7 @@ void GdipSaver::GetTemp(SaverArgs& a) {
         DoEvents(2);
         RefreshCurrentFileStatistics(*host);
     }
-    ShowOptimizedSize(*host, ok, trial);
-    basThumbs::RefreshSizeFields();
-    DoEvents();
-    host->SetDLTime();
-    savewait::Unload();
+    FinishTrial(*host, ok, trial);
 }
 
 std::string GdipSaver::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {
@@ -113,12 +108,5 @@ std::string SaveJpegCopyToFolder(bool SelectTabs, const std::string& Folder) {
         const PixelView pixels{picture.width, picture.height, picture.bits.data()};
         ok = codec::SaveJpeg(path, pixels, quality) == GpStatus::Ok;
     }
-    if (ok && SelectTabs) {
-        host->SelectStatsTab();
-        host->SelectNewTab();
-    }
-    ShowOptimizedSize(*host, ok, path);
-    basThumbs::RefreshSizeFields();
-    host->SetDLTime();
-    return ok ? path : std::string();
+    return FinishFolderCopy(*host, ok, SelectTabs, path);
 }

@@ -11,6 +11,7 @@
 #include "imaging/Surface.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
+#include "output/SaveWait.h"
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
@@ -147,6 +148,42 @@ void ShowOriginalSize(SaverHost& host, const std::string& path) {
 void ShowSaveFailed(const std::string& path) {
     MsgBox(QString("Failed to save the picture to the file: '") + QString::fromStdString(path) + "'",
            vb::vbOKOnly | vb::vbExclamation);
+}
+
+std::string FinishSave(SaverHost& host, bool ok, const std::string& target, SaverImageControl* reshow) {
+    if (!ok) {
+        savewait::Unload();
+        ShowSaveFailed(target);
+        return {};
+    }
+    gPictureChanged = false;
+    ShowOptimizedSize(host, true, target);
+    if (gOptimizedFileSize > 0 && reshow) {
+        reshow->SetPicture(Picture{});
+        reshow->SetPicture(host.PicOriginalImage());
+    }
+    host.SetDLTime();
+    savewait::Unload();
+    return target;
+}
+
+void FinishTrial(SaverHost& host, bool ok, const std::string& trial) {
+    ShowOptimizedSize(host, ok, trial);
+    basThumbs::RefreshSizeFields();
+    DoEvents();
+    host.SetDLTime();
+    savewait::Unload();
+}
+
+std::string FinishFolderCopy(SaverHost& host, bool ok, bool selectTabs, const std::string& path) {
+    if (ok && selectTabs) {
+        host.SelectStatsTab();
+        host.SelectNewTab();
+    }
+    ShowOptimizedSize(host, ok, path);
+    basThumbs::RefreshSizeFields();
+    host.SetDLTime();
+    return ok ? path : std::string();
 }
 
 namespace {

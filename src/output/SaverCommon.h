@@ -55,6 +55,21 @@ void ShowOriginalSize(SaverHost& host, const std::string& path);
 // The message every saver shows when its write fails.
 void ShowSaveFailed(const std::string& path);
 
+// The end of a save to `target` once the wait window is showing. A failed write closes it and
+// shows the failure, returning "". A good one marks the picture saved, shows its size, puts the
+// original picture back into `reshow` (when given and the file has a size) and the download
+// times, closes the wait window and returns `target`.
+std::string FinishSave(SaverHost& host, bool ok, const std::string& target, SaverImageControl* reshow);
+
+// The end of a size preview written to `trial`: the size read-out (none when !ok), the size
+// fields and the download times; the wait window goes.
+void FinishTrial(SaverHost& host, bool ok, const std::string& trial);
+
+// The end of a copy written into a folder: with `selectTabs` a good write brings the statistics
+// forward; then the size read-out, the size fields and the download times. Returns `path`, or ""
+// when the write failed.
+std::string FinishFolderCopy(SaverHost& host, bool ok, bool selectTabs, const std::string& path);
+
 // One size preview at a time: a preview that starts while another runs (through the message
 // processing of the first) is refused.
 class PreviewGuard {

@@ -2,12 +2,10 @@
 
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
-#include "output/SaveWait.h"
 #include "output/SaverCommon.h"
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/qt/QuestionService.h"
-#include "shell/basThumbs.h"
 
 using namespace savercommon;
 
@@ -38,20 +36,7 @@ std::string clsSaveBMP::SaveFile(SaverArgs& a) {
     const bool ok =
         !a.SaveAsName.empty() && dib && dib->hDIB() &&
         host->DIBSave().Save_BMP(target, *dib, host->DIBPal(), host->DIBDither(), host->BitCount());
-    if (!ok) {
-        savewait::Unload();
-        ShowSaveFailed(target);
-        return {};
-    }
-    gPictureChanged = false;
-    ShowOptimizedSize(*host, true, target);
-    if (gOptimizedFileSize > 0 && a.SourceImage) {
-        a.SourceImage->SetPicture(Picture{});
-        a.SourceImage->SetPicture(host->PicOriginalImage());
-    }
-    host->SetDLTime();
-    savewait::Unload();
-    return target;
+    return FinishSave(*host, ok, target, a.SourceImage);
 }
 
 void clsSaveBMP::GetTemp(SaverArgs& a) {
@@ -69,11 +54,7 @@ void clsSaveBMP::GetTemp(SaverArgs& a) {
     // A trial file left from an earlier preview must never be measured as this one's result.
     const bool ok = RemoveFile(trial) && a.WorkPicture && SavePictureBmp(trial, a.WorkPicture->GetPicture());
     if (ok) RefreshCurrentFileStatistics(*host);
-    ShowOptimizedSize(*host, ok, trial);
-    basThumbs::RefreshSizeFields();
-    DoEvents();
-    host->SetDLTime();
-    savewait::Unload();
+    FinishTrial(*host, ok, trial);
 }
 
 std::string clsSaveBMP::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {
@@ -82,12 +63,5 @@ std::string clsSaveBMP::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder)
     DrawAtTargetSize(&host->Image2(), &host->Picture1(), true);
     const std::string path = JoinPath(Folder, BaseName(gCurrentFile) + ".bmp");
     const bool ok = SavePictureBmp(path, host->Picture1().GetPicture());
-    if (ok && SelectTabs) {
-        host->SelectStatsTab();
-        host->SelectNewTab();
-    }
-    ShowOptimizedSize(*host, ok, path);
-    basThumbs::RefreshSizeFields();
-    host->SetDLTime();
-    return ok ? path : std::string();
+    return FinishFolderCopy(*host, ok, SelectTabs, path);
 }

@@ -6,7 +6,6 @@
 #include "output/frmICO.h"
 #include "platform/Globals.h"
 #include "platform/qt/QuestionService.h"
-#include "shell/basThumbs.h"
 
 using namespace savercommon;
 
@@ -36,20 +35,7 @@ std::string clsSaveICO::SaveFile(SaverArgs& a) {
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
     std::string target = TargetPath(a.SaveAsName, ".ico");
     const bool ok = !a.SaveAsName.empty() && ico.WriteIco(target);
-    if (!ok) {
-        savewait::Unload();
-        ShowSaveFailed(target);
-        return {};
-    }
-    gPictureChanged = false;
-    ShowOptimizedSize(*host, true, target);
-    if (gOptimizedFileSize > 0) {
-        host->Image2().SetPicture(Picture{});
-        host->Image2().SetPicture(host->PicOriginalImage());
-    }
-    host->SetDLTime();
-    savewait::Unload();
-    return target;
+    return FinishSave(*host, ok, target, &host->Image2());
 }
 
 void clsSaveICO::GetTemp(SaverArgs& a) {
@@ -74,9 +60,5 @@ void clsSaveICO::GetTemp(SaverArgs& a) {
         savewait::Unload();
         return;
     }
-    ShowOptimizedSize(*host, true, trial);
-    basThumbs::RefreshSizeFields();
-    DoEvents();
-    host->SetDLTime();
-    savewait::Unload();
+    FinishTrial(*host, true, trial);
 }

@@ -3,6 +3,8 @@
 // Not part of the layer's interface: callers use platform/PictureCodec.h.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ public:
 private:
     int fd_;
     uint64_t size_;
+};
+
+// A whole file in memory as a library's read callback walks through it.
+struct MemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
 };
 
 // The format of bytes at the start of a file.
@@ -156,5 +165,15 @@ GpStatus TiffSize(const std::string& path, int& width, int& height);
 
 // Checks shared by the writers: a picture of positive size with pixels.
 bool ValidView(const PixelView& pixels);
+
+// Writes `path` through `encode` (true when the whole picture went out), replacing the file
+// only once it is complete. An encoder failure gives GenericError and "cannot encode the
+// picture as <formatName>"; a failed write gives Win32Error with the file layer's message.
+GpStatus WriteEncoded(const std::string& path, const char* formatName, std::string* error,
+                      const std::function<bool(std::FILE*)>& encode);
+// The same for a picture in the working layout, refused with InvalidParameter when it or the
+// path is unusable.
+GpStatus WriteEncodedView(const std::string& path, const PixelView& pixels, const char* formatName,
+                          std::string* error, const std::function<bool(std::FILE*)>& encode);
 
 }  // namespace codec::detail

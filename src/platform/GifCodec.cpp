@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 
 namespace codec {
@@ -15,12 +14,6 @@ namespace codec {
 namespace detail {
 
 namespace {
-
-struct MemorySource {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
 
 int ReadFromMemory(GifFileType* gif, GifByteType* dst, int n) {
     auto* src = static_cast<MemorySource*>(gif->UserData);
@@ -247,19 +240,10 @@ GpStatus SaveGif(const std::string& path, int width, int height, const std::vect
         if (error) *error = "invalid picture, palette or path";
         return GpStatus::InvalidParameter;
     }
-    bool encoderFailed = false;
-    bool ok = atomicfile::WriteFile(
-        path,
-        [&](std::FILE* f) {
-            int gifError = 0;
-            bool done = WriteGif(f, width, height, palette, indices, gifError);
-            encoderFailed = !done && !std::ferror(f);
-            return done;
-        },
-        error);
-    if (ok) return GpStatus::Ok;
-    if (encoderFailed && error) *error = "cannot encode the picture as GIF";
-    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+    return WriteEncoded(path, "GIF", error, [&](std::FILE* f) {
+        int gifError = 0;
+        return WriteGif(f, width, height, palette, indices, gifError);
+    });
 }
 
 }  // namespace codec

@@ -14,7 +14,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 
 namespace codec {
@@ -329,23 +328,10 @@ bool Compress(Encoder& e, const PixelView& px, int quality, std::FILE* file, Vec
 }  // namespace
 
 GpStatus SaveJpeg(const std::string& path, const PixelView& pixels, int quality, std::string* error) {
-    if (!ValidView(pixels) || path.empty()) {
-        if (error) *error = "invalid picture or path";
-        return GpStatus::InvalidParameter;
-    }
-    bool encoderFailed = false;
-    bool ok = atomicfile::WriteFile(
-        path,
-        [&](std::FILE* f) {
-            Encoder e;
-            bool done = Compress(e, pixels, quality, f, nullptr);
-            encoderFailed = !done && !std::ferror(f);
-            return done;
-        },
-        error);
-    if (ok) return GpStatus::Ok;
-    if (encoderFailed && error) *error = "cannot encode the picture as JPEG";
-    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+    return WriteEncodedView(path, pixels, "JPEG", error, [&](std::FILE* f) {
+        Encoder e;
+        return Compress(e, pixels, quality, f, nullptr);
+    });
 }
 
 GpStatus EncodeJpeg(const PixelView& pixels, int quality, std::vector<uint8_t>& out) {

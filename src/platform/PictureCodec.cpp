@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 #include "platform/LargeAllocations.h"
 
@@ -123,6 +124,32 @@ int ParseExifOrientation(const uint8_t* d, size_t n) {
 bool ValidView(const PixelView& pixels) {
     return pixels.bits != nullptr && pixels.width > 0 && pixels.height > 0 && pixels.width <= kMaxSide &&
            pixels.height <= kMaxSide && int64_t(pixels.width) * pixels.height <= kMaxPixels;
+}
+
+GpStatus WriteEncoded(const std::string& path, const char* formatName, std::string* error,
+                      const std::function<bool(std::FILE*)>& encode) {
+    bool encoderFailed = false;
+    bool ok = atomicfile::WriteFile(
+        path,
+        [&](std::FILE* f) {
+            bool done = encode(f);
+            // A stream error is the disk's fault, not the encoder's.
+            encoderFailed = !done && !std::ferror(f);
+            return done;
+        },
+        error);
+    if (ok) return GpStatus::Ok;
+    if (encoderFailed && error) *error = std::string("cannot encode the picture as ") + formatName;
+    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+}
+
+GpStatus WriteEncodedView(const std::string& path, const PixelView& pixels, const char* formatName,
+                          std::string* error, const std::function<bool(std::FILE*)>& encode) {
+    if (!ValidView(pixels) || path.empty()) {
+        if (error) *error = "invalid picture or path";
+        return GpStatus::InvalidParameter;
+    }
+    return WriteEncoded(path, formatName, error, encode);
 }
 
 }  // namespace detail

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 
 namespace codec {
@@ -17,12 +16,6 @@ namespace codec {
 namespace detail {
 
 namespace {
-
-struct MemorySource {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
 
 void ReadFromMemory(png_structp png, png_bytep dst, png_size_t n) {
     auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
@@ -210,23 +203,10 @@ bool WritePng(Writer& w, std::FILE* f, const PixelView& px) {
 }  // namespace
 
 GpStatus SavePng(const std::string& path, const PixelView& pixels, std::string* error) {
-    if (!ValidView(pixels) || path.empty()) {
-        if (error) *error = "invalid picture or path";
-        return GpStatus::InvalidParameter;
-    }
-    bool encoderFailed = false;
-    bool ok = atomicfile::WriteFile(
-        path,
-        [&](std::FILE* f) {
-            Writer w;
-            bool done = WritePng(w, f, pixels);
-            encoderFailed = !done && !std::ferror(f);
-            return done;
-        },
-        error);
-    if (ok) return GpStatus::Ok;
-    if (encoderFailed && error) *error = "cannot encode the picture as PNG";
-    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+    return WriteEncodedView(path, pixels, "PNG", error, [&](std::FILE* f) {
+        Writer w;
+        return WritePng(w, f, pixels);
+    });
 }
 
 }  // namespace codec

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 
 namespace codec {
@@ -168,22 +167,7 @@ bool WriteTiff(std::FILE* f, const PixelView& px) {
 }  // namespace
 
 GpStatus SaveTiff(const std::string& path, const PixelView& pixels, std::string* error) {
-    if (!ValidView(pixels) || path.empty()) {
-        if (error) *error = "invalid picture or path";
-        return GpStatus::InvalidParameter;
-    }
-    bool encoderFailed = false;
-    bool ok = atomicfile::WriteFile(
-        path,
-        [&](std::FILE* f) {
-            bool done = WriteTiff(f, pixels);
-            encoderFailed = !done && !std::ferror(f);
-            return done;
-        },
-        error);
-    if (ok) return GpStatus::Ok;
-    if (encoderFailed && error) *error = "cannot encode the picture as TIFF";
-    return encoderFailed ? GpStatus::GenericError : GpStatus::Win32Error;
+    return WriteEncodedView(path, pixels, "TIFF", error, [&](std::FILE* f) { return WriteTiff(f, pixels); });
 }
 
 }  // namespace codec

@@ -31,6 +31,14 @@ std::function<bool()>& browserFinder() {
 
 }  // namespace
 
+QString ShownAddress(const char* url) {
+    QString s = QString::fromLatin1(url);
+    s.remove(QStringLiteral("https://"));
+    s.remove(QStringLiteral("http://"));
+    if (s.endsWith('/')) s.chop(1);
+    return s;
+}
+
 namespace weblaunch {
 
 bool FindBrowser() {

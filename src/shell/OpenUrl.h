@@ -12,6 +12,9 @@ class QWidget;
 inline constexpr const char* kProductWebAddress = "https://www.lumarind.example/";
 inline constexpr const char* kMakerWebAddress = "https://www.halvickdare.example/";
 
+// A web address without its scheme and trailing '/', as the links show it.
+QString ShownAddress(const char* url);
+
 // Opens `Url` in the default browser. No browser configured: "Could not find associated
 // Browser" / "Browser Not Found"; the desktop refuses the address: "Web Page not Opened" /
 // "URL Failed". `Owner` is the window the messages belong to.

@@ -24,15 +24,6 @@ QString programTitle() {
     return name.isEmpty() ? QStringLiteral("Lumarind") : name;
 }
 
-// A web address without its scheme, as the links show it.
-QString shownAddress(const char* url) {
-    QString s = QString::fromLatin1(url);
-    s.remove(QStringLiteral("https://"));
-    s.remove(QStringLiteral("http://"));
-    if (s.endsWith('/')) s.chop(1);
-    return s;
-}
-
 QPushButton* linkButton(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -72,10 +63,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     lblVersion->setObjectName("lblVersion");
     Label5 = new QLabel("Lumarind web page:", this);
     Label5->setObjectName("Label5");
-    Label3 = linkButton("Label3", shownAddress(kProductWebAddress), this);
+    Label3 = linkButton("Label3", ShownAddress(kProductWebAddress), this);
     Label2 = new QLabel("Check out our other applications and services", this);
     Label2->setObjectName("Label2");
-    Label4 = linkButton("Label4", shownAddress(kMakerWebAddress), this);
+    Label4 = linkButton("Label4", ShownAddress(kMakerWebAddress), this);
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
     imgApply = new QToolButton(this);

@@ -22,14 +22,6 @@ QPushButton* choiceButton(const char* name, const QString& text, QWidget* parent
     return b;
 }
 
-QString shownAddress(const char* url) {
-    QString s = QString::fromLatin1(url);
-    s.remove(QStringLiteral("https://"));
-    s.remove(QStringLiteral("http://"));
-    if (s.endsWith('/')) s.chop(1);
-    return s;
-}
-
 }  // namespace
 
 frmWelcome::frmWelcome(QWidget* parent) : QDialog(parent) {
@@ -54,7 +46,7 @@ frmWelcome::frmWelcome(QWidget* parent) : QDialog(parent) {
     btnBatchResize = choiceButton("btnBatchResize", "Batch Resize", this);
     btnStart = choiceButton("btnStart", "Getting Started", this);
     btnTutorials = choiceButton("btnTutorials", "Tutorials", this);
-    btnWeb = new QPushButton(shownAddress(kProductWebAddress), this);
+    btnWeb = new QPushButton(ShownAddress(kProductWebAddress), this);
     btnWeb->setObjectName("btnWeb");
     btnWeb->setFlat(true);
     btnClose = new QPushButton("Close", this);

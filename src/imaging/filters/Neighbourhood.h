@@ -69,4 +69,34 @@ struct FloorDiv {
     int operator()(int n) const { return static_cast<int>((static_cast<float>(n) + 0.5f) * inv); }
 };
 
+// A weighted mean over the 3 x 3 block (blur, soften): the new byte is
+// floor((K x centre + neighbours(lo, mid, hi, i)) / D), with K > 0 and D > 0; neighbours adds up
+// the original bytes around byte i that the filter weighs by 1. Fourth bytes keep their values.
+template <class Neighbours>
+void CentreWeightedMean(cDIBFilter& F, cDib& Dib, int64_t K, int64_t D, Neighbours neighbours) {
+    if (D <= 1024) {
+        const int k = static_cast<int>(K);
+        const FloorDiv div(static_cast<int>(D));
+        ForInnerRows(F, Dib,
+                     [&](const uint8_t* __restrict lo, const uint8_t* __restrict mid,
+                         const uint8_t* __restrict hi, uint8_t* __restrict out, int W) {
+                         const int end = InnerEnd(W);
+                         for (int i = InnerBegin(); i < end; ++i) {
+                             const int v = div(k * mid[i] + neighbours(lo, mid, hi, i));
+                             out[i] = ColourOr(i, v, mid[i]);
+                         }
+                     });
+    } else {
+        // A very negative Strength: a heavy centre weight, exact in 64 bits.
+        ForInnerRows(F, Dib,
+                     [&](const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, uint8_t* out, int W) {
+                         const int end = InnerEnd(W);
+                         for (int i = InnerBegin(); i < end; ++i) {
+                             if (IsFourthByte(i)) continue;
+                             out[i] = static_cast<uint8_t>((K * mid[i] + neighbours(lo, mid, hi, i)) / D);
+                         }
+                     });
+    }
+}
+
 }  // namespace filterframe

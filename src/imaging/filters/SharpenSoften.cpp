@@ -48,26 +48,8 @@ void cDIBFilter::Soften(cDib& Dib, int32_t Strength) {
     if (Strength > 100) return;
     const int64_t K = 101 - int64_t{Strength};
     const int64_t D = K + 4;
-    if (D <= 1024) {
-        const int k = static_cast<int>(K);
-        const FloorDiv div(static_cast<int>(D));
-        ForInnerRows(*this, Dib,
-                     [&](const uint8_t* __restrict lo, const uint8_t* __restrict mid,
-                         const uint8_t* __restrict hi, uint8_t* __restrict out, int W) {
-                         const int end = InnerEnd(W);
-                         for (int i = InnerBegin(); i < end; ++i) {
-                             const int v = div(k * mid[i] + mid[i - 4] + mid[i + 4] + lo[i] + hi[i]);
-                             out[i] = ColourOr(i, v, mid[i]);
-                         }
-                     });
-    } else {
-        ForInnerRows(
-            *this, Dib, [&](const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, uint8_t* out, int W) {
-                const int end = InnerEnd(W);
-                for (int i = InnerBegin(); i < end; ++i) {
-                    if (IsFourthByte(i)) continue;
-                    out[i] = static_cast<uint8_t>((K * mid[i] + mid[i - 4] + mid[i + 4] + lo[i] + hi[i]) / D);
-                }
-            });
-    }
+    // The centre's four edge neighbours weigh 1, the corners 0.
+    CentreWeightedMean(*this, Dib, K, D, [](const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, int i) {
+        return mid[i - 4] + mid[i + 4] + lo[i] + hi[i];
+    });
 }
