@@ -182,9 +182,9 @@ void frmVesk::buildControls() {
                              const std::array<const char*, 5>& names, const QString& note) {
         Label(frame, "", note)->setGeometry(4, 18, 90, 16);
         for (int i = 0; i < 5; ++i) {
-            Label(frame, "", captions[i])->setGeometry(4, 36 + i * 22, 62, 18);
+            Label(frame, "", captions[i])->setGeometry(4, 36 + i * 22, 68, 18);
             *targets[i] = Label(frame, names[i], "0");
-            (*targets[i])->setGeometry(66, 36 + i * 22, 34, 18);
+            (*targets[i])->setGeometry(72, 36 + i * 22, 28, 18);
         }
     };
     timeRows(frameOriginal, {"Modem:", "Broadband:", "ADSL:", "ISDN:", "T1 line:"},
@@ -307,11 +307,16 @@ void frmVesk::buildControls() {
     btnFit = Button(central, "btnFit", "Fit");
     btnZoomOut = Button(central, "btnZoomOut", "-");
     btnZoomQuick = Button(central, "btnZoomQuick", "+", "Zoom in.");
+    // They sit at the right end of the status bar, clear of the side panels.
+    cbQuick->setFixedSize(100, 22);
+    for (CandyButton* b : {btnFit, btnZoomOut, btnZoomQuick}) b->setFixedSize(b == btnFit ? 36 : 24, 22);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbQuick, btnFit, btnZoomOut, btnZoomQuick})
+        sbrMain->addPermanentWidget(w);
 
-    // Filter & Effects Sidebar (65 x 289 pixels).
+    // Filter & Effects Sidebar, wide enough for its longest caption ("Auto Correct").
     frmQuickEditor = Named(new QFrame(central), "frmQuickEditor");
     frmQuickEditor->setFrameShape(QFrame::StyledPanel);
-    frmQuickEditor->resize(65, 289);
+    frmQuickEditor->resize(89, 289);
     btnQBHide = Button(frmQuickEditor, "btnQBHide", "x");
     btnSharpenQuick = Button(frmQuickEditor, "btnSharpenQuick", "Sharpen", "Quick Sharpen");
     btnSoftenQuick = Button(frmQuickEditor, "btnSoftenQuick", "Soften", "Quick Soften");
@@ -324,15 +329,15 @@ void frmVesk::buildControls() {
     btnSoften = Button(frmQuickEditor, "btnSoften", "Soften", "Soften image");
     btnRotateLeft = Button(frmQuickEditor, "btnRotateLeft", "Left");
     btnRotateRight = Button(frmQuickEditor, "btnRotateRight", "Right");
-    btnQBHide->setGeometry(47, 1, 16, 16);
+    btnQBHide->setGeometry(71, 1, 16, 16);
     int y = 18;
     for (CandyButton* b : {btnSharpenQuick, btnSoftenQuick, btnAutoCorrect, btnImageEditor, btnContrast,
                            btnContras2, btnBrighten2, btnSharpen, btnSoften}) {
-        b->setGeometry(2, y, 61, 22);
+        b->setGeometry(2, y, 85, 22);
         y += 24;
     }
-    btnRotateLeft->setGeometry(2, y, 30, 22);
-    btnRotateRight->setGeometry(33, y, 30, 22);
+    btnRotateLeft->setGeometry(2, y, 42, 22);
+    btnRotateRight->setGeometry(45, y, 42, 22);
 
     // Navigator Bar (201 x 25 pixels).
     frmimagesnext = Named(new QFrame(central), "frmimagesnext");

@@ -45,6 +45,12 @@ constexpr int kHScrollHeight = 15;
 constexpr int kProgressHeight = 8;
 // The design height of the statistics panel.
 constexpr int kStatsHeight = 505;
+// The button row's width at which Properties and Help, kept to its right end, clear the five
+// buttons at its left (Open, Save, Batch, Icon, Make It Fit); the tool bar's command buttons give
+// way to it, not the other way round.
+constexpr int kButtonRowWidth = 580;
+// The tool bar's own margins and its extension button beside the button row.
+constexpr int kToolBarReserve = 40;
 
 int TwipsToPixels(double twips) {
     return static_cast<int>(std::nearbyint(twips / 15.0));
@@ -156,6 +162,7 @@ void frmVesk::Form_Resize() {
     int rounds = 0;
     do {
         mResizeAgain = false;
+        Frame3->setMinimumWidth(std::clamp(tbrMain->width() - kToolBarReserve, 0, kButtonRowWidth));
         DoEvents();
         QWidget* client = centralWidget();
         const int cw = client->width(), ch = client->height();
