@@ -101,7 +101,7 @@ Document Document::Parse(const std::string& bytes, Mode mode) {
             pos = bytes.size();
         } else {
             raw = bytes.substr(pos, nl - pos);
-            eol = "\n";
+            eol.assign(1, '\n');
             pos = nl + 1;
         }
         if (!raw.empty() && raw.back() == '\r') {
@@ -184,8 +184,10 @@ std::string Document::makeKeyLine(const std::string& key, const std::string& val
 }
 
 std::string Document::makeSectionLine(const std::string& section) const {
-    if (mode_ == Mode::Settings) return "[" + escape(section, true, true) + "]";
-    return "[" + section + "]";
+    std::string line(1, '[');
+    line += mode_ == Mode::Settings ? escape(section, true, true) : section;
+    line += ']';
+    return line;
 }
 
 std::size_t Document::findSection(const std::string& section) const {
