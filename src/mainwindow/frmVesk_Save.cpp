@@ -164,6 +164,7 @@ bool frmVesk::exportPicture(const QString& Folder) {
     args.QualityList = DialogPanel().cboQuality;
     std::string written;
     try {
+        const savercommon::ReportedPath reported(writeTo, target);
         written = CallSaveFile(saver.get(), args);
     } catch (const LateBindingError&) {
         written.clear();

@@ -145,8 +145,24 @@ void ShowOriginalSize(SaverHost& host, const std::string& path) {
     gOriginalFileSize = n > 0 ? n : 0;
 }
 
+namespace {
+std::string gReportedWritten;
+std::string gReportedShown;
+}  // namespace
+
+ReportedPath::ReportedPath(std::string written, std::string shown) {
+    gReportedWritten = std::move(written);
+    gReportedShown = std::move(shown);
+}
+
+ReportedPath::~ReportedPath() {
+    gReportedWritten.clear();
+    gReportedShown.clear();
+}
+
 void ShowSaveFailed(const std::string& path) {
-    MsgBox(QString("Failed to save the picture to the file: '") + QString::fromStdString(path) + "'",
+    const std::string& shown = !gReportedWritten.empty() && path == gReportedWritten ? gReportedShown : path;
+    MsgBox(QString("Failed to save the picture to the file: '") + QString::fromStdString(shown) + "'",
            vb::vbOKOnly | vb::vbExclamation);
 }
 

@@ -55,6 +55,16 @@ void ShowOriginalSize(SaverHost& host, const std::string& path);
 // The message every saver shows when its write fails.
 void ShowSaveFailed(const std::string& path);
 
+// While it lives, a failure to write `written` is reported under the name `shown`: a Save as
+// that replaces a file has the saver write beside it, but the user chose the file itself.
+class ReportedPath {
+public:
+    ReportedPath(std::string written, std::string shown);
+    ~ReportedPath();
+    ReportedPath(const ReportedPath&) = delete;
+    ReportedPath& operator=(const ReportedPath&) = delete;
+};
+
 // The end of a save to `target` once the wait window is showing. A failed write closes it and
 // shows the failure, returning "". A good one marks the picture saved, shows its size, puts the
 // original picture back into `reshow` (when given and the file has a size) and the download
