@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "imaging/cDib.h"
+#include "support/TestSupport.h"
 
 namespace imagingtest {
 
@@ -48,15 +49,8 @@ inline void FillGradient(cDib& d) {
 
 // Runs `body` with files limited to `bytes`, as on a full disk: writing past it fails.
 inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    testsupport::FileSizeLimit limit(bytes);
     body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 // Runs `body` as a user whom folder permissions bind: the test's own user, or, when the tests

@@ -205,15 +205,11 @@ TEST_F(HelpTest, FailedWriteKeepsTheOldFile) {
 
     // The disk fills up while the page is written.
     const std::string big(256 * 1024, 'x');
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = window->WriteFile(QString::fromStdString(page), QString::fromStdString(big));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        written = window->WriteFile(QString::fromStdString(page), QString::fromStdString(big));
+    }
     EXPECT_FALSE(written);
 
     EXPECT_EQ(testsupport::readFile(page), "old page");

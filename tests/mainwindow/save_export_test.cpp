@@ -39,28 +39,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::FileSizeLimit;
+
 // The Save dialog's types, in the order of its filter.
 enum SaveDialogType { kBmp = 0, kGif, kJpeg, kPng, kTiff, kIco };
-
-// Every regular file write past `bytes` fails, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class SaveExport : public mwtest::MainWindowTest {
 protected:

@@ -172,15 +172,11 @@ TEST(modICO, AFailedWriteKeepsTheOldFile) {
     testsupport::TempDir dir;
     const std::string path = dir.file("a.ico");
     testsupport::writeFile(path, "old");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old;
-    lim.rlim_cur = 100;  // smaller than any icon
-    setrlimit(RLIMIT_FSIZE, &lim);
-    const bool ok = modICO::CreateIcon(path, Pattern(32, 32), 8, 32);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, handler);
+    bool ok = true;
+    {
+        testsupport::FileSizeLimit limit(100);  // smaller than any icon
+        ok = modICO::CreateIcon(path, Pattern(32, 32), 8, 32);
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(testsupport::readFile(path), "old");
 }

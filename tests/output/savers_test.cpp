@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::FileSizeLimit;
+
 uint32_t Le32(const std::string& b, size_t at) {
     return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
@@ -39,27 +41,6 @@ std::string Save(SaverObject* saver, FakeSaverHost& host, const std::string& sav
     args.SaveAsName = saveAs;
     return CallSaveFile(saver, args);
 }
-
-// A file size limit for this process: every regular file write past `bytes` fails, also for
-// root, whom folder permissions would not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class SaversTest : public ::testing::Test, public SaverFixture {
 protected:

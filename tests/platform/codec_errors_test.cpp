@@ -20,6 +20,8 @@
 
 namespace {
 
+using testsupport::FileSizeLimit;
+
 using testsupport::TempDir;
 namespace fs = std::filesystem;
 
@@ -277,26 +279,6 @@ TEST(CodecErrors, SaveIntoReadOnlyFolderKeepsTheOldFile) {
     for (auto& e : fs::directory_iterator(folder)) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 4) << "no temporary file left behind";
 }
-
-// Limits the size of any file this process writes, as a full disk would; undone when it goes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST(CodecErrors, SaveOnAFullDiskKeepsTheOldFileAndReportsFailure) {
     TempDir dir;

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 // Records what start-up asks of the main window.
 class StandInWindow : public MainWindowServices {
 public:
@@ -63,25 +65,6 @@ public:
     void clearAllDib() override { ++clearAllDibCalls; }
     void layoutAfterStartup() override { laidOut = true; }
     void createMainCommands() override { commandsCreated = true; }
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = std::make_unique<std::string>(old);
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::unique_ptr<std::string> old_;
 };
 
 std::string get(const char* section, const char* key, const char* def = "<missing>") {

@@ -23,6 +23,8 @@
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 // Answers plain HTTP/1.0 requests from a table of paths; records every request line.
 class TinyHttpServer : public QObject {
 public:
@@ -70,24 +72,6 @@ private:
 
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> pending_;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = std::make_unique<std::string>(old);
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::unique_ptr<std::string> old_;
 };
 
 // Only what the check uses of the main window: the clean-up of its work files.

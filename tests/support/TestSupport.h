@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for tests: a fresh temporary folder per test and small files written on demand.
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -19,6 +22,33 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Limits the size of any regular file this process writes, as a full disk would, until the
+// object goes. Unlike folder permissions it binds root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::unique_ptr<std::string> old_;
 };
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
