@@ -9,8 +9,11 @@
 
 namespace {
 
+// The source tree's own path, not __FILE__, which a compiler cache may rewrite as relative.
 std::string DataFile(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+    return (std::filesystem::path(LUMARIND_SOURCE_RESOURCES) / ".." / "tests" / "platform" /
+            "data" / name)
+        .string();
 }
 
 // 64 bytes whose logical screen is 16391 x 9733: within the limits, so it is measured from
