@@ -50,6 +50,9 @@ class ucProgress;
 
 class frmVesk : public QMainWindow {
     Q_OBJECT
+    // The filter browser's host holds the window's command guard while Preview or Apply runs.
+    friend class frmVeskFilterBrowserHost;
+
 public:
     explicit frmVesk(QWidget* parent = nullptr);
     ~frmVesk() override;
@@ -473,7 +476,10 @@ public:
     // The filter browser with filter `Index` of its list chosen (0 "<None>"); a TIFF picture
     // is refused with a message instead.
     void OpenFilterBrowser(int16_t Index);
-    // fFilter.Initialize(Index) and its modal display: the seam the filter browser fills.
+    // Shows the refusal for TIFF pictures (unless the user chose not to see it again); true
+    // when the picture is a TIFF one, so that no filter dialog opens.
+    bool RefuseTiffFilters();
+    // fFilter.Initialize(Index), then the filter browser shown modally (frmVesk_FilterBrowser.cpp).
     void ShowFilterBrowser(int16_t Index);
     // A quarter turn of the untouched copy, then the chosen size again. False only when it was
     // refused because another picture command runs.

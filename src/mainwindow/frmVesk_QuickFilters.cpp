@@ -199,18 +199,15 @@ void frmVesk::btnAutoCorrect_Click() {
 
 // ---- Filter browser openers ----
 
-void frmVesk::OpenFilterBrowser(int16_t Index) {
-    if (strExtDef.contains("tif")) {
-        basThumbs::ShowMsgBoxX(this, "MsgBoxOK", "Tif Filter No", kTifRefusal, false);
-        return;
-    }
-    ShowFilterBrowser(Index);
+bool frmVesk::RefuseTiffFilters() {
+    if (!strExtDef.contains("tif", Qt::CaseInsensitive)) return false;
+    basThumbs::ShowMsgBoxX(this, "MsgBoxOK", "Tif Filter No", kTifRefusal, false);
+    return true;
 }
 
-void frmVesk::ShowFilterBrowser(int16_t Index) {
-    // fFilter.Initialize(Index), then fFilter shown modal with this window as owner. The filter
-    // browser is not part of the program yet, so nothing opens.
-    commandtrace::Report("fFilter " + QString::number(Index));
+void frmVesk::OpenFilterBrowser(int16_t Index) {
+    if (RefuseTiffFilters()) return;
+    ShowFilterBrowser(Index);
 }
 
 void frmVesk::btnImageEditor_Click() {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -203,17 +204,26 @@ TEST_F(QuickFilterTest, FilterOpenersHandTheirFilterToTheBrowser) {
         {&frmVesk::mnuColorize_Click, 3},    {&frmVesk::mnuReplaceHS_Click, 18},
         {&frmVesk::mnuReplaceL_Click, 19},   {&frmVesk::mnuReplace_Click, 26},
     };
-    QStringList expected;
+    // Each opens the browser on its entry; closed unanswered, it gives the picture back.
+    QList<int> expected, opened;
+    const auto record = [&] {
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            opened << d.findChild<QListWidget*>("cbFilter")->currentRow();
+            return d.result();
+        });
+    };
     frmVesk* w = window;
     for (const Opener& o : openers) {
+        record();
         (w->*o.handler)();
-        expected << QString("fFilter %1").arg(o.index);
+        expected << o.index;
     }
+    record();
     emit window->btnSharpen->Click();
+    record();
     window->mnuFilterBrowser->trigger();
-    expected << "fFilter 25"
-             << "fFilter 0";
-    EXPECT_EQ(trace, expected);
+    expected << 25 << 0;
+    EXPECT_EQ(opened, expected);
 }
 
 TEST_F(QuickFilterTest, TiffPicturesAreRefusedForTheBrowserUntilTheUserSaysNoMore) {
@@ -243,7 +253,7 @@ TEST_F(QuickFilterTest, TiffPicturesAreRefusedForTheBrowserUntilTheUserSaysNoMor
     const size_t questions = qs.history().size();
     window->btnSoften_Click();  // nothing visible any more
     EXPECT_EQ(qs.history().size(), questions);
-    EXPECT_TRUE(trace.isEmpty());
+    for (const auto& record : qs.history()) EXPECT_NE(record.kind, "fFilter");
 
     // One-click filters have no TIFF test: Sepia runs.
     ExpectLikeReference(kFilters[5]);
