@@ -11,6 +11,8 @@
 #     preview_apply_vs_filter_plus_write=...
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/lib/magick.sh
+source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
 
 build=${BENCH_BUILD:-$root/build/bench}
@@ -42,17 +44,7 @@ ours=$(QT_QPA_PLATFORM=offscreen "$bin" --rounds "$rounds" --ppm "$work/in.ppm" 
 
 im=""
 if [ -n "$convert" ]; then
-  export MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH="$work"
-  # Debian's policy sends a large picture to a disk cache; these limits keep it in memory.
-  cat >"$work/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-</policymap>
-POLICY
+  magick_in_memory "$work"
   best=""
   for _ in $(seq "$rounds"); do
     t0=$(date +%s%N)

@@ -18,6 +18,8 @@
 # (the second figure only where ImageMagick has a counterpart).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/lib/magick.sh
+source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
 
 build=${BENCH_BUILD:-$root/build/bench}
@@ -44,16 +46,7 @@ ours="$work/ours.txt"
 
 declare -A im=()
 if [ -n "$convert" ]; then
-  export MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH="$work"
-  cat >"$work/policy.xml" <<'EOF'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-</policymap>
-EOF
+  magick_in_memory "$work"
   # Best wall time in nanoseconds of ROUNDS runs of convert with the given arguments.
   best() {
     local b="" t0 t1 t
