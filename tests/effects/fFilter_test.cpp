@@ -416,6 +416,18 @@ TEST_F(FilterBrowserTest, DontCloseAccumulatesAndClosingDropsOnlyAnUnappliedPrev
     EXPECT_EQ(Rgb(window->Canvas->DIB), Filled(30, 20, 105, 55, 5));
     EXPECT_EQ(window->UndoStep(), steps + 1);
 
+    // "Reset values after preview": the sliders go back, the previewed result stays to apply.
+    Browse(&frmVesk::mnuBrightness_Click, [&](fFilter& d) {
+        d.chkResetValues->setChecked(true);
+        d.sbParam[0]->setValue(20);
+        d.cmdPreview->click();
+        EXPECT_EQ(d.sbParam[0]->value(), 0);
+        EXPECT_EQ(d.lblParamValue[0]->text(), "0");
+        EXPECT_EQ(Rgb(window->Canvas->DIB), Filled(30, 20, 125, 75, 25));
+        EXPECT_TRUE(d.cmdApply->isEnabled());
+        d.reject();
+    });
+
     // A Preview closed by the close box: neither the screen nor a save keeps it.
     gPictureChanged = false;
     Browse(&frmVesk::mnuBrightness_Click, [&](fFilter& d) {
@@ -503,4 +515,19 @@ TEST_F(FilterBrowserTest, WhilePreviewOrApplyRunsNothingElseStarts) {
         d.cmdApply->click();
     });
     EXPECT_EQ(Rgb(Untouched()), Filled(40, 30, 150, 200, 250));
+}
+
+TEST_F(FilterBrowserTest, TheBrowserItselfRefusesTiffPicturesInAnyLetterCase) {
+    OpenSolid(30, 20, 100, 150, 200);
+    window->strExtDef = "TIFF";
+    QString shown;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        shown = d.windowTitle() + "|" + d.objectName();
+        d.reject();
+        return d.result();
+    });
+    window->ShowFilterBrowser(2);
+    for (const auto& record : QuestionService::instance().history()) EXPECT_NE(record.kind, "fFilter");
+    EXPECT_TRUE(shown.contains("frmMsgboxX")) << shown.toStdString();
+    EXPECT_EQ(Rgb(window->Canvas->DIB), Filled(30, 20, 100, 150, 200));
 }
