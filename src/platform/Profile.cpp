@@ -67,12 +67,19 @@ std::string GetPrivateProfileString(const std::optional<std::string>& section,
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
-                               const std::optional<std::string>& value, const std::string& fileName) {
+                               const std::optional<std::string>& value, const std::string& fileName,
+                               std::string* error) {
     fileaccess::ReadStatus status;
     ini::Document doc = load(fileName, &status);
     // Writing over a file we could not read would lose its other keys.
-    if (status == fileaccess::ReadStatus::Unreadable) return false;
-    if (!fileaccess::MayReplace(fileName)) return false;
+    if (status == fileaccess::ReadStatus::Unreadable) {
+        if (error) *error = "cannot read " + fileName;
+        return false;
+    }
+    if (!fileaccess::MayReplace(fileName)) {
+        if (error) *error = "cannot replace " + fileName + ": it is read-only";
+        return false;
+    }
     std::string sec = ini::Trim(section);
     if (!key) {
         if (!doc.RemoveSection(sec)) return true;
@@ -84,7 +91,7 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
         v.erase(0, v.find_first_not_of(" \t"));
         doc.Set(sec, ini::Trim(*key), v);
     }
-    return atomicfile::WriteBytes(fileName, doc.Serialize());
+    return atomicfile::WriteBytes(fileName, doc.Serialize(), error);
 }
 
 }  // namespace profile

@@ -18,8 +18,9 @@ std::string GetPrivateProfileString(const std::optional<std::string>& section,
                                     const std::string& fileName);
 
 // No key deletes the section; no value deletes the key. Returns false when the file cannot
-// be written, leaving it unchanged.
+// be written, leaving it unchanged; `error` (when given) then says why.
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
-                               const std::optional<std::string>& value, const std::string& fileName);
+                               const std::optional<std::string>& value, const std::string& fileName,
+                               std::string* error = nullptr);
 
 }  // namespace profile

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <QComboBox>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +364,42 @@ TEST_F(SaversTest, FactoryFollowsTheSaveTypeAndRefusesIcons) {
     EXPECT_EQ(Messages()[0], "Cannot create icon image saving as bmp");
     host.fileType = "Something else";
     EXPECT_EQ(factory.SaveFile(tabs, folder), dir.file("pic.jpg"));
+}
+
+TEST_F(SaversTest, FolderCopyReplacesAnExistingFileAndLeavesTheCurrentPictureAlone) {
+    // Without a current file the copy is named ".jpg".
+    gCurrentFile.clear();
+    clsSaveFactory factory;
+    bool tabs = false;
+    std::string folder = dir.folder();
+    host.fileType = "JPEG .jpg";
+    EXPECT_EQ(factory.SaveFile(tabs, folder), dir.file(".jpg"));
+    EXPECT_EQ(codec::DetectFormat(dir.file(".jpg")), codec::Format::Jpeg);
+
+    gCurrentFile = dir.file("pic.png");
+    testsupport::writeFile(dir.file("pic.jpg"), "an older copy");
+    QuestionService::instance().clear();
+    EXPECT_EQ(factory.SaveFile(tabs, folder), dir.file("pic.jpg"));
+    EXPECT_TRUE(QuestionService::instance().history().empty());
+    Picture back;
+    ASSERT_EQ(codec::LoadPicture(dir.file("pic.jpg"), back), GpStatus::Ok);
+    EXPECT_EQ(back.width, host.image2.w);
+    // The replacement went through a file beside it that is gone now.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".jpg", "pic.jpg", "work"}));
+    // No thumbnail steps follow: the current picture stays what it was.
+    EXPECT_EQ(gCurrentFile, dir.file("pic.png"));
+    EXPECT_TRUE(host.picHidden.isNull());
+
+    // A copy that cannot be written leaves the older one as it was.
+    testsupport::writeFile(dir.file("pic.jpg"), "an older copy");
+    {
+        FileSizeLimit full(16);
+        EXPECT_EQ(factory.SaveFile(tabs, folder), "");
+    }
+    EXPECT_EQ(testsupport::readFile(dir.file("pic.jpg")), "an older copy");
 }
 
 }  // namespace
