@@ -544,7 +544,8 @@ bool ComboSelect::handleKeyPress(QKeyEvent* e) {
     const int originalAscii = vbKeyAscii(e);
     if (originalAscii == 0) return false;
     // Control keys (Ctrl+C and the like) type nothing the control completes.
-    if ((e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && originalAscii != 8 && originalAscii != 13)
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && originalAscii != 8 &&
+        originalAscii != 13)
         return false;
     int ascii = originalAscii;
     emit KeyPress(ascii);

@@ -73,7 +73,8 @@ long backColorOf(const QWidget* w) {
 void setForeColor(QWidget* w, long color) {
     QPalette p = w->palette();
     const QColor c = vbcolor::ToQColor(color);
-    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(r, c);
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(r, c);
     w->setPalette(p);
 }
 void setBackColor(QWidget* w, long color) {
@@ -221,8 +222,9 @@ void frmColors::buildSamples() {
     Image1->setToolTip("Click here to set the color of all text on buttons");
     Image1->ShowPicture(0);
     connect(Image1, &ColorsImage::Clicked, this, [this] { SelectElement(ButtonLabel); });
-    lblButtonLabelColor = label(picControls, "lblButtonLabelColor", "Button Text Color", {630, 750, 1245, 195},
-                                "ButtonLabel", "Click here to set the color of all text on buttons");
+    lblButtonLabelColor =
+        label(picControls, "lblButtonLabelColor", "Button Text Color", {630, 750, 1245, 195}, "ButtonLabel",
+              "Click here to set the color of all text on buttons");
 
     txtTextBoxBackGroundColor = new QLineEdit("Textbox Background Color", picControls);
     txtTextBoxBackGroundColor->setObjectName("txtTextBoxBackGroundColor");
@@ -297,8 +299,8 @@ bool frmColors::LoadAllSkinSchemes() {
     if (!gSkinScheme.empty() && gUseSkins) {
         if (cboSkinSchemes->count() == 0) return false;
         for (int i = 0; i < cboSkinSchemes->count(); ++i) {
-            if (cboSkinSchemes->itemText(i).compare(QString::fromStdString(gSkinScheme), Qt::CaseInsensitive) ==
-                0) {
+            if (cboSkinSchemes->itemText(i).compare(QString::fromStdString(gSkinScheme),
+                                                    Qt::CaseInsensitive) == 0) {
                 cboSkinSchemes->setCurrentIndex(i);
                 break;
             }
@@ -315,10 +317,13 @@ void frmColors::LoadINISettings() {
     const std::string square = gDataFolder + "Bitmaps/ColorSquare.Jpg";
     const std::string palette = gDataFolder + "Bitmaps/ColorPicker.Jpg";
     if (fs::is_regular_file(square, ec)) picColorsSquare->setPixmap(QPixmap(QString::fromStdString(square)));
-    if (fs::is_regular_file(palette, ec)) picColorPalette->setPixmap(QPixmap(QString::fromStdString(palette)));
+    if (fs::is_regular_file(palette, ec))
+        picColorPalette->setPixmap(QPixmap(QString::fromStdString(palette)));
 
     const std::string ini = localIni();
-    const auto read = [&](const char* key) { return profile::GetPrivateProfileString("frmColors", key, "", 255, ini); };
+    const auto read = [&](const char* key) {
+        return profile::GetPrivateProfileString("frmColors", key, "", 255, ini);
+    };
     const long left = vbcolor::nearest(SkinsAndColors::Val(read("Left")));
     const long top = vbcolor::nearest(SkinsAndColors::Val(read("Top")));
     move(static_cast<int>(left / 15), static_cast<int>(top / 15));

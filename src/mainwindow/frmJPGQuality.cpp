@@ -27,7 +27,8 @@ frmJPGQuality::frmJPGQuality(QWidget* parent) : QDialog(parent) {
 }
 
 void frmJPGQuality::Form_Load() {
-    cboQuality->addItems({"Highest Quality", "Higher Quality", "Medium Quality", "Lower Quality", "Lowest Quality"});
+    cboQuality->addItems(
+        {"Highest Quality", "Higher Quality", "Medium Quality", "Lower Quality", "Lowest Quality"});
     for (int q = 99; q >= 40; --q) cboQuality->addItem(QString::number(q));
     cboQuality->setEditText(wizardquality::Text());
 }

@@ -110,8 +110,8 @@ void frmICOFldrChng::cmdSetIcon_Click() {
         MsgBox("An error has occured " + title() + "\n" + why, vb::vbCritical, "Error: 75");
         return;
     }
-    MsgBox("The icon for the folder \n" + folder + " is changed.\n\nFolder icon is " + icon, vb::vbInformation,
-           "Folder Icon changed");
+    MsgBox("The icon for the folder \n" + folder + " is changed.\n\nFolder icon is " + icon,
+           vb::vbInformation, "Folder Icon changed");
     txtFolder->clear();
     txtIcon->clear();
 }
@@ -120,10 +120,12 @@ void frmICOFldrChng::cmdReset_Click() {
     const QString folder = modIconFolder::BrowseForFolder(this, "Restore default icon for the folder");
     if (folder.isEmpty()) return;
     if (modIconFolder::FolderIcon(folder).trimmed().isEmpty()) {
-        MsgBox("The icon for the folder is either the default icon or the icon has been changed with an external "
-               "application that cannot be changed\n" +
-                   folder,
-               vb::vbInformation, title());
+        MsgBox(
+            "The icon for the folder is either the default icon or the icon has been changed with an "
+            "external "
+            "application that cannot be changed\n" +
+                folder,
+            vb::vbInformation, title());
         return;
     }
     QString why;

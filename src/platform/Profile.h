@@ -13,9 +13,8 @@ namespace profile {
 // value (or `defaultValue`), cut to bufferLength - 1 characters. With no key, the section's
 // key names, each followed by a NUL; with no section, the section names likewise.
 std::string GetPrivateProfileString(const std::optional<std::string>& section,
-                                    const std::optional<std::string>& key,
-                                    const std::string& defaultValue, std::size_t bufferLength,
-                                    const std::string& fileName);
+                                    const std::optional<std::string>& key, const std::string& defaultValue,
+                                    std::size_t bufferLength, const std::string& fileName);
 
 // No key deletes the section; no value deletes the key. Returns false when the file cannot
 // be written, leaving it unchanged; `error` (when given) then says why.

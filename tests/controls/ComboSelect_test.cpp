@@ -45,7 +45,7 @@ protected:
     }
     void type(const QString& chars) {
         for (QChar c : chars) {
-            const int k = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+            const int k = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - 'A')
                           : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
                           : c == '/'    ? Qt::Key_Slash
                                         : Qt::Key_Space;
@@ -53,7 +53,9 @@ protected:
         }
     }
     QLineEdit* edit() const { return combo->cbo()->lineEdit(); }
-    int selStart() const { return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition(); }
+    int selStart() const {
+        return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
+    }
     QString selText() const { return edit()->selectedText(); }
     void fruit() {
         combo->AddItem("Apple", 10);
@@ -77,12 +79,18 @@ TEST_F(ComboTest, TypingCompletesFromTheListAtEachLevel) {
         const char* selected;
     };
     const Case cases[] = {
-        {1, "a", "Apple", 1, "pple"},      {1, "apr", "Apricot", 3, "icot"},
-        {1, "aprx", "Aprx", 4, ""},        {1, "APR", "Apricot", 3, "icot"},
-        {1, " ", "", 0, ""},               {1, "b", "b", 1, ""},
-        {2, "x", "", 0, ""},               {2, "a", "Apple", 1, "pple"},
-        {2, "aprx", "Apricot", 3, "icot"}, {2, "Ap", "Apple", 2, "ple"},
-        {0, "ap", "ap", 2, ""},            {3, "ap", "ap", 2, ""},
+        {1, "a", "Apple", 1, "pple"},
+        {1, "apr", "Apricot", 3, "icot"},
+        {1, "aprx", "Aprx", 4, ""},
+        {1, "APR", "Apricot", 3, "icot"},
+        {1, " ", "", 0, ""},
+        {1, "b", "b", 1, ""},
+        {2, "x", "", 0, ""},
+        {2, "a", "Apple", 1, "pple"},
+        {2, "aprx", "Apricot", 3, "icot"},
+        {2, "Ap", "Apple", 2, "ple"},
+        {0, "ap", "ap", 2, ""},
+        {3, "ap", "ap", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + " " + c.typed);
@@ -162,16 +170,14 @@ TEST_F(ComboTest, HostMayChangeKeysAndEventsComeInOrder) {
     fruit();
     combo->setLockLevel(2);
     std::vector<std::string> order;
-    QObject::connect(combo, &ComboSelect::KeyDown, [&](int& code, int&) {
-        order.push_back("KeyDown " + std::to_string(code));
-    });
+    QObject::connect(combo, &ComboSelect::KeyDown,
+                     [&](int& code, int&) { order.push_back("KeyDown " + std::to_string(code)); });
     QObject::connect(combo, &ComboSelect::KeyPress, [&](int& ascii) {
         order.push_back("KeyPress " + std::to_string(ascii));
         if (ascii == 'z') ascii = 'a';  // the host types "a" for "z"
     });
-    QObject::connect(combo, &ComboSelect::KeyUp, [&](int& code, int&) {
-        order.push_back("KeyUp " + std::to_string(code));
-    });
+    QObject::connect(combo, &ComboSelect::KeyUp,
+                     [&](int& code, int&) { order.push_back("KeyUp " + std::to_string(code)); });
     type("z");
     EXPECT_EQ(combo->Text(), "Apple");
     EXPECT_EQ((std::vector<std::string>{"KeyDown 90", "KeyPress 122", "KeyUp 90"}), order);
@@ -328,8 +334,9 @@ class LeakCounter : public QObject {
 public:
     int leaked = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        const bool middle = (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) &&
-                            static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
+        const bool middle =
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
         if (e->type() != QEvent::ContextMenu && !middle) return false;
         ++leaked;
         return true;

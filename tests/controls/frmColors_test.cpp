@@ -88,7 +88,9 @@ protected:
         fs::create_directories(dir.path() / name);
         testsupport::writeFile(dir.path() / name / (name + ".Ini"), body);
     }
-    std::string schemeFile(const std::string& name) const { return (dir.path() / name / (name + ".Ini")).string(); }
+    std::string schemeFile(const std::string& name) const {
+        return (dir.path() / name / (name + ".Ini")).string();
+    }
     std::string schemeValue(const std::string& name, const char* key) const {
         return profile::GetPrivateProfileString("Colors", key, "", 255, schemeFile(name));
     }
@@ -113,7 +115,9 @@ protected:
     // Every sample colour the window shows, by control and role.
     std::map<std::string, long> samples() const {
         const frmColors& w = *window;
-        auto fg = [](const QWidget* x, QPalette::ColorRole r) { return vbcolor::FromQColor(x->palette().color(r)); };
+        auto fg = [](const QWidget* x, QPalette::ColorRole r) {
+            return vbcolor::FromQColor(x->palette().color(r));
+        };
         return {{"lblLabelColor", fg(w.lblLabelColor, QPalette::WindowText)},
                 {"lblButtonLabelColor", fg(w.lblButtonLabelColor, QPalette::WindowText)},
                 {"txtBack.back", fg(w.txtTextBoxBackGroundColor, QPalette::Base)},
@@ -212,7 +216,9 @@ TEST_F(ColorsTest, EachElementColoursItsOwnSamples) {
     const std::vector<Case> cases = {
         {frmColors::Label, {"lblLabelColor"}, {"lblLabelColor"}},
         {frmColors::ButtonLabel, {"lblButtonLabelColor"}, {"lblButtonLabelColor"}},
-        {frmColors::TextboxBackgroundColor, {"txtBack.back", "txtFore.back"}, {"txtBack.back", "txtFore.back"}},
+        {frmColors::TextboxBackgroundColor,
+         {"txtBack.back", "txtFore.back"},
+         {"txtBack.back", "txtFore.back"}},
         {frmColors::TextboxForegroundColor,
          {"lst.fore", "txtBack.fore", "txtFore.fore"},
          {"txtBack.fore", "txtFore.fore"}},
@@ -282,7 +288,8 @@ TEST_F(ColorsTest, ApplyWritesWhatChangedAndSettlesIt) {
     EXPECT_EQ(w.lblExit->text(), "Close");
     EXPECT_EQ(host.redraws, 1);
     EXPECT_EQ(messages(),
-              (std::vector<QString>{"Some color changes will not appear until you close down and restart Lumarind."}));
+              (std::vector<QString>{
+                  "Some color changes will not appear until you close down and restart Lumarind."}));
     // Written colours are no longer pending: closing asks nothing.
     EXPECT_FALSE(w.ChangesPending());
     w.Timer1_Timer();
@@ -349,7 +356,8 @@ TEST_F(ColorsTest, TheUnloadQuestionsThreeAnswers) {
         bool closed;
         const char* written;
     };
-    for (const Case& c : {Case{vb::vbCancel, false, "255"}, Case{vb::vbNo, true, "255"}, Case{vb::vbYes, true, ""}}) {
+    for (const Case& c :
+         {Case{vb::vbCancel, false, "255"}, Case{vb::vbNo, true, "255"}, Case{vb::vbYes, true, ""}}) {
         SCOPED_TRACE(c.answer);
         QuestionService::instance().clear();
         writeScheme("Ocean", kOcean);

@@ -60,9 +60,16 @@ protected:
 
 TEST_F(FolderIconTest, RefusesRootsTheDesktopAndTheRecycleBin) {
     const std::pair<const char*, bool> cases[] = {
-        {"/", true},           {"/ab", true},        {"/home/u/Desktop", true}, {"/x/DESKTOP", true},
-        {"/x/desktop", true},  {"/x/RECYCLED", true}, {"/x/Recycled", true},    {"/data", false},
-        {"/x/Desktops", false}, {"/x/Recycled.old", false},
+        {"/", true},
+        {"/ab", true},
+        {"/home/u/Desktop", true},
+        {"/x/DESKTOP", true},
+        {"/x/desktop", true},
+        {"/x/RECYCLED", true},
+        {"/x/Recycled", true},
+        {"/data", false},
+        {"/x/Desktops", false},
+        {"/x/Recycled.old", false},
     };
     for (const auto& [path, refused] : cases) EXPECT_EQ(frmICOFldrChng::Refused(path), refused) << path;
 
@@ -71,7 +78,8 @@ TEST_F(FolderIconTest, RefusesRootsTheDesktopAndTheRecycleBin) {
     chooseFolder(QString::fromStdString((home.path() / "Desktop").string()));
     w.cmdFolder->click();
     EXPECT_EQ(titles.back(), "Change Icon for the Folder");
-    EXPECT_EQ(last().text, "Cannot change icon for this folder\n" + QString::fromStdString((home.path() / "Desktop").string()));
+    EXPECT_EQ(last().text, "Cannot change icon for this folder\n" +
+                               QString::fromStdString((home.path() / "Desktop").string()));
     EXPECT_EQ(last().title, QCoreApplication::applicationName());
     EXPECT_EQ(w.txtFolder->text(), "");
 
@@ -108,10 +116,11 @@ TEST_F(FolderIconTest, SetAndResetKeepTheFilesOtherKeys) {
     const std::string before = testsupport::readFile(desktopFile());
     chooseFolder(folder);
     w.cmdReset->click();
-    EXPECT_EQ(last().text,
-              "The icon for the folder is either the default icon or the icon has been changed with an external "
-              "application that cannot be changed\n" +
-                  folder);
+    EXPECT_EQ(
+        last().text,
+        "The icon for the folder is either the default icon or the icon has been changed with an external "
+        "application that cannot be changed\n" +
+            folder);
     EXPECT_EQ(testsupport::readFile(desktopFile()), before);
 }
 
