@@ -88,6 +88,10 @@ public:
             case QEvent::ContextMenu:
                 return true;
             case QEvent::ShortcutOverride:
+                // Claimed, so that no window shortcut pastes in the field's stead.
+                if (!isCutOrPaste(static_cast<QKeyEvent*>(e))) return false;
+                e->accept();
+                return true;
             case QEvent::KeyPress:
                 return isCutOrPaste(static_cast<QKeyEvent*>(e));
             case QEvent::MouseButtonPress:

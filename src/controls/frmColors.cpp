@@ -482,6 +482,15 @@ bool frmColors::SaveChanges() {
     return ok;
 }
 
+void frmColors::ReportSaveFailure() {
+    const std::string file = SkinsAndColors::SchemeFilePath(gSkinScheme);
+    if (gSkinScheme.empty() || file.empty())
+        MsgBox("No color scheme is in use: choose one in the list to keep these colors.", vb::vbExclamation);
+    else
+        MsgBox("Failed to save the colors to the file: '" + QString::fromStdString(file) + "'",
+               vb::vbExclamation);
+}
+
 void frmColors::Apply() {
     // One Apply at a time: clicks that arrive while it runs cannot start another.
     if (applying_) return;
@@ -495,8 +504,13 @@ void frmColors::Apply() {
     if (host) host->RedrawMainWindow();
     show();
     raise();
-    MsgBox("Some color changes will not appear until you close down and restart Lumarind.", vb::vbOKOnly);
-    if (saved) changesPending_ = false;
+    // Colours that did not reach the file stay pending, and the user is told.
+    if (saved) {
+        MsgBox("Some color changes will not appear until you close down and restart Lumarind.", vb::vbOKOnly);
+        changesPending_ = false;
+    } else {
+        ReportSaveFailure();
+    }
     applying_ = false;
 }
 
@@ -573,7 +587,11 @@ void frmColors::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        if (answer == vb::vbYes) SaveChanges();
+        if (answer == vb::vbYes && !SaveChanges()) {
+            ReportSaveFailure();
+            e->ignore();
+            return;
+        }
     }
     SaveINISettings();
     // QDialog's own close handling would reject, which comes back here.

@@ -78,6 +78,8 @@ public:
     // Writes the colours changed since the scheme was last saved or chosen; true when every
     // write succeeded.
     bool SaveChanges();
+    // Tells the user that the colours did not reach the scheme file.
+    void ReportSaveFailure();
     void Apply();
     void MoreColors();
     void SelectElement(int element);

@@ -299,6 +299,32 @@ TEST_F(ColorsTest, ApplyWritesWhatChangedAndSettlesIt) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
+TEST_F(ColorsTest, AColourThatCannotBeWrittenStaysPending) {
+    frmColors& w = open();
+    press(w.picColorPalette, QPoint(0, 100));
+    const std::string before = testsupport::readFile(schemeFile("Ocean"));
+    {
+        testsupport::FileSizeLimit full(16);
+        clickButton("Apply");
+    }
+    EXPECT_EQ(testsupport::readFile(schemeFile("Ocean")), before);
+    EXPECT_EQ(messages(), (std::vector<QString>{"Failed to save the colors to the file: '" +
+                                                QString::fromStdString(schemeFile("Ocean")) + "'"}));
+    EXPECT_TRUE(w.ChangesPending());
+    // Yes at unload that cannot write keeps the window open.
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    {
+        testsupport::FileSizeLimit full(16);
+        clickButton("Exit");
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(testsupport::readFile(schemeFile("Ocean")), before);
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    clickButton("Exit");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(schemeValue("Ocean", "LabelForeColor"), std::to_string(w.SampleColor("LabelForeColor")));
+}
+
 TEST_F(ColorsTest, ASecondApplyCannotStartInsideTheFirst) {
     frmColors& w = open();
     press(w.picColorPalette, QPoint(0, 100));
