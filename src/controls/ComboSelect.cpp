@@ -15,54 +15,6 @@
 
 namespace {
 
-// The key codes the control's events report for the keys it meets.
-int vbKeyCode(const QKeyEvent* e) {
-    const int k = e->key();
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
-    switch (k) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-            return 9;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        default:
-            return 0;
-    }
-}
-
 // The character a key press types, as KeyPress reports it: printable characters, Backspace (8)
 // and Enter (13); 0 for keys that type nothing the control completes.
 int vbKeyAscii(const QKeyEvent* e) {
@@ -397,10 +349,33 @@ int ComboSelect::caretAfter(int i, int s) const {
 
 // ---- key handling ----
 
+int ComboSelect::selStart() const {
+    return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
+}
+
+int ComboSelect::selLength() const {
+    return static_cast<int>(edit()->selectedText().size());
+}
+
+bool ComboSelect::chooseWhole(const QString& text, int caret) {
+    const int i = FindItem(text, true);
+    if (i < 0) return false;
+    select(i);
+    setSel(caret, 0);
+    return true;
+}
+
+bool ComboSelect::completeFrom(const QString& prefix, int caret) {
+    const int i = FindItem(prefix, false);
+    if (i < 0) return false;
+    selectTail(i, caret);
+    return true;
+}
+
 bool ComboSelect::keyPressLevel1(int c) {
     const QString T = Text();
-    const int s = edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
-    const int l = static_cast<int>(edit()->selectedText().size());
+    const int s = selStart();
+    const int l = selLength();
     if (c == 8) return true;
     if (c == 13) {
         enterKey();
@@ -408,15 +383,14 @@ bool ComboSelect::keyPressLevel1(int c) {
     }
     if (c == 32 && T.isEmpty()) return false;
     if (c == '/' && dateComplete_ && s > 0 && T.at(s - 1) == '/') return false;
-    const QString ch(QChar(static_cast<char16_t>(c)));
-    const QString candidate = T.left(s) + ch + T.mid(s + l);
-    int i = FindItem(candidate, true);
+    const QString typed = T.left(s) + QChar(static_cast<char16_t>(c));
+    int i = FindItem(typed + T.mid(s + l), true);
     if (i >= 0) {
         select(i);
         setSel(caretAfter(i, s), 0);
         return false;
     }
-    i = FindItem(T.left(s) + ch, false);
+    i = FindItem(typed, false);
     if (i >= 0) {
         selectTail(i, caretAfter(i, s));
         return false;
@@ -427,50 +401,22 @@ bool ComboSelect::keyPressLevel1(int c) {
 bool ComboSelect::keyPressLevel2(int c) {
     const QString T = Text();
     const int len = static_cast<int>(T.size());
-    const int s = edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
-    const int l = static_cast<int>(edit()->selectedText().size());
+    const int s = selStart();
+    const int l = selLength();
     if (c == 8) {
         if (l > 0) {
             if (l == len) return true;
-            const QString r = T.left(s) + T.mid(s + l);
-            int i = FindItem(r, true);
-            if (i >= 0) {
-                select(i);
-                setSel(s, 0);
-                return false;
-            }
             const QString p = T.left(s);
-            i = FindItem(p, true);
-            if (i >= 0) {
-                select(i);
-                setSel(static_cast<int>(p.size()), 0);
-                return false;
-            }
-            i = FindItem(p, false);
-            if (i >= 0) selectTail(i, static_cast<int>(p.size()) - 1);
+            if (!chooseWhole(p + T.mid(s + l), s) && !chooseWhole(p, s)) completeFrom(p, s - 1);
             return false;
         }
         if (s == 0) return false;
-        const QString r = T.left(s - 1) + T.mid(s);
-        int i = FindItem(r, true);
-        if (i >= 0) {
-            select(i);
-            setSel(s - 1, 0);
-            return false;
-        }
         const QString p = T.left(s - 1);
-        if (p.isEmpty()) {
+        if (chooseWhole(p + T.mid(s), s - 1)) return false;
+        if (p.isEmpty())
             edit()->setText(QString());
-            return false;
-        }
-        i = FindItem(p, true);
-        if (i >= 0) {
-            select(i);
-            setSel(static_cast<int>(p.size()), 0);
-            return false;
-        }
-        i = FindItem(p, false);
-        if (i >= 0) selectTail(i, static_cast<int>(p.size()));
+        else if (!chooseWhole(p, s - 1))
+            completeFrom(p, s - 1);
         return false;
     }
     if (c == 13) {
@@ -478,9 +424,9 @@ bool ComboSelect::keyPressLevel2(int c) {
         return true;
     }
     if (c == '/' && dateComplete_ && s > 0 && T.at(s - 1) == '/') return false;
-    const QString ch(QChar(static_cast<char16_t>(c)));
-    int i = FindItem(T.left(s) + ch + T.mid(s + l), true);
-    if (i < 0) i = FindItem(T.left(s) + ch, false);
+    const QString typed = T.left(s) + QChar(static_cast<char16_t>(c));
+    int i = FindItem(typed + T.mid(s + l), true);
+    if (i < 0) i = FindItem(typed, false);
     if (i >= 0) selectTail(i, caretAfter(i, s));
     return false;
 }
@@ -488,37 +434,19 @@ bool ComboSelect::keyPressLevel2(int c) {
 bool ComboSelect::keyDownLevel2Delete() {
     const QString T = Text();
     const int len = static_cast<int>(T.size());
-    const int s = edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
-    const int l = static_cast<int>(edit()->selectedText().size());
+    const int s = selStart();
+    const int l = selLength();
+    const QString p = T.left(s);
     if (l >= 1) {
         if (l == len) return true;
-        const QString r = T.left(s) + T.mid(s + l);
-        int i = FindItem(r, true);
-        if (i >= 0) {
-            select(i);
-            setSel(s, 0);
-            return false;
-        }
-        const QString p = T.left(s);
-        i = FindItem(p, false);
-        if (i >= 0) selectTail(i, static_cast<int>(p.size()));
+        if (!chooseWhole(p + T.mid(s + l), s)) completeFrom(p, s);
         return false;
     }
-    if (s == len) return false;
-    const QString r = T.left(s) + T.mid(s + 1);
-    int i = FindItem(r, true);
-    if (i >= 0) {
-        select(i);
-        setSel(s, 0);
-        return false;
-    }
-    const QString p = T.left(s);
-    if (p.isEmpty()) {
+    if (s == len || chooseWhole(p + T.mid(s + 1), s)) return false;
+    if (p.isEmpty())
         edit()->setText(QString());
-        return false;
-    }
-    i = FindItem(p, false);
-    if (i >= 0) selectTail(i, static_cast<int>(p.size()));
+    else
+        completeFrom(p, s);
     return false;
 }
 
@@ -534,7 +462,7 @@ void ComboSelect::enterKey() {
 // Returns true when the key is dropped.
 bool ComboSelect::handleKeyPress(QKeyEvent* e) {
     if (modHook::HookedCombo() == cbo_ && isCutOrPaste(e)) return true;
-    const int originalCode = vbKeyCode(e);
+    const int originalCode = vbinput::vbKeyCode(e->key());
     int code = originalCode;
     int shift = vbinput::vbShift(e->modifiers());
     emit KeyDown(code, shift);
@@ -579,7 +507,7 @@ bool ComboSelect::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->isAutoRepeat()) return false;
-            int code = vbKeyCode(k);
+            int code = vbinput::vbKeyCode(k->key());
             int shift = vbinput::vbShift(k->modifiers());
             emit KeyUp(code, shift);
             return false;

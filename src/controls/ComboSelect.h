@@ -101,6 +101,13 @@ private:
     void setSel(int start, int length);
     void selectTail(int i, int caret);
     int caretAfter(int i, int s) const;
+    // The caret (the selection's start) and the length of the selection in the edit field.
+    int selStart() const;
+    int selLength() const;
+    // Selects the entry whose whole text is `text`, caret at `caret`, nothing selected.
+    bool chooseWhole(const QString& text, int caret);
+    // Selects the first entry beginning with `prefix`, the text after `caret` selected.
+    bool completeFrom(const QString& prefix, int caret);
     // The level rules for one character; true when the combo is to handle it.
     bool keyPressLevel1(int c);
     bool keyPressLevel2(int c);

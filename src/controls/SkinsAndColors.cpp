@@ -37,18 +37,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// The run time's Boolean conversion: "True"/"False" in any capitals or a number; nothing else.
-std::optional<bool> toBool(const std::string& text) {
-    const std::string t = trim(text);
-    QString q = QString::fromStdString(t);
-    if (q.compare("True", Qt::CaseInsensitive) == 0) return true;
-    if (q.compare("False", Qt::CaseInsensitive) == 0) return false;
-    bool ok = false;
-    const double d = q.toDouble(&ok);
-    if (ok) return d != 0;
-    return std::nullopt;
-}
-
 long* valueOf(SkinsAndColors::SchemeColor c) {
     switch (c) {
         case SkinsAndColors::LabelForeColor:
@@ -119,6 +107,16 @@ const char* SchemeKey(SchemeColor c) {
                                  "TextBoxBackColor",   "TextBoxForeColor", "ListBoxBackColor",
                                  "ButtonDownForeColor"};
     return keys[c];
+}
+
+std::optional<bool> CBool(const std::string& text) {
+    const QString q = QString::fromStdString(trim(text));
+    if (q.compare("True", Qt::CaseInsensitive) == 0) return true;
+    if (q.compare("False", Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double d = q.toDouble(&ok);
+    if (ok) return d != 0;
+    return std::nullopt;
 }
 
 bool HasSchemeColor(SchemeColor c) {
@@ -250,7 +248,7 @@ namespace StartUp {
 void LoadSkinSettings() {
     // The settings always live in the data folder's "Local.Ini", which a first write creates.
     gLocalIniPath = SkinsAndColors::LocalIniPath();
-    if (auto b = toBool(readIni("Skins", "UseSkins", gLocalIniPath))) gUseSkins = *b;
+    if (auto b = SkinsAndColors::CBool(readIni("Skins", "UseSkins", gLocalIniPath))) gUseSkins = *b;
     if (gUseSkins) {
         gSkinScheme = readIni("Skins", "SkinScheme", gLocalIniPath);
         std::error_code ec;

@@ -49,6 +49,9 @@ void SkinHook(QWidget* window, const QString& unit, bool flag);
 
 // The colour of number 0 to 15 of the 16-colour palette as 0x00BBGGRR; other numbers give black.
 long QBColor(int number);
+// The run time's Boolean conversion of a stored text: "True" or "False" in any capitals, or a
+// number (not 0 is true); nullopt for anything else.
+std::optional<bool> CBool(const std::string& text);
 // The run time's Val: the leading number of a text ("&H" hexadecimal too), 0 when there is none.
 double Val(const std::string& text);
 

@@ -48,17 +48,6 @@ QPixmap skinPicture(int index) {
     return host && index >= 0 ? host->SkinPicture(index) : QPixmap();
 }
 
-// The run time's Boolean conversion of a stored text; nullopt when it does not convert.
-std::optional<bool> toBool(const std::string& text) {
-    const QString t = QString::fromStdString(text).trimmed();
-    if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
-    if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (ok) return d != 0;
-    return std::nullopt;
-}
-
 std::string localIni() {
     return gLocalIniPath.empty() ? SkinsAndColors::LocalIniPath() : gLocalIniPath;
 }
@@ -328,7 +317,7 @@ void frmColors::LoadINISettings() {
     const long top = vbcolor::nearest(SkinsAndColors::Val(read("Top")));
     move(static_cast<int>(left / 15), static_cast<int>(top / 15));
 
-    const std::optional<bool> autoApply = toBool(read("AutoApply"));
+    const std::optional<bool> autoApply = SkinsAndColors::CBool(read("AutoApply"));
     if (!autoApply) return;
     imgAutoApply->ShowPicture(*autoApply ? 2 : 3);
     imgShowHideSolidColors->ShowPicture(3);
