@@ -63,6 +63,18 @@ int ToPixels(long twips) {
     return int(std::nearbyint(double(twips) / kTpp));
 }
 
+// Fits one side of the window to the screen: the size first, then the start.
+void FitToScreen(long& start, long& size, long screen) {
+    if (size < 0)
+        size = 0;
+    else if (size > screen)
+        size = screen;
+    if (start < 0)
+        start = 0;
+    else if (start > screen - size)
+        start = screen - size;
+}
+
 // Restores a checkable item's mark before its handler runs, so that the handler decides
 // the mark itself, as the menu commands do.
 template <typename Fn>
@@ -364,22 +376,8 @@ void BrowserWindow::Form_Load() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const long screenW = screen ? long(screen->geometry().width()) * kTpp : w;
     const long screenH = screen ? long(screen->geometry().height()) * kTpp : h;
-    if (w < 0)
-        w = 0;
-    else if (w > screenW)
-        w = screenW;
-    if (left < 0)
-        left = 0;
-    else if (left > screenW - w)
-        left = screenW - w;
-    if (h < 0)
-        h = 0;
-    else if (h > screenH)
-        h = screenH;
-    if (top < 0)
-        top = 0;
-    else if (top > screenH - h)
-        top = screenH - h;
+    FitToScreen(left, w, screenW);
+    FitToScreen(top, h, screenH);
     move(ToPixels(left), ToPixels(top));
     resize(ToPixels(w), ToPixels(h));
 

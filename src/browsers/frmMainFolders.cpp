@@ -111,6 +111,9 @@ bool frmMainFolders::FillList() {
     if (!w.filFiles->setExistingPath(folder)) return false;
     fields.mLastItem = -1;
     if (!folder.endsWith('/')) folder += '/';
+    // The batch engine joins gImageFolder and a row's text: it always ends in '/', also when
+    // the list was already on that folder and raised no path change.
+    gImageFolder = w.CurrentFolder().toStdString();
 
     bool logged = false;
     for (int i = 0; i <= w.mnuRecent_Folders->UBound(); ++i) {

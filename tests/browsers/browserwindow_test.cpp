@@ -19,7 +19,7 @@
 #include "BrowserFixture.h"
 #include "browsers/TabStrip.h"
 #include "controls/FileListBox.h"
-#include "shell/MainWindowServices.h"
+#include "shell/MainWindowStandIn.h"
 
 namespace {
 
@@ -402,39 +402,18 @@ protected:
     }
 };
 
-class MainWindowStub : public MainWindowServices {
+// The shell's main window stand-in, with a window that can refuse to close.
+class MainWindowStub : public MainWindowStandIn {
 public:
-    QWidget* window() override { return &widget; }
-    void show() override {}
-    QString scaleText() const override { return {}; }
-    void setScaleText(const QString&) override {}
-    QString newWidthText() const override { return {}; }
-    void setNewWidthText(const QString&) override {}
-    QString newHeightText() const override { return {}; }
-    void setNewHeightText(const QString&) override {}
-    void setWidthText(const QString&) override {}
-    void setHeightText(const QString&) override {}
-    cDib* canvasDib() override { return nullptr; }
-    void setCanvasZoom(int) override {}
-    void setCanvasFitMode(bool) override {}
-    void resizeCanvas() override {}
-    QString fileExt() const override { return {}; }
-    void setFileExt(const QString&) override {}
-    bool dialogPreview() const override { return false; }
-    void setDialogPreview(bool) override {}
-    void setDialogFitMode(bool) override {}
-    void setExtDef(const QString&) override {}
-    void openImage(const QString&) override {}
-    bool exportPicture(const QString&) override { return false; }
-    void clearAllDib() override {}
-    RefusingMainWindow widget;
+    QWidget* window() override { return &refusing; }
+    RefusingMainWindow refusing;
 };
 
 TEST_F(ShownBrowser, ExitGoesThroughTheMainWindowsClose) {
     MainWindowStub main;
     mainwindow_services::SetFactory([&main] { return &main; });
     mainwindow_services::Get();
-    main.widget.show();
+    main.refusing.show();
 
     w->ToolButton("Exit")->trigger();  // the toolbar's Exit only hides
     EXPECT_FALSE(w->isVisible());
@@ -442,8 +421,8 @@ TEST_F(ShownBrowser, ExitGoesThroughTheMainWindowsClose) {
 
     w->mnuFile_Exit->trigger();
     EXPECT_FALSE(browser().IsLoaded());
-    EXPECT_EQ(main.widget.closes, 1);
-    EXPECT_TRUE(main.widget.isVisible());  // the main window said no
+    EXPECT_EQ(main.refusing.closes, 1);
+    EXPECT_TRUE(main.refusing.isVisible());  // the main window said no
     Flush();
     mainwindow_services::Reset();
 }

@@ -82,7 +82,7 @@ TEST_F(FolderList, CancelAndLoadingLeaveTheFolderAlone) {
 
 TEST_F(FolderList, FillListOfAMissingOrEmptyFolderChangesNothingAndSaysSo) {
     const std::string dir = PictureFolder();
-    gImageFolder = dir;  // without the trailing '/': the path change adds it
+    gImageFolder = dir;  // without the trailing '/': the listing adds it
     ASSERT_TRUE(browser().FillList());
     EXPECT_EQ(gImageFolder, dir + "/");
     EXPECT_EQ(Ini("Recent Files", "File 1"), dir + "/");
@@ -97,6 +97,10 @@ TEST_F(FolderList, FillListOfAMissingOrEmptyFolderChangesNothingAndSaysSo) {
         EXPECT_EQ(Ini("Recent Files", "File 1"), dir + "/");
         EXPECT_EQ(Ini("Recent Files", "File 2"), "<missing>");
     }
+
+    gImageFolder = dir;  // the list is already there: no path change, still the '/'
+    ASSERT_TRUE(browser().FillList());
+    EXPECT_EQ(gImageFolder, dir + "/");
 
     gImageFolder = EmptyFolder();
     ASSERT_TRUE(browser().FillList());
