@@ -1,6 +1,5 @@
 #include "mainwindow/PictureBox.h"
 
-#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -112,37 +111,4 @@ void VbLabel::mouseReleaseEvent(QMouseEvent* e) {
     emit MouseUp(VbButton(e->button()), VbShift(e->modifiers()), int(e->position().x()),
                  int(e->position().y()));
     if (rect().contains(e->position().toPoint())) emit Click();
-}
-
-FileListBox::FileListBox(QWidget* parent, const QString& name) : QListWidget(parent) {
-    if (!name.isEmpty()) setObjectName(name);
-    hide();
-}
-
-void FileListBox::setPath(const QString& folder) {
-    const bool changed = folder != path_;
-    path_ = folder;
-    Refresh();
-    if (changed) emit PathChange();
-}
-
-void FileListBox::setPattern(const QString& pattern) {
-    pattern_ = pattern;
-    Refresh();
-}
-
-QString FileListBox::List(int index) const {
-    const QListWidgetItem* it = item(index);
-    return it ? it->text() : QString();
-}
-
-void FileListBox::Refresh() {
-    clear();
-    if (path_.isEmpty()) return;
-    QDir dir(path_);
-    const QStringList patterns = pattern_.split(';', Qt::SkipEmptyParts);
-    dir.setNameFilters(patterns);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(dir.entryList());
 }

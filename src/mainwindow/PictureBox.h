@@ -1,11 +1,12 @@
 #pragma once
 // The small controls of the main window that Qt has no direct counterpart for: a picture box
-// or image control that keeps its picture as a value and can hand it back, a label whose
-// caption change is an event, and a hidden file list with a folder and a pattern.
+// or image control that keeps its picture as a value and can hand it back, and a label
+// whose caption change is an event. The hidden file list lives in the controls.
 #include <QLabel>
 #include <QListWidget>
 #include <QString>
 
+#include "controls/FileListBox.h"
 #include "output/SaverHost.h"
 #include "platform/Picture.h"
 
@@ -69,30 +70,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-};
-
-// A hidden file list: the names of the files in Path that match Pattern (patterns separated
-// by ";", compared without regard to case), in sorted order.
-class FileListBox : public QListWidget {
-    Q_OBJECT
-public:
-    explicit FileListBox(QWidget* parent = nullptr, const QString& name = QString());
-    QString Path() const { return path_; }
-    // Setting the folder lists it again and raises PathChange when it changed.
-    void setPath(const QString& folder);
-    QString Pattern() const { return pattern_; }
-    void setPattern(const QString& pattern);
-    int ListCount() const { return count(); }
-    QString List(int index) const;
-    // Reads the folder again.
-    void Refresh();
-
-signals:
-    void PathChange();
-
-private:
-    QString path_;
-    QString pattern_ = QStringLiteral("*.*");
 };
 
 // Button numbers and shift state of a mouse event as the handlers take them.

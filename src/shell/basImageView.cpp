@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTreeWidget>
@@ -60,16 +62,22 @@ void FillFileList(const QString& Folder, const QStringList& Names, QTreeWidget* 
     const QFileIconProvider icons;
     const QMimeDatabase types;
     const QLocale locale;
+    // The type comes from the name, never from the content, and each type's icon is looked
+    // up once: a folder of thousands of photos lists without reading one of them.
+    QHash<QString, QIcon> iconOfType;
     int added = 0;
     for (const QString& entry : Names) {
         const QString name = TrimBlanks(entry);
         const QFileInfo info(prefix + name);
         if (!name.isEmpty() && info.exists()) {
+            const QMimeType type = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+            auto icon = iconOfType.find(type.name());
+            if (icon == iconOfType.end()) icon = iconOfType.insert(type.name(), icons.icon(info));
             auto* item = new QTreeWidgetItem(ListView);
             item->setText(0, name);
-            item->setIcon(0, icons.icon(info));
+            item->setIcon(0, *icon);
             item->setText(1, FormatFileSize(info.size()));
-            item->setText(2, types.mimeTypeForFile(info).comment());
+            item->setText(2, type.comment());
             const QDateTime modified = info.lastModified().toLocalTime();
             item->setText(3, locale.toString(modified.date(), QLocale::ShortFormat) + " " +
                                  locale.toString(modified.time(), QLocale::ShortFormat));

@@ -14,8 +14,8 @@ void InitSystemImageList(const QString& Path, QTreeWidget* ListView);
 
 // Refills `ListView` with the files `Names` of `Folder`, in their order. Columns: the name with
 // the file's icon, then size ("#,##0 KB", "1 KB" up to 1024 bytes), type, modified (short date
-// and time) and attributes ("R" for read-only). Names that are blank or name no file are left
-// out.
+// and time) and attributes ("R" for read-only). The type is found from the name. Names that are blank or name
+// no file are left out.
 void FillFileList(const QString& Folder, const QStringList& Names, QTreeWidget* ListView);
 
 // The text without the characters of code 0 to 32 at either end.
