@@ -85,46 +85,49 @@ void LinkWindow::HideWindow() {
     hide();
 }
 
-// ---- the community window ----
+// ---- the two window layouts ----
+
+CommunityLinkWindow::CommunityLinkWindow(const Design& d)
+    : LinkWindow(d.name, "Lumarind Community", QSize(360, 200)) {
+    Label2 = AddLink("Label2", kWelcomeCommunity, QRect(16, 14, 330, 20), kSecondaryWebAddress);
+    Label2->setFont(QFont(QStringLiteral("Sans Serif"), Label2->font().pointSize()));
+    Label3[0] = AddLabel("Label3", d.line, QRect(96, 52, 250, 20));
+    Label3[1] = AddLabel("Label3", kConnectionNeeded, QRect(96, 74, 250, 20));
+    Image2 = AddPicture("Image2", d.picture, QPoint(16, 48), d.url);
+    Label1 = AddLink("Label1", d.link, QRect(96, 110, 250, 20), d.url);
+    Command1 = AddCommandButton("Command1", "Close", QRect(264, 160, 80, 26));
+    connect(Command1, &QPushButton::clicked, this, &CommunityLinkWindow::HideWindow);
+}
+
+ButtonLinkWindow::ButtonLinkWindow(const QString& name, const QString& welcome, const QString& buttonName,
+                                   const QString& caption, const QString& picture, const char* url)
+    : LinkWindow(name, "Lumarind Community", QSize(360, 200)) {
+    Label2 = AddLink("Label2", welcome, QRect(16, 14, 330, 20), kSecondaryWebAddress);
+    linkButton_ = AddCandyButton(buttonName, caption, QRect(96, 44, 140, 26));
+    Image2 = AddPicture("Image2", picture, QPoint(16, 48), kForumWebAddress);
+    btnCancel = AddCandyButton("btnCancel", "Cancel", QRect(264, 160, 80, 26));
+    connect(linkButton_, &CandyButton::Click, this, [this, url] { OpenUrl(QString::fromLatin1(url), this); });
+}
+
+// ---- the five windows ----
 
 int frmForums::ShowCommunity() {
     return QuestionService::instance().execDialog(*Get());
 }
 
-frmForums::frmForums() : LinkWindow("frmForums", "Lumarind Community", QSize(360, 200)) {
-    Label2 = AddLink("Label2", kWelcomeCommunity, QRect(16, 14, 330, 20), kSecondaryWebAddress);
-    Label2->setFont(QFont(QStringLiteral("Sans Serif"), Label2->font().pointSize()));
-    Label3[0] = AddLabel("Label3", "Discuss Lumarind and digital images", QRect(96, 52, 250, 20));
-    Label3[1] = AddLabel("Label3", kConnectionNeeded, QRect(96, 74, 250, 20));
-    Image2 = AddPicture("Image2", "forums.png", QPoint(16, 48), kForumWebAddress);
-    Label1 = AddLink("Label1", "Visit Lumarind Online Forum", QRect(96, 110, 250, 20), kForumWebAddress);
-    Command1 = AddCommandButton("Command1", "Close", QRect(264, 160, 80, 26));
-    connect(Command1, &QPushButton::clicked, this, &frmForums::HideWindow);
-}
+frmForums::frmForums()
+    : CommunityLinkWindow({"frmForums", "Discuss Lumarind and digital images", "forums.png",
+                           "Visit Lumarind Online Forum", kForumWebAddress}) {}
 
-// ---- the gallery window ----
+frmGallery::frmGallery()
+    : CommunityLinkWindow({"frmGallery", "Share your favorite digital memories", "gallery.png",
+                           "Go to Digitial Photo Gallery", kGalleryWebAddress}) {}
 
-frmGallery::frmGallery() : LinkWindow("frmGallery", "Lumarind Community", QSize(360, 200)) {
-    Label2 = AddLink("Label2", kWelcomeCommunity, QRect(16, 14, 330, 20), kSecondaryWebAddress);
-    Label3[0] = AddLabel("Label3", "Share your favorite digital memories", QRect(96, 52, 250, 20));
-    Label3[1] = AddLabel("Label3", kConnectionNeeded, QRect(96, 74, 250, 20));
-    Image2 = AddPicture("Image2", "gallery.png", QPoint(16, 48), kGalleryWebAddress);
-    Label1 = AddLink("Label1", "Go to Digitial Photo Gallery", QRect(96, 110, 250, 20), kGalleryWebAddress);
-    Command1 = AddCommandButton("Command1", "Close", QRect(264, 160, 80, 26));
-    connect(Command1, &QPushButton::clicked, this, &frmGallery::HideWindow);
-}
-
-// ---- the tutorials window ----
-
-frmTutorials::frmTutorials() : LinkWindow("frmTutorials", "Lumarind Community", QSize(360, 200)) {
-    Label2 = AddLink("Label2", "Welcome to Lumarind's Online Tutorials:", QRect(16, 14, 330, 20),
-                     kSecondaryWebAddress);
+frmTutorials::frmTutorials()
+    : ButtonLinkWindow("frmTutorials", "Welcome to Lumarind's Online Tutorials:", "btnClcik",
+                       "Online Tutorials", "tutorials.png", kTutorialsWebAddress) {
+    btnClcik = linkButton_;
     Label3 = AddLabel("Label3", kConnectionNeeded, QRect(96, 74, 250, 20));
-    btnClcik = AddCandyButton("btnClcik", "Online Tutorials", QRect(96, 44, 140, 26));
-    Image2 = AddPicture("Image2", "tutorials.png", QPoint(16, 48), kForumWebAddress);
-    btnCancel = AddCandyButton("btnCancel", "Cancel", QRect(264, 160, 80, 26));
-    connect(btnClcik, &CandyButton::Click, this,
-            [this] { OpenUrl(QString::fromLatin1(kTutorialsWebAddress), this); });
     connect(btnCancel, &CandyButton::Click, this, [this] { Unload(this); });
 }
 
@@ -132,17 +135,12 @@ void frmTutorials::HideTutorials() {
     HideWindow();
 }
 
-// ---- the web site window ----
-
-frmWebsite::frmWebsite() : LinkWindow("frmWebsite", "Lumarind Community", QSize(360, 200)) {
-    Label2 = AddLink("Label2", "Welcome to Lumarind Website:", QRect(16, 14, 330, 20), kSecondaryWebAddress);
+frmWebsite::frmWebsite()
+    : ButtonLinkWindow("frmWebsite", "Welcome to Lumarind Website:", "btnClick", "Go to website",
+                       "website.png", kProductWebAddress) {
+    btnClick = linkButton_;
     Label3[0] = AddLabel("Label3", "Get online help and latest updates", QRect(96, 80, 250, 20));
     Label3[1] = AddLabel("Label3", kConnectionNeeded, QRect(96, 102, 250, 20));
-    btnClick = AddCandyButton("btnClick", "Go to website", QRect(96, 44, 140, 26));
-    Image2 = AddPicture("Image2", "website.png", QPoint(16, 48), kForumWebAddress);
-    btnCancel = AddCandyButton("btnCancel", "Cancel", QRect(264, 160, 80, 26));
-    connect(btnClick, &CandyButton::Click, this,
-            [this] { OpenUrl(QString::fromLatin1(kProductWebAddress), this); });
     connect(btnCancel, &CandyButton::Click, this, [this] { Unload(this); });
 }
 

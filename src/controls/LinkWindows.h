@@ -28,62 +28,80 @@ protected:
     void HideWindow();
 };
 
-class frmForums : public LinkWindow, public SingleWindow<frmForums> {
+// The community and gallery windows: a welcome line that opens the maker's secondary site, two
+// lines of text, a picture and a link that both open the window's page, and "Close".
+class CommunityLinkWindow : public LinkWindow {
     Q_OBJECT
 public:
-    // Shows the community window modally, without owner, through the question service.
-    static int ShowCommunity();
-
     SkinImage* Label2 = nullptr;
     QLabel* Label3[2] = {};
     SkinImage* Image2 = nullptr;
     SkinImage* Label1 = nullptr;
     QPushButton* Command1 = nullptr;
+
+protected:
+    struct Design {
+        const char* name;
+        const char* line;     // the first line of Label3
+        const char* picture;  // the shipped picture of Image2
+        const char* link;     // Label1
+        const char* url;      // the page of Image2 and Label1
+    };
+    explicit CommunityLinkWindow(const Design& design);
+};
+
+// The tutorials and web site windows: a welcome line that opens the maker's secondary site, a
+// button to the window's page, a picture that opens the forum, and "Cancel", which unloads.
+class ButtonLinkWindow : public LinkWindow {
+    Q_OBJECT
+public:
+    SkinImage* Label2 = nullptr;
+    SkinImage* Image2 = nullptr;
+    CandyButton* btnCancel = nullptr;
+
+protected:
+    ButtonLinkWindow(const QString& name, const QString& welcome, const QString& buttonName,
+                     const QString& caption, const QString& picture, const char* url);
+    CandyButton* linkButton_ = nullptr;
+};
+
+class frmForums : public CommunityLinkWindow, public SingleWindow<frmForums> {
+    Q_OBJECT
+public:
+    // Shows the community window modally, without owner, through the question service.
+    static int ShowCommunity();
 
 private:
     friend class SingleWindow<frmForums>;
     frmForums();
 };
 
-class frmGallery : public LinkWindow, public SingleWindow<frmGallery> {
+class frmGallery : public CommunityLinkWindow, public SingleWindow<frmGallery> {
     Q_OBJECT
-public:
-    SkinImage* Label2 = nullptr;
-    QLabel* Label3[2] = {};
-    SkinImage* Image2 = nullptr;
-    SkinImage* Label1 = nullptr;
-    QPushButton* Command1 = nullptr;
-
 private:
     friend class SingleWindow<frmGallery>;
     frmGallery();
 };
 
-class frmTutorials : public LinkWindow, public SingleWindow<frmTutorials> {
+class frmTutorials : public ButtonLinkWindow, public SingleWindow<frmTutorials> {
     Q_OBJECT
 public:
     // Only hides the window; nothing calls it.
     void HideTutorials();
 
-    SkinImage* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     CandyButton* btnClcik = nullptr;
-    SkinImage* Image2 = nullptr;
-    CandyButton* btnCancel = nullptr;
 
 private:
     friend class SingleWindow<frmTutorials>;
     frmTutorials();
 };
 
-class frmWebsite : public LinkWindow, public SingleWindow<frmWebsite> {
+class frmWebsite : public ButtonLinkWindow, public SingleWindow<frmWebsite> {
     Q_OBJECT
 public:
-    SkinImage* Label2 = nullptr;
     QLabel* Label3[2] = {};
     CandyButton* btnClick = nullptr;
-    SkinImage* Image2 = nullptr;
-    CandyButton* btnCancel = nullptr;
 
 private:
     friend class SingleWindow<frmWebsite>;

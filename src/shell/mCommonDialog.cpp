@@ -38,9 +38,7 @@ std::vector<Entry> EntriesOf(const QString& prepared) {
 
 struct Request {
     bool open = true;
-    bool mustExist = false;
-    bool multiSelect = false;
-    bool overwritePrompt = false;
+    int32_t flags = 0;
     QString fileName;
     QString filter;
     int32_t filterIndex = 0;
@@ -48,6 +46,8 @@ struct Request {
     QString title;
     QString defaultExtension;
     int32_t owner = -1;
+
+    bool has(int32_t flag) const { return (flags & flag) != 0; }
 };
 
 class PlainFileDialog : public QFileDialog {
@@ -59,9 +59,9 @@ public:
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setOption(QFileDialog::HideNameFilterDetails, true);
         setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        if (request.open && request.multiSelect)
+        if (request.open && request.has(OFN_ALLOWMULTISELECT))
             setFileMode(QFileDialog::ExistingFiles);
-        else if (request.open && request.mustExist)
+        else if (request.open && request.has(OFN_FILEMUSTEXIST))
             setFileMode(QFileDialog::ExistingFile);
         else
             setFileMode(QFileDialog::AnyFile);
@@ -77,12 +77,13 @@ public:
             return;
         }
         for (const QString& file : files) {
-            if (request_.open && (request_.mustExist || request_.multiSelect) && !QFileInfo::exists(file)) {
+            const bool mustExist = request_.has(OFN_FILEMUSTEXIST) || request_.has(OFN_ALLOWMULTISELECT);
+            if (request_.open && mustExist && !QFileInfo::exists(file)) {
                 filedialog::ReportFileNotFound(file, windowTitle(), this);
                 return;
             }
         }
-        if (!request_.open && request_.overwritePrompt && QFileInfo::exists(path) &&
+        if (!request_.open && request_.has(OFN_OVERWRITEPROMPT) && QFileInfo::exists(path) &&
             !filedialog::ReplaceAgreed(path, windowTitle(), this))
             return;
         QFileDialog::accept();
@@ -140,6 +141,22 @@ bool Run(const Request& request, QString& fileName, QString& fileTitle, QString&
     return true;
 }
 
+// Runs the dialog and writes the arguments back: the choice and the flags used, or after a
+// cancel empty texts, no flags and the cancel index of the dialog (-1 Open, 0 Save).
+bool Show(const Request& request, QString& fileName, QString& fileTitle, QString& filter,
+          int32_t& filterIndex, int32_t& flags) {
+    if (Run(request, fileName, fileTitle, filter, filterIndex)) {
+        flags = request.flags;
+        return true;
+    }
+    fileName.clear();
+    fileTitle.clear();
+    filter.clear();
+    flags = 0;
+    filterIndex = request.open ? -1 : 0;
+    return false;
+}
+
 // The dialog's own flags are not the caller's to set.
 int32_t WithoutHooks(int32_t flags) {
     return flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE);
@@ -169,30 +186,11 @@ bool ShowOpenDialog(QString& FileName, QString& FileTitle, bool& FileMustExist, 
     if (MultiSelect) flags |= OFN_ALLOWMULTISELECT;
     if (ReadOnly) flags |= OFN_READONLY;
     if (HideReadOnly) flags |= OFN_HIDEREADONLY;
-
-    Request request;
-    request.open = true;
-    request.mustExist = flags & OFN_FILEMUSTEXIST;
-    request.multiSelect = flags & OFN_ALLOWMULTISELECT;
-    request.fileName = FileName;
-    request.filter = Filter;
-    request.filterIndex = FilterIndex;
-    request.initialFolder = InitialFolder;
-    request.title = Title;
-    request.defaultExtension = DefaultExtension;
-    request.owner = OwnerWindow;
-
-    if (Run(request, FileName, FileTitle, Filter, FilterIndex)) {
-        Flags = flags;
-        ReadOnly = flags & OFN_READONLY;
-        return true;
-    }
-    FileName.clear();
-    FileTitle.clear();
-    Filter.clear();
-    Flags = 0;
-    FilterIndex = -1;
-    return false;
+    const Request request{true,          flags, FileName,         Filter,     FilterIndex,
+                          InitialFolder, Title, DefaultExtension, OwnerWindow};
+    if (!Show(request, FileName, FileTitle, Filter, FilterIndex, Flags)) return false;
+    ReadOnly = Flags & OFN_READONLY;
+    return true;
 }
 
 bool ShowSaveDialog(QString& FileName, QString& FileTitle, bool& OverwritePrompt, QString& Filter,
@@ -200,28 +198,9 @@ bool ShowSaveDialog(QString& FileName, QString& FileTitle, bool& OverwritePrompt
                     int32_t& OwnerWindow, int32_t& Flags) {
     int32_t flags = WithoutHooks(Flags) | OFN_HIDEREADONLY;
     if (OverwritePrompt) flags |= OFN_OVERWRITEPROMPT;
-
-    Request request;
-    request.open = false;
-    request.overwritePrompt = flags & OFN_OVERWRITEPROMPT;
-    request.fileName = FileName;
-    request.filter = Filter;
-    request.filterIndex = FilterIndex;
-    request.initialFolder = InitialFolder;
-    request.title = Title;
-    request.defaultExtension = DefaultExtension;
-    request.owner = OwnerWindow;
-
-    if (Run(request, FileName, FileTitle, Filter, FilterIndex)) {
-        Flags = flags;
-        return true;
-    }
-    FileName.clear();
-    FileTitle.clear();
-    Filter.clear();
-    Flags = 0;
-    FilterIndex = 0;
-    return false;
+    const Request request{false,         flags, FileName,         Filter,     FilterIndex,
+                          InitialFolder, Title, DefaultExtension, OwnerWindow};
+    return Show(request, FileName, FileTitle, Filter, FilterIndex, Flags);
 }
 
 }  // namespace mCommonDialog
