@@ -44,6 +44,8 @@ inline long gReplaceColorTo = 0;
 
 // Batch state.
 inline std::string gTargetFolder;
+// The folder the batch wizard writes its pictures and slide-show page into, ending in '/'.
+inline std::string gOutputFolder;
 inline std::string gBatchOutputFiles;
 inline std::string gSlideShowFiles;
 inline int gMultiEditType = 0;

@@ -11,6 +11,13 @@ class QWidget;
 // the welcome window and the main window.
 inline constexpr const char* kProductWebAddress = "https://www.lumarind.example/";
 inline constexpr const char* kMakerWebAddress = "https://www.halvickdare.example/";
+// The pages behind the link windows: the product's forum and picture gallery, its tutorials,
+// and the maker's secondary site that their welcome lines open.
+inline constexpr const char* kForumWebAddress = "https://www.lumarind.example/forum/";
+inline constexpr const char* kGalleryWebAddress = "https://www.lumarind.example/gallery/";
+inline constexpr const char* kTutorialsWebAddress =
+    "https://www.lumarind.example/tutorials/Content/corveltut.htm";
+inline constexpr const char* kSecondaryWebAddress = "https://community.halvickdare.example/";
 
 // A web address without its scheme and trailing '/', as the links show it.
 QString ShownAddress(const char* url);

@@ -18,6 +18,7 @@
 
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 #include "shell/MainWindowServices.h"
 #include "shell/PreviewCanvas.h"
 #include "shell/fDialogEx.h"
@@ -43,7 +44,7 @@ std::vector<FilterEntry> ParseFilter(const QString& filter) {
 // The name filter handed to the dialog. The patterns follow in parentheses, and the dialog
 // hides that part, so the type list shows the description exactly as given.
 QString QtNameFilter(const FilterEntry& entry) {
-    return entry.description + " (" + entry.pattern.split(';', Qt::SkipEmptyParts).join(' ') + ")";
+    return filedialog::NameFilter(entry.description, entry.pattern);
 }
 
 // The pattern of an entry when it holds a single one ("*.jpg"), else an empty text.
@@ -145,22 +146,14 @@ public:
         }
         if (open_) {
             if (!QFileInfo::exists(path)) {
-                QuestionService::instance().msgBox(
-                    QString("%1\nFile not found.\nPlease verify the correct file name was given.")
-                        .arg(QFileInfo(path).fileName()),
-                    vb::vbOKOnly | vb::vbExclamation, windowTitle(), this);
+                filedialog::ReportFileNotFound(path, windowTitle(), this);
                 return;
             }
         } else {
             // A name without extension gets the one of the type selected now.
             const QString pattern = CurrentPattern();
             if (!QFileInfo(path).fileName().contains('.') && pattern.size() > 2) path += pattern.mid(1);
-            if (QFileInfo::exists(path) &&
-                QuestionService::instance().msgBox(
-                    QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
-                    vb::vbYesNo | vb::vbExclamation, windowTitle(), this) != vb::vbYes) {
-                return;
-            }
+            if (QFileInfo::exists(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this)) return;
         }
         chosen_ = path;
         QFileDialog::accept();
