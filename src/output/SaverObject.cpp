@@ -6,6 +6,7 @@
 #include "output/clsSaveICO.h"
 #include "output/clsSaveJPG.h"
 #include "output/clsSavePNG.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ SaverObject::Args Pack(const SaverArgs& a) {
 std::any SaverObject::CallByName(const std::string& name, Args& args) {
     auto it = members_.find(name);
     if (it == members_.end()) ThrowMissingMember();
+    // A failure of this call reports its own reason, never one left by an earlier write.
+    atomicfile::ClearFailureReason();
     return it->second(args);
 }
 

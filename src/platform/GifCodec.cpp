@@ -45,7 +45,8 @@ struct FirstFrame {
     const ColorMapObject* colours = nullptr;
 };
 
-GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, FirstFrame& f) {
+// `available` is the file's size: the frame's compressed rows must fit in it.
+GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, uint64_t available, FirstFrame& f) {
     d.src = MemorySource{data, size, 0};
     int err = 0;
     d.gif = DGifOpen(&d.src, ReadFromMemory, &err);
@@ -77,17 +78,18 @@ GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, FirstFrame
         f.canvasWidth = std::max<int>(d.gif->SWidth, f.left + f.width);
         f.canvasHeight = std::max<int>(d.gif->SHeight, f.top + f.height);
         GpStatus st = CheckSize(f.width, f.height);
+        if (st == GpStatus::Ok) st = CheckSize(f.canvasWidth, f.canvasHeight);
         if (st != GpStatus::Ok) return st;
-        return CheckSize(f.canvasWidth, f.canvasHeight);
+        return CheckDataBound(available, uint64_t(f.width) * uint64_t(f.height), kMaxLzwExpansion);
     }
 }
 
 }  // namespace
 
-GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Decoder d;
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, f);
+    GpStatus st = FindFirstFrame(d, data, size, fileSize, f);
     if (st != GpStatus::Ok) return st;
     width = f.canvasWidth;
     height = f.canvasHeight;
@@ -97,7 +99,7 @@ GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height) {
 GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out) {
     Decoder d;
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, f);
+    GpStatus st = FindFirstFrame(d, data, size, size, f);
     if (st != GpStatus::Ok) return st;
     if (!f.colours || f.colours->ColorCount <= 0 || !f.colours->Colors) return GpStatus::InvalidParameter;
 

@@ -103,25 +103,21 @@ bool ReadPalette(Reader& r, Picture& pic) {
     return true;
 }
 
-// Lays BGRA pixels over black and clears the fourth byte.
-void OverBlack(std::vector<uint8_t>& bits) {
-    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
-        unsigned a = bits[i + 3];
-        if (a != 255) {
-            bits[i] = uint8_t((bits[i] * a + 127) / 255);
-            bits[i + 1] = uint8_t((bits[i + 1] * a + 127) / 255);
-            bits[i + 2] = uint8_t((bits[i + 2] * a + 127) / 255);
-        }
-        bits[i + 3] = 0;
-    }
+// The limits, and the deflated rows' lower bound: the file must be long enough to hold the
+// claimed rows at the best ratio deflate can reach.
+GpStatus CheckHeader(const Reader& r, uint64_t available) {
+    GpStatus st = CheckSize(r.width, r.height);
+    if (st != GpStatus::Ok) return st;
+    const uint64_t bits = uint64_t(r.width) * png_get_channels(r.png, r.info) * uint64_t(r.bitDepth);
+    return CheckDataBound(available, uint64_t(r.height) * ((bits + 7) / 8), kMaxDeflateExpansion);
 }
 
 }  // namespace
 
-GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(r.width, r.height);
+    GpStatus st = CheckHeader(r, fileSize);
     if (st != GpStatus::Ok) return st;
     width = int(r.width);
     height = int(r.height);
@@ -131,7 +127,7 @@ GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height) {
 GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(r.width, r.height);
+    GpStatus st = CheckHeader(r, size);
     if (st != GpStatus::Ok) return st;
     if (!SetTransforms(r)) return GpStatus::InvalidParameter;
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
@@ -160,7 +156,7 @@ GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
         pic.bitsPerPixel = r.bitDepth == 1 ? 1 : (r.bitDepth <= 4 ? 4 : 8);
         FinishPaletted(pic);
     } else {
-        if (r.hasAlpha) OverBlack(pic.bits);
+        if (r.hasAlpha) LayOverBlack(pic.bits);
         pic.bitsPerPixel = r.hasAlpha ? 32 : 24;
     }
     out = std::move(pic);
