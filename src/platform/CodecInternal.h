@@ -86,8 +86,28 @@ inline constexpr uint64_t kMaxLzwExpansion = 2731;
 // Sizes the picture's pixels (and, when paletted, its indices). OutOfMemory on failure.
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted);
 
+// Pixel memory taken as decoded rows arrive, for decoders that give the top row first: the
+// block is reserved whole (memory never written costs nothing) and grows a row at a time, so
+// a file that fails halfway has cost only the rows it gave. Finish turns the rows bottom-up.
+class TopDownRows {
+public:
+    // Reserves `height` rows of `rowBytes` bytes in the empty `rows`.
+    GpStatus Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height);
+    // The next row, zeroed; there is always room for the reserved rows.
+    uint8_t* Add() {
+        rows_->resize(rows_->size() + rowBytes_);
+        return rows_->data() + rows_->size() - rowBytes_;
+    }
+    void Finish();
+
+private:
+    std::vector<uint8_t>* rows_ = nullptr;
+    size_t rowBytes_ = 0;
+};
+
 // Completes a paletted picture whose indices are filled: pads the palette with black so every
-// index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels.
+// index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels
+// (taking their memory now when the picture has none yet).
 void FinishPaletted(Picture& pic);
 
 // Whether any pixel of BGRA bits has a non-zero fourth byte.

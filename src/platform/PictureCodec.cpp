@@ -81,7 +81,32 @@ GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
     return GpStatus::Ok;
 }
 
+GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height) {
+    platform::UseLargeAllocations();
+    rows_ = &rows;
+    rowBytes_ = rowBytes;
+    rows.clear();
+    try {
+        rows.reserve(rowBytes * height);
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    return GpStatus::Ok;
+}
+
+void TopDownRows::Finish() {
+    std::vector<uint8_t>& rows = *rows_;
+    const size_t height = rowBytes_ ? rows.size() / rowBytes_ : 0;
+    for (size_t top = 0, bottom = height; top + 1 < bottom; ++top) {
+        --bottom;
+        std::swap_ranges(rows.begin() + ptrdiff_t(top * rowBytes_),
+                         rows.begin() + ptrdiff_t((top + 1) * rowBytes_),
+                         rows.begin() + ptrdiff_t(bottom * rowBytes_));
+    }
+}
+
 void FinishPaletted(Picture& pic) {
+    if (pic.bits.size() != pic.indices.size() * 4) pic.bits.assign(pic.indices.size() * 4, 0);
     uint8_t maxIndex = 0;
     for (uint8_t i : pic.indices) maxIndex = std::max(maxIndex, i);
     if (pic.palette.size() < size_t(maxIndex) + 1) pic.palette.resize(size_t(maxIndex) + 1, 0);

@@ -84,6 +84,13 @@ bool ReadImage(Reader& r, png_bytep* rows) {
     return true;
 }
 
+// Rows of a picture that is not interlaced, each taking its memory as it is decoded.
+bool ReadRows(Reader& r, TopDownRows& rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(r.png, rows.Add(), nullptr);
+    return true;
+}
+
 bool ReadPalette(Reader& r, Picture& pic) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_colorp colours = nullptr;
@@ -131,23 +138,33 @@ GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
     if (st != GpStatus::Ok) return st;
     if (!SetTransforms(r)) return GpStatus::InvalidParameter;
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
+    const size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
     Picture pic;
-    st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
-    if (st != GpStatus::Ok) return st;
-    std::vector<png_bytep> rows;
-    try {
-        rows.resize(r.height);
-        if (paletted) pic.palette.assign(256, 0);
-    } catch (const std::bad_alloc&) {
-        return GpStatus::OutOfMemory;
+    if (png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
+        pic.width = int(r.width);
+        pic.height = int(r.height);
+        TopDownRows rows;
+        st = rows.Reserve(paletted ? pic.indices : pic.bits, stride, r.height);
+        if (st != GpStatus::Ok) return st;
+        if (!ReadRows(r, rows)) return GpStatus::InvalidParameter;
+        rows.Finish();
+    } else {
+        // Every pass of an interlaced picture reaches every part of it.
+        st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
+        if (st != GpStatus::Ok) return st;
+        std::vector<png_bytep> rows;
+        try {
+            rows.resize(r.height);
+        } catch (const std::bad_alloc&) {
+            return GpStatus::OutOfMemory;
+        }
+        // Bottom-up: the file's first row is the last row in memory.
+        uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
+        for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
+        if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
     }
-    // Bottom-up: the file's first row is the last row in memory.
-    uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
-    size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
-    for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
-    if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
-
     if (paletted) {
+        pic.palette.assign(256, 0);
         if (!ReadPalette(r, pic)) return GpStatus::InvalidParameter;
         png_colorp colours = nullptr;
         int count = 0;
