@@ -204,12 +204,8 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& 
 
     if (dib.compression == kRle8 || dib.compression == kRle4) {
         std::vector<uint8_t> rle;
-        try {
-            rle.resize(size_t(dib.bitsSize));
-        } catch (const std::bad_alloc&) {
-            return GpStatus::OutOfMemory;
-        }
-        if (!in.read(dib.bitsOffset, rle.data(), rle.size())) return GpStatus::InvalidParameter;
+        st = ReadBytes(in, dib.bitsOffset, dib.bitsSize, rle, GpStatus::InvalidParameter);
+        if (st != GpStatus::Ok) return st;
         if (!DecodeRle(rle, dib, pic)) return GpStatus::InvalidParameter;
     } else {
         const uint64_t stride = Stride(w, dib.bitCount);

@@ -33,6 +33,11 @@ private:
     size_t size_;
 };
 
+// Reads `n` bytes at `offset` into `out`: OutOfMemory when they cannot be held, `shortRead`
+// when they are not all there.
+GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
+                   GpStatus shortRead);
+
 // A stretch of another reader, as the reader of its own.
 class SliceReader final : public ByteReader {
 public:

@@ -95,13 +95,8 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
     if (st != GpStatus::Ok) return st;
     if (e.png) {
         std::vector<uint8_t> png;
-        try {
-            png.resize(size_t(e.size));
-        } catch (const std::bad_alloc&) {
-            return GpStatus::OutOfMemory;
-        }
-        if (!file.read(e.offset, png.data(), png.size())) return GpStatus::Win32Error;
-        return LoadPng(png.data(), png.size(), out);
+        st = ReadBytes(file, e.offset, e.size, png, GpStatus::Win32Error);
+        return st == GpStatus::Ok ? LoadPng(png.data(), png.size(), out) : st;
     }
 
     SliceReader in(file, e.offset, e.size);

@@ -37,6 +37,17 @@ bool FileReader::read(uint64_t offset, void* dst, size_t n) {
     return true;
 }
 
+GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
+                   GpStatus shortRead) {
+    if (n > in.size()) return shortRead;
+    try {
+        out.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    return in.read(offset, out.data(), out.size()) ? GpStatus::Ok : shortRead;
+}
+
 Format DetectFormatOfBytes(const uint8_t* d, size_t n) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;

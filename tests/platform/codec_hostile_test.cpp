@@ -29,20 +29,11 @@ void Be32(std::string& s, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 255);
 }
 
-uint32_t Crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 void PngChunk(std::string& png, const char* type, const std::string& data) {
     Be32(png, uint32_t(data.size()));
     const std::string body = type + data;
     png += body;
-    Be32(png, Crc32(body));
+    Be32(png, testsupport::crc32(body));
 }
 
 // A PNG of 8-bit RGBA whose few deflated bytes stand for a gigabyte of rows.
