@@ -7,8 +7,10 @@
 
 #include "controls/ucCanvas.h"
 #include "mainwindow/frmVesk.h"
+#include "output/SaverCommon.h"
 #include "output/SaverObject.h"
 #include "output/frmICO.h"
+#include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
@@ -50,7 +52,8 @@ void ShowIconCreator() {
     if (target.isEmpty()) return;
     if (!target.toLower().endsWith(".ico")) target += ".ico";
     std::string path = target.toStdString();
-    if (!ico.WriteIco(path)) MsgBox("Failed to save the picture to the file: '" + target + "'");
+    atomicfile::ClearFailureReason();
+    if (!ico.WriteIco(path)) savercommon::ShowSaveFailed(path);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // Save dialog (with its JPEG quality), turns the dialog's type and the typed name into a save
 // type and one target path, has the saver of that type write the picture on screen, and opens
 // the written file again as the picture on screen.
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -38,16 +36,11 @@ struct SaveType {
     const char* pattern;  // the dialog's type ("*.jpg")
     const char* text;     // the save-type list's text
     const char* ext;      // the saver's own extension
-    // The saver leaves an existing file alone (JPEG) or asks about it again (BMP); the Save
-    // dialog has asked already, so such a saver writes beside the file and the new file then
-    // replaces it.
-    bool writesBeside;
 };
 
 constexpr SaveType kSaveTypes[] = {
-    {"*.jpg", "JPEG .jpg", ".jpg", true},   {"*.gif", "GIF .gif", ".gif", false},
-    {"*.png", "PNG .png", ".png", false},   {"*.tif", "TIFF .tif", ".tif", false},
-    {"*.bmp", "Bitmap .bmp", ".bmp", true}, {"*.ico", "ICON .ico", ".ico", false},
+    {"*.jpg", "JPEG .jpg", ".jpg"}, {"*.gif", "GIF .gif", ".gif"},    {"*.png", "PNG .png", ".png"},
+    {"*.tif", "TIFF .tif", ".tif"}, {"*.bmp", "Bitmap .bmp", ".bmp"}, {"*.ico", "ICON .ico", ".ico"},
 };
 
 const SaveType* TypeByPattern(const QString& pattern) {
@@ -76,26 +69,6 @@ void DoEvents(int times = 1) {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
-}
-
-// A free name beside `target` that ends in the saver's extension.
-std::string BesidePath(const std::string& target, const char* ext) {
-    const fs::path p(target);
-    const std::string stem =
-        p.parent_path().string() + "/." + p.filename().string() + ".saving-" + std::to_string(::getpid());
-    std::string candidate = stem + ext;
-    for (int n = 1; Exists(candidate); ++n) candidate = stem + "-" + std::to_string(n) + ext;
-    return candidate;
-}
-
-// Puts the complete new file in place of the old one, keeping the old one's permissions.
-bool ReplaceWith(const std::string& written, const std::string& target) {
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(written, old.permissions(), ec);
-    ec.clear();
-    fs::rename(written, target, ec);
-    return !ec;
 }
 
 // One save at a time: a Save as asked for while another one lets messages run does not start.
@@ -149,41 +122,25 @@ bool frmVesk::exportPicture(const QString& Folder) {
                    .arg(QFileInfo(QString::fromStdString(target)).fileName()),
                vb::vbYesNo | vb::vbExclamation, "Save as") != vb::vbYes)
         return false;
-    const std::string writeTo = type->writesBeside && Exists(target) ? BesidePath(target, type->ext) : target;
-    const bool changedBefore = gPictureChanged;
-    const QString sizeBefore = lblOptimizedSize->text();
-    const long long sizeKBBefore = gOptimizedFileSize;
-
     DoEvents(3);
     SaverArgs args;
     args.SourceImage = Image2;
     args.WorkPicture = Picture1;
     args.CurrentFile = gCurrentFile;
     args.TargetFolder = Folder.toStdString();
-    args.SaveAsName = writeTo;
+    args.SaveAsName = target;
     args.QualityList = DialogPanel().cboQuality;
     std::string written;
     try {
-        const savercommon::ReportedPath reported(writeTo, target);
+        // The dialog has asked about replacing the file: the saver writes over it without asking.
+        const savercommon::ReplaceConfirmed confirmed(target);
         written = CallSaveFile(saver.get(), args);
     } catch (const LateBindingError&) {
         written.clear();
     }
     DoEvents(3);
     // The saver has said why it wrote nothing.
-    if (written.empty()) {
-        if (writeTo != target) savercommon::RemoveFile(writeTo);
-        return false;
-    }
-    if (written != target && !ReplaceWith(written, target)) {
-        savercommon::RemoveFile(written);
-        gPictureChanged = changedBefore;
-        lblOptimizedSize->setText(sizeBefore);
-        gOptimizedFileSize = sizeKBBefore;
-        SetDLTime();
-        savercommon::ShowSaveFailed(target);
-        return false;
-    }
+    if (written.empty()) return false;
 
     const QString saved = QString::fromStdString(target);
     Corvel().OpenImage(saved);

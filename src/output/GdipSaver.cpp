@@ -39,7 +39,7 @@ std::string GdipSaver::SaveFile(SaverArgs& a) {
     DoEvents();
 
     const std::string target = TargetPath(a.SaveAsName, s_.ext);
-    if (s_.keepExisting && FileExists(target)) return {};
+    if (s_.keepExisting && FileExists(target) && !IsReplaceConfirmed(target)) return {};
 
     savewait::Show(nullptr);
     DoEvents();

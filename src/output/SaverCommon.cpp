@@ -13,6 +13,7 @@
 #include "imaging/cDib.h"
 #include "output/SaveWait.h"
 #include "output/SaverHost.h"
+#include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
@@ -146,24 +147,32 @@ void ShowOriginalSize(SaverHost& host, const std::string& path) {
 }
 
 namespace {
-std::string gReportedWritten;
-std::string gReportedShown;
+std::string gConfirmedReplace;
 }  // namespace
 
-ReportedPath::ReportedPath(std::string written, std::string shown) {
-    gReportedWritten = std::move(written);
-    gReportedShown = std::move(shown);
+ReplaceConfirmed::ReplaceConfirmed(std::string path) {
+    gConfirmedReplace = std::move(path);
 }
 
-ReportedPath::~ReportedPath() {
-    gReportedWritten.clear();
-    gReportedShown.clear();
+ReplaceConfirmed::~ReplaceConfirmed() {
+    gConfirmedReplace.clear();
+}
+
+bool IsReplaceConfirmed(const std::string& path) {
+    return !gConfirmedReplace.empty() && path == gConfirmedReplace;
+}
+
+QString SaveFailedText(const std::string& path) {
+    QString text = QString("Failed to save the picture to the file: '") + QString::fromStdString(path) + "'";
+    const std::string& reason = atomicfile::LastFailureReason();
+    if (!reason.empty()) text += "\n" + QString::fromStdString(reason);
+    return text;
 }
 
 void ShowSaveFailed(const std::string& path) {
-    const std::string& shown = !gReportedWritten.empty() && path == gReportedWritten ? gReportedShown : path;
-    MsgBox(QString("Failed to save the picture to the file: '") + QString::fromStdString(shown) + "'",
-           vb::vbOKOnly | vb::vbExclamation);
+    MsgBox(SaveFailedText(path), vb::vbOKOnly | vb::vbExclamation);
+    // A reason is told once; a later failure that writes nothing has none.
+    atomicfile::ClearFailureReason();
 }
 
 std::string FinishSave(SaverHost& host, bool ok, const std::string& target, SaverImageControl* reshow) {

@@ -52,18 +52,21 @@ void ShowOptimizedSize(SaverHost& host, bool ok, const std::string& path);
 // file is missing).
 void ShowOriginalSize(SaverHost& host, const std::string& path);
 
-// The message every saver shows when its write fails.
+// The message every saver shows when its write fails: "Failed to save the picture to the file:
+// '<path>'", and on a second line the system's reason when the disk refused the write.
+QString SaveFailedText(const std::string& path);
 void ShowSaveFailed(const std::string& path);
 
-// While it lives, a failure to write `written` is reported under the name `shown`: a Save as
-// that replaces a file has the saver write beside it, but the user chose the file itself.
-class ReportedPath {
+// While it lives, the user has already agreed to replace `path` (the Save dialog asked): a
+// saver that keeps an existing file (JPEG) or asks about it again (BMP) writes over it.
+class ReplaceConfirmed {
 public:
-    ReportedPath(std::string written, std::string shown);
-    ~ReportedPath();
-    ReportedPath(const ReportedPath&) = delete;
-    ReportedPath& operator=(const ReportedPath&) = delete;
+    explicit ReplaceConfirmed(std::string path);
+    ~ReplaceConfirmed();
+    ReplaceConfirmed(const ReplaceConfirmed&) = delete;
+    ReplaceConfirmed& operator=(const ReplaceConfirmed&) = delete;
 };
+bool IsReplaceConfirmed(const std::string& path);
 
 // The end of a save to `target` once the wait window is showing. A failed write closes it and
 // shows the failure, returning "". A good one marks the picture saved, shows its size, puts the

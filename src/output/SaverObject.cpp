@@ -6,6 +6,7 @@
 #include "output/clsSaveICO.h"
 #include "output/clsSaveJPG.h"
 #include "output/clsSavePNG.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ SaverObject::Args Pack(const SaverArgs& a) {
 std::any SaverObject::CallByName(const std::string& name, Args& args) {
     auto it = members_.find(name);
     if (it == members_.end()) ThrowMissingMember();
+    // A failure of this call reports its own reason, and none outlives it to be told later.
+    struct FailureReasonScope {
+        FailureReasonScope() { atomicfile::ClearFailureReason(); }
+        ~FailureReasonScope() { atomicfile::ClearFailureReason(); }
+    } reasonScope;
     return it->second(args);
 }
 

@@ -20,7 +20,7 @@ std::string clsSaveBMP::SaveFile(SaverArgs& a) {
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
 
     const std::string target = TargetPath(a.SaveAsName, ".bmp");
-    if (FileExists(target)) {
+    if (FileExists(target) && !IsReplaceConfirmed(target)) {
         const QString name = QString::fromStdString(target);
         const int answer = MsgBox("The picture '" + name +
                                       "' exists do you want to overwrite it? Select 'Yes' to overwrite the "

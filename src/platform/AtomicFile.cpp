@@ -1,15 +1,22 @@
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+
+#include "platform/FileAccess.h"
 
 namespace atomicfile {
 
 namespace {
+
+thread_local std::string tLastReason;
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -18,71 +25,163 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void setError(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+// The file a path finally names once every symbolic link on it is followed; a link to a file
+// that does not exist yet names that file. A loop of links stays where it is, and the open
+// then fails on it.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0) return at;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : folderOf(at) + "/" + target;
+    }
+    return path;
+}
+
+// Records a failure: the message for the caller, the system's reason for the message box, and
+// errno for callers that map it themselves.
+bool fail(std::string* error, const std::string& what, int err) {
+    tLastReason = err ? std::strerror(err) : "";
+    if (error) *error = err ? what + ": " + tLastReason : what;
+    errno = err;
+    return false;
+}
+
+// The temporary file is reached through stdio for the encoders, and through its descriptor for
+// the rest. The stream keeps the error of a failed write, which stdio itself forgets.
+struct Sink {
+    int fd = -1;
+    int writeError = 0;
+};
+
+ssize_t sinkRead(void* cookie, char* buf, size_t n) {
+    auto* s = static_cast<Sink*>(cookie);
+    for (;;) {
+        ssize_t got = ::read(s->fd, buf, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+ssize_t sinkWrite(void* cookie, const char* buf, size_t n) {
+    auto* s = static_cast<Sink*>(cookie);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = ::write(s->fd, buf + done, n - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (!s->writeError) s->writeError = put < 0 ? errno : ENOSPC;
+            return -1;
+        }
+        done += size_t(put);
+    }
+    return ssize_t(done);
+}
+
+int sinkSeek(void* cookie, off64_t* offset, int whence) {
+    auto* s = static_cast<Sink*>(cookie);
+    off64_t at = ::lseek64(s->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int sinkClose(void*) {
+    return 0;  // the descriptor outlives the stream: it is linked and synced afterwards
+}
+
+mode_t newFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A hidden name beside the target that nothing uses yet.
+std::string hiddenName(const std::string& folder) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = folder + "/.lumarind-write-";
+    for (int i = 0; i < 10; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+// Gives the complete unnamed file a hidden name in its folder; errno on failure.
+bool linkUnnamed(int fd, const std::string& folder, std::string& named) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        named = hiddenName(folder);
+        // The descriptor itself needs a privilege; its /proc entry does not.
+        if (::linkat(fd, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) continue;
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace
 
+const std::string& LastFailureReason() {
+    return tLastReason;
+}
+
+void ClearFailureReason() {
+    tLastReason.clear();
+}
+
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error) {
-    std::string tmpl = folderOf(path) + "/.lumarind-write-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        setError(error, "cannot create a file in " + folderOf(path));
-        return false;
+    tLastReason.clear();
+    if (error) error->clear();
+    const std::string target = followLinks(path);
+    if (int refusal = fileaccess::ReplaceRefusal(target))
+        return fail(error, "cannot replace " + path, refusal);
+    const std::string folder = folderOf(target);
+    struct stat former {};
+    const bool replaces = ::stat(target.c_str(), &former) == 0;
+    const mode_t mode = replaces ? former.st_mode & 07777 : newFileMode();
+
+    std::string named;  // the temporary file's name, once it has one
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // This file system makes no unnamed files: name it now.
+        named = folder + "/.lumarind-write-XXXXXX";
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+        if (fd < 0) named.clear();
     }
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        setError(error, "cannot open " + tmpl);
+    if (fd < 0) return fail(error, "cannot create a file in " + folder, errno);
+    auto abandon = [&](const std::string& what, int err) {
+        if (!named.empty()) ::unlink(named.c_str());
         ::close(fd);
-        ::unlink(tmpl.c_str());
-        return false;
-    }
+        return fail(error, what, err);
+    };
+
+    Sink sink{fd, 0};
+    std::FILE* f = ::fopencookie(&sink, "w+b", {sinkRead, sinkWrite, sinkSeek, sinkClose});
+    if (!f) return abandon("cannot open a file in " + folder, errno);
     bool ok = write(f);
-    if (ok && std::fflush(f) != 0) {
-        setError(error, "cannot write " + path);
-        ok = false;
+    bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    std::fclose(f);
+    if (!flushed || sink.writeError)
+        return abandon("cannot write " + path, sink.writeError ? sink.writeError : EIO);
+    // The writer gave up on its content: no system reason.
+    if (!ok) return abandon("cannot write " + path, 0);
+    if (::fsync(fd) != 0 && errno != EINVAL) return abandon("cannot write " + path, errno);
+    if (::fchmod(fd, mode) != 0) return abandon("cannot write " + path, errno);
+    if (named.empty() && !linkUnnamed(fd, folder, named)) {
+        named.clear();
+        return abandon("cannot create a file in " + folder, errno);
     }
-    if (ok && std::ferror(f)) {
-        if (error) *error = "cannot write " + path;
-        ok = false;
-    }
-    if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
-        setError(error, "cannot write " + path);
-        ok = false;
-    }
-    if (std::fclose(f) != 0 && ok) {
-        setError(error, "cannot write " + path);
-        ok = false;
-    }
-    if (!ok) {
-        if (error && error->empty()) *error = "cannot write " + path;
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    // mkstemp makes the file 0600; give it the replaced file's mode, or the usual one.
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(tmpl.c_str(), mode);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot replace " + path);
-        ::unlink(tmpl.c_str());
-        return false;
-    }
+    if (::rename(named.c_str(), target.c_str()) != 0) return abandon("cannot replace " + path, errno);
+    ::close(fd);
     return true;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error) {
     return WriteFile(
-        path,
-        [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); },
+        path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); },
         error);
 }
 

@@ -2,6 +2,11 @@
 // Every file the program writes over replaces its target only once the new content is
 // complete: the content goes to a temporary file in the target's folder, which is renamed
 // over the target after a successful write. A failed write leaves the former file as it was.
+//
+// On Linux the temporary file has no name while it is written (O_TMPFILE), so a crash or a
+// kill halfway leaves nothing behind; it is linked under a hidden name in the target's folder
+// only when complete and then renamed over the target. Where the file system cannot make an
+// unnamed file, the hidden name is given at once and removed on failure.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -9,13 +14,23 @@
 namespace atomicfile {
 
 // Calls `write` with an open temporary file beside `path`; when it returns true and the data
-// reached the disk, renames the temporary file to `path`. A replaced file's permission bits
-// are kept. On failure the temporary file is removed, `path` is untouched and `error` (when
-// given) says why.
+// reached the disk, renames the temporary file to `path`. A symbolic link is written through:
+// the temporary file goes beside the link's final target, which it replaces, and the link
+// stays. A replaced file's permission bits are kept. A file without write permission (the
+// read-only attribute) or a folder is not replaced. On failure the temporary file is gone,
+// `path` is untouched, `error` (when given) says why, and errno and LastFailureReason() hold
+// the system's reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// The system's reason for the last write of this thread that failed ("No space left on
+// device", "Permission denied"); empty when the last write succeeded, when it failed in its
+// content rather than on the disk, or when this thread has written nothing.
+const std::string& LastFailureReason();
+// Forgets the reason, before a step that may fail without writing.
+void ClearFailureReason();
 
 }  // namespace atomicfile

@@ -76,6 +76,8 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic
             x = std::min(x + rle[i], w);
             y += rle[i + 1];
             i += 2;
+            // A move past the last row ends the picture; what it skipped stays black.
+            if (y >= h) return true;
         } else {  // literal run, padded to a 16-bit boundary
             size_t bytes = four ? (size_t(value) + 1) / 2 : value;
             if (i + bytes > rle.size() || y >= h) return false;
@@ -85,7 +87,6 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic
             }
             i += (bytes + 1) & ~size_t(1);
         }
-        if (y > h) return false;
     }
     // No end-of-picture code: whole only when every row was reached.
     return y >= h;
@@ -136,7 +137,10 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
     if (comp == kBitFields || comp == kAlphaBitFields) {
         uint8_t m[16] = {};
         size_t maskBytes = comp == kAlphaBitFields ? 16 : 12;
-        if (headerSize >= 40 + maskBytes) {
+        if (headerSize >= 56) {
+            // A V3, V4 or V5 header holds all four masks, the alpha one included.
+            std::memcpy(m, h + 40, 16);
+        } else if (headerSize >= 40 + maskBytes) {
             std::memcpy(m, h + 40, maskBytes);
         } else {
             // A plain info header is followed by the masks.
@@ -148,6 +152,14 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
         dib.masks[0] = 0x7C00, dib.masks[1] = 0x03E0, dib.masks[2] = 0x001F;
     } else if (bc == 32) {
         dib.masks[0] = 0xFF0000, dib.masks[1] = 0x00FF00, dib.masks[2] = 0x0000FF, dib.masks[3] = 0xFF000000;
+    }
+    // An alpha mask that is not one run of bits is no alpha mask.
+    if (!ContiguousMask(dib.masks[3])) dib.masks[3] = 0;
+    // Alpha counts where the header names an alpha mask: a V4 or V5 header's mask field, or
+    // alpha bit fields. A plain header's 32-bit pixels keep their fourth byte unused.
+    if (bc == 16 || bc == 32) {
+        const bool named = comp == kAlphaBitFields || (headerSize >= 56 && Le32(h + 52) != 0);
+        dib.alpha = named && dib.masks[3] != 0;
     }
     for (uint32_t m : dib.masks) {
         if (!ContiguousMask(m)) return GpStatus::InvalidParameter;
@@ -192,12 +204,8 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& 
 
     if (dib.compression == kRle8 || dib.compression == kRle4) {
         std::vector<uint8_t> rle;
-        try {
-            rle.resize(size_t(dib.bitsSize));
-        } catch (const std::bad_alloc&) {
-            return GpStatus::OutOfMemory;
-        }
-        if (!in.read(dib.bitsOffset, rle.data(), rle.size())) return GpStatus::InvalidParameter;
+        st = ReadBytes(in, dib.bitsOffset, dib.bitsSize, rle, GpStatus::InvalidParameter);
+        if (st != GpStatus::Ok) return st;
         if (!DecodeRle(rle, dib, pic)) return GpStatus::InvalidParameter;
     } else {
         const uint64_t stride = Stride(w, dib.bitCount);
@@ -268,7 +276,13 @@ GpStatus LoadBmp(ByteReader& in, Picture& out) {
     DibInfo dib;
     GpStatus st = ReadFileHeader(in, dib);
     if (st != GpStatus::Ok) return st;
-    return DecodeDib(in, dib, false, out);
+    Picture pic;
+    st = DecodeDib(in, dib, dib.alpha, pic);
+    if (st != GpStatus::Ok) return st;
+    // All-zero alpha is how many writers leave the fourth byte: such a picture is opaque.
+    if (dib.alpha) LayOverBlack(pic.bits, AlphaUsed(pic.bits));
+    out = std::move(pic);
+    return GpStatus::Ok;
 }
 
 }  // namespace codec::detail

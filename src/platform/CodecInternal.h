@@ -33,6 +33,26 @@ private:
     size_t size_;
 };
 
+// Reads `n` bytes at `offset` into `out`: OutOfMemory when they cannot be held, `shortRead`
+// when they are not all there.
+GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
+                   GpStatus shortRead);
+
+// A stretch of another reader, as the reader of its own.
+class SliceReader final : public ByteReader {
+public:
+    SliceReader(ByteReader& in, uint64_t offset, uint64_t size) : in_(in), offset_(offset), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* dst, size_t n) override {
+        return offset <= size_ && n <= size_ - offset && in_.read(offset_ + offset, dst, n);
+    }
+
+private:
+    ByteReader& in_;
+    uint64_t offset_;
+    uint64_t size_;
+};
+
 class FileReader final : public ByteReader {
 public:
     FileReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -58,12 +78,48 @@ Format DetectFormatOfBytes(const uint8_t* data, size_t size);
 // layer's limits, InvalidParameter when a side is not positive.
 GpStatus CheckSize(int64_t width, int64_t height);
 
+// Ok when `available` bytes, each giving at most `maxExpansion` bytes once decompressed, can
+// hold the `needed` bytes of pixel data a header claims; InvalidParameter for a file too short
+// for its picture, refused before its pixel memory is taken. A format without such a bound
+// passes 0 as `maxExpansion`.
+GpStatus CheckDataBound(uint64_t available, uint64_t needed, uint64_t maxExpansion);
+// Deflate (PNG, TIFF) gives at most 1032 bytes a byte: a 258-byte match in two bits.
+inline constexpr uint64_t kMaxDeflateExpansion = 1032;
+// LZW (GIF, TIFF) gives at most 4096 bytes a 12-bit code, under 2731 a byte.
+inline constexpr uint64_t kMaxLzwExpansion = 2731;
+
 // Sizes the picture's pixels (and, when paletted, its indices). OutOfMemory on failure.
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted);
 
+// Pixel memory taken as decoded rows arrive, for decoders that give the top row first: the
+// block is reserved whole (memory never written costs nothing) and grows a row at a time, so
+// a file that fails halfway has cost only the rows it gave. Finish turns the rows bottom-up.
+class TopDownRows {
+public:
+    // Reserves `height` rows of `rowBytes` bytes in the empty `rows`.
+    GpStatus Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height);
+    // The next row, zeroed; there is always room for the reserved rows.
+    uint8_t* Add() {
+        rows_->resize(rows_->size() + rowBytes_);
+        return rows_->data() + rows_->size() - rowBytes_;
+    }
+    void Finish();
+
+private:
+    std::vector<uint8_t>* rows_ = nullptr;
+    size_t rowBytes_ = 0;
+};
+
 // Completes a paletted picture whose indices are filled: pads the palette with black so every
-// index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels.
+// index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels
+// (taking their memory now when the picture has none yet).
 void FinishPaletted(Picture& pic);
+
+// Whether any pixel of BGRA bits has a non-zero fourth byte.
+bool AlphaUsed(const std::vector<uint8_t>& bits);
+// Lays BGRA pixels over black when `useAlpha` (each colour times alpha), and clears the
+// fourth byte of every pixel.
+void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha = true);
 
 // Little- and big-endian readers of unaligned values.
 inline uint16_t Le16(const uint8_t* p) {
@@ -127,17 +183,20 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
                   int* fullHeight);
-GpStatus JpegSize(const uint8_t* data, size_t size, int& width, int& height);
 GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out);
-GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height);
 GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out);
-GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height);
-GpStatus LoadIco(const uint8_t* data, size_t size, Picture& out);
-GpStatus IcoSize(const uint8_t* data, size_t size, int& width, int& height);
+// Header readers: `data` holds the first `size` bytes of a file of `fileSize` bytes. Besides
+// the limits they refuse a file too short for the pixels its header claims.
+GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
+GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
+GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
 
 // BMP is read piece by piece so an uncompressed file is never held twice in memory.
 GpStatus LoadBmp(ByteReader& in, Picture& out);
 GpStatus BmpSize(ByteReader& in, int& width, int& height);
+// ICO too: the directory and the entries' headers decide before the chosen entry is read.
+GpStatus LoadIco(ByteReader& in, Picture& out);
+GpStatus IcoSize(ByteReader& in, int& width, int& height);
 
 // Device-independent bitmap as found in a BMP file or an ICO entry.
 struct DibInfo {
@@ -150,6 +209,7 @@ struct DibInfo {
     std::vector<uint32_t> palette;     // BGRX
     uint64_t bitsOffset = 0;
     uint64_t bitsSize = 0;  // bytes of pixel data declared or available (RLE)
+    bool alpha = false;     // the header names an alpha mask for 16- or 32-bit pixels
 };
 // Reads the DIB header at `headerOffset`. For a BMP file `bitsOffset` is the file header's
 // pixel offset; for an ICO entry (icoEntry) the pixels follow the palette and the header's
@@ -160,8 +220,8 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
 GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& out);
 
 // TIFF reads through libtiff from the file.
-GpStatus LoadTiff(const std::string& path, Picture& out);
-GpStatus TiffSize(const std::string& path, int& width, int& height);
+GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out);
+GpStatus TiffSize(const std::string& path, uint64_t fileSize, int& width, int& height);
 
 // Checks shared by the writers: a picture of positive size with pixels.
 bool ValidView(const PixelView& pixels);

@@ -29,14 +29,18 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& out) {
     return ReadStatus::Ok;
 }
 
-bool MayReplace(const std::string& path) {
+int ReplaceRefusal(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) return false;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
     // The write bits are the read-only attribute; they count even for a user who could
     // write anyway.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return ::access(path.c_str(), W_OK) == 0;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+bool MayReplace(const std::string& path) {
+    return ReplaceRefusal(path) == 0;
 }
 
 }  // namespace fileaccess

@@ -14,5 +14,8 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& out);
 // False when `path` exists and may not be replaced: it is a folder, it has no write
 // permission bit (the read-only attribute here), or this user may not write it.
 bool MayReplace(const std::string& path);
+// Why `path` may not be replaced, as an errno value (EISDIR, EACCES, ...); 0 when it may,
+// including when it does not exist.
+int ReplaceRefusal(const std::string& path);
 
 }  // namespace fileaccess

@@ -45,7 +45,8 @@ struct FirstFrame {
     const ColorMapObject* colours = nullptr;
 };
 
-GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, FirstFrame& f) {
+// `available` is the file's size: the frame's compressed rows must fit in it.
+GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, uint64_t available, FirstFrame& f) {
     d.src = MemorySource{data, size, 0};
     int err = 0;
     d.gif = DGifOpen(&d.src, ReadFromMemory, &err);
@@ -77,17 +78,18 @@ GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, FirstFrame
         f.canvasWidth = std::max<int>(d.gif->SWidth, f.left + f.width);
         f.canvasHeight = std::max<int>(d.gif->SHeight, f.top + f.height);
         GpStatus st = CheckSize(f.width, f.height);
+        if (st == GpStatus::Ok) st = CheckSize(f.canvasWidth, f.canvasHeight);
         if (st != GpStatus::Ok) return st;
-        return CheckSize(f.canvasWidth, f.canvasHeight);
+        return CheckDataBound(available, uint64_t(f.width) * uint64_t(f.height), kMaxLzwExpansion);
     }
 }
 
 }  // namespace
 
-GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Decoder d;
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, f);
+    GpStatus st = FindFirstFrame(d, data, size, fileSize, f);
     if (st != GpStatus::Ok) return st;
     width = f.canvasWidth;
     height = f.canvasHeight;
@@ -97,12 +99,22 @@ GpStatus GifSize(const uint8_t* data, size_t size, int& width, int& height) {
 GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out) {
     Decoder d;
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, f);
+    GpStatus st = FindFirstFrame(d, data, size, size, f);
     if (st != GpStatus::Ok) return st;
     if (!f.colours || f.colours->ColorCount <= 0 || !f.colours->Colors) return GpStatus::InvalidParameter;
 
+    // A frame that covers the screen row after row takes its memory as its rows arrive.
+    const bool covered = f.left == 0 && f.top == 0 && f.width == f.canvasWidth && f.height == f.canvasHeight;
+    const bool inOrder = covered && !f.interlaced;
     Picture pic;
-    st = AllocatePicture(pic, f.canvasWidth, f.canvasHeight, true);
+    TopDownRows rows;
+    if (inOrder) {
+        pic.width = f.canvasWidth;
+        pic.height = f.canvasHeight;
+        st = rows.Reserve(pic.indices, size_t(f.canvasWidth), size_t(f.canvasHeight));
+    } else {
+        st = AllocatePicture(pic, f.canvasWidth, f.canvasHeight, true);
+    }
     if (st != GpStatus::Ok) return st;
     const int count = std::min(f.colours->ColorCount, 256);
     pic.palette.resize(size_t(count));
@@ -116,7 +128,6 @@ GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out) {
     // Where the frame does not cover the screen the picture is transparent, that is black:
     // the transparent index when there is one, else a black entry (found or added).
     // A full palette without black loses its indices: the margin is drawn black in the pixels.
-    const bool covered = f.left == 0 && f.top == 0 && f.width == f.canvasWidth && f.height == f.canvasHeight;
     bool dropIndices = false;
     if (!covered) {
         int black = f.transparent;
@@ -146,12 +157,17 @@ GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out) {
     for (int pass = 0; pass < passes; ++pass) {
         const int start = f.interlaced ? kStart[pass] : 0, step = f.interlaced ? kStep[pass] : 1;
         for (int y = start; y < f.height; y += step) {
+            if (inOrder) {
+                if (DGifGetLine(d.gif, rows.Add(), f.width) == GIF_ERROR) return GpStatus::InvalidParameter;
+                continue;
+            }
             if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) return GpStatus::InvalidParameter;
             uint8_t* dst = pic.indices.data() +
                            size_t(f.canvasHeight - 1 - (f.top + y)) * size_t(f.canvasWidth) + size_t(f.left);
             std::memcpy(dst, line.data(), line.size());
         }
     }
+    if (inOrder) rows.Finish();
     // Transparent pixels show black.
     if (f.transparent >= 0 && f.transparent < 256) {
         if (pic.palette.size() <= size_t(f.transparent)) pic.palette.resize(size_t(f.transparent) + 1, 0);

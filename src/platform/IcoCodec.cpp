@@ -3,6 +3,8 @@
 // mask, or alpha for 32-bit entries) become black; PNG entries go through the PNG reader.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/CodecInternal.h"
 
@@ -21,41 +23,48 @@ bool IsPng(const uint8_t* d, size_t n) {
     return n >= 8 && std::memcmp(d, kSig, 8) == 0;
 }
 
-// Reads one directory entry's own header for its true size and depth.
-bool Inspect(const uint8_t* data, Entry& e) {
-    const uint8_t* p = data + e.offset;
-    const size_t n = size_t(e.size);
-    if (IsPng(p, n)) {
-        if (n < 26) return false;
+// Reads one directory entry's own header for its true size and depth. A PNG entry must be
+// long enough for the rows its header claims.
+bool Inspect(ByteReader& in, Entry& e) {
+    SliceReader entry(in, e.offset, e.size);
+    uint8_t p[26] = {};
+    if (entry.read(0, p, 8) && IsPng(p, 8)) {
+        if (!entry.read(0, p, sizeof p)) return false;
         e.png = true;
         e.width = int(std::min<uint32_t>(Be32(p + 16), 0x7FFFFFFF));
         e.height = int(std::min<uint32_t>(Be32(p + 20), 0x7FFFFFFF));
         static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
         int type = p[25];
         e.depth = p[24] * (type <= 6 ? kChannels[type] : 0);
-        return CheckSize(e.width, e.height) == GpStatus::Ok;
+        const uint64_t rowBytes = (uint64_t(e.width) * uint64_t(e.depth) + 7) / 8;
+        return CheckSize(e.width, e.height) == GpStatus::Ok &&
+               CheckDataBound(e.size, rowBytes * uint64_t(e.height), kMaxDeflateExpansion) == GpStatus::Ok;
     }
-    MemoryReader in(p, n);
     DibInfo dib;
-    if (ReadDibHeader(in, 0, 0, true, dib) != GpStatus::Ok) return false;
+    if (ReadDibHeader(entry, 0, 0, true, dib) != GpStatus::Ok) return false;
     e.width = dib.width;
     e.height = dib.height;
     e.depth = dib.bitCount;
     return true;
 }
 
-GpStatus Choose(const uint8_t* data, size_t size, Entry& best) {
-    if (size < 6 || Le16(data) != 0) return GpStatus::UnknownImageFormat;
-    const unsigned count = Le16(data + 4);
+GpStatus Choose(ByteReader& in, Entry& best) {
+    uint8_t head[6];
+    if (!in.read(0, head, sizeof head) || Le16(head) != 0) return GpStatus::UnknownImageFormat;
+    const unsigned count = Le16(head + 4);
+    const uint64_t size = in.size();
+    std::vector<uint8_t> directory(size_t(count) * 16);
+    // A directory cut short keeps the entries it has.
+    const size_t whole = size_t(std::min<uint64_t>(directory.size(), size > 6 ? (size - 6) / 16 * 16 : 0));
+    directory.resize(whole);
+    if (!in.read(6, directory.data(), directory.size())) return GpStatus::Win32Error;
     bool found = false;
-    for (unsigned i = 0; i < count; ++i) {
-        size_t at = 6 + size_t(i) * 16;
-        if (at + 16 > size) break;
+    for (size_t at = 0; at + 16 <= directory.size(); at += 16) {
         Entry e;
-        e.size = Le32(data + at + 8);
-        e.offset = Le32(data + at + 12);
+        e.size = Le32(directory.data() + at + 8);
+        e.offset = Le32(directory.data() + at + 12);
         if (e.offset > size || e.size > size - e.offset || e.size == 0) continue;
-        if (!Inspect(data, e)) continue;
+        if (!Inspect(in, e)) continue;
         int64_t area = int64_t(e.width) * e.height, bestArea = int64_t(best.width) * best.height;
         if (!found || area > bestArea || (area == bestArea && e.depth > best.depth)) {
             best = e;
@@ -71,24 +80,26 @@ uint64_t Stride(int width, int bitCount) {
 
 }  // namespace
 
-GpStatus IcoSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus IcoSize(ByteReader& in, int& width, int& height) {
     Entry e;
-    GpStatus st = Choose(data, size, e);
+    GpStatus st = Choose(in, e);
     if (st != GpStatus::Ok) return st;
     width = e.width;
     height = e.height;
     return GpStatus::Ok;
 }
 
-GpStatus LoadIco(const uint8_t* data, size_t size, Picture& out) {
+GpStatus LoadIco(ByteReader& file, Picture& out) {
     Entry e;
-    GpStatus st = Choose(data, size, e);
+    GpStatus st = Choose(file, e);
     if (st != GpStatus::Ok) return st;
-    const uint8_t* p = data + e.offset;
-    const size_t n = size_t(e.size);
-    if (e.png) return LoadPng(p, n, out);
+    if (e.png) {
+        std::vector<uint8_t> png;
+        st = ReadBytes(file, e.offset, e.size, png, GpStatus::Win32Error);
+        return st == GpStatus::Ok ? LoadPng(png.data(), png.size(), out) : st;
+    }
 
-    MemoryReader in(p, n);
+    SliceReader in(file, e.offset, e.size);
     DibInfo dib;
     st = ReadDibHeader(in, 0, 0, true, dib);
     if (st != GpStatus::Ok) return st;
@@ -97,25 +108,19 @@ GpStatus LoadIco(const uint8_t* data, size_t size, Picture& out) {
     if (st != GpStatus::Ok) return st;
 
     const int w = pic.width, h = pic.height;
-    bool useAlpha = false;
-    if (dib.bitCount == 32) {
-        for (size_t i = 3; i < pic.bits.size() && !useAlpha; i += 4) useAlpha = pic.bits[i] != 0;
-    }
-    if (useAlpha) {
-        for (size_t i = 0; i < pic.bits.size(); i += 4) {
-            unsigned a = pic.bits[i + 3];
-            for (int c = 0; c < 3; ++c) pic.bits[i + c] = uint8_t((pic.bits[i + c] * a + 127) / 255);
-            pic.bits[i + 3] = 0;
-        }
-    } else {
-        for (size_t i = 3; i < pic.bits.size(); i += 4) pic.bits[i] = 0;
+    const bool useAlpha = dib.bitCount == 32 && AlphaUsed(pic.bits);
+    LayOverBlack(pic.bits, useAlpha);
+    if (!useAlpha) {
         // The AND mask follows the colour rows, bottom-up like them: a set bit is transparent.
         const uint64_t maskOffset = dib.bitsOffset + Stride(w, dib.bitCount) * uint64_t(h);
         const uint64_t maskStride = Stride(w, 1);
-        if (maskOffset > n || maskStride * uint64_t(h) > n - maskOffset) return GpStatus::InvalidParameter;
+        if (maskOffset > e.size || maskStride * uint64_t(h) > e.size - maskOffset)
+            return GpStatus::InvalidParameter;
+        std::vector<uint8_t> mask(size_t(maskStride), 0);
         auto* px = reinterpret_cast<uint32_t*>(pic.bits.data());
         for (int y = 0; y < h; ++y) {
-            const uint8_t* mask = p + maskOffset + uint64_t(y) * maskStride;
+            if (!in.read(maskOffset + uint64_t(y) * maskStride, mask.data(), mask.size()))
+                return GpStatus::Win32Error;
             const size_t row = size_t(dib.topDown ? h - 1 - y : y);
             for (int x = 0; x < w; ++x) {
                 if (mask[x >> 3] & (0x80 >> (x & 7))) px[row * size_t(w) + size_t(x)] = 0;

@@ -170,12 +170,22 @@ void ShownSize(const Decoder& d, JDIMENSION w, JDIMENSION h, int& width, int& he
     }
 }
 
+// The limits, and the lower bound of Huffman-coded data: every 8 x 8 block of the first
+// component takes at least one bit. Arithmetic coding has no such bound.
+GpStatus CheckHeader(const Decoder& d, uint64_t available) {
+    GpStatus st = CheckSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (st != GpStatus::Ok || d.cinfo.arith_code || d.cinfo.num_components < 1) return st;
+    const jpeg_component_info& first = d.cinfo.comp_info[0];
+    const uint64_t blocks = uint64_t(first.width_in_blocks) * first.height_in_blocks;
+    return CheckDataBound(available, (blocks + 7) / 8, 1);
+}
+
 }  // namespace
 
-GpStatus JpegSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Decoder d;
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(d.cinfo.image_width, d.cinfo.image_height);
+    GpStatus st = CheckHeader(d, fileSize);
     if (st != GpStatus::Ok) return st;
     ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, width, height);
     return GpStatus::Ok;
@@ -185,7 +195,7 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
                   int* fullHeight) {
     Decoder d;
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(d.cinfo.image_width, d.cinfo.image_height);
+    GpStatus st = CheckHeader(d, size);
     if (st != GpStatus::Ok) return st;
     int fullW, fullH;
     ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, fullW, fullH);

@@ -3,12 +3,12 @@
 // filling a freshly decoded 24-megapixel picture takes a few hundred page faults instead of
 // tens of thousands. Small allocations go through malloc unchanged. Blocks from either path
 // are released with free(), which the standard operator delete calls.
+#include "platform/LargeAllocations.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <new>
-
-#include "platform/LargeAllocations.h"
 
 // Sanitizer builds keep their own allocator, which checks every block.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(LUMARIND_NO_LARGE_ALLOCATOR)
@@ -38,10 +38,18 @@ void* allocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
 
 #endif
 

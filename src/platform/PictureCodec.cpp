@@ -37,6 +37,17 @@ bool FileReader::read(uint64_t offset, void* dst, size_t n) {
     return true;
 }
 
+GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
+                   GpStatus shortRead) {
+    if (n > in.size()) return shortRead;
+    try {
+        out.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    return in.read(offset, out.data(), out.size()) ? GpStatus::Ok : shortRead;
+}
+
 Format DetectFormatOfBytes(const uint8_t* d, size_t n) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;
@@ -58,6 +69,12 @@ GpStatus CheckSize(int64_t width, int64_t height) {
     return GpStatus::Ok;
 }
 
+GpStatus CheckDataBound(uint64_t available, uint64_t needed, uint64_t maxExpansion) {
+    if (maxExpansion == 0 || available >= needed) return GpStatus::Ok;
+    return available >= (needed + maxExpansion - 1) / maxExpansion ? GpStatus::Ok
+                                                                   : GpStatus::InvalidParameter;
+}
+
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
     platform::UseLargeAllocations();
     GpStatus st = CheckSize(width, height);
@@ -75,7 +92,32 @@ GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
     return GpStatus::Ok;
 }
 
+GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height) {
+    platform::UseLargeAllocations();
+    rows_ = &rows;
+    rowBytes_ = rowBytes;
+    rows.clear();
+    try {
+        rows.reserve(rowBytes * height);
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    return GpStatus::Ok;
+}
+
+void TopDownRows::Finish() {
+    std::vector<uint8_t>& rows = *rows_;
+    const size_t height = rowBytes_ ? rows.size() / rowBytes_ : 0;
+    for (size_t top = 0, bottom = height; top + 1 < bottom; ++top) {
+        --bottom;
+        std::swap_ranges(rows.begin() + ptrdiff_t(top * rowBytes_),
+                         rows.begin() + ptrdiff_t((top + 1) * rowBytes_),
+                         rows.begin() + ptrdiff_t(bottom * rowBytes_));
+    }
+}
+
 void FinishPaletted(Picture& pic) {
+    if (pic.bits.size() != pic.indices.size() * 4) pic.bits.assign(pic.indices.size() * 4, 0);
     uint8_t maxIndex = 0;
     for (uint8_t i : pic.indices) maxIndex = std::max(maxIndex, i);
     if (pic.palette.size() < size_t(maxIndex) + 1) pic.palette.resize(size_t(maxIndex) + 1, 0);
@@ -89,6 +131,25 @@ void FinishPaletted(Picture& pic) {
     }
     uint32_t* px = reinterpret_cast<uint32_t*>(pic.bits.data());
     for (size_t i = 0, n = pic.indices.size(); i < n; ++i) px[i] = pic.palette[pic.indices[i]] & 0x00FFFFFFu;
+}
+
+bool AlphaUsed(const std::vector<uint8_t>& bits) {
+    for (size_t i = 3, n = bits.size(); i < n; i += 4) {
+        if (bits[i] != 0) return true;
+    }
+    return false;
+}
+
+void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha) {
+    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
+        unsigned a = bits[i + 3];
+        if (useAlpha && a != 255) {
+            bits[i] = uint8_t((bits[i] * a + 127) / 255);
+            bits[i + 1] = uint8_t((bits[i + 1] * a + 127) / 255);
+            bits[i + 2] = uint8_t((bits[i + 2] * a + 127) / 255);
+        }
+        bits[i + 3] = 0;
+    }
 }
 
 int ParseExifOrientation(const uint8_t* d, size_t n) {
@@ -194,54 +255,55 @@ GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, ui
     return GpStatus::Ok;
 }
 
-// Reads the first `size` bytes of the file.
-GpStatus ReadAll(int fd, uint64_t size, std::vector<uint8_t>& data) {
+// Reads bytes `data.size()` up to `size` of the file, after those already in `data`.
+GpStatus ReadUpTo(int fd, uint64_t size, std::vector<uint8_t>& data) {
     if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
+    const size_t have = std::min(data.size(), size_t(size));
     try {
         data.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
     FileReader reader(fd, size);
-    return reader.read(0, data.data(), data.size()) ? GpStatus::Ok : GpStatus::Win32Error;
+    return reader.read(have, data.data() + have, data.size() - have) ? GpStatus::Ok : GpStatus::Win32Error;
 }
 
-GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, int& width, int& height) {
+GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, uint64_t fileSize, int& width, int& height) {
     switch (format) {
         case Format::Jpeg:
-            return JpegSize(d, n, width, height);
+            return JpegSize(d, n, fileSize, width, height);
         case Format::Png:
-            return PngSize(d, n, width, height);
+            return PngSize(d, n, fileSize, width, height);
         case Format::Gif:
-            return GifSize(d, n, width, height);
-        case Format::Ico:
-            return IcoSize(d, n, width, height);
+            return GifSize(d, n, fileSize, width, height);
         default:
             return GpStatus::UnknownImageFormat;
     }
 }
 
-// The headers of a picture usually sit in its first bytes: those are tried first, and the
-// whole file only when they do not suffice.
+// The headers of a picture usually sit in its first bytes: those are read and judged first,
+// and the whole file only when they do not suffice.
 constexpr uint64_t kHeaderPrefix = 256 * 1024;
 
-GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height) {
-    std::vector<uint8_t> data;
-    // An icon's directory may name pictures anywhere in the file, so it is read whole.
-    if (size > kHeaderPrefix && format != Format::Ico) {
-        GpStatus st = ReadAll(fd, kHeaderPrefix, data);
+// Measures a JPEG, PNG or GIF file from its header; `data` keeps the bytes read, the first
+// ones of the file or all of it.
+GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height,
+                      std::vector<uint8_t>& data) {
+    data.clear();
+    if (size > kHeaderPrefix) {
+        GpStatus st = ReadUpTo(fd, kHeaderPrefix, data);
         if (st != GpStatus::Ok) return st;
-        st = SizeOfBytes(format, data.data(), data.size(), width, height);
+        st = SizeOfBytes(format, data.data(), data.size(), size, width, height);
         // A picture too large is refused from its header, whatever follows.
         if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
     }
-    GpStatus st = ReadAll(fd, size, data);
+    GpStatus st = ReadUpTo(fd, size, data);
     if (st != GpStatus::Ok) return st;
-    return SizeOfBytes(format, data.data(), data.size(), width, height);
+    return SizeOfBytes(format, data.data(), data.size(), size, width, height);
 }
 
 // Loads or measures one file: `scaled` asks for the JPEG reduced decode, `sizeOnly` for the
-// header alone.
+// header alone. The header is judged before the rest of the file is read.
 GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, Picture& out, int& width,
               int& height) {
     OpenFile file(path);
@@ -253,18 +315,21 @@ GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnl
     Format format = DetectFormatOfBytes(head, headSize);
     if (format == Format::Unknown) return GpStatus::UnknownImageFormat;
 
+    FileReader reader(file.fd(), size);
     if (format == Format::Bmp) {
-        FileReader reader(file.fd(), size);
         if (sizeOnly) return BmpSize(reader, width, height);
         st = LoadBmp(reader, out);
+    } else if (format == Format::Ico) {
+        if (sizeOnly) return IcoSize(reader, width, height);
+        st = LoadIco(reader, out);
     } else if (format == Format::Tiff) {
-        if (sizeOnly) return TiffSize(path, width, height);
-        st = LoadTiff(path, out);
-    } else if (sizeOnly) {
-        return SizeFromFile(format, file.fd(), size, width, height);
+        if (sizeOnly) return TiffSize(path, size, width, height);
+        st = LoadTiff(path, size, out);
     } else {
         std::vector<uint8_t> data;
-        st = ReadAll(file.fd(), size, data);
+        st = SizeFromFile(format, file.fd(), size, width, height, data);
+        if (sizeOnly || st != GpStatus::Ok) return st;
+        st = ReadUpTo(file.fd(), size, data);
         if (st != GpStatus::Ok) return st;
         const uint8_t* d = data.data();
         size_t n = data.size();
@@ -276,9 +341,6 @@ GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnl
                 break;
             case Format::Gif:
                 st = LoadGif(d, n, out);
-                break;
-            case Format::Ico:
-                st = LoadIco(d, n, out);
                 break;
             default:
                 return GpStatus::UnknownImageFormat;

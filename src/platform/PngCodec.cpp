@@ -84,6 +84,13 @@ bool ReadImage(Reader& r, png_bytep* rows) {
     return true;
 }
 
+// Rows of a picture that is not interlaced, each taking its memory as it is decoded.
+bool ReadRows(Reader& r, TopDownRows& rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(r.png, rows.Add(), nullptr);
+    return true;
+}
+
 bool ReadPalette(Reader& r, Picture& pic) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_colorp colours = nullptr;
@@ -103,25 +110,21 @@ bool ReadPalette(Reader& r, Picture& pic) {
     return true;
 }
 
-// Lays BGRA pixels over black and clears the fourth byte.
-void OverBlack(std::vector<uint8_t>& bits) {
-    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
-        unsigned a = bits[i + 3];
-        if (a != 255) {
-            bits[i] = uint8_t((bits[i] * a + 127) / 255);
-            bits[i + 1] = uint8_t((bits[i + 1] * a + 127) / 255);
-            bits[i + 2] = uint8_t((bits[i + 2] * a + 127) / 255);
-        }
-        bits[i + 3] = 0;
-    }
+// The limits, and the deflated rows' lower bound: the file must be long enough to hold the
+// claimed rows at the best ratio deflate can reach.
+GpStatus CheckHeader(const Reader& r, uint64_t available) {
+    GpStatus st = CheckSize(r.width, r.height);
+    if (st != GpStatus::Ok) return st;
+    const uint64_t bits = uint64_t(r.width) * png_get_channels(r.png, r.info) * uint64_t(r.bitDepth);
+    return CheckDataBound(available, uint64_t(r.height) * ((bits + 7) / 8), kMaxDeflateExpansion);
 }
 
 }  // namespace
 
-GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height) {
+GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(r.width, r.height);
+    GpStatus st = CheckHeader(r, fileSize);
     if (st != GpStatus::Ok) return st;
     width = int(r.width);
     height = int(r.height);
@@ -131,27 +134,37 @@ GpStatus PngSize(const uint8_t* data, size_t size, int& width, int& height) {
 GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckSize(r.width, r.height);
+    GpStatus st = CheckHeader(r, size);
     if (st != GpStatus::Ok) return st;
     if (!SetTransforms(r)) return GpStatus::InvalidParameter;
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
+    const size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
     Picture pic;
-    st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
-    if (st != GpStatus::Ok) return st;
-    std::vector<png_bytep> rows;
-    try {
-        rows.resize(r.height);
-        if (paletted) pic.palette.assign(256, 0);
-    } catch (const std::bad_alloc&) {
-        return GpStatus::OutOfMemory;
+    if (png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
+        pic.width = int(r.width);
+        pic.height = int(r.height);
+        TopDownRows rows;
+        st = rows.Reserve(paletted ? pic.indices : pic.bits, stride, r.height);
+        if (st != GpStatus::Ok) return st;
+        if (!ReadRows(r, rows)) return GpStatus::InvalidParameter;
+        rows.Finish();
+    } else {
+        // Every pass of an interlaced picture reaches every part of it.
+        st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
+        if (st != GpStatus::Ok) return st;
+        std::vector<png_bytep> rows;
+        try {
+            rows.resize(r.height);
+        } catch (const std::bad_alloc&) {
+            return GpStatus::OutOfMemory;
+        }
+        // Bottom-up: the file's first row is the last row in memory.
+        uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
+        for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
+        if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
     }
-    // Bottom-up: the file's first row is the last row in memory.
-    uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
-    size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
-    for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
-    if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
-
     if (paletted) {
+        pic.palette.assign(256, 0);
         if (!ReadPalette(r, pic)) return GpStatus::InvalidParameter;
         png_colorp colours = nullptr;
         int count = 0;
@@ -160,7 +173,7 @@ GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
         pic.bitsPerPixel = r.bitDepth == 1 ? 1 : (r.bitDepth <= 4 ? 4 : 8);
         FinishPaletted(pic);
     } else {
-        if (r.hasAlpha) OverBlack(pic.bits);
+        if (r.hasAlpha) LayOverBlack(pic.bits);
         pic.bitsPerPixel = r.hasAlpha ? 32 : 24;
     }
     out = std::move(pic);

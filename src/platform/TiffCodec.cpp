@@ -2,6 +2,7 @@
 // alpha laid over black; and uncompressed 24-bit RGB written.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,49 +26,108 @@ int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// What one allocation of the library may take while it reads the directory; raised for a
+// file's strip or tile buffers only once its data has been found long enough for them.
+constexpr tmsize_t kLibraryAllocCap = tmsize_t(64) << 20;
 // No single allocation of the library may exceed what the largest picture needs.
-constexpr tmsize_t kMaxLibraryAlloc = tmsize_t(kMaxPixels) * 8;
+constexpr uint64_t kMaxLibraryAlloc = uint64_t(kMaxPixels) * 8;
 
 struct Reader {
     TIFF* tif = nullptr;
     bool failed = false;
-    ~Reader() {
+    ~Reader() { close(); }
+    void close() {
         if (tif) TIFFClose(tif);
+        tif = nullptr;
     }
 };
 
-GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& height) {
+bool OpenWithCap(Reader& r, const std::string& path, tmsize_t cap) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    if (!opts) return GpStatus::OutOfMemory;
+    if (!opts) return false;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, NoteError, &r.failed);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibraryAlloc);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, cap);
     // "m": read through the file, not a mapping, so a file changed under us cannot fault.
     r.tif = TIFFOpenExt(path.c_str(), "rm", opts);
     TIFFOpenOptionsFree(opts);
-    if (!r.tif) return GpStatus::InvalidParameter;
+    return r.tif != nullptr;
+}
+
+// The most a byte of compressed data gives in the compressions with a known bound; 0 for the
+// others (JPEG, fax, LZMA, ZSTD, ...).
+uint64_t MaxExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;  // two bytes repeat one byte up to 128 times
+        case COMPRESSION_LZW:
+            return kMaxLzwExpansion;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return kMaxDeflateExpansion;
+        default:
+            return 0;
+    }
+}
+
+// Refuses a file whose strips or tiles are too short for the rows the directory claims, and
+// gives the largest buffer the library will need for one strip or tile.
+GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& largestBuffer) {
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t available = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if (offset < fileSize) available += std::min(bytes, fileSize - offset);
+    }
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const uint64_t needed = uint64_t(TIFFScanlineSize64(tif)) * height * planes;
+    GpStatus st = CheckDataBound(available, needed, MaxExpansion(compression));
+    if (st != GpStatus::Ok) return st;
+    // The RGBA reader takes up to four planes' strips or tiles at once.
+    largestBuffer = uint64_t(tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif)) * (planes > 1 ? 4 : 1);
+    return GpStatus::Ok;
+}
+
+GpStatus Open(Reader& r, const std::string& path, uint64_t fileSize, uint32_t& width, uint32_t& height) {
+    if (!OpenWithCap(r, path, kLibraryAllocCap)) return GpStatus::InvalidParameter;
     if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
         return GpStatus::InvalidParameter;
-    return CheckSize(width, height);
+    GpStatus st = CheckSize(width, height);
+    if (st != GpStatus::Ok) return st;
+    uint64_t largest = 0;
+    st = CheckData(r.tif, height, fileSize, largest);
+    if (st != GpStatus::Ok || largest + (1 << 20) <= uint64_t(kLibraryAllocCap)) return st;
+    // Large strips (one strip for the whole picture is common) need a higher cap.
+    r.close();
+    const uint64_t cap = std::min(largest + (1 << 20), kMaxLibraryAlloc);
+    if (!OpenWithCap(r, path, tmsize_t(cap))) return GpStatus::InvalidParameter;
+    return GpStatus::Ok;
 }
 
 }  // namespace
 
-GpStatus TiffSize(const std::string& path, int& width, int& height) {
+GpStatus TiffSize(const std::string& path, uint64_t fileSize, int& width, int& height) {
     Reader r;
     uint32_t w = 0, h = 0;
-    GpStatus st = Open(r, path, w, h);
+    GpStatus st = Open(r, path, fileSize, w, h);
     if (st != GpStatus::Ok) return st;
     width = int(w);
     height = int(h);
     return GpStatus::Ok;
 }
 
-GpStatus LoadTiff(const std::string& path, Picture& out) {
+GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out) {
     Reader r;
     uint32_t w = 0, h = 0;
-    GpStatus st = Open(r, path, w, h);
+    GpStatus st = Open(r, path, fileSize, w, h);
     if (st != GpStatus::Ok) return st;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(r.tif, message)) return GpStatus::UnknownImageFormat;

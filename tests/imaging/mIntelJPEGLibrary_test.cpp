@@ -136,7 +136,8 @@ TEST(mIntelJPEGLibraryTest, ReplacedFileKeepsItsTimesAndPermissions) {
     TempDir dir;
     const std::string path = dir.file("old.jpg");
     testsupport::writeFile(path, "former");
-    ::chmod(path.c_str(), 0444);
+    // Unusual but writable: a read-only file is refused, not replaced.
+    ::chmod(path.c_str(), 0604);
     const timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     cDIBSection s;
@@ -145,7 +146,7 @@ TEST(mIntelJPEGLibraryTest, ReplacedFileKeepsItsTimesAndPermissions) {
     ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, path, 80));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
     EXPECT_EQ(codec::DetectFormat(path), codec::Format::Jpeg);

@@ -341,8 +341,9 @@ TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
         EXPECT_EQ(testsupport::readFile(target), "the old picture");
         const auto messages = Messages();
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[1], "Failed to save the picture to the file: '" + QString::fromStdString(target) + "'")
-            << "the message names the file the user chose";
+        EXPECT_EQ(messages[1], "Failed to save the picture to the file: '" + QString::fromStdString(target) +
+                                   "'\nFile too large")
+            << "the message names the file the user chose, and why it failed";
         EXPECT_TRUE(gPictureChanged);
         EXPECT_EQ(w->UndoMax(), history) << "nothing was reopened";
         EXPECT_EQ(w->Canvas->DIB.Width(), 20);

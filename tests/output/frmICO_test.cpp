@@ -118,8 +118,8 @@ TEST_F(IconTest, AnUnwritableTargetIsReported) {
     const std::string target = dir.file("missing/x.ico");
     EXPECT_EQ(SaveIcon(target), "");
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0],
-              "Failed to save the picture to the file: '" + QString::fromStdString(target) + "'");
+    EXPECT_EQ(Messages()[0], "Failed to save the picture to the file: '" + QString::fromStdString(target) +
+                                 "'\nNo such file or directory");
     EXPECT_TRUE(gPictureChanged);
 }
 

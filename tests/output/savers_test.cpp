@@ -275,10 +275,29 @@ TEST_F(SaversTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
             EXPECT_EQ(testsupport::readFile(target), "old");
         const auto messages = Messages();
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(),
-                  "Failed to save the picture to the file: '" + QString::fromStdString(target) + "'");
+        EXPECT_EQ(messages.back(), "Failed to save the picture to the file: '" +
+                                       QString::fromStdString(target) + "'\nFile too large")
+            << "the system's reason on a second line";
         EXPECT_TRUE(gPictureChanged);
         EXPECT_EQ(gOptimizedFileSize, -5) << "no size read-out after a failed save";
+    }
+}
+
+TEST_F(SaversTest, AReadOnlyFileIsRefusedAndKept) {
+    for (const char* type : {"GIF .gif", "PNG .png", "TIFF .tif", "Bitmap .bmp"}) {
+        SCOPED_TRACE(type);
+        QuestionService::instance().clear();
+        auto saver = CreateSaver(type);
+        const std::string ext = std::string(type).substr(std::string(type).find('.'));
+        const std::string target = dir.file(std::string("locked") + ext);
+        testsupport::writeFile(target, "old");
+        fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (std::string(type) == "Bitmap .bmp") QuestionService::instance().queueAnswer(vb::vbYes);
+        EXPECT_EQ(Save(saver.get(), host, target), "");
+        EXPECT_EQ(testsupport::readFile(target), "old");
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "Failed to save the picture to the file: '" +
+                                         QString::fromStdString(target) + "'\nPermission denied");
     }
 }
 
@@ -287,8 +306,8 @@ TEST_F(SaversTest, AMissingFolderFailsWithTheMessage) {
     auto saver = CreateSaver("PNG .png");
     EXPECT_EQ(Save(saver.get(), host, target), "");
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0],
-              "Failed to save the picture to the file: '" + QString::fromStdString(target) + "'");
+    EXPECT_EQ(Messages()[0], "Failed to save the picture to the file: '" + QString::fromStdString(target) +
+                                 "'\nNo such file or directory");
     EXPECT_TRUE(gPictureChanged);
 }
 

@@ -29,8 +29,9 @@ struct BmpShape {
     int bitCount = 24;
     uint32_t compression = 0;
     bool coreHeader = false;
+    bool v5Header = false;          // the masks (alpha too) go inside a 124-byte header
     std::vector<uint32_t> palette;  // 0x00RRGGBB
-    std::vector<uint32_t> masks;    // red, green, blue for bit fields
+    std::vector<uint32_t> masks;    // red, green, blue (alpha) for bit fields
     std::string pixels;             // as stored
 };
 
@@ -40,11 +41,13 @@ std::string MakeBmp(const BmpShape& s) {
         Put32(info, 12), Put16(info, unsigned(s.width)), Put16(info, unsigned(s.height)), Put16(info, 1);
         Put16(info, unsigned(s.bitCount));
     } else {
-        Put32(info, 40), Put32(info, uint32_t(s.width)), Put32(info, uint32_t(s.height)), Put16(info, 1);
-        Put16(info, unsigned(s.bitCount)), Put32(info, s.compression), Put32(info, uint32_t(s.pixels.size()));
-        Put32(info, 2835), Put32(info, 2835), Put32(info, uint32_t(s.palette.size())), Put32(info, 0);
+        Put32(info, s.v5Header ? 124 : 40), Put32(info, uint32_t(s.width)), Put32(info, uint32_t(s.height));
+        Put16(info, 1), Put16(info, unsigned(s.bitCount)), Put32(info, s.compression);
+        Put32(info, uint32_t(s.pixels.size())), Put32(info, 2835), Put32(info, 2835);
+        Put32(info, uint32_t(s.palette.size())), Put32(info, 0);
     }
     for (uint32_t m : s.masks) Put32(info, m);
+    if (s.v5Header) info.resize(124, '\0');
     for (uint32_t c : s.palette) {
         info += char(c & 255), info += char((c >> 8) & 255), info += char((c >> 16) & 255);
         if (!s.coreHeader) info += char(0);
@@ -240,6 +243,69 @@ TEST(CodecBmp, TruncatedAndMalformedFilesFail) {
     testsupport::writeFile(dir.file("rle_overrun.bmp"), MakeBmp(s));
     Picture pic;
     EXPECT_NE(codec::LoadPicture(dir.file("rle_overrun.bmp"), pic), GpStatus::Ok);
+}
+
+TEST(CodecBmp, AlphaNamedByTheHeaderIsLaidOverBlack) {
+    // One row: half-transparent orange, opaque white, fully transparent grey; blue, green,
+    // red, alpha a pixel.
+    const std::string halfWhiteClear("\x32\x64\xC8\x80\xFF\xFF\xFF\xFF\x80\x80\x80\x00", 12);
+    const std::string noAlpha("\x32\x64\xC8\x00\xFF\xFF\xFF\x00\x80\x80\x80\x00", 12);
+    const std::vector<uint32_t> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const std::vector<uint32_t> overBlack = {0x643219, 0xFFFFFF, 0};
+    const std::vector<uint32_t> opaque = {0xC86432, 0xFFFFFF, 0x808080};
+    struct AlphaCase {
+        const char* name;
+        bool v5;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        std::string pixels;
+        std::vector<uint32_t> shown;
+    };
+    const AlphaCase cases[] = {
+        {"v5 bit fields with an alpha mask", true, 3, argb, halfWhiteClear, overBlack},
+        {"v5 plain pixels with an alpha mask", true, 0, argb, halfWhiteClear, overBlack},
+        {"alpha bit fields", false, 6, argb, halfWhiteClear, overBlack},
+        {"v5 with an alpha mask but every alpha zero", true, 3, argb, noAlpha, opaque},
+        {"v5 without an alpha mask", true, 3, {0xFF0000, 0xFF00, 0xFF, 0}, halfWhiteClear, opaque},
+        {"plain header: the fourth byte is no alpha", false, 0, {}, halfWhiteClear, opaque},
+    };
+    TempDir dir;
+    for (const AlphaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpShape s;
+        s.width = 3;
+        s.height = 1;
+        s.bitCount = 32;
+        s.compression = c.compression;
+        s.v5Header = c.v5;
+        s.masks = c.masks;
+        s.pixels = c.pixels;
+        testsupport::writeFile(dir.file("alpha.bmp"), MakeBmp(s));
+        Picture pic;
+        ASSERT_EQ(codec::LoadPicture(dir.file("alpha.bmp"), pic), GpStatus::Ok);
+        ASSERT_EQ(pic.width, 3);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelAt(pic, x, 0), c.shown[size_t(x)]) << std::hex << "pixel " << x;
+    }
+}
+
+TEST(CodecBmp, AnRleMovePastTheLastRowEndsThePicture) {
+    // Bottom row: a run of 4, 6, 4; then a move of two rows, past the top row, which stays black.
+    for (const std::string& rle :
+         {std::string("\x03\x46\x00\x02\x00\x02", 6), std::string("\x03\x46\x00\x02\x01\x05\x00\x01", 8)}) {
+        BmpShape s;
+        s.bitCount = 4;
+        s.compression = 2;
+        for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x101010);
+        s.pixels = rle;
+        TempDir dir;
+        testsupport::writeFile(dir.file("delta.bmp"), MakeBmp(s));
+        Picture pic;
+        ASSERT_EQ(codec::LoadPicture(dir.file("delta.bmp"), pic), GpStatus::Ok);
+        EXPECT_EQ(pic.indices, (std::vector<uint8_t>{4, 6, 4, 0, 0, 0}));
+        EXPECT_EQ(PixelAt(pic, 0, 0), 0u);
+        EXPECT_EQ(PixelAt(pic, 0, 1), 0x404040u);
+    }
 }
 
 }  // namespace

@@ -94,15 +94,6 @@ TEST(CodecErrors, ValidSignatureFollowedByNoiseFails) {
     }
 }
 
-uint32_t Crc32(const std::string& s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : s) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
 std::string Be32(uint32_t v) {
     return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
 }
@@ -114,8 +105,8 @@ std::string Le32(uint32_t v) {
 std::string PngClaiming(uint32_t w, uint32_t h) {
     std::string ihdr = "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x02\0\0\0", 5);
     std::string idat = "IDAT" + std::string(32, '\0');
-    return std::string("\x89PNG\r\n\x1A\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr)) + Be32(32) + idat +
-           Be32(Crc32(idat));
+    return std::string("\x89PNG\r\n\x1A\n", 8) + Be32(13) + ihdr + Be32(testsupport::crc32(ihdr)) + Be32(32) +
+           idat + Be32(testsupport::crc32(idat));
 }
 
 std::string BmpClaiming(uint32_t w, uint32_t h) {

@@ -34,9 +34,13 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::folder() const { return path_.string() + "/"; }
+std::string TempDir::folder() const {
+    return path_.string() + "/";
+}
 
-std::string TempDir::file(const std::string& name) const { return (path_ / name).string(); }
+std::string TempDir::file(const std::string& name) const {
+    return (path_ / name).string();
+}
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
     oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -66,6 +70,15 @@ ScopedEnv::~ScopedEnv() {
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
 }
 
 std::string readFile(const std::filesystem::path& p) {

@@ -2,6 +2,7 @@
 // Helpers for tests: a fresh temporary folder per test and small files written on demand.
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ private:
 };
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
+// The CRC-32 of PNG chunks and zlib (polynomial 0xEDB88320).
+uint32_t crc32(const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
 
 }  // namespace testsupport

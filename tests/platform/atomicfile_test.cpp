@@ -1,0 +1,125 @@
+// Replacing files: through a symbolic link, never onto a read-only file, with the system's
+// reason when the disk refuses, and with nothing left in the folder when the writer dies.
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::TempDir;
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "photos");
+    testsupport::writeFile(dir.path() / "photos" / "real.jpg", "old");
+    ::chmod((dir.path() / "photos" / "real.jpg").c_str(), 0640);
+    // A relative link into another folder, and a link to that link.
+    fs::create_symlink("photos/real.jpg", dir.path() / "link.jpg");
+    fs::create_symlink("link.jpg", dir.path() / "link2.jpg");
+    for (const char* name : {"link.jpg", "link2.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(atomicfile::WriteBytes(dir.file(name), std::string("new ") + name));
+        EXPECT_TRUE(fs::is_symlink(dir.path() / name));
+        EXPECT_EQ(testsupport::readFile(dir.path() / "photos" / "real.jpg"), std::string("new ") + name);
+        EXPECT_EQ(fs::status(dir.path() / "photos" / "real.jpg").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"link.jpg", "link2.jpg", "photos"}));
+    EXPECT_EQ(Names(dir.path() / "photos"), (std::set<std::string>{"real.jpg"}));
+
+    // A link to a file not there yet makes that file.
+    fs::create_symlink("photos/later.jpg", dir.path() / "later.jpg");
+    ASSERT_TRUE(atomicfile::WriteBytes(dir.file("later.jpg"), "first"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "later.jpg"));
+    EXPECT_EQ(testsupport::readFile(dir.path() / "photos" / "later.jpg"), "first");
+}
+
+TEST(AtomicFile, ARefusedWriteSaysWhyAndKeepsTheFile) {
+    TempDir dir;
+    const std::string readOnly = dir.file("locked.png");
+    testsupport::writeFile(readOnly, "old");
+    ::chmod(readOnly.c_str(), 0444);
+    fs::create_directories(dir.path() / "folder.png");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", readOnly, "Permission denied"},
+        {"a folder", dir.file("folder.png"), "Is a directory"},
+        {"missing folder", dir.file("missing/x.png"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(atomicfile::WriteBytes(c.path, "new", &error));
+        EXPECT_EQ(atomicfile::LastFailureReason(), c.reason);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(testsupport::readFile(readOnly), "old");
+    EXPECT_EQ(fs::status(readOnly).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    {
+        testsupport::FileSizeLimit full(4);
+        EXPECT_FALSE(atomicfile::WriteBytes(dir.file("big.png"), "more than four bytes"));
+    }
+    EXPECT_EQ(atomicfile::LastFailureReason(), "File too large");
+    // A writer that gives up on its content is no failure of the disk.
+    EXPECT_FALSE(atomicfile::WriteFile(dir.file("gave-up.png"), [](std::FILE*) { return false; }));
+    EXPECT_EQ(atomicfile::LastFailureReason(), "");
+    EXPECT_TRUE(atomicfile::WriteBytes(dir.file("fine.png"), "fine"));
+    EXPECT_EQ(atomicfile::LastFailureReason(), "");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"locked.png", "folder.png", "fine.png"}));
+}
+
+TEST(AtomicFile, AWriterKilledHalfwayLeavesNothingBehind) {
+    TempDir dir;
+    const std::string target = dir.file("photo.jpg");
+    testsupport::writeFile(target, "the old picture");
+    for (bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+        if (!existing) fs::remove(target);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            atomicfile::WriteFile(target, [](std::FILE* f) {
+                std::fputs("half a picture", f);
+                std::fflush(f);
+                ::raise(SIGKILL);
+                return true;
+            });
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (existing) {
+            EXPECT_EQ(Names(dir.path()), std::set<std::string>{"photo.jpg"});
+            EXPECT_EQ(testsupport::readFile(target), "the old picture");
+        } else {
+            EXPECT_TRUE(Names(dir.path()).empty());
+        }
+    }
+}
+
+}  // namespace

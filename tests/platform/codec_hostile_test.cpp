@@ -1,0 +1,173 @@
+// Tiny hostile files whose headers claim a picture just inside the limits (16,000 x 15,625):
+// each is refused, and refusing it costs the process almost no memory. The loads run in a
+// forked child so that its peak resident size measures them alone.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/PictureCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr uint32_t kWidth = 16000, kHeight = 15625;
+
+void Le16(std::string& s, uint32_t v) {
+    s += char(v & 255), s += char((v >> 8) & 255);
+}
+void Le32(std::string& s, uint32_t v) {
+    Le16(s, v & 0xFFFF), Le16(s, v >> 16);
+}
+void Be32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 255);
+}
+
+void PngChunk(std::string& png, const char* type, const std::string& data) {
+    Be32(png, uint32_t(data.size()));
+    const std::string body = type + data;
+    png += body;
+    Be32(png, testsupport::crc32(body));
+}
+
+// A PNG of 8-bit RGBA whose few deflated bytes stand for a gigabyte of rows.
+std::string HostilePng() {
+    std::string png("\x89PNG\r\n\x1a\n", 8), ihdr;
+    Be32(ihdr, kWidth), Be32(ihdr, kHeight);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    PngChunk(png, "IHDR", ihdr);
+    PngChunk(png, "IDAT",
+             std::string("\x78\x9c\xed\xc1\x01\x0d\x00\x00\x00\xc2\xa0\xf7\x4f\x6d\x0e\x37", 16));
+    PngChunk(png, "IEND", "");
+    return png;
+}
+
+// A one-strip grey TIFF (122 bytes of header and directory) and a few bytes of strip data.
+std::string HostileTiff(uint16_t compression, uint32_t stripBytes) {
+    std::string t("II*\0", 4);
+    Le32(t, 8);
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const Entry entries[] = {{256, 4, kWidth},      {257, 4, kHeight}, {258, 3, 8},
+                             {259, 3, compression}, {262, 3, 1},       {273, 4, 122},
+                             {277, 3, 1},           {278, 4, kHeight}, {279, 4, stripBytes}};
+    Le16(t, sizeof entries / sizeof entries[0]);
+    for (const Entry& e : entries) {
+        Le16(t, e.tag), Le16(t, e.type), Le32(t, 1);
+        if (e.type == 3) {
+            Le16(t, e.value), Le16(t, 0);
+        } else {
+            Le32(t, e.value);
+        }
+    }
+    Le32(t, 0);
+    return t + std::string("\x78\x9c\x63\x60\x18\x05\x00\x00\x00\x00", 10);
+}
+
+// A real baseline JPEG whose frame header is made to claim the large size; its scan data is
+// that of a small picture, so the file ends long before the picture would.
+std::string TruncatedJpeg() {
+    std::vector<uint8_t> bits(64 * 64 * 4);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(i * 7);
+    std::vector<uint8_t> jpeg;
+    EXPECT_EQ(codec::EncodeJpeg(PixelView{64, 64, bits.data()}, 90, jpeg), GpStatus::Ok);
+    std::string s(jpeg.begin(), jpeg.end() - 2);  // without its end marker
+    const size_t sof = s.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    s[sof + 5] = char(kHeight >> 8), s[sof + 6] = char(kHeight & 255);
+    s[sof + 7] = char(kWidth >> 8), s[sof + 8] = char(kWidth & 255);
+    return s;
+}
+
+// A GIF frame as large as its screen with a dozen bytes of LZW data.
+std::string HostileGif() {
+    std::string g = "GIF89a";
+    Le16(g, kWidth), Le16(g, kHeight);
+    g += std::string("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);  // two colours
+    g += ',';
+    Le16(g, 0), Le16(g, 0), Le16(g, kWidth), Le16(g, kHeight);
+    g += std::string("\x00\x02\x0c\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\xb4\xda\x8b\xb3\x00;", 17);
+    return g;
+}
+
+// An icon whose one entry is the hostile PNG.
+std::string HostileIco() {
+    std::string ico;
+    const std::string png = HostilePng();
+    Le16(ico, 0), Le16(ico, 1), Le16(ico, 1);
+    ico += std::string("\x00\x00\x00\x00", 4);
+    Le16(ico, 1), Le16(ico, 32), Le32(ico, uint32_t(png.size())), Le32(ico, 22);
+    return ico + png;
+}
+
+struct Outcome {
+    GpStatus load = GpStatus::Ok;
+    GpStatus scaled = GpStatus::Ok;
+    GpStatus size = GpStatus::Ok;
+    long growthKb = -1;
+};
+
+// Loads, loads reduced and measures `path` in a child process; the child's peak resident
+// size grows only by what these calls take.
+Outcome LoadInChild(const std::string& path) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        Outcome o;
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        Picture pic, small;
+        int w = 0, h = 0;
+        o.load = codec::LoadPicture(path, pic);
+        o.scaled = codec::LoadPictureScaled(path, 16, 16, small);
+        o.size = codec::ReadPictureSize(path, w, h);
+        ::getrusage(RUSAGE_SELF, &after);
+        o.growthKb = after.ru_maxrss - before.ru_maxrss;
+        const bool sent = ::write(fds[1], &o, sizeof o) == ssize_t(sizeof o);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Outcome o;
+    if (pid < 0 || ::read(fds[0], &o, sizeof o) != ssize_t(sizeof o)) o = Outcome{};
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return o;
+}
+
+TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"hostile.png", HostilePng()},
+        {"hostile_uncompressed.tif", HostileTiff(1, kWidth * kHeight)},
+        {"hostile_deflate.tif", HostileTiff(8, 10)},
+        {"truncated.jpg", TruncatedJpeg()},
+        {"hostile.gif", HostileGif()},
+        {"hostile_png_entry.ico", HostileIco()},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir.file(c.name), c.bytes);
+        const Outcome o = LoadInChild(dir.file(c.name));
+        ASSERT_GE(o.growthKb, 0) << "the child reported nothing";
+        EXPECT_NE(o.load, GpStatus::Ok);
+        EXPECT_NE(o.scaled, GpStatus::Ok);
+        EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        EXPECT_LT(o.growthKb, 64 * 1024) << "peak memory grew by " << o.growthKb / 1024 << " MB";
+    }
+}
+
+}  // namespace
