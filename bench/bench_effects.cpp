@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "effects/ChannelTables.h"
 #include "effects/frmColorBal.h"
 #include "effects/modContrast.h"
@@ -30,25 +31,6 @@
 #include "platform/PictureCodec.h"
 
 namespace {
-
-bool WritePpm(const std::string& path, const cDib& dib) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const int w = dib.Width(), h = dib.Height();
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    bool ok = true;
-    for (int y = h - 1; y >= 0 && ok; --y) {  // row 0 of the working image is the bottom row
-        const uint8_t* p = dib.lpBits() + size_t(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = p[4 * x + 2];
-            row[3 * x + 1] = p[4 * x + 1];
-            row[3 * x + 2] = p[4 * x];
-        }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    }
-    return std::fclose(f) == 0 && ok;
-}
 
 double Seconds(const std::function<void()>& run) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -82,7 +64,7 @@ int main(int argc, char** argv) {
     const double megapixels = double(master.Width()) * master.Height() / 1e6;
     std::fprintf(stderr, "bench_effects: %d x %d from %s, best of %d\n", master.Width(), master.Height(),
                  photo.c_str(), rounds);
-    if (!ppm.empty() && !WritePpm(ppm, master)) {
+    if (!ppm.empty() && !WritePpm(ppm, master.View())) {
         std::fprintf(stderr, "bench_effects: cannot write %s\n", ppm.c_str());
         return 1;
     }

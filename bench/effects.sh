@@ -12,6 +12,8 @@
 #   bench effect-<name> ours_mps=<MP/s> megapixels=<size> imagemagick_add10_mps=<MP/s>
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/lib/magick.sh
+source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
 
 build=${BENCH_BUILD:-$root/build/bench}
@@ -47,27 +49,8 @@ ours="$work/ours.txt"
 
 im=""
 if [ -x "$convert" ]; then
-  export MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH="$work"
-  cat >"$work/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-</policymap>
-POLICY
-  best() {
-    local b="" t0 t1 t
-    for _ in $(seq "$rounds"); do
-      t0=$(date +%s%N)
-      "$convert" "$work/in.ppm" "$@" null:
-      t1=$(date +%s%N)
-      t=$(( t1 - t0 ))
-      if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-    done
-    echo "$b"
-  }
+  magick_in_memory "$work"
+  best() { magick_best "$work/in.ppm" "$rounds" "$@"; }
   n=3
   once=$(best -evaluate Add 10%)
   many=$(best -evaluate Add 10% -evaluate Add 10% -evaluate Add 10% -evaluate Add 10%)

@@ -330,3 +330,28 @@ void EffectDialog::mnuFileSaveAs_Click() {
     if (!written)
         MsgBox("Error 75 saving file '" + path + "'\r\nThe file could not be written.", vb::vbOKOnly);
 }
+
+SliderEffectDialog::SliderEffectDialog(const QString& name, const QString& caption, Border border,
+                                       QSize clientSize, const QRect& slider)
+    : EffectDialog(name, caption, border, clientSize) {
+    hbarBrightness = AddSlider("hbarBrightness", slider, false);
+    Label1[0] = new QLabel("Darker", this);
+    Label1[0]->setGeometry(slider.left() - 64, slider.top(), 60, slider.height());
+    Label1[1] = new QLabel("Brighter", this);
+    Label1[1]->setGeometry(slider.right() + 9, slider.top(), 70, slider.height());
+    lblBrighhtness = new QLabel("0", this);
+    lblBrighhtness->setObjectName("lblBrighhtness");
+    lblBrighhtness->setAlignment(Qt::AlignCenter);
+    lblBrighhtness->setGeometry(slider.center().x() - 40, slider.bottom() + 8, 80, 17);
+    connect(hbarBrightness, &QScrollBar::valueChanged, this, [this] { hbarBrightness_Change(); });
+    connect(hbarBrightness, &QScrollBar::sliderMoved, this, [this](int v) { hbarBrightness_Scroll(v); });
+}
+
+void SliderEffectDialog::hbarBrightness_Scroll(int value) {
+    lblBrighhtness->setText(QString::number(value));
+}
+
+void SliderEffectDialog::hbarBrightness_Change() {
+    lblBrighhtness->setText(QString::number(hbarBrightness->value()));
+    Recompute();
+}

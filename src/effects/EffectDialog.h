@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <array>
 
 #include "controls/SkinnedWindow.h"
 #include "effects/EffectTarget.h"
@@ -111,4 +112,25 @@ private:
     bool again_ = false;
     bool accepting_ = false;
     bool unloading_ = false;
+};
+
+// The frame with one slider from -100 ("Darker") to 100 ("Brighter") and its number: a settled
+// value recomputes the preview, dragging the thumb only rewrites the number. The contrast and
+// brightness dialogs are built on it.
+class SliderEffectDialog : public EffectDialog {
+    Q_OBJECT
+public:
+    QScrollBar* hbarBrightness = nullptr;
+    QLabel* lblBrighhtness = nullptr;
+    std::array<QLabel*, 2> Label1{};
+
+    void hbarBrightness_Change();
+    void hbarBrightness_Scroll(int value);
+    // The amount the last computed preview used.
+    int16_t ComputedAmount() const { return computedAmount_; }
+
+protected:
+    SliderEffectDialog(const QString& name, const QString& caption, Border border, QSize clientSize,
+                       const QRect& slider);
+    int16_t computedAmount_ = 0;
 };

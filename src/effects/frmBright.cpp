@@ -21,30 +21,11 @@ frmBright* frmBright::Existing() {
     return gInstance && !gInstance->Unloading() ? gInstance.data() : nullptr;
 }
 
-frmBright::frmBright() : EffectDialog("frmBright", "Brightness", BorderNone, QSize(360, 300)) {
+frmBright::frmBright()
+    : SliderEffectDialog("frmBright", "Brightness", BorderNone, QSize(360, 300), QRect(80, 40, 200, 17)) {
     AddTitle("Brightness");
-    hbarBrightness = AddSlider("hbarBrightness", QRect(80, 40, 200, 17), false);
-    Label1[0] = new QLabel("Darker", this);
-    Label1[0]->setGeometry(kMargin, 40, 60, 17);
-    Label1[1] = new QLabel("Brighter", this);
-    Label1[1]->setGeometry(288, 40, 70, 17);
-    lblBrighhtness = new QLabel("0", this);
-    lblBrighhtness->setObjectName("lblBrighhtness");
-    lblBrighhtness->setAlignment(Qt::AlignCenter);
-    lblBrighhtness->setGeometry(140, 64, 80, 17);
     picBaseSize->setGeometry(kMargin, kPreviewTop, 161, 153);
     imgOriginal->move(kMargin, kPreviewTop);
-    connect(hbarBrightness, &QScrollBar::valueChanged, this, [this] { hbarBrightness_Change(); });
-    connect(hbarBrightness, &QScrollBar::sliderMoved, this, [this](int v) { hbarBrightness_Scroll(v); });
-}
-
-void frmBright::hbarBrightness_Scroll(int value) {
-    lblBrighhtness->setText(QString::number(value));
-}
-
-void frmBright::hbarBrightness_Change() {
-    lblBrighhtness->setText(QString::number(hbarBrightness->value()));
-    Recompute();
 }
 
 void frmBright::LayoutPreview() {

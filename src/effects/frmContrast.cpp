@@ -14,20 +14,13 @@ frmContrast* frmContrast::Existing() {
     return gInstance && !gInstance->Unloading() ? gInstance.data() : nullptr;
 }
 
-frmContrast::frmContrast() : EffectDialog("frmContrast", "Contrast", BorderToolWindow, QSize(692, 462)) {
+frmContrast::frmContrast()
+    : SliderEffectDialog("frmContrast", "Contrast", BorderToolWindow, QSize(692, 462),
+                         QRect(120, 48, 452, 17)) {
     pic1 = AddPreviewFrame("pic1", 24, imgOriginal);
     pic2 = AddPreviewFrame("pic2", 360, imgResult);
     picBaseSize->resize(305, 281);
 
-    hbarBrightness = AddSlider("hbarBrightness", QRect(120, 48, 452, 17), false);
-    Label1[0] = new QLabel("Darker", this);
-    Label1[0]->setGeometry(56, 48, 60, 17);
-    Label1[1] = new QLabel("Brighter", this);
-    Label1[1]->setGeometry(580, 48, 70, 17);
-    lblBrighhtness = new QLabel("0", this);
-    lblBrighhtness->setObjectName("lblBrighhtness");
-    lblBrighhtness->setAlignment(Qt::AlignCenter);
-    lblBrighhtness->setGeometry(306, 72, 80, 17);
     picHidden = new QLabel(this);
     picHidden->setObjectName("picHidden");
     picHidden->hide();
@@ -40,17 +33,6 @@ frmContrast::frmContrast() : EffectDialog("frmContrast", "Contrast", BorderToolW
     btnCancel1->setGeometry(128, 420, 95, 25);
     connect(btnOK1, &CandyButton::Click, this, [this] { btnOK_Click(); });
     connect(btnCancel1, &CandyButton::Click, this, [this] { btnCancel_Click(); });
-    connect(hbarBrightness, &QScrollBar::valueChanged, this, [this] { hbarBrightness_Change(); });
-    connect(hbarBrightness, &QScrollBar::sliderMoved, this, [this](int v) { hbarBrightness_Scroll(v); });
-}
-
-void frmContrast::hbarBrightness_Scroll(int value) {
-    lblBrighhtness->setText(QString::number(value));
-}
-
-void frmContrast::hbarBrightness_Change() {
-    lblBrighhtness->setText(QString::number(hbarBrightness->value()));
-    Recompute();
 }
 
 void frmContrast::ApplyEffect() {
