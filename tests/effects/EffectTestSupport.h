@@ -23,6 +23,8 @@ public:
     Picture EffectPicture() const override { return picture; }
     bool ApplyEffect(const QString& stepName, const EffectOperation& operation) override {
         if (refuse) return false;
+        // An editor lets pending events run while it records its undo step.
+        if (yields) QCoreApplication::processEvents();
         cDib dib;
         dib.Adopt(picture.width, picture.height, std::vector<uint8_t>(picture.bits));
         operation(dib);
@@ -36,6 +38,7 @@ public:
     Picture picture;
     std::vector<QString> steps;
     bool refuse = false;
+    bool yields = false;
     int shown = 0;
 };
 

@@ -77,6 +77,28 @@ TEST_F(EffectDialogs, ContrastFollowsTheSettledSliderAndOkChangesTheEditorOnly) 
     EXPECT_EQ(frmContrast::Instance()->hbarBrightness->value(), 0);
 }
 
+TEST_F(EffectDialogs, ClicksArrivingWhileOkAppliesNeitherApplyTwiceNorRecompute) {
+    StandInEditor editor(Bands());
+    editor.yields = true;
+    frmContrast* d = frmContrast::Instance();
+    d->LoadImage(editor);
+    d->show();
+    Key(d->hbarBrightness, Qt::Key_End);
+    // Waiting in the queue, they run while the editor applies the change.
+    const QPoint at = d->btnOK1->rect().center();
+    const QPoint global = d->btnOK1->mapToGlobal(at);
+    QCoreApplication::postEvent(d->btnOK1, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(d->btnOK1, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(d->hbarBrightness,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
+    d->btnOK_Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.steps.size(), 1u);
+    EXPECT_EQ(BandGreys(editor.Image()), (std::vector<int>{255, 220, 148, 107, 0}));
+}
+
 TEST_F(EffectDialogs, CancelCloseAndARefusedApplyLeaveTheEditorAsItWas) {
     StandInEditor editor(Bands());
     const QImage before = editor.Image();

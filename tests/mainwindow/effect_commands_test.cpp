@@ -106,29 +106,6 @@ TEST_F(EffectCommands, ContrastOkChangesTheFullSizeCopyTheCanvasAndTheSavedFile)
     EXPECT_EQ(Rgb(saved), shown);
 }
 
-TEST_F(EffectCommands, ClicksArrivingWhileOkAppliesNeitherApplyTwiceNorRecompute) {
-    OpenImage(Bands(4, 6), "bands.png");
-    const int steps = window->UndoStep();
-    window->Image7_Click();
-    frmContrast* d = frmContrast::Existing();
-    ASSERT_NE(d, nullptr);
-    Key(d->hbarBrightness, Qt::Key_End);
-    // Waiting in the queue, they run while OK lets pending events run.
-    const QPoint at = d->btnOK1->rect().center();
-    QCoreApplication::postEvent(
-        d->btnOK1, new QMouseEvent(QEvent::MouseButtonPress, at, d->btnOK1->mapToGlobal(at), Qt::LeftButton,
-                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        d->btnOK1, new QMouseEvent(QEvent::MouseButtonRelease, at, d->btnOK1->mapToGlobal(at), Qt::LeftButton,
-                                   Qt::NoButton, Qt::NoModifier));
-    QCoreApplication::postEvent(d->hbarBrightness,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
-    Click(d->btnOK1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->UndoStep(), steps + 1);
-    EXPECT_EQ(BandGreys(UntouchedImage(), 4), (std::vector<int>{255, 220, 148, 107, 0}));
-}
-
 TEST_F(EffectCommands, ColorBalanceFromTheToolBarPictureAndCancel) {
     OpenImage(Checkerboard(), "board.png");
     const int steps = window->UndoStep();
