@@ -1,7 +1,9 @@
 #pragma once
 // What the benchmark programs share.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,4 +28,26 @@ inline bool WritePpm(const std::string& path, const PixelView& pixels) {
         ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
     return std::fclose(f) == 0 && ok;
+}
+
+// The arguments every picture benchmark takes: [--rounds N] [--ppm OUT.ppm] [PHOTO].
+struct BenchArgs {
+    int rounds = 3;
+    std::string ppm;
+    std::string photo;
+};
+
+inline BenchArgs ParseBenchArgs(int argc, char** argv, int defaultRounds) {
+    BenchArgs args;
+    args.rounds = defaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            args.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--ppm" && i + 1 < argc)
+            args.ppm = argv[++i];
+        else
+            args.photo = a;
+    }
+    return args;
 }

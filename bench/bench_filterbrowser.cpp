@@ -85,17 +85,10 @@ double BestMs(int rounds, const std::function<void()>& prepare, const std::funct
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rounds = 5;
-    std::string ppm, photo;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--ppm" && i + 1 < argc)
-            ppm = argv[++i];
-        else
-            photo = a;
-    }
+    const BenchArgs args = ParseBenchArgs(argc, argv, 5);
+    const int rounds = args.rounds;
+    const std::string& ppm = args.ppm;
+    std::string photo = args.photo;
     Picture picture;
     if (photo.empty() || codec::LoadPicture(photo, picture) != GpStatus::Ok || picture.isNull()) {
         std::fprintf(stderr, "bench_filterbrowser: cannot read the photo '%s'\n", photo.c_str());

@@ -81,18 +81,10 @@ struct Job {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 3;
-    std::string ppm, photo;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--ppm" && i + 1 < argc) {
-            ppm = argv[++i];
-        } else {
-            photo = a;
-        }
-    }
+    const BenchArgs args = ParseBenchArgs(argc, argv, 3);
+    const int rounds = args.rounds;
+    const std::string& ppm = args.ppm;
+    std::string photo = args.photo;
     std::vector<uint8_t> master;
     if (!photo.empty() && !LoadTiled(photo, master)) {
         std::fprintf(stderr, "bench_filters: cannot read %s, using a made-up picture\n", photo.c_str());
