@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchSupport.h"
 #include "controls/ucCanvas.h"
 #include "effects/FilterBrowserHost.h"
 #include "effects/fFilter.h"
@@ -79,46 +80,21 @@ double BestMs(int rounds, const std::function<void()>& prepare, const std::funct
     return best;
 }
 
-bool WritePpm(const std::string& path, const Picture& p) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", p.width, p.height);
-    std::vector<uint8_t> row(size_t(p.width) * 3);
-    bool ok = true;
-    for (int y = p.height - 1; y >= 0 && ok; --y) {  // bottom-up rows
-        const uint8_t* s = p.bits.data() + size_t(y) * p.width * 4;
-        for (int x = 0; x < p.width; ++x) {
-            row[3 * x] = s[4 * x + 2];
-            row[3 * x + 1] = s[4 * x + 1];
-            row[3 * x + 2] = s[4 * x];
-        }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    }
-    return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rounds = 5;
-    std::string ppm, photo;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--ppm" && i + 1 < argc)
-            ppm = argv[++i];
-        else
-            photo = a;
-    }
+    const BenchArgs args = ParseBenchArgs(argc, argv, 5);
+    const int rounds = args.rounds;
+    const std::string& ppm = args.ppm;
+    std::string photo = args.photo;
     Picture picture;
     if (photo.empty() || codec::LoadPicture(photo, picture) != GpStatus::Ok || picture.isNull()) {
         std::fprintf(stderr, "bench_filterbrowser: cannot read the photo '%s'\n", photo.c_str());
         return 1;
     }
-    if (!ppm.empty() && !WritePpm(ppm, picture)) {
+    if (!ppm.empty() && !WritePpm(ppm, PixelView{picture.width, picture.height, picture.bits.data()})) {
         std::fprintf(stderr, "bench_filterbrowser: cannot write %s\n", ppm.c_str());
         return 1;
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
 #include "imaging/cDib.h"
@@ -72,24 +73,6 @@ void Synthesize(std::vector<uint8_t>& out) {
     }
 }
 
-bool WritePpm(const std::string& path, const std::vector<uint8_t>& bgrx) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", kW, kH);
-    std::vector<uint8_t> row(size_t{kW} * 3);
-    bool ok = true;
-    for (int y = kH - 1; y >= 0 && ok; --y) {  // the pixel view's row 0 is the bottom row
-        const uint8_t* p = bgrx.data() + size_t(y) * kW * 4;
-        for (int x = 0; x < kW; ++x) {
-            row[3 * x] = p[4 * x + 2];
-            row[3 * x + 1] = p[4 * x + 1];
-            row[3 * x + 2] = p[4 * x];
-        }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    }
-    return std::fclose(f) == 0 && ok;
-}
-
 struct Job {
     const char* name;
     std::function<void(cDIBFilter&, cDib&)> run;
@@ -98,18 +81,10 @@ struct Job {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 3;
-    std::string ppm, photo;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--ppm" && i + 1 < argc) {
-            ppm = argv[++i];
-        } else {
-            photo = a;
-        }
-    }
+    const BenchArgs args = ParseBenchArgs(argc, argv, 3);
+    const int rounds = args.rounds;
+    const std::string& ppm = args.ppm;
+    std::string photo = args.photo;
     std::vector<uint8_t> master;
     if (!photo.empty() && !LoadTiled(photo, master)) {
         std::fprintf(stderr, "bench_filters: cannot read %s, using a made-up picture\n", photo.c_str());
@@ -118,7 +93,7 @@ int main(int argc, char** argv) {
     if (photo.empty()) Synthesize(master);
     std::fprintf(stderr, "bench_filters: %d x %d from %s, best of %d\n", kW, kH,
                  photo.empty() ? "a made-up picture" : photo.c_str(), rounds);
-    if (!ppm.empty() && !WritePpm(ppm, master)) {
+    if (!ppm.empty() && !WritePpm(ppm, PixelView{kW, kH, master.data()})) {
         std::fprintf(stderr, "bench_filters: cannot write %s\n", ppm.c_str());
         return 1;
     }

@@ -47,18 +47,7 @@ ours="$work/ours.txt"
 declare -A im=()
 if [ -n "$convert" ]; then
   magick_in_memory "$work"
-  # Best wall time in nanoseconds of ROUNDS runs of convert with the given arguments.
-  best() {
-    local b="" t0 t1 t
-    for _ in $(seq "$rounds"); do
-      t0=$(date +%s%N)
-      "$convert" "$work/in.ppm" "$@" null:
-      t1=$(date +%s%N)
-      t=$(( t1 - t0 ))
-      if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-    done
-    echo "$b"
-  }
+  best() { magick_best "$work/in.ppm" "$rounds" "$@"; }
   # Megapixels per second of a time in nanoseconds; n/a when jitter swallowed the operation.
   mps() { awk -v ns="$1" 'BEGIN { if (ns < 1) print "n/a"; else printf "%.1f", 12.0 / (ns / 1e9) }'; }
   # name, extra repetitions N, operation

@@ -72,6 +72,7 @@ frmVesk::frmVesk(QWidget* parent) : QMainWindow(parent), services_(std::make_uni
     connectHelpMenus();
     InstallCommandControls();
     InitSavingAndStatistics();
+    installEffectCommands();
     gInstance = this;
 }
 

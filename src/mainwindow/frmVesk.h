@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -660,7 +661,15 @@ private:
 public:
 
     // ==== Editors and e-mail ====
-    void ChkLgFile();
+    // The large-file check: always False, so the commands that ask it go on.
+    bool ChkLgFile();
+    // Colour balance and contrast on the picture on screen; nothing without a picture.
+    void Image6_Click();
+    void Image7_Click();
+    // An accepted effect on the untouched copy at full size, written back, the picture marked
+    // changed and the chosen size applied again ("Quick Size"). False, after the failure
+    // message and with nothing changed, when the copy cannot be read or written.
+    bool ApplyEffectToUntouchedCopy(const std::function<void(cDib&)>& operation);
     void Image5_Click();
     void mnuCDSS_Click();
     void mnuChngFldrIco_Click();
@@ -681,6 +690,12 @@ public:
     void MnuCorvelEditor_Click();
     void mnuImage_Click();
     void Edit();
+
+private:
+    void installEffectCommands();
+    class frmVeskEffectHost* mEffectHost = nullptr;
+
+public:
 
     // ==== Batch engine and slide shows (owned by the batch subsystem) ====
     void listit();

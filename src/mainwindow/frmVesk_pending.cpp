@@ -8,7 +8,6 @@
 
 // ---- Editors and e-mail (pending) ----
 void frmVesk::cboQuickSize_MouseDown(int Button, int Shift, int X, int Y) { (void)Button, (void)Shift, (void)X, (void)Y; }  // pending: pop-up mnuQuickSize
-void frmVesk::ChkLgFile() {}  // pending
 void frmVesk::Image5_Click() {}  // pending
 void frmVesk::mnuCDSS_Click() {}  // pending
 void frmVesk::mnuChngFldrIco_Click() {}  // pending

@@ -1,0 +1,47 @@
+#pragma once
+// What an effect dialog changes. The dialog previews the target's picture and, when the user
+// accepts, hands the target the operation it previewed; the target applies it to its own
+// full-size picture as one undoable step. The main window is one target, an editing surface
+// (its picture, or its floating selection) another. The dialogs never include their openers.
+#include <QString>
+#include <functional>
+
+#include "platform/Picture.h"
+
+class cDib;
+
+// The accepted change, as the preview showed it, for a picture of any size.
+using EffectOperation = std::function<void(cDib&)>;
+
+class EffectTarget {
+public:
+    EffectTarget() = default;
+    EffectTarget(const EffectTarget&) = delete;
+    EffectTarget& operator=(const EffectTarget&) = delete;
+    // A target that goes away closes the dialogs that work on it.
+    virtual ~EffectTarget();
+
+    // The picture to preview: the target's picture as it shows it, or the part an effect acts
+    // on (an editor's floating selection). An empty picture means there is nothing to change.
+    virtual Picture EffectPicture() const = 0;
+    // Applies `operation` to the target's own full-size picture (or selection) as one undo
+    // step named `stepName`. False when it could not be applied: the target has told the user
+    // and nothing changed.
+    virtual bool ApplyEffect(const QString& stepName, const EffectOperation& operation) = 0;
+    // Brings the target's window forward once the change is in.
+    virtual void ShowTargetWindow() {}
+};
+
+// What the effect dialogs use of the main window: its target. The main window implements it
+// and registers itself; tests register a stand-in.
+class EffectHost {
+public:
+    virtual ~EffectHost() = default;
+    virtual EffectTarget& MainTarget() = 0;
+};
+
+namespace effecthost {
+// The registered main window; nullptr when none.
+void Register(EffectHost* host);
+EffectHost* Get();
+}  // namespace effecthost
