@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QProcess>
 #include <clocale>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/ResizeRules.h"
+#include "output/FakeSaverHost.h"
 #include "output/frmMakeItFit.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
@@ -70,15 +70,6 @@ private:
     QLocale oldQt_;
     std::unique_ptr<testsupport::ScopedEnv> lcAll_;
 };
-
-void Click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    const QPointF global = w->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 }  // namespace
 
@@ -140,7 +131,7 @@ TEST_F(GermanLocale, MakeItFitTakesTheCommaInEachField) {
     fit->txtHeightMin->setText("0,5");
     EXPECT_DOUBLE_EQ(fit->MaxWidthPixels(), 432);
     QuestionService::instance().clear();
-    Click(fit->btnMakeFit);
+    outputtest::Click(fit->btnMakeFit);
     for (const QString& m : Messages()) EXPECT_FALSE(m.contains("must be a number")) << m.toStdString();
     ASSERT_TRUE(gFitSucceeded);
     EXPECT_EQ(CanvasSize(), QSize(432, 288)) << "4.5 inches wide, the shape kept";
