@@ -1,24 +1,15 @@
 #include "mainwindow/ResizeRules.h"
 
-#include <QLocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
+#include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
 
 namespace ResizeRules {
 
 std::optional<double> ParseNumber(const QString& text) {
-    QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    const QString point = QLocale().decimalPoint();
-    if (point != ".") t.replace(point, ".");
-    const QByteArray bytes = t.toLatin1();
-    char* end = nullptr;
-    const double value = std::strtod(bytes.constData(), &end);
-    if (end == bytes.constData() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return localenumbers::Parse(text);
 }
 
 int RoundHalfEven(double value) {
@@ -38,14 +29,7 @@ std::optional<double> UnitToPixels(const QString& valueText, const QString& unit
 }
 
 QString FormatTwoDecimals(double value) {
-    const double rounded = std::nearbyint(value * 100.0) / 100.0;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
-    const QString point = locale.decimalPoint();
-    while (text.endsWith('0')) text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
-    return text;
+    return localenumbers::Format(value, 2);
 }
 
 bool SizeInRange(int width, int height) {

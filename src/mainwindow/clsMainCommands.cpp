@@ -84,21 +84,18 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
     bool refused = false;
     try {
         if (key == "Browse") {
-            commandtrace::Report("mnuOpenFile2_Click");
             w->mnuOpenFile2_Click();
         } else if (key == "Edit") {
             // The paint editor takes the picture of picOriginal, shows modeless and places its
             // resize handles; it is not part of the program yet.
             commandtrace::Report("frmPaint");
         } else if (key == "Refresh") {
-            commandtrace::Report("CreateThumbs");
             w->CreateThumbs();
         } else if (key == "btnCreate") {
             mdlGeneral::OpenMultiEditWizard("Resize");
         } else if (key == "btnSlideShow") {
             mdlGeneral::OpenMultiEditWizard("Web");
         } else if (key == "makeitfit") {
-            commandtrace::Report("mnumakeitfit_Click");
             w->mnumakeitfit_Click();
         } else if (key == "Email") {
             // A save after Yes that was cancelled or failed stops the mail as well.
@@ -111,14 +108,11 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
             // The community window (modal) is not part of the program yet.
             commandtrace::Report("frmForums");
         } else if (key == "RotateRight" || key == "RotateLeft") {
-            commandtrace::Report(key);
             refused = !w->QuarterTurn(key == "RotateRight");
         } else if (key == "IconCreator") {
-            commandtrace::Report("frmICO");
             ShowIconCreator();
         } else if (key == "Exit") {
             // The window's own close: the save-changes question, then the clean-up and the end.
-            commandtrace::Report("Exit");
             w->close();
         }
     } catch (...) {

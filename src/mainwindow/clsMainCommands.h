@@ -36,9 +36,9 @@ namespace mdlGeneral {
 void OpenMultiEditWizard(const QString& mode);
 }  // namespace mdlGeneral
 
-// Each command the handler runs, and each window a command would open that the program does
-// not have yet, is reported here by name just before it runs. Nothing in the program listens;
-// tests do, to see where a key or button leads.
+// Each command that waits for its window (one the program does not have yet, or whose work is
+// still to come) is reported here by name where it would run. Nothing in the program listens;
+// tests do, to see where a key or button leads. It goes once no command waits.
 namespace commandtrace {
 void SetListener(std::function<void(const QString& name)> listener);
 void Report(const QString& name);

@@ -158,6 +158,15 @@ void frmCustomAdd::CandyButton3_Click() {
         Message("Please add a valid width");
         return;
     }
+    // A preset must be a size the main window can make.
+    const auto pixels = [this](const QString& text) {
+        const std::optional<double> px = ResizeRules::UnitToPixels(text, cboScale->currentText());
+        return px ? ResizeRules::RoundHalfEven(*px) : 0;
+    };
+    if (!ResizeRules::SizeInRange(pixels(txtWidth->text()), pixels(txtHeight->text()))) {
+        Message(ResizeRules::SizeRangeMessage());
+        return;
+    }
     // A ";" would split the stored record into other fields.
     if (name.contains(';') || txtWidth->text().contains(';') || txtHeight->text().contains(';') ||
         cboScale->currentText().contains(';')) {

@@ -28,6 +28,7 @@
 #include "controls/ucProgress.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/QuickSizes.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -165,8 +166,9 @@ void frmVesk::Form_Activate() {
 }
 
 bool frmVesk::Form_Unload() {
-    // A save after Yes that was cancelled or failed keeps the window open.
-    if (!basThumbs::ConfirmSaveChanges()) return false;
+    // The window stays while a command runs, and when a save after Yes was cancelled or failed.
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || !confirmSaveChanges()) return false;
     const QString selected = SelectedQuickSize();
     if (cboQuickSize->selectedItems().size() > 0)
         settings::SaveSetting(settings::kAppName, "Options", "Quick Size", selected.toStdString());
@@ -181,7 +183,8 @@ void frmVesk::Form_Terminate() {
 }
 
 void frmVesk::mnuExit_Click() {
-    if (!basThumbs::ConfirmSaveChanges()) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || !confirmSaveChanges()) return;
     pvClearAllDIB();
     closing_ = true;
     basThumbs::End();

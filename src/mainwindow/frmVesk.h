@@ -348,7 +348,8 @@ public:
     // Writes the built-in presets into "Custom Sizes", replacing the section.
     void FillSizes();
     void mnucsmgr_Click();
-    // True while a resize runs; a second one does not start then.
+    // True while a command that changes the picture, the untouched copy, the history or a file
+    // runs; another such command asked for meanwhile is refused.
     bool Resizing() const { return mResizing; }
 
     // ==== Undo ====
@@ -722,6 +723,22 @@ private:
     // Status-bar progress of the thumbnail strip.
     void ShowProgressBar();
     void SetProgress(int Percent, const QString& Text);
+
+    // One command at a time: the bodies that a running command calls as its own steps. A Make
+    // It Fit run holds the guard through the window's host.
+    friend class frmVeskMakeItFitHost;
+    void openImage(const QString& Path);
+    bool resizeToTypedSize();
+    // The save-changes question of the running command; the save it asks for may run inside it.
+    bool confirmSaveChanges();
+    // Writes `picture` as the new untouched copy; a failed write leaves the former copy whole.
+    bool ReplaceUntouchedCopy(const cDib& picture);
+    // A change of the untouched copy at full size: begin loads it into the canvas (the picture
+    // shown goes to `shown`); finish stores it and applies the chosen size again, or, when that
+    // is refused, brings back the former copy and picture. False when the change did not stay.
+    bool beginUntouchedChange(Picture& former, cDib& shown);
+    bool finishUntouchedChange(const Picture& former, cDib& shown);
+    bool mSaveMayNest = false;
 
     // Resizing helpers.
     bool applyPreset();

@@ -20,6 +20,19 @@ frmVeskMakeItFitHost::~frmVeskMakeItFitHost() {
     if (makeitfithost::Get() == this) makeitfithost::Register(nullptr);
 }
 
+bool frmVeskMakeItFitHost::BeginFit() {
+    if (w_.mResizing) return false;
+    w_.mResizing = true;
+    holding_ = true;
+    return true;
+}
+
+void frmVeskMakeItFitHost::EndFit() {
+    if (!holding_) return;
+    holding_ = false;
+    w_.mResizing = false;
+}
+
 Picture frmVeskMakeItFitHost::UntouchedPicture() const {
     // The very picture Command2_Click resizes from, read the same way, so that a trial and the
     // final resize start from the same pixels.
@@ -40,7 +53,11 @@ void frmVeskMakeItFitHost::Command2_Click(int width, int height) {
     w_.lblNewWidth->setText(QString::number(width));
     w_.lblNewHeight->setText(QString::number(height));
     gUpdatingSizeFields = updating;
-    w_.Command2_Click();
+    // The hand-back is the last step of the run that holds the guard.
+    if (holding_)
+        w_.resizeToTypedSize();
+    else
+        w_.Command2_Click();
     {
         const QSignalBlocker block(w_.cboScale);
         w_.cboScale->setEditText(unit);

@@ -13,6 +13,8 @@ public:
     explicit frmVeskMakeItFitHost(frmVesk& window);
     ~frmVeskMakeItFitHost() override;
 
+    bool BeginFit() override;
+    void EndFit() override;
     Picture UntouchedPicture() const override;
     void Command2_Click(int width, int height) override;
     void Reset_Image(bool flag) override;
@@ -27,4 +29,5 @@ public:
 
 private:
     frmVesk& w_;
+    bool holding_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "controls/CandyButton.h"
 #include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/PictureCodec.h"
 #include "shell/basThumbs.h"
@@ -54,6 +55,8 @@ QString frmVesk::currentStripName() const {
 void frmVesk::btnNext_Click() {
     ensureHooks();
     if (mStepping || mOpeningFromStrip) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
     Busy busy(mStepping);
     const QString folder = stripFolder();
     lstsearch->setPath(folder);
@@ -87,6 +90,8 @@ void frmVesk::btnNext_Click() {
 void frmVesk::btnPrevious_Click() {
     ensureHooks();
     if (mStepping || mOpeningFromStrip) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
     Busy busy(mStepping);
     const QString folder = stripFolder();
     lstsearch->setPath(folder);

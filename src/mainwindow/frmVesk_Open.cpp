@@ -11,7 +11,9 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -19,8 +21,10 @@
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -55,18 +59,36 @@ bool frmVesk::WriteUntouchedCopy() {
     return cDIBSave::WriteBmp24(UntouchedCopyPath(), Canvas->DIB.View());
 }
 
+bool frmVesk::ReplaceUntouchedCopy(const cDib& picture) {
+    // Written beside the copy under a name no clean-up pattern matches, then renamed over it, so
+    // a failed write leaves the former copy whole.
+    const std::string staged = gWorkFolder + "corveloriginal.new";
+    std::error_code ec;
+    if (!cDIBSave::WriteBmp24(staged, picture.View())) {
+        std::filesystem::remove(staged, ec);
+        return false;
+    }
+    std::filesystem::rename(staged, UntouchedCopyPath(), ec);
+    if (ec) std::filesystem::remove(staged, ec);
+    return !ec;
+}
+
 void frmVesk::OpenImage(const QString& Path) {
-    bool dialogCase = false;
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
+    openImage(Path);
+}
+
+void frmVesk::openImage(const QString& Path) {
     QString path;
     try {
         // 1. A changed picture may be saved first; a save after Yes that did not happen stops here.
-        if (!basThumbs::ConfirmSaveChanges()) return;
+        if (!confirmSaveChanges()) return;
         basThumbs::ResetOverwritePrompts();
         gMultiEditMode = false;
         Image2->hide();
         if (Path.isEmpty()) {
             // 2. The Open dialog.
-            dialogCase = true;
             Shape1->hide();
             Image3->hide();
             DoEvents();
@@ -100,7 +122,6 @@ void frmVesk::OpenImage(const QString& Path) {
         basThumbs::ShowMsgBoxX(this, "ImageLoad Error", "Image Load", "Error loading image", false);
         return;
     }
-    (void)dialogCase;
 
     // 4. The path ends at its first NUL.
     path = QString::fromStdString(gImageFolder);
@@ -108,14 +129,23 @@ void frmVesk::OpenImage(const QString& Path) {
     if (nul >= 0) path.truncate(nul);
 
     // 5. Load; a picture that cannot be loaded leaves everything as it was.
+    cDib loaded;
     int depth = 0;
     if (auto picture = mGDIpEx::LoadPictureGdip(path.toStdString()))
-        depth = Canvas->DIB.CreateFromStdPicture(std::move(*picture), mLoadPal, mLoadDither);
+        depth = loaded.CreateFromStdPicture(std::move(*picture), mLoadPal, mLoadDither);
     if (depth == 0) {
         MsgBox("Error opening image.", vb::vbOKOnly, QCoreApplication::applicationName());
         basThumbs::ShowSaveWait(false, QString());
         return;
     }
+    // The new untouched copy comes first: without it the former picture, its copy and its
+    // history stay as they were.
+    if (!ReplaceUntouchedCopy(loaded)) {
+        basThumbs::ShowSaveWait(false, QString());
+        showUntouchedWriteFailure();
+        return;
+    }
+    Canvas->DIB.Swap(loaded);
     // 6.
     Canvas->Repaint();
     Canvas->Resize();
@@ -128,9 +158,10 @@ void frmVesk::OpenImage(const QString& Path) {
     lblNewWidth->setText(QString::number(w));
     gNewHeight = h;
     gNewWidth = w;
-    // 8. A new history over a new untouched copy.
-    pvClearAllDIB();
-    WriteUntouchedCopy();
+    // 8. A new history over the new untouched copy: the former picture's steps go.
+    paths::DeleteWorkFiles(paths::WorkFiles::Dat);
+    lngUndoStep = 0;
+    lngUndoMax = 0;
     // 9. Icons show once the list below is through.
     if (QFileInfo(path).suffix().toLower() != "ico") Canvas->show();
     // 10. The strip holds the opened picture.
@@ -161,9 +192,9 @@ void frmVesk::OpenImage(const QString& Path) {
     frameOriginal->show();
     frameOptimized->hide();
     gPictureChanged = false;
-    // 16.
+    // 16. The chosen preset is applied as part of this command.
     SelectQuickSize("Original Size");
-    if (SelectedQuickSize() != "Original Size") cboQuickSize_Click();
+    if (SelectedQuickSize() != "Original Size") applyPreset();
     // 17 and 18. Next and Previous from the folder's listing.
     updateNextPrevious(path);
 }
@@ -198,7 +229,8 @@ void frmVesk::btnOpen_Click() {
 }
 
 void frmVesk::mnuClose_Click() {
-    if (!basThumbs::ConfirmSaveChanges()) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || !confirmSaveChanges()) return;
     Shape1->hide();
     Image3->hide();
     DoEvents(3);
@@ -210,7 +242,8 @@ void frmVesk::mnuClose_Click() {
 }
 
 void frmVesk::mnuNewPic_Click() {
-    if (!basThumbs::ConfirmSaveChanges()) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || !confirmSaveChanges()) return;
     Canvas->DIB.Destroy();
 }
 
@@ -245,7 +278,7 @@ void frmVesk::SetExtDef(const QString& Path) {
         type = "JPEG .jpg";
     else if (ext == "gif")
         type = "GIF .gif";
-    else if (ext == "tif")
+    else if (ext == "tif" || ext == "tiff")
         type = "TIFF .tif";
     else if (ext == "png")
         type = "PNG .png";

@@ -12,6 +12,7 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
+#include "platform/PictureCodec.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
@@ -65,24 +66,53 @@ void frmVesk::showUntouchedWriteFailure() {
            QCoreApplication::applicationName());
 }
 
+bool frmVesk::beginUntouchedChange(Picture& former, cDib& shown) {
+    if (codec::LoadPicture(UntouchedCopyPath(), former) != GpStatus::Ok) return false;
+    shown.Swap(Canvas->DIB);
+    if (Canvas->DIB.CreateFromStdPicture(former, DIBPal, DIBDither) != 0) return true;
+    Canvas->DIB.Swap(shown);
+    return false;
+}
+
+bool frmVesk::finishUntouchedChange(const Picture& former, cDib& shown) {
+    if (!ReplaceUntouchedCopy(Canvas->DIB)) {
+        Canvas->DIB.Swap(shown);
+        Canvas->Resize();
+        Canvas->Repaint();
+        showUntouchedWriteFailure();
+        return false;
+    }
+    const bool wasChanged = gPictureChanged;
+    gPictureChanged = true;
+    if (applyPreset()) return true;
+    // The chosen size was refused: the former copy and picture come back, so no change is left
+    // without its undo step. Should the copy not go back, the change is recorded instead.
+    cDib back;
+    if (back.CreateFromStdPicture(former, mLoadPal, mLoadDither) == 0 || !ReplaceUntouchedCopy(back)) {
+        pvSaveUndoDIB("Quick Size");
+        return true;
+    }
+    Canvas->DIB.Swap(shown);
+    Canvas->Resize();
+    Canvas->Repaint();
+    gPictureChanged = wasChanged;
+    return false;
+}
+
 void frmVesk::runQuickFilter(void (*filter)(frmVesk&, cDib&)) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return;
     // Without a picture (no untouched copy) there is nothing to filter.
-    if (!loadUntouchedInto(*Canvas)) return;
+    Picture former;
+    cDib shown;
+    if (!beginUntouchedChange(former, shown)) return;
     Progress->setMax(Canvas->DIB.Height());
     Canvas->Resize();
     Canvas->Repaint();
     filter(*this, Canvas->DIB);
     Canvas->Resize();
     Canvas->Repaint();
-    const bool written = WriteUntouchedCopy();
-    guard.release();
-    if (written)
-        gPictureChanged = true;
-    else
-        showUntouchedWriteFailure();
-    cboQuickSize_Click();
+    finishUntouchedChange(former, shown);
 }
 
 void frmVesk::btnSharpenQuick_Click() {
@@ -169,7 +199,9 @@ void frmVesk::btnAutoCorrect_Click() {
         Canvas2->hide();
         Canvas2->DIB.Destroy();
     };
-    if (!loadUntouchedInto(*Canvas)) {
+    Picture former;
+    cDib shown;
+    if (!beginUntouchedChange(former, shown)) {
         uncover();
         QApplication::restoreOverrideCursor();
         return;
@@ -179,13 +211,7 @@ void frmVesk::btnAutoCorrect_Click() {
     DIBFilter.Saturation(Canvas->DIB, 30);
     DIBFilter.DespeckleMore(Canvas->DIB);
     desktop::DoEvents();
-    const bool written = WriteUntouchedCopy();
-    guard.release();
-    if (written)
-        gPictureChanged = true;
-    else
-        showUntouchedWriteFailure();
-    cboQuickSize_Click();
+    finishUntouchedChange(former, shown);
     if (!fit) {
         Canvas->setFitMode(fit);
         Canvas->setZoom(zoom);

@@ -13,6 +13,7 @@
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -27,20 +28,6 @@ namespace {
 void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
-
-// A resize that runs lets pending events run; a second one asked for meanwhile does not start.
-class ResizeGuard {
-public:
-    explicit ResizeGuard(bool& flag) : flag_(flag), entered_(!flag) { flag_ = true; }
-    ~ResizeGuard() {
-        if (entered_) flag_ = false;
-    }
-    bool entered() const { return entered_; }
-
-private:
-    bool& flag_;
-    bool entered_;
-};
 
 void ShowMessage(const QString& text) {
     MsgBox(text, vb::vbOKOnly, QCoreApplication::applicationName());
@@ -58,7 +45,7 @@ void frmVesk::setDownloadLabelsToZero() {
 }
 
 void frmVesk::cboQuickSize_Click() {
-    ResizeGuard guard(mResizing);
+    CommandGuard guard(mResizing);
     if (!guard.entered()) return;
     applyPreset();
 }
@@ -167,8 +154,12 @@ void frmVesk::cboQuickSize_KeyUp(int KeyCode, int Shift) {
 }
 
 bool frmVesk::Command2_Click() {
-    ResizeGuard guard(mResizing);
+    CommandGuard guard(mResizing);
     if (!guard.entered()) return false;
+    return resizeToTypedSize();
+}
+
+bool frmVesk::resizeToTypedSize() {
     const QString unit = cboScale->currentText();
     const int newH = ToWholePixels(lblNewHeight->text(), unit);
     const int newW = ToWholePixels(lblNewWidth->text(), unit);
@@ -192,7 +183,8 @@ bool frmVesk::Command2_Click() {
 }
 
 void frmVesk::btnUpdate_Click() {
-    if (mResizing || !Command2_Click()) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || !resizeToTypedSize()) return;
     chgManual1 = false;
     if (QTreeWidgetItem* row = QuickSizeRow(SelectedQuickSize())) {
         cboQuickSize->scrollToItem(row);

@@ -33,16 +33,9 @@ bool frmVesk::QuarterTurn(bool Clockwise) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return false;
     // Without an untouched copy there is no picture to turn, and nothing changes.
-    Picture untouched;
-    if (codec::LoadPicture(UntouchedCopyPath(), untouched) != GpStatus::Ok) return true;
-    const bool wasChanged = gPictureChanged;
-    gPictureChanged = true;
-    swapQuickSizeRow("Custom");
-    if (!pvSetDIBPicture(untouched)) {
-        swapQuickSizeRow("Custom");
-        gPictureChanged = wasChanged;
-        return true;
-    }
+    Picture former;
+    cDib shown;
+    if (!beginUntouchedChange(former, shown)) return true;
     Image2->SetStretch(true);
     Image2->hide();
     DoEvents(2);
@@ -59,24 +52,20 @@ bool frmVesk::QuarterTurn(bool Clockwise) {
     if (Clockwise) Canvas->DIB.Orientation(false, true, true);
     Canvas->Resize();
     Canvas->Repaint();
-    if (!WriteUntouchedCopy()) {
-        // The untouched copy keeps its former turn; the picture on screen follows it again.
-        swapQuickSizeRow("Custom");
-        gPictureChanged = wasChanged;
-        basThumbs::ShowSaveWait(false, QString());
-        showUntouchedWriteFailure();
-        guard.release();
-        cboQuickSize_Click();
-        return true;
-    }
     const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
-    for (PictureBox* box : {picOriginal, Image2}) {
-        box->resize(w, h);
-        box->SetPicture(Picture{});
-    }
+    // The rows turn with the picture; should the turn not stay, they turn back.
+    swapQuickSizeRow("Custom");
     swapQuickSizeRow("Original Size");
-    if (Clockwise) basThumbs::ShowSaveWait(false, "Image rotated.");
-    guard.release();
-    cboQuickSize_Click();
+    if (finishUntouchedChange(former, shown)) {
+        for (PictureBox* box : {picOriginal, Image2}) {
+            box->resize(w, h);
+            box->SetPicture(Picture{});
+        }
+        if (Clockwise) basThumbs::ShowSaveWait(false, "Image rotated.");
+    } else {
+        swapQuickSizeRow("Custom");
+        swapQuickSizeRow("Original Size");
+        basThumbs::ShowSaveWait(false, QString());
+    }
     return true;
 }

@@ -10,8 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "mainwindow/Corvel.h"
+#include "controls/ucCanvas.h"
 #include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmWarningSizeChng.h"
 #include "output/SaverCommon.h"
@@ -36,11 +37,13 @@ struct SaveType {
     const char* pattern;  // the dialog's type ("*.jpg")
     const char* text;     // the save-type list's text
     const char* ext;      // the saver's own extension
+    const char* alias;  // another extension of the type, kept as typed ("" for none)
 };
 
 constexpr SaveType kSaveTypes[] = {
-    {"*.jpg", "JPEG .jpg", ".jpg"}, {"*.gif", "GIF .gif", ".gif"},    {"*.png", "PNG .png", ".png"},
-    {"*.tif", "TIFF .tif", ".tif"}, {"*.bmp", "Bitmap .bmp", ".bmp"}, {"*.ico", "ICON .ico", ".ico"},
+    {"*.jpg", "JPEG .jpg", ".jpg", "jpeg"}, {"*.gif", "GIF .gif", ".gif", ""},
+    {"*.png", "PNG .png", ".png", ""},      {"*.tif", "TIFF .tif", ".tif", "tiff"},
+    {"*.bmp", "Bitmap .bmp", ".bmp", ""},   {"*.ico", "ICON .ico", ".ico", ""},
 };
 
 const SaveType* TypeByPattern(const QString& pattern) {
@@ -51,7 +54,9 @@ const SaveType* TypeByPattern(const QString& pattern) {
 
 const SaveType* TypeByExtension(const QString& extension) {
     for (const SaveType& t : kSaveTypes)
-        if (extension.compare(QLatin1String(t.ext + 1), Qt::CaseInsensitive) == 0) return &t;
+        if (extension.compare(QLatin1String(t.ext + 1), Qt::CaseInsensitive) == 0 ||
+            (*t.alias && extension.compare(QLatin1String(t.alias), Qt::CaseInsensitive) == 0))
+            return &t;
     return nullptr;
 }
 
@@ -71,33 +76,55 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// One save at a time: a Save as asked for while another one lets messages run does not start.
-bool gSaving = false;
+// The name the Save dialog proposes: the picture's own name with the extension of the type.
+QString ProposedName(const SaveType& type) {
+    if (gCurrentFile.empty()) return QString();
+    const QFileInfo current(QString::fromStdString(gCurrentFile));
+    return current.path() + "/" + current.completeBaseName() + QLatin1String(type.ext);
+}
 
 }  // namespace
 
 bool frmVesk::Export(const QString& Folder) {
-    if (gSaving) return false;
-    gSaving = true;
-    const bool written = exportPicture(Folder);
-    gSaving = false;
-    return written;
+    // Save as runs as a command of its own, or as the save the save-changes question of the
+    // running command asked for.
+    if (mResizing) {
+        if (!mSaveMayNest) return false;
+        mSaveMayNest = false;
+        return exportPicture(Folder);
+    }
+    CommandGuard guard(mResizing);
+    return exportPicture(Folder);
+}
+
+bool frmVesk::confirmSaveChanges() {
+    mSaveMayNest = true;
+    const bool goOn = basThumbs::ConfirmSaveChanges();
+    mSaveMayNest = false;
+    return goOn;
 }
 
 bool frmVesk::exportPicture(const QString& Folder) {
+    if (Canvas->DIB.hDIB() == 0) {
+        MsgBox("There is no picture to save.", vb::vbOKOnly | vb::vbExclamation, "Save as");
+        return false;
+    }
     InitSavingAndStatistics();
     basThumbs::ResetOverwritePrompts();
     if (chgManual1 && settings::GetSetting(settings::kAppName, "Warning", "ManualUpdateShow", "0") == "0")
         frmWarningSizeChng::ShowModal(this);
     DoEvents();
 
+    // The dialog starts on the type of the save-type list, with the picture's name in that type,
+    // and its quality box at the one quality the preview and the savers share.
+    const SaveType* listed = TypeByText(cboFileType->currentText());
+    if (!listed) listed = TypeByPattern("*.jpg");
     fDialogEx panel;
-    if (mSaveDialogQuality > 0) panel.cboQuality->setCurrentText(QString::number(mSaveDialogQuality));
-    int filterIndex = 0;
-    const QString chosen =
-        mDialogEx::ShowFileDialog(QString::fromStdString(gCurrentFile), QString::fromLatin1(kSaveFilter),
-                                  filterIndex, "Save as", false, &panel);
-    gDialogJpegQuality = panel.txtJPEGQuality->text().toStdString();
+    panel.cboQuality->setCurrentText(DialogPanel().cboQuality->currentText());
+    int filterIndex = mDialogEx::FilterIndexFor(QLatin1String(listed->ext), QString::fromLatin1(kSaveFilter));
+    const QString chosen = mDialogEx::ShowFileDialog(ProposedName(*listed), QString::fromLatin1(kSaveFilter),
+                                                     filterIndex, "Save as", false, &panel);
+    SetSaveDialogQuality(basThumbs::QualityFromText(panel.txtJPEGQuality->text()));
     if (chosen.isEmpty()) return false;
 
     // The save type: the type chosen in the dialog, unless the typed name ends in the extension
@@ -109,8 +136,13 @@ bool frmVesk::exportPicture(const QString& Folder) {
     const SaveType* type = TypeByText(cboFileType->currentText());
     std::unique_ptr<SaverObject> saver = type ? CreateSaver(cboFileType->currentText()) : nullptr;
 
-    // The one path of this save: the check, the write, the size read-out and the reopen.
-    const std::string target = savercommon::TargetPath(chosen.toStdString(), type ? type->ext : "");
+    // The one path of this save: the check, the write, the size read-out and the reopen. A name
+    // ending in the type's other extension (".jpeg", ".tiff") is kept as typed.
+    const bool aliasTyped =
+        type && *type->alias && QFileInfo(chosen).suffix().compare(type->alias, Qt::CaseInsensitive) == 0;
+    const std::string target = aliasTyped
+                                   ? chosen.toStdString()
+                                   : savercommon::TargetPath(chosen.toStdString(), type ? type->ext : "");
     if (!saver) {
         savercommon::ShowSaveFailed(target);
         return false;
@@ -120,7 +152,7 @@ bool frmVesk::exportPicture(const QString& Folder) {
     if (target != chosen.toStdString() && Exists(target) &&
         MsgBox(QString("%1 already exists.\nDo you want to replace it?")
                    .arg(QFileInfo(QString::fromStdString(target)).fileName()),
-               vb::vbYesNo | vb::vbExclamation, "Save as") != vb::vbYes)
+               vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, "Save as") != vb::vbYes)
         return false;
     DoEvents(3);
     SaverArgs args;
@@ -142,8 +174,9 @@ bool frmVesk::exportPicture(const QString& Folder) {
     // The saver has said why it wrote nothing.
     if (written.empty()) return false;
 
+    // The written file becomes the picture on screen, as part of this command.
     const QString saved = QString::fromStdString(target);
-    Corvel().OpenImage(saved);
+    openImage(saved);
     SetExtDef(saved);
     return true;
 }

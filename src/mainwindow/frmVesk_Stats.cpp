@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QLocale>
 #include <QPalette>
 #include <QTabBar>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
 #include "shell/fDialogEx.h"
 
@@ -46,23 +47,13 @@ const QColor kBlack(0, 0, 0);
 // A figure as the panel shows it: at most two decimals, in its shortest form, with the user's
 // decimal separator.
 QString FigureText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value == 0.0 ? 0.0 : value, 'f', 2);
-    const QString point = locale.decimalPoint();
-    while (text.endsWith('0')) text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
-    return text;
+    return localenumbers::Format(value, 2);
 }
 
 // The number a figure label holds. The only text that is no number is the empty caption of a
 // failed write, which counts as nothing measured: 0.
 double FigureValue(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok) value = t.toDouble(&ok);
-    return ok ? value : 0.0;
+    return localenumbers::Parse(text).value_or(0.0);
 }
 
 void Paint(VbLabel* label, const QColor& back, const QColor& fore) {
@@ -155,7 +146,12 @@ fDialogEx& frmVesk::DialogPanel() {
 }
 
 void frmVesk::SetSaveDialogQuality(int quality) {
+    // The JPEG saver reads gDialogJpegQuality, the preview the panel's list: both get the one
+    // quality, as the saver would take it (nothing above 0 is its default).
+    if (quality <= 0) quality = 97;
+    quality = std::min(quality, 100);
     mSaveDialogQuality = quality;
+    gDialogJpegQuality = std::to_string(quality);
     DialogPanel().cboQuality->setCurrentText(QString::number(quality));
 }
 

@@ -17,6 +17,7 @@
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
@@ -300,6 +301,8 @@ void frmVesk::Createthumbs2() {
     const long size = FileLength(path);
     lblOriginalSize->setText(QString::number(size));
     gOriginalFileSize = size > 0 ? size : 0;
+    // The download times of the original follow the file on screen.
+    SetDLTime();
     FrmControls->show();
 }
 
@@ -308,7 +311,7 @@ int frmVesk::openListed(const QString& path) {
     const std::string before = gImageFolder;
     mOpenedByThumbs2.clear();
     gImageFolder.clear();
-    OpenImage(path);
+    openImage(path);
     if (mOpenedByThumbs2 == path) return 1;
     // OpenImage names the path it tried once the save-changes question let it go on.
     if (gImageFolder == path.toStdString()) return 0;
@@ -319,8 +322,9 @@ int frmVesk::openListed(const QString& path) {
 void frmVesk::optThumb_Click(int Index) {
     ensureHooks();
     if (Index < 0 || Index >= int(optThumb.size())) return;
-    // One picture opens at a time; a click meanwhile leaves the selection with the one opening.
-    if (mOpeningFromStrip || mStepping) {
+    // One command at a time; a click meanwhile leaves the selection with the picture on screen.
+    CommandGuard guard(mResizing);
+    if (!guard.entered() || mOpeningFromStrip || mStepping) {
         selectThumb(lngCurrentThumb, false);
         return;
     }

@@ -12,6 +12,7 @@
 
 #include "controls/ucCanvas.h"
 #include "imaging/mGDIpEx.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -87,7 +88,9 @@ void frmVesk::restoreStep(int number) {
 
 void frmVesk::Undo() {
     // With fewer than two steps there is nothing earlier to go back to.
-    if (boolUndoing || mResizing || lngUndoStep < 2) return;
+    if (boolUndoing || lngUndoStep < 2) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
     boolUndoing = true;
     restoreStep(lngUndoStep - 2);
     --lngUndoStep;
@@ -100,13 +103,15 @@ void frmVesk::Undo() {
     txtHeight->setText(QString::fromStdString(row[7]));
     cboScale->setCurrentText(QString::fromStdString(row[8]));
     SelectQuickSize(QString::fromStdString(row[1]));
-    cboQuickSize_Click();
+    applyPreset();
     CheckUndoRedoState();
     boolUndoing = false;
 }
 
 void frmVesk::Redo() {
-    if (boolUndoing || mResizing) return;
+    if (boolUndoing) return;
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return;
     boolUndoing = true;
     if (lngUndoStep < lngUndoMax) {
         restoreStep(lngUndoStep);
@@ -120,7 +125,7 @@ void frmVesk::Redo() {
         txtHeight->setText(QString::fromStdString(row[7]));
     }
     SelectQuickSize(QString::fromStdString(gUndoTable[lngUndoStep][1]));
-    cboQuickSize_Click();
+    applyPreset();
     CheckUndoRedoState();
     boolUndoing = false;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "imaging/Resample.h"
 #include "platform/PictureCodec.h"
+#include "shell/LocaleNumbers.h"
 
 namespace makeitfit {
 
@@ -15,18 +16,21 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 
-// Twips in one of the unit; 0 for a unit the dialogs do not know.
-double TwipsPerUnit(const std::string& unit, bool ignoreCase) {
-    static const std::pair<const char*, double> kUnits[] = {
-        {"Inches", 1440.0},
-        {"Twips", 1.0},
-        {"Pixels", kTwipsPerPixel},
-        {"Points", 20.0},
-        {"Characters", 120.0},
-        {"Millimeters", 1440.0 / 25.4},
-        {"Centimeters", 1440.0 / 2.54},
+// Twips in one of the unit as an exact fraction (twips / units); a conversion divides once, so
+// a value exactly on a half hundredth rounds as that exact value does. Twips 0 for a unit the
+// dialogs do not know.
+struct Ratio {
+    double twips = 0;
+    double units = 1;
+};
+
+Ratio TwipsPerUnit(const std::string& unit, bool ignoreCase) {
+    static const std::pair<const char*, Ratio> kUnits[] = {
+        {"Inches", {1440, 1}},         {"Twips", {1, 1}},        {"Pixels", {kTwipsPerPixel, 1}},
+        {"Points", {20, 1}},           {"Characters", {120, 1}}, {"Millimeters", {7200, 127}},
+        {"Centimeters", {72000, 127}},
     };
-    for (const auto& [name, twips] : kUnits) {
+    for (const auto& [name, ratio] : kUnits) {
         const std::string n = name;
         const bool same = ignoreCase
                               ? n.size() == unit.size() &&
@@ -36,17 +40,13 @@ double TwipsPerUnit(const std::string& unit, bool ignoreCase) {
                                                           std::tolower(static_cast<unsigned char>(b));
                                                })
                               : n == unit;
-        if (same) return twips;
+        if (same) return ratio;
     }
-    return 0;
+    return {};
 }
 
-bool IsPixels(const std::string& unit, bool ignoreCase) {
-    return TwipsPerUnit(unit, ignoreCase) == kTwipsPerPixel;
-}
-
-double RoundTo2(double v) {
-    return std::nearbyint(v * 100.0) / 100.0;
+bool IsPixels(const Ratio& ratio) {
+    return ratio.twips == kTwipsPerPixel && ratio.units == 1;
 }
 
 int WholePixels(double v) {
@@ -76,13 +76,8 @@ double QualityLevel2(const std::string& text) {
     if (text == "Lower Quality") return 65;
     if (text == "Low Quality") return 70;
     if (text == "Lowest Quality") return 50;
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin) return 0;
-    while (*end == ' ') ++end;
-    return *end == '\0' && std::isfinite(value) ? value : 0;
+    const std::optional<double> value = localenumbers::Parse(QString::fromStdString(text));
+    return value.value_or(0);
 }
 
 long long LimitKilobytes(double value, const std::string& unit) {
@@ -92,17 +87,17 @@ long long LimitKilobytes(double value, const std::string& unit) {
 }
 
 double UnitToPixels(double value, const std::string& unit) {
-    const double twips = TwipsPerUnit(unit, false);
-    if (twips == 0) return 0;
-    if (IsPixels(unit, false)) return value;
-    return RoundTo2(value * twips / kTwipsPerPixel);
+    const Ratio r = TwipsPerUnit(unit, false);
+    if (r.twips == 0) return 0;
+    if (IsPixels(r)) return value;
+    return std::nearbyint(value * r.twips * 100.0 / (r.units * kTwipsPerPixel)) / 100.0;
 }
 
 double PixelsToUnit(double pixels, const std::string& unit) {
-    const double twips = TwipsPerUnit(unit, true);
-    if (twips == 0) return 0;
-    if (IsPixels(unit, true)) return pixels;
-    return RoundTo2(pixels * kTwipsPerPixel / twips);
+    const Ratio r = TwipsPerUnit(unit, true);
+    if (r.twips == 0) return 0;
+    if (IsPixels(r)) return pixels;
+    return std::nearbyint(pixels * kTwipsPerPixel * r.units * 100.0 / r.twips) / 100.0;
 }
 
 bool FitInBox(int width, int height, double boxWidth, double boxHeight, int& outWidth, int& outHeight) {
@@ -191,13 +186,12 @@ Result Reducer::Run(const Request& r, int& jpegQuality, const std::function<void
     quick_.Destroy();
     exact_.Destroy();
 
-    // The size steps work on fractional sizes (a tenth of the width comes off both sides); a
-    // trial takes the nearest whole pixels. Sides never go below the minimum box, nor below one
-    // pixel, so the steps always end.
-    double w = r.width;
-    double h = r.height;
-    const double minW = std::max(1.0, r.minWidth);
-    const double minH = std::max(1.0, r.minHeight);
+    // The size steps scale both sides by one factor, so the picture keeps its shape: a tenth
+    // comes off each time, less where a side would fall below the minimum box (or one pixel).
+    // A trial takes the nearest whole pixels, halves to even.
+    double scale = 1.0;
+    const double minScale =
+        std::max(std::max(1.0, r.minWidth) / r.width, std::max(1.0, r.minHeight) / r.height);
     Priority priority = r.first;
     bool tried = false;
     for (;;) {
@@ -207,7 +201,8 @@ Result Reducer::Run(const Request& r, int& jpegQuality, const std::function<void
             // below the level; the encoder takes nothing below 1.
             if (r.qualityLevel <= jpegQuality && jpegQuality > 1) {
                 jpegQuality = std::min(jpegQuality, 101) - 1;
-                const Measure m = TrialAt(r, WholePixels(w), WholePixels(h), jpegQuality, result);
+                const Measure m = TrialAt(r, WholePixels(r.width * scale), WholePixels(r.height * scale),
+                                          jpegQuality, result);
                 if (m == Measure::Failed) {
                     result.outcome = Outcome::TrialFailed;
                     return result;
@@ -225,12 +220,10 @@ Result Reducer::Run(const Request& r, int& jpegQuality, const std::function<void
                 tried = true;
             }
         } else {
-            if (w > minW && h > minH) {
-                const double step = std::min({w / 10.0, w - minW, h - minH});
-                w -= step;
-                h -= step;
-                const Measure m =
-                    TrialAt(r, WholePixels(w), WholePixels(h), std::clamp(jpegQuality, 1, 100), result);
+            if (scale > minScale) {
+                scale = std::max(scale * 0.9, minScale);
+                const Measure m = TrialAt(r, WholePixels(r.width * scale), WholePixels(r.height * scale),
+                                          std::clamp(jpegQuality, 1, 100), result);
                 if (m == Measure::Failed) {
                     result.outcome = Outcome::TrialFailed;
                     return result;

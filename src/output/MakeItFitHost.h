@@ -20,6 +20,12 @@ public:
     // are resampled from it. An empty picture means there is nothing to fit.
     virtual Picture UntouchedPicture() const = 0;
 
+    // A run holds the main window's one command guard from its first trial to its hand-back, so
+    // no other command changes the picture meanwhile. False when another command runs: the run
+    // is then refused, as any command is while another runs.
+    virtual bool BeginFit() { return true; }
+    virtual void EndFit() {}
+
     // frmVesk.Command2_Click at the size Make It Fit found: the untouched picture, resampled with
     // mGDIpEx::ResampleDib(dib, width, height, true) (bicubic) to exactly width x height pixels,
     // becomes the picture on screen; the new-size fields, gNewWidth/gNewHeight, Image2 and the

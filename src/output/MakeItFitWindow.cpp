@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/LocaleNumbers.h"
 
 namespace {
 
@@ -31,9 +33,9 @@ constexpr const char* kCannotFit =
 
 // A field's text as a number: blanks around it allowed, nothing else.
 bool ReadNumber(const QString& text, double& value) {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::optional<double> number = localenumbers::Parse(text);
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 bool IsNumeric(const QString& text) {
@@ -168,13 +170,14 @@ double MakeItFitWindow::getsizey(double pixels) const {
 }
 
 QString MakeItFitWindow::NumberText(double value) {
-    // Seven significant digits, as a single-precision number prints, without an exponent.
+    // Seven significant digits, as a single-precision number prints, without an exponent, with
+    // the user's decimal separator.
     QString text = QString::number(value, 'g', 7);
     if (text.contains('e')) {
         text = QString::number(value, 'f', 6);
         while (text.contains('.') && (text.endsWith('0') || text.endsWith('.'))) text.chop(1);
     }
-    return text;
+    return text.replace('.', localenumbers::DecimalPoint());
 }
 
 QString MakeItFitWindow::FormatFileSize(double value) {
@@ -185,7 +188,7 @@ QString MakeItFitWindow::FormatFileSize(double value) {
     QString text = negative ? QStringLiteral("-") : QString();
     // "####" shows no digit for a zero whole part; only values of 1 or more use it.
     text += QString::number(static_cast<long long>(whole), 'f', 0);
-    text += '.';
+    text += localenumbers::DecimalPoint();
     if (thousandths > 0) {
         QString decimals = QString::number(thousandths).rightJustified(3, '0');
         while (decimals.endsWith('0')) decimals.chop(1);
@@ -317,6 +320,17 @@ void MakeItFitWindow::MakeItFit() {
         makeitfit::LimitKilobytes(NumberOf(txtFileSize->text()), cboFileSize->currentText().toStdString());
     request.first = radHW->isChecked() ? makeitfit::Priority::QualityFirst : makeitfit::Priority::SizeFirst;
 
+    if (host && !host->BeginFit()) {
+        gFitSucceeded = false;
+        return;
+    }
+    // Ends the run's hold on the main window however the run ends.
+    struct Holding {
+        MakeItFitHost* host;
+        ~Holding() {
+            if (host) host->EndFit();
+        }
+    } holding{host};
     // The fields stay as they were checked for the length of the run.
     running_ = true;
     setEnabled(false);

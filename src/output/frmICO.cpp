@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CandyButton.h"
+#include "imaging/cDib.h"
 #include "output/SaveWait.h"
 #include "output/SaverCommon.h"
 #include "output/SaverHost.h"
@@ -166,12 +167,13 @@ void frmICO::LoadBmp() {
     SaverHost* host = saverhost::Get();
     if (!host) return;
 
-    // The icon is always reduced from the main window's picture, never from an earlier preview.
+    // The icon is always reduced from the picture on screen, never from an earlier preview.
+    const cDib* onScreen = host->CanvasDib();
     const std::string tmp = JoinPath(gWorkFolder, "tmp.bmp");
-    SavePictureBmp(tmp, host->Image2().GetPicture());
+    const bool written = onScreen && SavePictureBmp(tmp, PictureFromDib(*onScreen));
     DoEvents(3);
     Picture loaded;
-    if (codec::LoadPicture(tmp, loaded) == GpStatus::Ok) picHidden_ = loaded;
+    if (written && codec::LoadPicture(tmp, loaded) == GpStatus::Ok) picHidden_ = loaded;
     ShowPicture(picHidden, picHidden_, 1);
     DoEvents(2);
     const int n = IconSize();

@@ -26,7 +26,7 @@ void ReportFileNotFound(const QString& path, const QString& title, QWidget* dial
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog) {
     return QuestionService::instance().msgBox(
                QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
-               vb::vbYesNo | vb::vbExclamation, title, dialog) == vb::vbYes;
+               vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, title, dialog) == vb::vbYes;
 }
 
 }  // namespace filedialog

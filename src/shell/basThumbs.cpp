@@ -10,11 +10,13 @@
 #include <QTextEdit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "imaging/cDib.h"
 #include "platform/Globals.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/LocaleNumbers.h"
 #include "shell/MainWindowServices.h"
 #include "shell/frmMsgboxX.h"
 #include "shell/frmSaveWait.h"
@@ -30,14 +32,20 @@ void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
 }
 
-// Twips per unit for the units that are written as plain numbers; 0 for the others.
-double TwipsPerUnit(const QString& lowerUnit) {
-    if (lowerUnit == "twips") return 1.0;
-    if (lowerUnit == "points") return 20.0;
-    if (lowerUnit == "characters") return 120.0;
-    if (lowerUnit == "millimeters") return kTwipsPerInch / 25.4;
-    if (lowerUnit == "centimeters") return kTwipsPerInch / 2.54;
-    return 0.0;
+// Twips in one of a unit, as an exact fraction, for the units that are written as plain
+// numbers; nullopt for the others. A conversion divides once, so a value that lies exactly on a
+// half hundredth (60 pixels are 15.875 mm) rounds as that exact value does.
+struct Ratio {
+    double twips;
+    double units;
+};
+std::optional<Ratio> TwipsPerUnit(const QString& lowerUnit) {
+    if (lowerUnit == "twips") return Ratio{1, 1};
+    if (lowerUnit == "points") return Ratio{20, 1};
+    if (lowerUnit == "characters") return Ratio{120, 1};
+    if (lowerUnit == "millimeters") return Ratio{7200, 127};
+    if (lowerUnit == "centimeters") return Ratio{72000, 127};
+    return std::nullopt;
 }
 
 // Whole number, halves to even, kept inside the 32-bit range.
@@ -49,33 +57,17 @@ int32_t RoundToInt32(double value) {
     return int32_t(r);
 }
 
-QLocale NumberLocale() {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-// A number rounded to two decimals (halves to even), without trailing zeros.
-QString FormatRounded2(double value) {
-    const double rounded = std::nearbyint(value * 100.0) / 100.0;
-    QString text = NumberLocale().toString(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
-    const QString point = NumberLocale().decimalPoint();
-    if (text.endsWith('0')) text.chop(1);
-    if (text.endsWith('0')) text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
-    return text;
-}
-
-// The picture "#####.##": no leading zeros, at most two decimals without trailing zeros, and
-// the decimal separator always written (6 gives "6.", 0.5 gives ".5", 0 gives ".").
-QString FormatInches(double value) {
-    const double cents = std::nearbyint(std::fabs(value) * 100.0);
+// A number of hundredths with the picture "#####.##": no leading zeros, at most two decimals
+// without trailing zeros, and the decimal separator always written (600 gives "6.", 50 gives
+// ".5", 0 gives ".").
+QString FormatInches(double signedCents) {
+    const double cents = std::fabs(signedCents);
     const long long whole = static_cast<long long>(cents / 100.0);
     const int fraction = int(cents - double(whole) * 100.0);
     QString text;
-    if (cents != 0.0 && value < 0) text += NumberLocale().negativeSign();
+    if (cents != 0.0 && signedCents < 0) text += QLocale().negativeSign();
     if (whole != 0) text += QString::number(whole);
-    text += NumberLocale().decimalPoint();
+    text += localenumbers::DecimalPoint();
     if (fraction != 0) {
         text += fraction % 10 == 0 ? QString::number(fraction / 10)
                                    : QString("%1").arg(fraction, 2, 10, QChar('0'));
@@ -94,20 +86,21 @@ QString PixelsToUnit(int32_t pixels, const QString& unit) {
     const QString u = unit.toLower();
     if (u == "pixels") return QString::number(pixels);
     const double twips = double(pixels) * kTwipsPerPixel;
-    if (u == "inches") return FormatInches(twips / kTwipsPerInch);
-    const double perUnit = TwipsPerUnit(u);
-    if (perUnit == 0.0) return QString();
-    return FormatRounded2(twips / perUnit);
+    if (u == "inches") return FormatInches(std::nearbyint(twips * 100.0 / kTwipsPerInch));
+    const std::optional<Ratio> ratio = TwipsPerUnit(u);
+    if (!ratio) return QString();
+    return localenumbers::Format(std::nearbyint(twips * ratio->units * 100.0 / ratio->twips) / 100.0, 2);
 }
 
 QString UnitToPixels(double value, const QString& unit) {
     const QString u = unit.toLower();
     // Pixels are whole: a typed fraction is rounded here, at the pixel.
     if (u == "pixels") return QString::number(RoundToInt32(value));
-    if (u == "inches") return FormatInches(value * kTwipsPerInch / kTwipsPerPixel);
-    const double perUnit = TwipsPerUnit(u);
-    if (perUnit == 0.0) return QString();
-    return FormatRounded2(value * perUnit / kTwipsPerPixel);
+    if (u == "inches") return FormatInches(std::nearbyint(value * kTwipsPerInch * 100.0 / kTwipsPerPixel));
+    const std::optional<Ratio> ratio = TwipsPerUnit(u);
+    if (!ratio) return QString();
+    return localenumbers::Format(
+        std::nearbyint(value * ratio->twips * 100.0 / (ratio->units * kTwipsPerPixel)) / 100.0, 2);
 }
 
 QString PixelsToUnitX(int32_t pixels, MainWindowServices* window) {
@@ -186,11 +179,8 @@ int QualityFromText(const QString& text) {
     if (text == "Medium Quality") return 75;
     if (text == "Lower Quality") return 65;
     if (text == "Lowest Quality") return 50;
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double number = QLocale().toDouble(trimmed, &ok);
-    if (!ok) number = QLocale::c().toDouble(trimmed, &ok);
-    if (ok && std::isfinite(number) && std::fabs(number) < 2147483647.0) return int(std::nearbyint(number));
+    const std::optional<double> number = localenumbers::Parse(text);
+    if (number && std::fabs(*number) < 2147483647.0) return int(std::nearbyint(*number));
     return 97;
 }
 

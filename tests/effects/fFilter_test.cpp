@@ -89,7 +89,7 @@ protected:
             types->setCurrentIndex(3);
             emit types->activated(3);
             emit types->textActivated(types->itemText(3));
-            d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+            mwtest::TypeName(d, QString::fromStdString(name));
             d.accept();
             return d.result();
         });

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +73,13 @@ inline std::vector<uint8_t> Rgb(const cDib& d) {
 }
 inline std::vector<uint8_t> Rgb(const Picture& p) {
     return Rgb(p.bits.data(), p.width, p.height);
+}
+
+// Types a name into a file dialog's name box as a user does: the list's selection follows the
+// name box (offscreen the box never has the focus that makes the dialog drop it).
+inline void TypeName(QDialog& dialog, const QString& name) {
+    if (auto* list = dialog.findChild<QListView*>("listView")) list->clearSelection();
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
 }
 
 // The messages the question service showed, in order.

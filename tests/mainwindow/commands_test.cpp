@@ -7,11 +7,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "MainWindowFixture.h"
+#include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "output/SaverObject.h"
+#include "output/frmMakeItFit.h"
 #include "platform/Settings.h"
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
@@ -72,38 +75,70 @@ protected:
     QStringList waitTexts;
 };
 
+// A command that waits for its window reports where it leads; the others are seen by what they
+// do to the window (`effect`, given the picture's size before).
 struct KeyCase {
     const char* key;
     QStringList reached;
+    std::function<void(frmVesk&, QSize)> effect;
 };
 
+void LastQuestionIs(const char* kind, const char* title = nullptr) {
+    const auto& history = QuestionService::instance().history();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().kind, kind);
+    if (title) {
+        EXPECT_EQ(history.back().title, title);
+    }
+}
+
+void ExpectTurned(frmVesk& w, QSize before) {
+    EXPECT_EQ(QSize(w.Canvas->DIB.Width(), w.Canvas->DIB.Height()), before.transposed());
+}
+
 const KeyCase kKeys[] = {
-    {"Browse", {"mnuOpenFile2_Click"}},
-    {"Edit", {"frmPaint"}},
-    {"Refresh", {"CreateThumbs"}},
-    {"btnCreate", {"OpenMultiEditWizard Resize"}},
-    {"btnSlideShow", {"OpenMultiEditWizard Web"}},
-    {"makeitfit", {"mnumakeitfit_Click"}},
-    {"Email", {"SendMail"}},
-    {"Community", {"frmForums"}},
-    {"RotateRight", {"RotateRight"}},
-    {"RotateLeft", {"RotateLeft"}},
-    {"IconCreator", {"frmICO"}},
-    {"rotateright", {}},
-    {"Exit ", {}},
-    {"", {}},
+    {"Browse", {}, [](frmVesk&, QSize) { LastQuestionIs("mDialogEx", "Open"); }},
+    {"Edit", {"frmPaint"}, {}},
+    {"Refresh",
+     {},
+     [](frmVesk& w, QSize) {
+         ASSERT_EQ(gFolderFiles.size(), 2u);
+         EXPECT_EQ(w.optThumb.size(), 2u) << "the strip was built again from the folder's list";
+     }},
+    {"btnCreate", {"OpenMultiEditWizard Resize"}, {}},
+    {"btnSlideShow", {"OpenMultiEditWizard Web"}, {}},
+    {"makeitfit",
+     {},
+     [](frmVesk&, QSize) {
+         ASSERT_NE(frmMakeItFit::IfLoaded(), nullptr);
+         delete frmMakeItFit::IfLoaded();
+     }},
+    {"Email", {"SendMail"}, {}},
+    {"Community", {"frmForums"}, {}},
+    {"RotateRight", {}, ExpectTurned},
+    {"RotateLeft", {}, ExpectTurned},
+    {"IconCreator", {}, [](frmVesk&, QSize) { LastQuestionIs("frmICO"); }},
+    {"rotateright", {}, {}},
+    {"Exit ", {}, {}},
+    {"", {}, {}},
 };
 
 }  // namespace
 
 TEST_F(MainCommandsTest, EveryKeyReachesItsCommand) {
-    OpenPattern(40, 30);
+    const std::string opened = OpenPattern(40, 30);
+    // The folder's list as a browse leaves it, for the strip's rebuild.
+    WritePicture("second.png", Pattern(40, 30, 2));
+    gFolderFiles = {std::filesystem::path(opened).filename().string(), "second.png"};
     for (const KeyCase& c : kKeys) {
         SCOPED_TRACE(c.key);
         trace.clear();
+        QuestionService::instance().clear();
         gPictureChanged = false;
+        const QSize before = CanvasSize();
         Run(c.key);
         EXPECT_EQ(trace, c.reached);
+        if (c.effect) c.effect(*window, before);
         EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
     }
 }
@@ -137,12 +172,15 @@ TEST_F(MainCommandsTest, TheToolBarCarriesTheTenDesignedButtons) {
         EXPECT_EQ(a->toolTip(), *design[i].tip ? design[i].tip : design[i].caption);
         EXPECT_TRUE(window->tbrMain->actions().contains(a));
         trace.clear();
+        QuestionService::instance().clear();
         gPictureChanged = false;
+        const QSize before = CanvasSize();
         a->trigger();
         const auto expected = std::find_if(std::begin(kKeys), std::end(kKeys),
                                            [&](const KeyCase& k) { return QString(k.key) == design[i].key; });
         ASSERT_NE(expected, std::end(kKeys));
         EXPECT_EQ(trace, expected->reached);
+        if (expected->effect) expected->effect(*window, before);
     }
 }
 
@@ -275,7 +313,6 @@ TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {
 
 TEST_F(MainCommandsTest, IconCreatorWritesTheIconWhereTheUserSaysAndNothingOnCancel) {
     OpenPattern(48, 48);
-    window->Image2->SetPicture(Pattern(48, 48));
     const std::string target = home.file("made.ico");
     auto& qs = QuestionService::instance();
     qs.queueDialog([](QDialog& d) {

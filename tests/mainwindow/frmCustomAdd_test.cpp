@@ -100,6 +100,9 @@ TEST_F(PresetManager, AddChecksItsFieldsInOrderAndStoresNothingBeforeApply) {
         {"Ok", "a", "5", "Please add a valid width"},
         {"Semi;colon", "5", "5", "A preset cannot contain the character \";\". Rename and please try again."},
         {"EMAIL large", "5", "5", "A preset of this name exists already. Rename and please try again."},
+        // A size the main window cannot make would be refused each time it is applied.
+        {"Zero", "0", "0", "The new size must be between 1 and 32767 pixels for both width and height."},
+        {"Huge", "32768", "10", "The new size must be between 1 and 32767 pixels for both width and height."},
     };
     for (const auto& r : refused) {
         QuestionService::instance().clear();

@@ -87,7 +87,7 @@ protected:
             emit types->activated(type);
             emit types->textActivated(types->itemText(type));
             if (quality) d.findChild<fDialogEx*>()->txtJPEGQuality->setText(*quality);
-            d.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+            mwtest::TypeName(d, name);
             d.accept();
             return d.result();
         });
@@ -243,7 +243,7 @@ TEST_F(SaveExport, JpegQualityComesFromTheDialogBox) {
         const QString name = QString("q%1").arg(c.quality) + c.typed;
         AnswerSaveDialog(kJpeg, name, QString(c.typed));
         ASSERT_TRUE(w->Export(QString()));
-        EXPECT_EQ(gDialogJpegQuality, c.typed);
+        EXPECT_EQ(gDialogJpegQuality, std::to_string(c.quality)) << "the quality the saver takes";
         const std::string written = testsupport::readFile(pics() + name.toStdString() + ".jpg");
         EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
     }

@@ -85,8 +85,9 @@ TEST_F(IconTest, TheWindowKeepsItsChoicesAndReducesFromTheMainPicture) {
         EXPECT_TRUE(ico.Option1->isChecked());
         EXPECT_TRUE(ico.opt4Bit->isChecked());
         ico.Option2->click();
-        // Back at 32x32, the reduction starts again from the main window's picture, not from 16x16.
-        EXPECT_EQ(ico.BmpPicture().bits, savercommon::StretchPicture(host.image2.picture, 32, 32).bits);
+        // Back at 32x32, the reduction starts again from the picture on screen, not from 16x16 nor
+        // from the preview image (which the first save gave picOriginal's picture).
+        EXPECT_EQ(ico.BmpPicture().bits, savercommon::StretchPicture(picture, 32, 32).bits);
         Click(ico.btnSave);
         return 1;
     });

@@ -96,7 +96,7 @@ TEST(MakeItFitCore, LadderStartsAt98AndNeverGoesBelow1) {
     EXPECT_EQ(quality, 1);
 }
 
-TEST(MakeItFitCore, SizeStepsTakeATenthOfTheWidthOffBothSidesAndStopAtTheMinimumBox) {
+TEST(MakeItFitCore, SizeStepsKeepTheShapeAndStopAtTheMinimumBox) {
     const Picture p = makeitfittest::PhotoLike(200, 100, 4);
     makeitfit::Reducer reducer;
     int quality = 99;
@@ -107,20 +107,35 @@ TEST(MakeItFitCore, SizeStepsTakeATenthOfTheWidthOffBothSidesAndStopAtTheMinimum
     std::vector<std::pair<int, int>> steps;
     for (const auto& t : r.trials) {
         if (t.width == 200) continue;
+        if (!steps.empty() && steps.back() == std::make_pair(t.width, t.height)) continue;
         steps.emplace_back(t.width, t.height);
         EXPECT_EQ(t.quality, 59);
     }
     EXPECT_EQ(r.trials[39].quality, 59);
-    EXPECT_EQ(r.trials[40].width, 180);
-    // 200 x 100 loses 20 on both sides, then 18; the third step would take the height below
-    // the minimum box, so it stops there.
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.front(), std::make_pair(180, 80));
-    EXPECT_EQ(steps.back(), std::make_pair(150, 50));
-    for (const auto& [w, h] : steps) {
-        EXPECT_GE(w, 100);
-        EXPECT_GE(h, 50);
-    }
+    // Each step takes a tenth off both sides alike (0.9, 0.81, 0.729, ...), the halves of a
+    // pixel to even, until the last step lands on the minimum box.
+    const std::vector<std::pair<int, int>> expected{{180, 90}, {162, 81}, {146, 73}, {131, 66},
+                                                    {118, 59}, {106, 53}, {100, 50}};
+    EXPECT_EQ(steps, expected);
+}
+
+// A 2560 x 1600 photo (here a tenth of it) that a size step brings under the limit keeps its
+// 16:10 shape; the result is the size of the trial that fitted.
+TEST(MakeItFitCore, ASizeStepResultKeepsTheAspectRatio) {
+    const Picture p = makeitfittest::PhotoLike(256, 160, 8);
+    // The stand-in's file grows with the pixels: 256 x 160 is 41 KB, one step fits in 35 KB.
+    makeitfit::Reducer reducer([](const PixelView& v, int, std::vector<uint8_t>& out) {
+        out.assign(static_cast<size_t>(v.width) * v.height, 0);
+        return GpStatus::Ok;
+    });
+    int quality = 99;
+    const auto r = reducer.Run(RequestFor(p, 10, 10, 95, 35, Priority::SizeFirst), quality);
+    ASSERT_EQ(r.outcome, Outcome::Fitted);
+    EXPECT_TRUE(r.bySizeStep);
+    EXPECT_EQ(std::make_pair(r.width, r.height), std::make_pair(230, 144));
+    ASSERT_NE(reducer.ResultPicture(), nullptr);
+    EXPECT_EQ(reducer.ResultPicture()->Width(), 230);
+    EXPECT_EQ(reducer.ResultPicture()->Height(), 144);
 }
 
 TEST(MakeItFitCore, SizeFirstKeepsTheQualityAndSwitchesWhenNoStepIsLeft) {
@@ -146,8 +161,8 @@ TEST(MakeItFitCore, APictureUnderTheLimitStillTakesOneStep) {
             EXPECT_FALSE(r.bySizeStep);
         } else {
             EXPECT_EQ(r.quality, 99);
-            EXPECT_EQ(r.width, 58);  // 64 - 6.4
-            EXPECT_EQ(r.height, 42);
+            EXPECT_EQ(r.width, 58);   // 57.6
+            EXPECT_EQ(r.height, 43);  // 43.2: the shape stays 4:3
             EXPECT_TRUE(r.bySizeStep);
         }
         ASSERT_NE(reducer.ResultPicture(), nullptr);

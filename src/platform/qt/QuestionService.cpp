@@ -1,7 +1,9 @@
 #include "platform/qt/QuestionService.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -62,6 +64,33 @@ int closeAnswer(int style) {
     }
 }
 
+// A message box that Esc and the close box leave open when the question must be answered.
+class AnswerBox : public QMessageBox {
+public:
+    AnswerBox(QMessageBox::Icon icon, const QString& title, const QString& text, bool mustAnswer,
+              QWidget* parent)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent), mustAnswer_(mustAnswer) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (mustAnswer_ && e->key() == Qt::Key_Escape) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (mustAnswer_ && !clickedButton()) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+
+private:
+    bool mustAnswer_;
+};
+
 QString applicationTitle() {
     QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Lumarind") : name;
@@ -92,7 +121,7 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
         return rec.answer;
     }
 
-    QMessageBox box(iconOf(buttons), rec.title, text, QMessageBox::NoButton, parent);
+    AnswerBox box(iconOf(buttons), rec.title, text, (buttons & 7) == vb::vbYesNo, parent);
     auto specs = buttonsOf(buttons);
     for (const auto& s : specs) box.addButton(s.button);
     // vbDefaultButton2/3 (256, 512) pick the second or third button as the default.

@@ -26,6 +26,7 @@ enum MsgBoxStyle : int {
     vbQuestion = 32,
     vbExclamation = 48,
     vbInformation = 64,
+    vbDefaultButton2 = 256,
 };
 enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 }  // namespace vb
@@ -44,7 +45,8 @@ public:
 
     static QuestionService& instance();
 
-    // MsgBox: shows `text` with the button set and icon in `buttons`; returns a vb answer.
+    // MsgBox: shows `text` with the button set and icon in `buttons`; returns a vb answer. A
+    // Yes/No question is answered only by Yes or No: Esc and the close box do nothing there.
     int msgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString(),
                QWidget* parent = nullptr);
 
