@@ -24,7 +24,6 @@ class PaintArea;
 class QAction;
 class QBrush;
 class QPen;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -32,7 +31,6 @@ class QScrollArea;
 class QScrollBar;
 class QStatusBar;
 class QToolButton;
-class QFrame;
 class Swatch;
 class OptionPanel;
 
@@ -217,7 +215,6 @@ private:
     bool* changed_ = &ownChanged_;
     UndoRing ring_;
     std::optional<unsigned> airBrushSeed_;
-    bool airBrushSeeded_ = false;
     QRect overlayShown_;
     QRect selectionFrame_;
     QPoint handScrollStart_;
