@@ -198,6 +198,9 @@ private:
     void Painted(const QRect& imageRect);
     QImage& Image();
 
+    // The tools whose drag shows a shape from the anchor to the pointer.
+    static bool IsDragShape(int tool);
+    void EraseAt(int x, int y);
     void HandPress(float X, float Y);
     void HandMove(float X, float Y);
     void HandRelease();

@@ -260,21 +260,9 @@ void EditingSurface::FinishShape() {
 
 void EditingSurface::DrawOverlay(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
-    if (mMouseDown && mActiveTool != Zoom && mActiveTool != Polygon) {
-        const QPoint a(mStartX, mStartY), b(mEndX, mEndY);
-        switch (mActiveTool) {
-            case SelectArea:
-            case Line:
-            case Rectangle:
-            case Ellipse:
-            case Arrow:
-            case RoundedRectangle:
-                SetShapePenAndBrush(p, mActiveTool);
-                DrawToolShape(p, mActiveTool, a, b);
-                break;
-            default:
-                break;
-        }
+    if (mMouseDown && IsDragShape(mActiveTool)) {
+        SetShapePenAndBrush(p, mActiveTool);
+        DrawToolShape(p, mActiveTool, QPoint(mStartX, mStartY), QPoint(mEndX, mEndY));
     }
     if (!selectionFrame_.isEmpty()) {
         SetShapePenAndBrush(p, SelectArea);

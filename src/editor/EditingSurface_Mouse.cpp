@@ -16,13 +16,6 @@ using vbcolor::nearest;
 
 namespace {
 
-bool IsRubberBand(int tool) {
-    return tool == EditingSurface::SelectArea || tool == EditingSurface::Line ||
-           tool == EditingSurface::Rectangle || tool == EditingSurface::Ellipse ||
-           tool == EditingSurface::Arrow || tool == EditingSurface::RoundedRectangle ||
-           tool == EditingSurface::Zoom;
-}
-
 bool AllowsCtrl(int tool) {
     return tool == EditingSurface::Line || tool == EditingSurface::Arrow;
 }
@@ -73,13 +66,9 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
         case PickColor:
             if (Image().rect().contains(x, y)) lblForeColor->setColor(Image().pixelColor(x, y));
             break;
-        case Eraser: {
-            const int w = mDotSize + 1;
-            const QRect square(QPoint(x, y - w), QPoint(x + w, y));
-            QPainter(&Image()).fillRect(square, BackColor());
-            Painted(square);
+        case Eraser:
+            EraseAt(x, y);
             break;
-        }
         case Fill:
             Painted(FloodFill(Image(), x, y, StyleBrush(ForeColor(), mFillStyle)));
             break;
@@ -118,7 +107,7 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
             HandPress(X, Y);
             break;
         default:
-            if (IsRubberBand(mActiveTool)) {
+            if (IsDragShape(mActiveTool) || mActiveTool == Zoom) {
                 if (mActiveTool == SelectArea) PlaceSelection();
                 mEndX = mStartX;
                 mEndY = mStartY;
@@ -131,23 +120,15 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
 void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y) {
     if (Button != 1 || !mMouseDown) return;
     const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
+    if (IsDragShape(mActiveTool)) {
+        ConstrainEndPoint(X, Y, Shift, AllowsCtrl(mActiveTool));
+        RefreshOverlay();
+        return;
+    }
     switch (mActiveTool) {
-        case SelectArea:
-        case Line:
-        case Rectangle:
-        case Ellipse:
-        case Arrow:
-        case RoundedRectangle:
-            ConstrainEndPoint(X, Y, Shift, AllowsCtrl(mActiveTool));
-            RefreshOverlay();
+        case Eraser:
+            EraseAt(x, y);
             break;
-        case Eraser: {
-            const int w = mDotSize + 1;
-            const QRect square(QPoint(x, y - w), QPoint(x + w, y));
-            QPainter(&Image()).fillRect(square, BackColor());
-            Painted(square);
-            break;
-        }
         case Pencil: {
             mEndX = mStartX;
             mEndY = mStartY;
@@ -258,6 +239,20 @@ void EditingSurface::cleanup() {
         RefreshOverlay();
         SetImageBuffer();
     }
+}
+
+bool EditingSurface::IsDragShape(int tool) {
+    return tool == SelectArea || tool == Line || tool == Rectangle || tool == Ellipse || tool == Arrow ||
+           tool == RoundedRectangle;
+}
+
+// The Eraser clears a square of the pen's width above and right of the pointer, both corners
+// included.
+void EditingSurface::EraseAt(int x, int y) {
+    const int w = mDotSize + 1;
+    const QRect square(QPoint(x, y - w), QPoint(x + w, y));
+    QPainter(&Image()).fillRect(square, BackColor());
+    Painted(square);
 }
 
 // The Hand tool drags the view: the point grabbed stays under the pointer. Positions are
