@@ -170,6 +170,9 @@ QWidget* EditingSurface::buildToolFrame() {
             b->setCheckable(true);
             b->setAutoExclusive(true);
             b->setFixedSize(390 / kTwipsPerPixel, 375 / kTwipsPerPixel);
+            QFont small = b->font();
+            small.setPointSizeF(small.pointSizeF() * 0.7);
+            b->setFont(small);
             connect(b, &QToolButton::clicked, this, [this, i] { optTools_Click(i); });
             optTools[i] = b;
             grid->addWidget(b, row, col);
@@ -319,6 +322,8 @@ void EditingSurface::optTools_Click(int /*Index*/) {
     fraBrush->setVisible(t == Brush);
     if (t >= 0 && t < kToolCount && !optTools[t]->isChecked()) optTools[t]->setChecked(true);
     if (t != SelectArea) PlaceSelection();
+    // The hand pointer belongs to the Hand tool alone.
+    if (t != Hand) picPaint->unsetCursor();
     picPaint->setFocus();
 }
 

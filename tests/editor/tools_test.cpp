@@ -328,6 +328,8 @@ TEST_F(ToolsTest, HandPansWithoutCursorFilesAndTakesItsSnapshotSilently) {
     EXPECT_EQ(surface.Ring().mUndoCurrent, 1);
     EXPECT_TRUE(surface.Changed());
     EXPECT_EQ(surface.picPaint->cursor().shape(), Qt::OpenHandCursor);
+    d.tool(EditingSurface::Pencil);
+    EXPECT_EQ(surface.picPaint->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(questions.history().empty());
     questions.setScripted(false);
     gDataFolder = saved;
