@@ -200,6 +200,7 @@ private:
 
     // The tools whose drag shows a shape from the anchor to the pointer.
     static bool IsDragShape(int tool);
+    bool PaintAtPointer(float X, float Y);
     void EraseAt(int x, int y);
     void HandPress(float X, float Y);
     void HandMove(float X, float Y);

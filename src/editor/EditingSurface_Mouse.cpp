@@ -62,12 +62,10 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
     mMouseDown = true;
     mStartX = x;
     mStartY = y;
+    if (PaintAtPointer(X, Y)) return;
     switch (mActiveTool) {
         case PickColor:
             if (Image().rect().contains(x, y)) lblForeColor->setColor(Image().pixelColor(x, y));
-            break;
-        case Eraser:
-            EraseAt(x, y);
             break;
         case Fill:
             Painted(FloodFill(Image(), x, y, StyleBrush(ForeColor(), mFillStyle)));
@@ -82,9 +80,6 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
         case Text:
             PlaceTextBox(x, y);
             break;
-        case AirBrush:
-            DrawAirBrush(x, y, (mDotSize + 1) * 4);
-            break;
         case Polygon:
             if (!mPolygonActive) {
                 mPolygonActive = true;
@@ -96,12 +91,6 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
             break;
         case Curve:
             if (!curveOpen()) DrawBezier(true, false, X, Y);
-            break;
-        case FilterBrush:
-            ApplyFilter(mFilterBrushFilter, x, y);
-            break;
-        case Brush:
-            DrawBrush(mBrushShape, X, Y);
             break;
         case Hand:
             HandPress(X, Y);
@@ -120,15 +109,13 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
 void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y) {
     if (Button != 1 || !mMouseDown) return;
     const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
+    if (PaintAtPointer(X, Y)) return;
     if (IsDragShape(mActiveTool)) {
         ConstrainEndPoint(X, Y, Shift, AllowsCtrl(mActiveTool));
         RefreshOverlay();
         return;
     }
     switch (mActiveTool) {
-        case Eraser:
-            EraseAt(x, y);
-            break;
         case Pencil: {
             mEndX = mStartX;
             mEndY = mStartY;
@@ -142,9 +129,6 @@ void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y)
                 QRect(QPoint(mStartX, mStartY), QPoint(mEndX, mEndY)).normalized().adjusted(-m, -m, m, m));
             break;
         }
-        case AirBrush:
-            DrawAirBrush(x, y, (mDotSize + 1) * 4);
-            break;
         case Polygon:
             if (mPolygonPoints.size() == 1) mPolygonPoints.push_back(QPoint(x, y));
             mPolygonPoints.back() = QPoint(x, y);
@@ -156,12 +140,6 @@ void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y)
             mStartY = y;
             placeBezierHandles();
             RefreshOverlay();
-            break;
-        case FilterBrush:
-            ApplyFilter(mFilterBrushFilter, x, y);
-            break;
-        case Brush:
-            DrawBrush(mBrushShape, X, Y);
             break;
         case Hand:
             if (mResizeDragging) HandMove(X, Y);
@@ -244,6 +222,28 @@ void EditingSurface::cleanup() {
 bool EditingSurface::IsDragShape(int tool) {
     return tool == SelectArea || tool == Line || tool == Rectangle || tool == Ellipse || tool == Arrow ||
            tool == RoundedRectangle;
+}
+
+// The tools that do the same at the press and at every move: erase, spray, filter or stamp
+// at the pointer. False for the other tools.
+bool EditingSurface::PaintAtPointer(float X, float Y) {
+    const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
+    switch (mActiveTool) {
+        case Eraser:
+            EraseAt(x, y);
+            return true;
+        case AirBrush:
+            DrawAirBrush(x, y, (mDotSize + 1) * 4);
+            return true;
+        case FilterBrush:
+            ApplyFilter(mFilterBrushFilter, x, y);
+            return true;
+        case Brush:
+            DrawBrush(mBrushShape, X, Y);
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The Eraser clears a square of the pen's width above and right of the pointer, both corners
