@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The editing surface on a 24-megapixel picture:
+#   - flood fill of the inside of a ring (solid and hatched), ours beside ImageMagick's
+#     -draw "color X,Y floodfill" on the same picture, ImageMagick with its default threads
+#     and with one thread, its memory limits raised so the picture stays in memory. ImageMagick's figure is its run with the fill less the same run
+#     without it (reading the picture and starting the process);
+#   - the cost of one Pencil move on a 24-megapixel picture against a 1-megapixel one;
+#   - the memory the process holds after 11 Pencil strokes, as a multiple of the picture.
+#   bench/editor.sh
+# BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
+# without it one is made in build/bench. ROUNDS (default 3) runs are timed and the best kept.
+# Prints:
+#   bench editor fill ours_solid=<s> ours_hatch=<s> im_solid=<s> im_hatch=<s> im1_solid=<s> im1_hatch=<s>
+#   bench editor pencil move24mp=<us> move1mp=<us> ratio=<r>
+#   bench editor memory held=<MiB> picture=<MiB> multiple=<m> ring=<m>
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/lib/magick.sh
+source "$root/bench/lib/magick.sh"
+rounds=${ROUNDS:-3}
+build=${BENCH_BUILD:-$root/build/bench}
+bin="$build/bench/bench_editor"
+if [ ! -x "$bin" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_editor
+fi
+
+work=$(mktemp -d /tmp/lumarind-bench-editor.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+ring="$work/ring.bmp"
+read -r solid hatch < <("$bin" fill "$ring" "$rounds" | sed 's/solid=\([^ ]*\) hatch=\(.*\)/\1 \2/')
+
+# Best wall time in seconds of ROUNDS runs of a command.
+best() {
+  local b="" t0 t1 t
+  for _ in $(seq "$rounds"); do
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    t=$(( t1 - t0 ))
+    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+im=""
+convert=/usr/bin/convert
+if [ -x "$convert" ]; then
+  point="color 3000,2000 floodfill"
+  magick_in_memory "$work"
+  for threads in default 1; do
+    limit=(env -u MAGICK_THREAD_LIMIT)
+    [ "$threads" = 1 ] && limit=(env MAGICK_THREAD_LIMIT=1)
+    base=$(best "${limit[@]}" "$convert" "$ring" null:)
+    s=$(best "${limit[@]}" "$convert" "$ring" -fill red -draw "$point" null:)
+    h=$(best "${limit[@]}" "$convert" "$ring" -tile pattern:hs_fdiagonal -draw "$point" null:)
+    tag=im; [ "$threads" = 1 ] && tag=im1
+    im+=$(awk -v b="$base" -v s="$s" -v h="$h" -v t="$tag" \
+      'BEGIN { printf " %s_solid=%.4f %s_hatch=%.4f", t, (s - b) / 1e9, t, (h - b) / 1e9 }')
+  done
+else
+  echo "ImageMagick is missing (apt-get install -y imagemagick); our figures only" >&2
+fi
+echo "bench editor fill ours_solid=$solid ours_hatch=$hatch$im"
+echo "bench editor pencil $("$bin" pencil)"
+echo "bench editor memory $("$bin" memory)"

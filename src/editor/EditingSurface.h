@@ -1,0 +1,229 @@
+#pragma once
+// The editing surface that the paint editor, the crop window and the zoom window share: the
+// paint area over one picture, the eighteen tools with their option panels, the palette with
+// the fore and fill colours, the border and fill styles, the undo ring and the status bar.
+// Each window places these controls and adds what is its own; the surface reaches its window
+// only through EditingSurfaceHost.
+//
+// The operations are split by area over EditingSurface*.cpp: the controls and the tool
+// switch, the mouse handling of the paint area, the drawing routines, the panels and colours,
+// and the undo ring.
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "editor/UndoRing.h"
+
+class EditingSurfaceHost;
+class PaintArea;
+class QAction;
+class QBrush;
+class QPen;
+class QLabel;
+class QMenu;
+class QPainter;
+class QScrollArea;
+class QScrollBar;
+class QStatusBar;
+class QToolButton;
+class Swatch;
+class OptionPanel;
+
+class EditingSurface : public QWidget {
+    Q_OBJECT
+    friend class PaintArea;
+
+public:
+    enum Tool {
+        SelectArea = 0,
+        PickColor = 1,
+        Eraser = 2,
+        Fill = 3,
+        Pencil = 4,
+        Line = 5,
+        Rectangle = 6,
+        Ellipse = 7,
+        Text = 8,
+        Arrow = 9,
+        AirBrush = 10,
+        RoundedRectangle = 11,
+        Polygon = 12,
+        Curve = 13,
+        FilterBrush = 14,
+        Zoom = 15,
+        Brush = 16,
+        Hand = 17,
+    };
+    static constexpr int kToolCount = 18;
+    static constexpr int kPaletteCount = 26;
+
+    explicit EditingSurface(QWidget* parent = nullptr);
+    ~EditingSurface() override;
+
+    void setHost(EditingSurfaceHost* host) { host_ = host; }
+    // The flag that snapshots set: the surface's own unless a window binds another (the paint
+    // editor binds gEditorChanged).
+    void bindChangedFlag(bool* flag) { changed_ = flag ? flag : &ownChanged_; }
+    bool Changed() const { return *changed_; }
+    void setChanged(bool value) { *changed_ = value; }
+
+    // The picture being edited, at full resolution.
+    const QImage& Picture() const;
+    // Puts a picture into the paint area (RGB32); takes no snapshot.
+    void setPicture(const QImage& picture);
+
+    // Controls, for the windows that place them and for tests.
+    PaintArea* picPaint = nullptr;
+    QScrollArea* paintScroll = nullptr;
+    QScrollBar* hscPaint = nullptr;
+    QScrollBar* vscPaint = nullptr;
+    QWidget* fraTools = nullptr;
+    std::array<QToolButton*, kToolCount> optTools{};
+    OptionPanel* fraOptDot = nullptr;
+    OptionPanel* fraOptFill = nullptr;
+    OptionPanel* fraBrush = nullptr;
+    QWidget* fraColor = nullptr;
+    std::array<Swatch*, kPaletteCount> lblColor{};
+    Swatch* lblForeColor = nullptr;
+    Swatch* lblFillColor = nullptr;
+    QStatusBar* sta = nullptr;
+    std::array<QLabel*, 3> staPanels{};
+    std::array<QWidget*, 4> imgBezier{};
+    QMenu* mnuFormat = nullptr;
+    QMenu* mnuBorderStyle = nullptr;
+    QMenu* mnuFillStyle = nullptr;
+    std::array<QAction*, 5> mnuBS{};
+    std::array<QAction*, 8> mnuFS{};
+    QAction* mnuForegroundColor = nullptr;
+    QAction* mnuFillColor = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+
+    // Tools.
+    void optTools_MouseDown(int Index, int Button);
+    void optTools_Click(int Index);
+    void cleanup();
+    void setintactivetool();
+    // Paint area events; X and Y in picture pixels, Button and Shift as masks (left 1,
+    // right 2; Shift 1, Ctrl 2).
+    void picPaint_MouseDown(int Button, int Shift, float X, float Y);
+    void picPaint_MouseMove(int Button, int Shift, float X, float Y);
+    void picPaint_MouseUp(int Button, int Shift, float X, float Y);
+    void picPaint_KeyUp(int KeyCode, int Shift);
+
+    // Drawing routines.
+    void DrawAirBrush(int X, int Y, int Size);
+    void DrawArrow(QPainter& p, int X1, int Y1, int X2, int Y2) const;
+    void DrawBrush(int Shape, float X, float Y);
+    void DrawBezier(bool PlaceHandles, bool Final, float X, float Y);
+    void DrawPolygon(bool Final);
+    void FinishShape();
+    // Seeds the air brush's generator once instead of from the clock (for tests).
+    void SeedAirBrush(unsigned seed) { airBrushSeed_ = seed; }
+
+    // Panels, with positions in twips relative to the panel.
+    void fraOptDot_MouseDown(int Button, int X, int Y);
+    void fraOptFill_MouseDown(int Button, int X, int Y);
+    void imgBrush_MouseDown(int Index);
+
+    // Colours and styles.
+    QColor ForeColor() const;
+    QColor FillColor() const;
+    QColor BackColor() const { return Qt::white; }
+    void lblColor_MouseDown(int Index, int Button);
+    void lblForeColor_DblClick();
+    void lblFillColor_DblClick();
+    void mnuBS_Click(int Index);
+    void mnuFS_Click(int Index);
+    static QColor PaletteColor(int Index);
+
+    // Undo ring.
+    void SetImageBuffer();
+    void ClearImageBuffers();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    const UndoRing& Ring() const { return ring_; }
+
+    // View zoom (the picture itself is never scaled).
+    void ImageZoom(float X, float Y, bool Reset);
+
+    // Selection and text hooks that the tools call.
+    void PlaceSelection();
+
+    // Form-level state.
+    int mActiveTool = Pencil;
+    bool mMouseDown = false;
+    bool mPolygonActive = false;
+    bool mSelectionUnmoved = false;
+    bool mResizeDragging = false;
+    int mStartX = 0, mStartY = 0, mEndX = 0, mEndY = 0;
+    int mResizeStartX = 0, mResizeStartY = 0;
+    std::vector<QPoint> mPolygonPoints;
+    std::array<QPoint, 4> mBezierPoints{};
+    int mFilterBrushFilter = 2;
+    int mBrushShape = 0;
+    int mDotSize = 0;
+    int mBorderStyle = 0;
+    int mFillOption = 0;
+    int mFillStyle = 0;
+    float mZoomFactor = 1.0f;
+
+protected:
+    void ConstrainEndPoint(float X, float Y, int Shift, bool AllowCtrl);
+
+private:
+    void buildControls();
+    void buildMenus();
+    QWidget* buildToolFrame();
+    QWidget* buildPalette();
+    void bezierHandle_MouseDown(int Index, QPoint global);
+    void bezierHandle_MouseMove(int Index, QPoint global);
+    void bezierHandle_MouseUp();
+    void placeBezierHandles();
+    bool curveOpen() const;
+
+    // Drawing helpers.
+    QPen ToolPen(const QColor& color) const;
+    QBrush StyleBrush(const QColor& color, int style) const;
+    void SetShapePenAndBrush(QPainter& p, int tool) const;
+    void DrawToolShape(QPainter& p, int tool, QPoint a, QPoint b) const;
+    void DrawOverlay(QPainter& p);
+    QRect OverlayBounds() const;
+    void RefreshOverlay();
+    void Painted(const QRect& imageRect);
+    QImage& Image();
+
+    // The tools whose drag shows a shape from the anchor to the pointer.
+    static bool IsDragShape(int tool);
+    bool PaintAtPointer(float X, float Y);
+    void EraseAt(int x, int y);
+    void HandPress(float X, float Y);
+    void HandMove(float X, float Y);
+    void HandRelease();
+    void SetHandCursor(const char* file, Qt::CursorShape fallback);
+
+    void ZoomStep(bool in, float X, float Y);
+    void ApplyFilter(int Filter, int X, int Y);
+    void PlaceTextBox(int X, int Y);
+    void LiftSelection(const QRect& frame);
+    void CancelSelection();
+    void enableUndoItems();
+
+    EditingSurfaceHost* host_ = nullptr;
+    bool ownChanged_ = false;
+    bool* changed_ = &ownChanged_;
+    UndoRing ring_;
+    std::optional<unsigned> airBrushSeed_;
+    QRect overlayShown_;
+    QRect selectionFrame_;
+    QPoint handScrollStart_;
+    QPoint handGrab_;
+    int bezierGrab_ = -1;
+    QPoint bezierGrabGlobal_;
+    QPoint bezierGrabPoint_;
+};

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EditorTestUtil.h"
+#include "editor/EditingSurfaceHost.h"
+#include "editor/UndoRing.h"
+
+using namespace editortest;
+
+namespace {
+
+struct CountingHost : EditingSurfaceHost {
+    int adjusts = 0, resizes = 0;
+    void AdjustPaintResizeBox() override { ++adjusts; }
+    void Form_Resize() override { ++resizes; }
+};
+
+class UndoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface.resize(600, 500);
+        surface.show();
+        surface.setHost(&host);
+        surface.setPicture(Blank(80, 60));
+        surface.ClearImageBuffers();
+        states.push_back(surface.Picture());
+    }
+    // One pencil stroke of its own, remembered as the state after it.
+    void stroke(int i) {
+        d.tool(EditingSurface::Pencil);
+        d.press({2 + i * 5, 5});
+        d.move({2 + i * 5, 5 + i * 3});
+        d.release({2 + i * 5, 5 + i * 3});
+        states.push_back(surface.Picture());
+    }
+    EditingSurface surface;
+    CountingHost host;
+    Driver d{surface};
+    std::vector<QImage> states;
+};
+
+TEST_F(UndoTest, AfterTwelveStrokesExactlyTenUndosThenTenRedos) {
+    EXPECT_FALSE(surface.mnuUndo->isEnabled());
+    EXPECT_FALSE(surface.mnuRedo->isEnabled());
+    for (int i = 0; i < 12; ++i) stroke(i);
+    int undos = 0;
+    while (surface.mnuUndo->isEnabled()) {
+        surface.mnuUndo->trigger();
+        ++undos;
+        ASSERT_EQ(surface.Picture(), states[12 - undos]) << "undo " << undos;
+    }
+    EXPECT_EQ(undos, 10);
+    EXPECT_EQ(host.adjusts, 10);
+    EXPECT_EQ(host.resizes, 10);
+    int redos = 0;
+    while (surface.mnuRedo->isEnabled()) {
+        surface.mnuRedo->trigger();
+        ++redos;
+        ASSERT_EQ(surface.Picture(), states[2 + redos]) << "redo " << redos;
+    }
+    EXPECT_EQ(redos, 10);
+    EXPECT_TRUE(surface.mnuUndo->isEnabled());
+}
+
+TEST_F(UndoTest, AChangeAfterUndoDropsRedo) {
+    stroke(0);
+    stroke(1);
+    stroke(2);
+    surface.mnuUndo->trigger();
+    surface.mnuUndo->trigger();
+    EXPECT_TRUE(surface.mnuRedo->isEnabled());
+    stroke(5);
+    EXPECT_FALSE(surface.mnuRedo->isEnabled());
+    surface.mnuUndo->trigger();
+    EXPECT_EQ(surface.Picture(), states[1]);
+    surface.mnuUndo->trigger();
+    EXPECT_EQ(surface.Picture(), states[0]);
+    EXPECT_FALSE(surface.mnuUndo->isEnabled());
+    // Undo and Redo never touch the changed flag.
+    surface.setChanged(false);
+    surface.mnuRedo->trigger();
+    EXPECT_FALSE(surface.Changed());
+}
+
+TEST_F(UndoTest, UndoFinishesAnOpenPolygonFirst) {
+    stroke(0);
+    d.tool(EditingSurface::Polygon);
+    d.click({10, 10});
+    d.click({50, 10});
+    d.click({30, 40});
+    surface.mnuUndo->trigger();  // draws the polygon (a step) and takes it back
+    EXPECT_FALSE(surface.mPolygonActive);
+    EXPECT_EQ(surface.Picture(), states[1]);
+    surface.mnuRedo->trigger();
+    EXPECT_TRUE(IsColor(surface.Picture(), 10, 10, Qt::black));
+}
+
+TEST_F(UndoTest, TallPicturesComeBackAtTheirSize) {
+    QImage tall = Blank(30, 7000);
+    tall.setPixel(29, 6999, qRgb(1, 2, 3));
+    surface.setPicture(tall);
+    surface.ClearImageBuffers();
+    surface.setPicture(Blank(40, 20));  // as a crop would leave it
+    surface.SetImageBuffer();
+    surface.mnuUndo->trigger();
+    EXPECT_EQ(surface.Picture().size(), QSize(30, 7000));
+    EXPECT_EQ(surface.Picture(), tall);
+    surface.mnuRedo->trigger();
+    EXPECT_EQ(surface.Picture().size(), QSize(40, 20));
+}
+
+// The ring keeps only what changed between neighbouring states, yet every restore is exact,
+// also across the wrap from slot 10 to slot 0.
+TEST(UndoRingTest, KeepsChangedRectanglesAndRestoresExactly) {
+    UndoRing ring;
+    QImage pic = Blank(400, 300);
+    ring.ClearImageBuffers(pic);
+    std::vector<QImage> states{pic.copy()};
+    for (int i = 0; i < 15; ++i) {
+        pic.setPixel(10 + i * 20, 10 + i * 15, qRgb(i, 0, 0));
+        pic.setPixel(15 + i * 20, 12 + i * 15, qRgb(0, i, 0));
+        ring.SetImageBuffer(pic);
+        states.push_back(pic.copy());
+    }
+    EXPECT_EQ(ring.mUndoCurrent, 15 % UndoRing::kSlots);
+    EXPECT_LT(ring.BytesHeld(), size_t(pic.sizeInBytes()) * 11 / 10);
+    for (int back = 1; back <= 10; ++back) ASSERT_EQ(ring.Undo(), states[15 - back]) << back;
+    EXPECT_FALSE(ring.CanUndo());
+    for (int fwd = 1; fwd <= 10; ++fwd) ASSERT_EQ(ring.Redo(), states[5 + fwd]) << fwd;
+    EXPECT_FALSE(ring.CanRedo());
+}
+
+}  // namespace
