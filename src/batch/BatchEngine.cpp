@@ -1,0 +1,470 @@
+#include "batch/BatchEngine.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "controls/ucCanvas.h"
+#include "imaging/cDIBSave.h"
+#include "imaging/cDib.h"
+#include "imaging/filters/cDIBFilter.h"
+#include "imaging/mGDIpEx.h"
+#include "output/frmWarning.h"
+#include "platform/AtomicFile.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+
+namespace batch {
+
+namespace {
+
+int RoundEven(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// The extension of a file name (without the dot), "" when it has none.
+std::string ExtensionOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string BaseOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+OutputType OutputTypeFromText(const std::string& text) {
+    if (text == "JPEG (*.jpg)") return OutputType::Jpeg;
+    if (text == "GIF (*.gif)") return OutputType::Gif;
+    if (text == "PNG (*.png)") return OutputType::Png;
+    if (text == "TIFF (*.tif)") return OutputType::Tiff;
+    if (text == "BMP (*.bmp)") return OutputType::Bmp;
+    return OutputType::Keep;
+}
+
+std::string CheckSettings(const BatchSettings& s) {
+    if (!s.originalSize) {
+        for (double side : {s.width, s.height})
+            if (!(RoundEven(side) >= 1 && side <= kMaxSide))
+                return "The width and the height must be between 1 and 32,767 pixels.";
+    }
+    if (s.quality < 1 || s.quality > 100) return "The quality must be a whole number from 1 to 100.";
+    return {};
+}
+
+void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2) {
+    const double dw = w, dh = h;
+    if (!keepAspect) {
+        W2 = RoundEven(W);
+        H2 = RoundEven(H);
+    } else if (forceSize) {
+        H2 = RoundEven((W / dw) * dh);
+        W2 = RoundEven((H2 / dh) * dw);
+        if (H2 > H) {
+            W2 = RoundEven((H / dh) * dw);
+            H2 = RoundEven((W2 / dw) * dh);
+        }
+    } else if (dw <= W && dh <= H) {
+        W2 = w;
+        H2 = h;
+    } else if (W / dw < H / dh) {
+        W2 = RoundEven(W);
+        H2 = RoundEven((W / dw) * dh);
+    } else {
+        H2 = RoundEven(H);
+        W2 = RoundEven((H / dh) * dw);
+    }
+    W2 = std::clamp(W2, 1, kMaxSide);
+    H2 = std::clamp(H2, 1, kMaxSide);
+}
+
+std::string RunningNumber(int k) {
+    std::string digits = std::to_string(k);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return digits;
+}
+
+std::string OutputExtension(const std::string& sourceExtension, OutputType type) {
+    switch (type) {
+        case OutputType::Jpeg:
+            return "jpg";
+        case OutputType::Gif:
+            return "gif";
+        case OutputType::Png:
+            return "png";
+        case OutputType::Tiff:
+            return "tif";
+        case OutputType::Bmp:
+            return "bmp";
+        case OutputType::Keep:
+            break;
+    }
+    const std::string ext = Lower(sourceExtension);
+    if (ext == "jpg" || ext == "jpeg") return "jpg";
+    if (ext == "tif" || ext == "tiff") return "tif";
+    if (ext == "gif" || ext == "png" || ext == "bmp") return ext;
+    return "png";
+}
+
+std::string OutputName(const std::string& sourceName, OutputType type, const std::string& newName,
+                       int renameStart, int number) {
+    const std::string srcExt = ExtensionOf(sourceName);
+    const std::string ext = OutputExtension(srcExt, type);
+    if (!newName.empty()) return newName + "_" + RunningNumber(renameStart + number) + "." + ext;
+    if (ext == Lower(srcExt)) return sourceName;
+    return BaseOf(sourceName) + "." + ext;
+}
+
+std::string SequentialPath(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string base = p.stem().string();
+    const std::string ext = p.extension().string();
+    const std::string lowerBase = Lower(base);
+    long long highest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string stem = entry.path().stem().string();
+        if (Lower(stem).find(lowerBase) == std::string::npos) continue;
+        const size_t cut = stem.rfind('_');
+        if (cut == std::string::npos) continue;
+        const std::string last = stem.substr(cut + 1);
+        if (last.empty() || last.size() > 9 ||
+            !std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        highest = std::max(highest, std::stoll(last));
+    }
+    // A numbered name can still be taken (another type's number, a name typed by hand): count on.
+    for (long long k = highest + 1;; ++k) {
+        const std::string candidate =
+            (p.parent_path() / (base + "_" + RunningNumber(static_cast<int>(k)) + ext)).string();
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+void ApplyEffect(cDib& dib, cDIBFilter& filter, const std::string& effect) {
+    if (effect == "Blur")
+        filter.Blur(dib, 100);
+    else if (effect == "Sharpen")
+        filter.Sharpen(dib, 85);
+    else if (effect == "Soften")
+        filter.Soften(dib, 95);
+    else if (effect == "Diffuse")
+        filter.Diffuse(dib, 1, 1, 1);
+    else if (effect == "Pixalate")
+        filter.Pixelize(dib, 2);
+    else if (effect == "Despeckle")
+        filter.Despeckle(dib);
+    else if (effect == "Despeckle More")
+        filter.DespeckleMore(dib);
+}
+
+void ApplyRotation(cDib& dib, const std::string& rotation) {
+    if (rotation == "Rotate Left") {
+        dib.Orientation(true, false, false);
+    } else if (rotation == "Rotate Right") {
+        dib.Orientation(true, false, false);
+        dib.Orientation(false, true, true);
+    } else if (rotation == "Flip") {
+        dib.Orientation(false, false, true);
+    }
+}
+
+std::string FailureNotice(const BatchResult& result) {
+    if (result.failures.empty()) return {};
+    std::string text = "These pictures were not saved:\n";
+    for (const std::string& line : result.failures) text += line + "\n";
+    return text;
+}
+
+namespace {
+
+// Diffuse draws from the program's one random generator, which only the GUI thread uses, in
+// list order, so its grain is the same for any worker count.
+bool EffectOnGuiThread(const std::string& effect) {
+    return effect == "Diffuse";
+}
+
+// One picture worked by a worker, waiting for its turn.
+struct Prepared {
+    bool ready = false;
+    std::unique_ptr<cDib> dib;
+    std::string error;          // the picture could not be read
+    std::vector<uint8_t> jpeg;  // the encoded file when the output is JPEG
+};
+
+// Loads, sizes, filters and turns one picture, and encodes it when the output is JPEG and the
+// effect is done here.
+void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext, Prepared& out) {
+    const std::string path = s.sourceFolder + row.name;
+    Picture picture;
+    GpStatus status = GpStatus::Ok;
+    int W2 = 0, H2 = 0;
+    if (s.originalSize) {
+        status = codec::LoadPicture(path, picture);
+    } else {
+        int w = 0, h = 0;
+        status = codec::ReadPictureSize(path, w, h);
+        if (status == GpStatus::Ok) {
+            NewSize(w, h, s.width, s.height, s.keepAspect, s.forceSize, W2, H2);
+            // A shrinking JPEG is decoded at the smallest scale still covering the new size.
+            status = (W2 < w && H2 < h) ? codec::LoadPictureScaled(path, W2, H2, picture)
+                                        : codec::LoadPicture(path, picture);
+        }
+    }
+    auto dib = std::make_unique<cDib>();
+    if (status != GpStatus::Ok || picture.isNull() ||
+        !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
+        out.error = status == GpStatus::Ok ? "unreadable" : codec::StatusName(status);
+        return;
+    }
+    if (!s.originalSize && !mGDIpEx::ResampleDib(*dib, W2, H2, s.resample)) {
+        out.error = "not enough memory to resize it";
+        return;
+    }
+    if (!EffectOnGuiThread(row.effect)) {
+        cDIBFilter filter;
+        ApplyEffect(*dib, filter, row.effect);
+        ApplyRotation(*dib, row.rotation);
+        if (ext == "jpg") codec::EncodeJpeg(dib->View(), s.quality, out.jpeg);
+    }
+    out.dib = std::move(dib);
+}
+
+// Works the pictures ahead of the GUI thread: at most workers + 2 in flight past the one
+// being taken.
+class WorkerPool {
+public:
+    WorkerPool(const BatchSettings& s, const std::vector<BatchRow>& rows,
+               const std::vector<std::string>& exts, int workers)
+        : s_(s), rows_(rows), exts_(exts), slots_(rows.size()), window_(workers + 2) {
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Waits for picture i, processing window messages, and hands it over; false when cancelled.
+    bool Take(size_t i, const std::atomic<bool>& cancel, Prepared& out) {
+        std::unique_lock lock(m_);
+        while (!slots_[i].ready) {
+            if (cancel) return false;
+            cv_.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            QCoreApplication::processEvents();
+            lock.lock();
+        }
+        out = std::move(slots_[i]);
+        slots_[i] = Prepared{};
+        taken_ = i + 1;
+        cv_.notify_all();
+        return true;
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(m_);
+                cv_.wait(lock, [&] { return stop_ || (next_ < rows_.size() && next_ < taken_ + window_); });
+                if (stop_) return;
+                i = next_++;
+            }
+            Prepared p;
+            try {
+                Prepare(s_, rows_[i], exts_[i], p);
+            } catch (const std::exception& e) {
+                p = Prepared{};
+                p.error = e.what();
+            }
+            p.ready = true;
+            {
+                std::lock_guard lock(m_);
+                slots_[i] = std::move(p);
+            }
+            cv_.notify_all();
+        }
+    }
+
+    const BatchSettings& s_;
+    const std::vector<BatchRow>& rows_;
+    const std::vector<std::string>& exts_;
+    std::vector<Prepared> slots_;
+    size_t window_;
+    size_t next_ = 0;
+    size_t taken_ = 0;
+    bool stop_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::thread> threads_;
+};
+
+// The overwrite question for an existing output file; the decision and, for Rename, the path.
+frmWarning::Decision AskClash(std::string& path, const std::string& name, const std::string& sourceName,
+                              cDib& picture) {
+    frmWarning& w = frmWarning::instance();
+    w.TargetFile = path;
+    frmWarning::Decision decision;
+    if (w.AnswerWithoutAsking(decision)) return decision;
+    w.lblText->setText(QString::fromStdString("The picture '" + name + "' exists."));
+    Picture existing;
+    if (codec::LoadPicture(path, existing) == GpStatus::Ok &&
+        w.CanvasNew->DIB.Adopt(existing.width, existing.height, std::move(existing.bits))) {
+        w.lblOrigWidth->setNum(w.CanvasNew->DIB.Width());
+        w.lblOrigHeight->setNum(w.CanvasNew->DIB.Height());
+    }
+    w.CanvasNew->setFitMode(true);
+    w.CanvasNew->Resize();
+    w.CanvasExisting->DIB.Create(picture.Width(), picture.Height());
+    w.CanvasExisting->DIB.LoadDIBBlt(picture);
+    w.CanvasExisting->setFitMode(true);
+    w.CanvasExisting->Resize();
+    const QFileInfo info(QString::fromStdString(path));
+    w.lblOrigName->setText(info.fileName());
+    w.lblOrigFileType->setText(info.suffix());
+    w.lblDateCreated->setText(info.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
+    w.lblNewWidth->setNum(picture.Width());
+    w.lblNewHeight->setNum(picture.Height());
+    w.lblNewFileType->setText(QString::fromStdString(ExtensionOf(sourceName)));
+    w.LBLNewNew->setText(QString::fromStdString(name));
+    w.lblNewOrig->setText(QString::fromStdString(sourceName));
+    QuestionService::instance().execDialog(w);
+    decision = w.AnswerAfterClose();
+    gOverwriteYes = false;
+    gOverwriteNo = false;
+    if (decision == frmWarning::Decision::Rename) path = w.TargetFile;
+    return decision;
+}
+
+// Writes the picture by its extension; true when the file is complete at `path`.
+bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, const std::string& path,
+           int quality) {
+    if (ext == "jpg") {
+        if (jpeg.empty()) return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatJpeg, quality, 24, 6);
+        return atomicfile::WriteFile(
+            path, [&](std::FILE* f) { return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size(); });
+    }
+    if (ext == "gif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatGif, 90, 24, 6);
+    if (ext == "png") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatPng, 90, 24, 6);
+    if (ext == "tif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatTiff, 90, 24, 6);
+    if (ext == "bmp") return cDIBSave::WriteBmp24(path, dib.View());
+    return false;
+}
+
+}  // namespace
+
+BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
+                             BatchProgress* progress) {
+    BatchResult result;
+    if (running_) return result;
+    running_ = true;
+    cancel_ = false;
+    BatchSettings s = settings;
+    while (s.targetFolder.size() > 1 && s.targetFolder.back() == '/') s.targetFolder.pop_back();
+
+    std::vector<std::string> exts;
+    exts.reserve(rows.size());
+    for (const BatchRow& row : rows) exts.push_back(OutputExtension(ExtensionOf(row.name), s.type));
+
+    int workers = s.workers > 0 ? s.workers : static_cast<int>(std::thread::hardware_concurrency());
+    workers = std::max(workers, 1);
+    const int total = static_cast<int>(rows.size());
+    {
+        WorkerPool pool(s, rows, exts, workers);
+        for (int i = 0; i < total; ++i) {
+            const BatchRow& row = rows[static_cast<size_t>(i)];
+            ++gBatchPictureCount;
+            QCoreApplication::processEvents();
+            if (cancel_ || gBatchCancel) break;
+            if (progress) {
+                progress->PictureStarted(i + 1, total, row.name);
+                progress->PictureStage(10);
+            }
+            Prepared p;
+            if (!pool.Take(static_cast<size_t>(i), cancel_, p)) break;
+            if (progress) {
+                progress->PictureStage(45);
+                progress->PictureStage(68);
+            }
+            if (!p.dib) {
+                result.failures.push_back(row.name + ": the picture could not be read (" + p.error + ")");
+            } else {
+                cDib& dib = *p.dib;
+                if (EffectOnGuiThread(row.effect)) {
+                    cDIBFilter filter;
+                    ApplyEffect(dib, filter, row.effect);
+                    ApplyRotation(dib, row.rotation);
+                }
+                if (progress) progress->PictureStage(47);
+                const std::string& ext = exts[static_cast<size_t>(i)];
+                const std::string name =
+                    OutputName(row.name, s.type, s.newName, s.renameStart, result.savedCount + 1);
+                std::string path = s.targetFolder + "/" + name;
+                bool write = true;
+                if (Exists(path) && s.askOnClash) {
+                    switch (AskClash(path, name, row.name, dib)) {
+                        case frmWarning::Decision::Skip:
+                            write = false;
+                            break;
+                        case frmWarning::Decision::Sequential:
+                            path = SequentialPath(path);
+                            break;
+                        case frmWarning::Decision::Rename:
+                        case frmWarning::Decision::Overwrite:
+                            break;
+                    }
+                }
+                if (!write) {
+                    result.skipped.push_back(row.name);
+                    ++result.savedCount;
+                } else if (Write(dib, p.jpeg, ext, path, s.quality)) {
+                    result.written.push_back(path);
+                    ++result.savedCount;
+                    if (gFirstBatchOutput.empty()) gFirstBatchOutput = path;
+                } else {
+                    result.failures.push_back("Failed to save the picture to the file: '" + path + "'");
+                }
+                if (progress) progress->PictureStage(97);
+            }
+            if (progress) {
+                progress->PictureStage(99);
+                progress->PictureDone(i + 1, total);
+            }
+        }
+    }
+    result.cancelled = cancel_ || gBatchCancel;
+    gBatchCancel = false;
+    running_ = false;
+    return result;
+}
+
+}  // namespace batch

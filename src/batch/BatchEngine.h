@@ -1,0 +1,127 @@
+#pragma once
+// The batch run: every picture of a list is loaded, resized by the size page's rule, given its
+// effect and its turn, named, written and recorded. The picture work (decode, resize, effect,
+// turn, JPEG encode) runs on a pool of worker threads ahead of the list; the GUI thread takes
+// the results strictly in list order for the overwrite question, the name, the atomic write,
+// the records and the bars, so every worker count gives the same files in the same order.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+class cDib;
+class cDIBFilter;
+
+// The path of the first picture written since the wizard was set up, and the count of
+// pictures started since then (the first one sets gFirstBatchOutput).
+inline std::string gFirstBatchOutput;
+inline int gBatchPictureCount = 0;
+
+namespace batch {
+
+// Sides and qualities a run accepts.
+inline constexpr int kMaxSide = 32767;
+
+// One picture of a run: the file name inside the source folder, kept exactly as listed, and
+// its rotation and effect ("None" when the list gives none).
+struct BatchRow {
+    std::string name;
+    std::string rotation = "None";
+    std::string effect = "None";
+};
+
+// The output types of the type list.
+enum class OutputType { Keep, Jpeg, Gif, Png, Tiff, Bmp };
+// The type of a type-list text ("JPEG (*.jpg)", ...); Keep for any other text.
+OutputType OutputTypeFromText(const std::string& text);
+
+struct BatchSettings {
+    std::string sourceFolder;  // ends with '/'
+    std::string targetFolder;  // with or without a trailing '/'
+    bool originalSize = false;
+    double width = 0;  // target box in pixels, already converted from the size page's unit
+    double height = 0;
+    bool keepAspect = true;
+    bool forceSize = false;
+    bool resample = true;
+    OutputType type = OutputType::Keep;
+    int quality = 95;
+    // The new name ("" for none) and the highest number already used after it.
+    std::string newName;
+    int renameStart = 0;
+    // False where existing files are overwritten without a question (the run's own folders).
+    bool askOnClash = true;
+    // Worker threads; 0 means one per core.
+    int workers = 0;
+};
+
+// "" when the settings can run, else the message saying which value is out of range.
+std::string CheckSettings(const BatchSettings& s);
+
+// The size rule: the new size of a w x h picture for the target box W x H. Doubles, division
+// first, each formula rounded once, half to even; never below 1 pixel a side.
+void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2);
+
+// A running number with at least three digits: 1 -> "001", 1000 -> "1000".
+std::string RunningNumber(int k);
+
+// The output extension for a source extension (any case) and an output type: "jpg", "gif",
+// "png", "tif", "bmp"; "jpeg" gives "jpg", "tiff" gives "tif", any other kept type "png".
+std::string OutputExtension(const std::string& sourceExtension, OutputType type);
+
+// The output file name of `sourceName`. `number` is the picture's place among those named in
+// this run (from 1); it is used only with a new name. The name's own case is kept when the
+// extension does not change.
+std::string OutputName(const std::string& sourceName, OutputType type, const std::string& newName,
+                       int renameStart, int number);
+
+// The next free "<base>_NNN.<ext>" path after the highest number already used after the base
+// name in the path's folder.
+std::string SequentialPath(const std::string& path);
+
+// The effect table and the rotation table on a picture; unknown texts change nothing.
+void ApplyEffect(cDib& dib, cDIBFilter& filter, const std::string& effect);
+void ApplyRotation(cDib& dib, const std::string& rotation);
+
+// What the run shows while it goes: the picture bar's stages and the run bar's steps.
+struct BatchProgress {
+    virtual ~BatchProgress() = default;
+    // The picture at `index` (from 1) of `total` starts; its file name.
+    virtual void PictureStarted(int index, int total, const std::string& name) = 0;
+    // The picture bar: 10, 45, 68, 47, 97, 99.
+    virtual void PictureStage(int value) = 0;
+    // The run bar after a picture.
+    virtual void PictureDone(int index, int total) = 0;
+};
+
+struct BatchResult {
+    // Paths of the files written, in list order.
+    std::vector<std::string> written;
+    // Pictures skipped at the overwrite question (names as listed).
+    std::vector<std::string> skipped;
+    // Pictures that could not be read and writes that failed: "name: reason".
+    std::vector<std::string> failures;
+    // Pictures handled by the save step (written or skipped).
+    int savedCount = 0;
+    bool cancelled = false;
+};
+
+// The notice listing a run's failures; "" when there were none.
+std::string FailureNotice(const BatchResult& result);
+
+class BatchEngine {
+public:
+    // Runs the list with the settings; returns when every picture is handled or the run was
+    // cancelled. Processes window messages while it waits, so Cancel stays live.
+    BatchResult Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
+                    BatchProgress* progress = nullptr);
+    // Stops the run: pictures ahead are dropped; the one being written completes.
+    void Cancel() { cancel_ = true; }
+    bool Running() const { return running_; }
+
+private:
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+};
+
+}  // namespace batch

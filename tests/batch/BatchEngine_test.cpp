@@ -1,0 +1,423 @@
+// The batch engine: the size rule, names and types, the overwrite question, effects and turns on
+// the files written, worker counts, unreadable pictures, failed writes and Cancel.
+#include "batch/BatchEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "controls/CandyButton.h"
+#include "imaging/cDib.h"
+#include "imaging/filters/Rnd.h"
+#include "imaging/filters/cDIBFilter.h"
+#include "output/frmWarning.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "support/TestSupport.h"
+
+using namespace batch;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every pixel a colour of its own, so turns and flips show.
+void Distinct(cDib& d, int w, int h) {
+    d.Create(w, h);
+    uint8_t* p = d.lpBits();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = uint8_t(x * 7 + y);
+            p[1] = uint8_t(y * 5);
+            p[2] = uint8_t(x ^ y);
+        }
+}
+
+// Pixel (x, y), y = 0 the top row as shown.
+uint32_t At(const cDib& d, int x, int y) {
+    const uint8_t* p = d.lpBits() + (size_t(d.Height() - 1 - y) * d.Width() + x) * 4;
+    return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+void Load(const std::string& path, cDib& d) {
+    Picture pic;
+    EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok) << path;
+    d.Adopt(pic.width, pic.height, std::move(pic.bits));
+}
+
+void Click(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Records what the bars were told, and can cancel the run at a stage of a picture.
+struct Recorder : BatchProgress {
+    std::vector<std::string> log;
+    BatchEngine* engine = nullptr;
+    int cancelAt = 0;
+    int current = 0;
+    void PictureStarted(int i, int n, const std::string& name) override {
+        current = i;
+        log.push_back("start " + std::to_string(i) + "/" + std::to_string(n) + " " + name);
+    }
+    void PictureStage(int v) override {
+        log.push_back(std::to_string(v));
+        if (engine && current == cancelAt && v == 47) engine->Cancel();
+    }
+    void PictureDone(int i, int n) override {
+        log.push_back("done " + std::to_string(i) + "/" + std::to_string(n));
+    }
+};
+
+class BatchEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(src());
+        fs::create_directories(out());
+        QuestionService::instance().clear();
+        QuestionService::instance().setScripted(true);
+        basThumbs::ResetOverwritePrompts();
+        frmWarning::instance().optOverWrite->setChecked(true);
+        gFirstBatchOutput.clear();
+        gBatchPictureCount = 0;
+        settings.sourceFolder = src() + "/";
+        settings.targetFolder = out();
+        settings.width = 150;
+        settings.height = 112;
+    }
+    void TearDown() override {
+        QuestionService::instance().clear();
+        basThumbs::ResetOverwritePrompts();
+    }
+
+    std::string src() const { return (dir.path() / "src").string(); }
+    std::string out() const { return (dir.path() / "out").string(); }
+
+    void Photo(const std::string& name, int w, int h) {
+        cDib d;
+        Distinct(d, w, h);
+        const std::string path = src() + "/" + name;
+        const std::string ext = path.substr(path.rfind('.') + 1);
+        if (ext == "png")
+            ASSERT_EQ(codec::SavePng(path, d.View()), GpStatus::Ok);
+        else
+            ASSERT_EQ(codec::SaveJpeg(path, d.View(), 90), GpStatus::Ok);
+    }
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The overwrite question's next answer: an option, then a button.
+    static void Answer(const char* option, const char* button) {
+        QuestionService::instance().queueDialog([=](QDialog& d) {
+            d.findChild<QRadioButton*>(option)->click();
+            Click(d.findChild<CandyButton*>(button));
+            return 0;
+        });
+    }
+
+    testsupport::TempDir dir;
+    BatchSettings settings;
+    BatchEngine engine;
+};
+
+}  // namespace
+
+TEST(BatchRules, SizeRule) {
+    struct Case {
+        int w, h;
+        double W, H;
+        bool aspect, force;
+        int W2, H2;
+    };
+    const Case cases[] = {
+        {400, 300, 200, 200, true, true, 200, 150},
+        {400, 300, 200, 100, true, true, 133, 100},
+        {400, 300, 800, 800, true, false, 400, 300},
+        {400, 300, 800, 800, true, true, 800, 600},
+        {400, 300, 200, 200, false, false, 200, 200},
+        {400, 300, 200, 200, true, false, 200, 150},
+        {4000, 3000, 150, 112, true, false, 149, 112},
+        {3000, 4000, 150, 112, true, false, 84, 112},
+        // Half to even: 112.5 -> 112.
+        {4000, 3000, 150, 150, true, false, 150, 112},
+        // A sliver never becomes 0 pixels.
+        {10000, 1, 100, 100, true, false, 100, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.W << "x" << c.H);
+        int W2 = 0, H2 = 0;
+        NewSize(c.w, c.h, c.W, c.H, c.aspect, c.force, W2, H2);
+        EXPECT_EQ(W2, c.W2);
+        EXPECT_EQ(H2, c.H2);
+    }
+}
+
+TEST(BatchRules, NamesAndTypes) {
+    struct Case {
+        const char* source;
+        OutputType type;
+        const char* newName;
+        int start, number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"IMG_7.JPG", OutputType::Keep, "", 0, 1, "IMG_7.JPG"},
+        {"IMG_7.JPG", OutputType::Png, "", 0, 1, "IMG_7.png"},
+        {"a.jpeg", OutputType::Keep, "", 0, 1, "a.jpg"},
+        {"scan.tiff", OutputType::Keep, "", 0, 1, "scan.tif"},
+        {"odd.pcx", OutputType::Keep, "", 0, 1, "odd.png"},
+        {"noext", OutputType::Keep, "", 0, 1, "noext.png"},
+        {" blank .png", OutputType::Keep, "", 0, 1, " blank .png"},
+        {"IMG_7.JPG", OutputType::Keep, "Trip", 0, 3, "Trip_003.jpg"},
+        {"IMG_7.JPG", OutputType::Gif, "Trip", 97, 3, "Trip_100.gif"},
+        {"x.bmp", OutputType::Keep, "Trip", 999, 1, "Trip_1000.bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputName(c.source, c.type, c.newName, c.start, c.number), c.expected) << c.source;
+    EXPECT_EQ(OutputTypeFromText("TIFF (*.tif)"), OutputType::Tiff);
+    EXPECT_EQ(OutputTypeFromText("Keep Original File Type"), OutputType::Keep);
+}
+
+TEST(BatchRules, SettingsOutOfRangeAreRefused) {
+    BatchSettings s;
+    s.width = 800;
+    s.height = 600;
+    EXPECT_EQ(CheckSettings(s), "");
+    for (double side : {0.0, -5.0, 0.4, 32768.0, 1e12}) {
+        s.width = side;
+        EXPECT_NE(CheckSettings(s), "") << side;
+    }
+    s.width = 32767;
+    EXPECT_EQ(CheckSettings(s), "");
+    for (int q : {0, 101, -1}) {
+        s.quality = q;
+        EXPECT_NE(CheckSettings(s), "") << q;
+    }
+    s.quality = 100;
+    s.originalSize = true;
+    s.width = 0;
+    EXPECT_EQ(CheckSettings(s), "");
+}
+
+TEST(BatchRules, SequentialCountsOnToAFreeName) {
+    testsupport::TempDir d;
+    for (const char* f : {"photo.jpg", "photo_001.jpg", "photo_012.png", "other_050.jpg"})
+        testsupport::writeFile(d.path() / f, "x");
+    EXPECT_EQ(fs::path(SequentialPath(d.file("photo.jpg"))).filename(), "photo_013.jpg");
+    // A folder holding the next name: the number counts on.
+    fs::create_directories(d.path() / "photo_013.jpg");
+    EXPECT_EQ(fs::path(SequentialPath(d.file("photo.jpg"))).filename(), "photo_014.jpg");
+    testsupport::TempDir e;
+    testsupport::writeFile(e.path() / "photo.jpg", "x");
+    EXPECT_EQ(fs::path(SequentialPath(e.file("photo.jpg"))).filename(), "photo_001.jpg");
+}
+
+TEST_F(BatchEngineTest, ResizesNamesAndRecordsInListOrder) {
+    Photo("a.jpg", 800, 600);
+    Photo("b.jpg", 400, 300);
+    Photo("c.png", 300, 400);
+    Recorder bars;
+    const BatchResult r = engine.Run(settings, {{"a.jpg"}, {"b.jpg"}, {"c.png"}}, &bars);
+    ASSERT_TRUE(r.failures.empty()) << FailureNotice(r);
+    EXPECT_EQ(r.written, (std::vector<std::string>{out() + "/a.jpg", out() + "/b.jpg", out() + "/c.png"}));
+    EXPECT_EQ(r.savedCount, 3);
+    EXPECT_EQ(gFirstBatchOutput, out() + "/a.jpg");
+    EXPECT_EQ(codec::DetectFormat(out() + "/a.jpg"), codec::Format::Jpeg);
+    EXPECT_EQ(codec::DetectFormat(out() + "/c.png"), codec::Format::Png);
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {
+        {"a.jpg", {149, 112}}, {"b.jpg", {149, 112}}, {"c.png", {84, 112}}};
+    for (const auto& [name, size] : sizes) {
+        int w = 0, h = 0;
+        ASSERT_EQ(codec::ReadPictureSize(out() + "/" + name, w, h), GpStatus::Ok);
+        EXPECT_EQ(std::make_pair(w, h), size) << name;
+    }
+    const std::vector<std::string> first = {"start 1/3 a.jpg", "10", "45", "68", "47", "97", "99",
+                                            "done 1/3"};
+    EXPECT_EQ(std::vector<std::string>(bars.log.begin(), bars.log.begin() + 8), first);
+    EXPECT_EQ(bars.log.size(), 24u);
+}
+
+TEST_F(BatchEngineTest, EffectsAndTurnsMatchTheDirectCalls) {
+    Photo("p.png", 30, 20);
+    settings.originalSize = true;
+    cDib source;
+    Load(src() + "/p.png", source);
+    struct Case {
+        const char* rotation;
+        const char* effect;
+    };
+    for (const Case& c : {Case{"Flip", "None"}, Case{"None", "Blur"}, Case{"Rotate Left", "None"},
+                          Case{"Rotate Right", "Sharpen"}}) {
+        SCOPED_TRACE(std::string(c.rotation) + " / " + c.effect);
+        fs::remove_all(out());
+        fs::create_directories(out());
+        const BatchResult r = engine.Run(settings, {{"p.png", c.rotation, c.effect}});
+        ASSERT_EQ(r.written.size(), 1u) << FailureNotice(r);
+        cDib got;
+        Load(r.written[0], got);
+        const std::string rot = c.rotation;
+        if (rot == "Flip") {
+            ASSERT_EQ(got.Width(), 30);
+            ASSERT_EQ(got.Height(), 20);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 30; ++x) ASSERT_EQ(At(got, x, y), At(source, x, 19 - y));
+        } else if (rot == "Rotate Left") {
+            ASSERT_EQ(got.Width(), 20);
+            ASSERT_EQ(got.Height(), 30);
+            // Counter-clockwise: the top-right corner comes to the top left.
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 20; ++x) ASSERT_EQ(At(got, x, y), At(source, 29 - y, x));
+        } else {
+            cDib expected;
+            Load(src() + "/p.png", expected);
+            cDIBFilter filter;
+            if (std::string(c.effect) == "Blur") filter.Blur(expected, 100);
+            if (std::string(c.effect) == "Sharpen") filter.Sharpen(expected, 85);
+            if (rot == "Rotate Right") {
+                ASSERT_EQ(got.Width(), 20);
+                // Clockwise: the bottom-left corner comes to the top left.
+                expected.Orientation(true, false, false);
+                expected.Orientation(false, true, true);
+                EXPECT_EQ(At(expected, 0, 0), At(got, 0, 0));
+            }
+            ASSERT_EQ(got.Width(), expected.Width());
+            ASSERT_EQ(got.Height(), expected.Height());
+            EXPECT_EQ(0, std::memcmp(got.lpBits(), expected.lpBits(), size_t(got.Size())));
+        }
+    }
+}
+
+TEST_F(BatchEngineTest, OneAndEightWorkersWriteTheSameBytes) {
+    std::vector<BatchRow> rows;
+    const char* effects[] = {"None", "Blur", "Diffuse", "Pixalate", "Despeckle", "Soften"};
+    const char* turns[] = {"None", "Rotate Left", "Flip", "Rotate Right"};
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "p" + std::to_string(i) + (i % 3 ? ".jpg" : ".png");
+        Photo(name, 200 + 10 * i, 150 + 7 * i);
+        rows.push_back({name, turns[i % 4], effects[i % 6]});
+    }
+    settings.type = OutputType::Jpeg;
+    settings.quality = 85;
+    std::vector<std::vector<std::string>> logs;
+    std::vector<std::vector<std::string>> bytes;
+    // Diffuse draws from the program's one generator: both runs start from the same state.
+    const uint64_t seed = rnd::gState;
+    for (int workers : {1, 8}) {
+        rnd::gState = seed;
+        fs::remove_all(out());
+        fs::create_directories(out());
+        settings.workers = workers;
+        Recorder bars;
+        const BatchResult r = engine.Run(settings, rows, &bars);
+        ASSERT_EQ(r.written.size(), rows.size()) << FailureNotice(r);
+        std::vector<std::string> files;
+        for (const std::string& p : r.written) files.push_back(testsupport::readFile(p));
+        bytes.push_back(files);
+        logs.push_back(bars.log);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(bytes[0][i] == bytes[1][i]) << rows[i].name;
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
+TEST_F(BatchEngineTest, UnreadablePictureIsSkippedAndCancelStopsAfterTheCurrentOne) {
+    std::vector<BatchRow> rows;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        if (i == 1)
+            testsupport::writeFile(fs::path(src()) / name, std::string("\xFF\xD8\xFF\xE0 truncated", 15));
+        else
+            Photo(name, 160, 120);
+        rows.push_back({name});
+    }
+    Recorder bars;
+    bars.engine = &engine;
+    bars.cancelAt = 3;
+    settings.workers = 4;
+    const BatchResult r = engine.Run(settings, rows, &bars);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"p0.jpg", "p2.jpg"}));
+    EXPECT_EQ(r.written.size(), 2u);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_NE(r.failures[0].find("p1.jpg"), std::string::npos);
+    EXPECT_NE(FailureNotice(r).find("p1.jpg"), std::string::npos);
+    EXPECT_FALSE(engine.Running());
+    // The engine runs again after a cancel.
+    fs::remove_all(out());
+    fs::create_directories(out());
+    EXPECT_EQ(engine.Run(settings, {rows[0]}).written.size(), 1u);
+}
+
+TEST_F(BatchEngineTest, FailedWriteKeepsTheOldFileAndIsReported) {
+    Photo("a.png", 400, 300);
+    testsupport::writeFile(fs::path(out()) / "a.png", "old");
+    settings.askOnClash = false;
+    BatchResult r;
+    {
+        testsupport::FileSizeLimit limit(64);
+        r = engine.Run(settings, {{"a.png"}});
+    }
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(r.savedCount, 0);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0], "Failed to save the picture to the file: '" + out() + "/a.png'");
+    EXPECT_EQ(testsupport::readFile(fs::path(out()) / "a.png"), "old");
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"a.png"});
+    EXPECT_TRUE(gFirstBatchOutput.empty());
+}
+
+TEST_F(BatchEngineTest, SecondRunAsksAndSettlesClashes) {
+    Photo("a.jpg", 400, 300);
+    Photo("b.jpg", 400, 300);
+    const std::vector<BatchRow> rows = {{"a.jpg"}, {"b.jpg"}};
+    ASSERT_EQ(engine.Run(settings, rows).written.size(), 2u);
+
+    // Sequential with Yes To All: one question, numbered files for both.
+    Answer("optSeq", "btnYesAll");
+    BatchResult r = engine.Run(settings, rows);
+    EXPECT_EQ(frmWarning::instance().lblText->text(), "The picture 'a.jpg' exists.");
+    EXPECT_EQ(r.written, (std::vector<std::string>{out() + "/a_001.jpg", out() + "/b_001.jpg"}));
+    EXPECT_EQ(QuestionService::instance().history().size(), 1u);
+
+    // Skip with Yes To All: nothing written, both counted as handled.
+    basThumbs::ResetOverwritePrompts();
+    Answer("optSkip", "btnYesAll");
+    r = engine.Run(settings, rows);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(r.skipped, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(r.savedCount, 2);
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"a.jpg", "a_001.jpg", "b.jpg", "b_001.jpg"}));
+
+    // No with Rename chosen skips; Yes with Rename writes the typed name and records it.
+    basThumbs::ResetOverwritePrompts();
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        d.findChild<QRadioButton*>("optRename")->click();
+        Click(d.findChild<CandyButton*>("No"));
+        return 0;
+    });
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        auto& w = static_cast<frmWarning&>(d);
+        w.optRename->click();
+        w.txtRename->setText("renamed");
+        Click(w.Yes);
+        return 0;
+    });
+    r = engine.Run(settings, rows);
+    EXPECT_EQ(r.skipped, std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(r.written, std::vector<std::string>{out() + "/renamed.jpg"});
+}
