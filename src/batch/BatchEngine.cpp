@@ -56,6 +56,22 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+std::vector<BatchRow> JoinChoices(const std::vector<std::string>& names,
+                                  const std::vector<BatchRow>& listRows) {
+    std::vector<BatchRow> rows;
+    rows.reserve(names.size());
+    for (const std::string& name : names) {
+        BatchRow row{name};
+        for (const BatchRow& listed : listRows) {
+            if (listed.name != name) continue;
+            row.rotation = listed.rotation.empty() ? "None" : listed.rotation;
+            row.effect = listed.effect.empty() ? "None" : listed.effect;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 OutputType OutputTypeFromText(const std::string& text) {
     if (text == "JPEG (*.jpg)") return OutputType::Jpeg;
     if (text == "GIF (*.gif)") return OutputType::Gif;

@@ -30,6 +30,12 @@ struct BatchRow {
     std::string effect = "None";
 };
 
+// The run's rows from the hand-over list's names and the picture list's rows (name, rotation,
+// effect): the last picture-list row of the same name (exact, case-sensitive) gives the choices;
+// a name without a row gets "None" for both, never the previous picture's.
+std::vector<BatchRow> JoinChoices(const std::vector<std::string>& names,
+                                  const std::vector<BatchRow>& listRows);
+
 // The output types of the type list.
 enum class OutputType { Keep, Jpeg, Gif, Png, Tiff, Bmp };
 // The type of a type-list text ("JPEG (*.jpg)", ...); Keep for any other text.

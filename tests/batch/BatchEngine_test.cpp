@@ -194,6 +194,18 @@ TEST(BatchRules, NamesAndTypes) {
     EXPECT_EQ(OutputTypeFromText("Keep Original File Type"), OutputType::Keep);
 }
 
+TEST(BatchRules, ChoicesComeFromTheLastRowOfTheSameName) {
+    const std::vector<BatchRow> listed = {
+        {"a.jpg", "Flip", "Blur"}, {"b.jpg", "", "Sharpen"}, {"a.jpg", "Rotate Left", "Soften"}};
+    const std::vector<BatchRow> rows = JoinChoices({"a.jpg", "c.jpg", "b.jpg", "A.jpg"}, listed);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].rotation + "/" + rows[0].effect, "Rotate Left/Soften");
+    // No row: nothing carries over from the picture before.
+    EXPECT_EQ(rows[1].rotation + "/" + rows[1].effect, "None/None");
+    EXPECT_EQ(rows[2].rotation + "/" + rows[2].effect, "None/Sharpen");
+    EXPECT_EQ(rows[3].rotation + "/" + rows[3].effect, "None/None");
+}
+
 TEST(BatchRules, SettingsOutOfRangeAreRefused) {
     BatchSettings s;
     s.width = 800;
