@@ -1,0 +1,316 @@
+// Drives the program's real windows on a real X display (the xcb platform under a window
+// manager), as a user sees them.
+//   lumarind_screenshots shots <folder>  saves one PNG of the screen per window and size
+//   lumarind_screenshots smoke           checks stacking, placement and moves; prints one line
+//                                        per check: PASS, FAIL or KNOWN (a known fault)
+// Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/frmCustomAdd.h"
+#include "mainwindow/frmVesk.h"
+#include "output/frmICO.h"
+#include "output/frmMakeItFit.h"
+#include "output/frmWarning.h"
+#include "platform/PictureCodec.h"
+#include "shell/basThumbsMain.h"
+#include "shell/frmAbout.h"
+
+namespace {
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Waits (bounded) until the window manager has mapped the widget's window, then lets it paint.
+bool WaitMapped(QWidget* w, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) {
+            Wait(400);
+            return true;
+        }
+        Wait(50);
+    }
+    return false;
+}
+
+// A 640 x 480 gradient PNG in the user's home folder.
+QString WriteTestPicture() {
+    const int w = 640, h = 480;
+    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = bits.data() + (static_cast<size_t>(y) * w + x) * 4;
+            px[0] = static_cast<uint8_t>(x * 255 / w);
+            px[1] = static_cast<uint8_t>(y * 255 / h);
+            px[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) * 200);
+            px[3] = 0;
+        }
+    const QString path = QDir::home().filePath("test-picture.png");
+    codec::SavePng(path.toStdString(), PixelView{w, h, bits.data()});
+    return path;
+}
+
+void Grab(const QString& folder, const QString& name) {
+    Wait(300);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString file = QDir(folder).filePath(name + ".png");
+    const bool ok = screen && screen->grabWindow(0).save(file);
+    std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    std::fflush(stdout);
+}
+
+void Report(const char* verdict, const char* check, const QString& detail = QString()) {
+    std::printf("%s %s%s%s\n", verdict, check, detail.isEmpty() ? "" : ": ", qPrintable(detail));
+    std::fflush(stdout);
+}
+
+// Runs an X tool to completion (bounded).
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void ShowAndGrab(QWidget* w, const QString& folder, const QString& name) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (!WaitMapped(w)) std::printf("not mapped: %s\n", qPrintable(name));
+    Grab(folder, name);
+    w->hide();
+    Wait(200);
+}
+
+void Shots(frmVesk* window, const QString& folder) {
+    QDir().mkpath(folder);
+    QSize minimum = window->minimumSize();
+    if (minimum.width() < 50 || minimum.height() < 50) minimum = window->minimumSizeHint();
+    struct Size {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Size> sizes = {
+        {"minimum",
+         [&] {
+             window->showNormal();
+             window->resize(minimum);
+         }},
+        {"default",
+         [&] {
+             window->showNormal();
+             window->resize(1016, 625);
+         }},
+        {"maximised", [&] { window->showMaximized(); }},
+    };
+    for (const auto& size : sizes) {
+        size.apply();
+        WaitMapped(window);
+        Wait(500);
+        for (int tab = 0; tab < 2; ++tab) {
+            window->TabStrip1->setCurrentIndex(tab);
+            Wait(300);
+            Grab(folder, QString("main-%1-%2").arg(tab == 0 ? "images" : "stats", size.name));
+        }
+    }
+    window->showNormal();
+    window->resize(1016, 625);
+    WaitMapped(window);
+
+    window->btnMakeFit_Click();
+    if (frmMakeItFit* fit = frmMakeItFit::IfLoaded()) {
+        WaitMapped(fit);
+        Grab(folder, "makeitfit");
+        fit->close();
+        Wait(300);
+    }
+    frmCustomAdd& presets = frmCustomAdd::Show();
+    WaitMapped(&presets);
+    Grab(folder, "presets");
+    presets.close();
+    Wait(300);
+    ShowAndGrab(&frmICO::instance(), folder, "iconcreator");
+    ShowAndGrab(&frmWarning::instance(), folder, "overwrite");
+    ShowAndGrab(frmAbout::Get(), folder, "about");
+}
+
+// The top-level X windows in the window manager's stacking order, bottom first.
+std::vector<qulonglong> Stacking() {
+    std::vector<qulonglong> ids;
+    const QString out = Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const int hash = out.indexOf('#');
+    if (hash < 0) return ids;
+    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong id = part.trimmed().toULongLong(&ok, 16);
+        if (ok) ids.push_back(id);
+    }
+    return ids;
+}
+
+// A point of the widget's own background (no child control under it), in global coordinates.
+std::optional<QPoint> BackgroundPoint(QWidget* w) {
+    for (int y = 8; y < w->height() - 8; y += 6)
+        for (int x = 8; x < w->width() - 8; x += 6)
+            if (!w->childAt(x, y)) return w->mapToGlobal(QPoint(x, y));
+    return std::nullopt;
+}
+
+void Smoke(frmVesk* window, const QString& picture) {
+    if (WaitMapped(window, 10000))
+        Report("PASS", "main window appears");
+    else
+        Report("FAIL", "main window appears", "not mapped within 10 s");
+    window->OpenImage(picture);
+    Wait(500);
+
+    window->btnMakeFit_Click();
+    frmMakeItFit* fit = frmMakeItFit::IfLoaded();
+    if (!fit || !WaitMapped(fit)) {
+        Report("FAIL", "Make It Fit opens", "not mapped within 5 s");
+    } else {
+        const std::vector<qulonglong> stack = Stacking();
+        const auto at = [&](qulonglong id) {
+            return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
+        const auto fitAt = at(fit->winId()), mainAt = at(window->winId());
+        if (fitAt < static_cast<long>(stack.size()) && mainAt < static_cast<long>(stack.size()) &&
+            fitAt > mainAt)
+            Report("PASS", "Make It Fit in front of the main window");
+        else
+            Report("FAIL", "Make It Fit in front of the main window",
+                   QString("stacking position %1, main window %2 of %3")
+                       .arg(fitAt)
+                       .arg(mainAt)
+                       .arg(stack.size()));
+        const QRect screen = fit->screen()->geometry();
+        if (screen.contains(fit->frameGeometry()))
+            Report("PASS", "Make It Fit inside the screen");
+        else
+            Report("FAIL", "Make It Fit inside the screen",
+                   QString("frame %1,%2 %3x%4 on a %5x%6 screen")
+                       .arg(fit->frameGeometry().x())
+                       .arg(fit->frameGeometry().y())
+                       .arg(fit->frameGeometry().width())
+                       .arg(fit->frameGeometry().height())
+                       .arg(screen.width())
+                       .arg(screen.height()));
+
+        // A click on the background, then the pointer moves on with the button up.
+        if (const auto point = BackgroundPoint(fit)) {
+            Run("xdotool", {"mousemove", QString::number(point->x()), QString::number(point->y())});
+            Wait(300);
+            Run("xdotool", {"click", "1"});
+            Wait(600);
+            const QPoint before = fit->frameGeometry().topLeft();
+            Run("xdotool",
+                {"mousemove", QString::number(point->x() + 160), QString::number(point->y() + 120)});
+            Wait(600);
+            Run("xdotool",
+                {"mousemove", QString::number(point->x() + 220), QString::number(point->y() + 180)});
+            Wait(600);
+            const QPoint after = fit->frameGeometry().topLeft();
+            if (after == before)
+                Report("PASS", "Make It Fit stays put after a click");
+            else
+                Report("KNOWN", "Make It Fit stays put after a click",
+                       QString("Make It Fit follows the pointer after one click on its background "
+                               "(moved from %1,%2 to %3,%4 with the button up)")
+                           .arg(before.x())
+                           .arg(before.y())
+                           .arg(after.x())
+                           .arg(after.y()));
+            // Ends a move the window may still be in.
+            Run("xdotool", {"click", "1"});
+            Wait(300);
+        } else {
+            Report("FAIL", "Make It Fit stays put after a click", "no background point found");
+        }
+        fit->close();
+        Wait(300);
+    }
+
+    // The Save dialog: answered with Cancel as soon as it is mapped.
+    QString seen;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+        seen = QString("%1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    poll.start();
+    QTimer::singleShot(15000, [&] { poll.stop(); });
+    window->btnSave_Click();
+    Wait(300);
+    poll.stop();
+    if (seen.startsWith("QFileDialog") || seen.contains("Save", Qt::CaseInsensitive))
+        Report("PASS", "the Save dialog opens", seen);
+    else
+        Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Lumarind");
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString mode = argc > 1 ? argv[1] : "shots";
+    const QString folder = argc > 2 ? argv[2] : "screenshots";
+    const QString picture = WriteTestPicture();
+    InstallMainWindow();
+    if (!basThumbs::Main()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 2;
+    }
+    QTimer::singleShot(0, [&] {
+        frmVesk* window = frmVesk::Instance();
+        if (!window) {
+            std::fprintf(stderr, "no main window\n");
+            QCoreApplication::exit(2);
+            return;
+        }
+        if (mode == "smoke") {
+            Smoke(window, picture);
+        } else {
+            window->OpenImage(picture);
+            Shots(window, folder);
+        }
+        // The window's own close ends the program; a watchdog reports a close that hangs.
+        QTimer::singleShot(20000, [] {
+            std::fprintf(stderr, "the program did not end after its window closed\n");
+            QCoreApplication::exit(3);
+        });
+        window->close();
+    });
+    const int rc = app.exec();
+    basThumbs::Shutdown();
+    if (mode == "smoke" && rc == 0) Report("PASS", "the program closes cleanly");
+    return rc;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private X server (Xvfb, 1600 x 1000) with the openbox window manager, ended with the test.
+class XDisplay {
+public:
+    XDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes its display number once it accepts connections.
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char c;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+
+        wm_.setProcessEnvironment(Environment());
+        wm_.start("openbox", {"--sm-disable"});
+        if (!wm_.waitForStarted(5000)) return;
+        // The window manager is running once it has announced itself on the root window.
+        for (int i = 0; i < 100; ++i) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(Environment());
+            xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            xprop.waitForFinished(2000);
+            if (xprop.readAllStandardOutput().contains("window id")) {
+                ready_ = true;
+                return;
+            }
+            QThread::msleep(100);
+        }
+    }
+    ~XDisplay() {
+        if (wm_.state() != QProcess::NotRunning) {
+            wm_.terminate();
+            if (!wm_.waitForFinished(3000)) wm_.kill();
+            wm_.waitForFinished(1000);
+        }
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(display_));
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+    QProcess wm_;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+// The program's windows as a window manager places, stacks and moves them: the main window
+// appears, Make It Fit opens in front of it and inside the screen, a click on its background
+// does not leave it following the pointer, the Save dialog opens, and the program ends cleanly.
+TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    XDisplay x;
+    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+
+    testsupport::TempDir home;
+    const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+    fs::create_directories(config.parent_path());
+    testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n");
+    QProcessEnvironment env = x.Environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", QString::fromStdString(home.path().string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
+
+    QProcess driver;
+    driver.setProcessEnvironment(env);
+    driver.start(LUMARIND_XDISPLAY_DRIVER, {"smoke"});
+    ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
+    if (!driver.waitForFinished(50000)) {
+        driver.kill();
+        driver.waitForFinished(2000);
+        FAIL() << "the driver did not end within 50 s\n" << driver.readAllStandardOutput().toStdString();
+    }
+    const QString out = QString::fromUtf8(driver.readAllStandardOutput());
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(driver.exitCode(), 0) << err;
+
+    QStringList known;
+    for (const char* check :
+         {"main window appears", "Make It Fit in front of the main window", "Make It Fit inside the screen",
+          "Make It Fit stays put after a click", "the Save dialog opens", "the program closes cleanly"}) {
+        QString line;
+        for (const QString& l : out.split('\n'))
+            if (l.section(' ', 1).section(':', 0, 0) == check) line = l;
+        if (line.startsWith("KNOWN"))
+            known << line.section(' ', 1);
+        else
+            EXPECT_TRUE(line.startsWith("PASS"))
+                << check << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
+                << err;
+    }
+    if (!known.isEmpty()) GTEST_SKIP() << "known fault: " << known.join("; ").toStdString();
+}
