@@ -39,9 +39,14 @@ std::string FileNamePart(const std::string& path) {
 
 std::string TargetPath(const std::string& saveAsName, const std::string& ext) {
     const std::string name = Lower(FileNamePart(saveAsName));
+    const auto endsWith = [&name](const std::string& e) {
+        return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+    };
+    // A name already ending in the type's extension, or in its longer spelling (".jpeg" for
+    // ".jpg", ".tiff" for ".tif"), is kept as the user typed it.
     const std::string lowExt = Lower(ext);
-    if (name.size() > lowExt.size() && name.compare(name.size() - lowExt.size(), lowExt.size(), lowExt) == 0)
-        return saveAsName;
+    if (endsWith(lowExt)) return saveAsName;
+    if ((lowExt == ".jpg" && endsWith(".jpeg")) || (lowExt == ".tif" && endsWith(".tiff"))) return saveAsName;
     return saveAsName + ext;
 }
 

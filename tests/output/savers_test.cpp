@@ -98,6 +98,9 @@ TEST(SaverPaths, OnePathForCheckWriteAndReadOut) {
     EXPECT_EQ(TargetPath("/pics/a.png", ".gif"), "/pics/a.png.gif");
     EXPECT_EQ(TargetPath("/pics/x.jpg.d/a", ".jpg"), "/pics/x.jpg.d/a.jpg");
     EXPECT_EQ(TargetPath("/out/x", ".ico"), "/out/x.ico");
+    EXPECT_EQ(TargetPath("/pics/a.JPEG", ".jpg"), "/pics/a.JPEG");
+    EXPECT_EQ(TargetPath("/pics/a.tiff", ".tif"), "/pics/a.tiff");
+    EXPECT_EQ(TargetPath("/pics/a.jpeg", ".png"), "/pics/a.jpeg.png");
 }
 
 TEST_F(SaversTest, LosslessSaversWriteTheCanvasExactly) {
