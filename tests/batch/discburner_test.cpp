@@ -39,6 +39,7 @@ TEST_F(DiscImage, HoldsThePicturesAndTheSlideShowFilesInItsRoot) {
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.imagePath, target.folder() + "burn.iso");
     // The staging folder can now go: the image stands apart from it.
+    const std::string page = testsupport::readFile(staging + "slideshow.htm");
     fs::remove_all(staging);
 
     QProcess read;
@@ -59,7 +60,7 @@ TEST_F(DiscImage, HoldsThePicturesAndTheSlideShowFilesInItsRoot) {
     extract.start(xorriso, {"-osirrox", "on", "-indev", QString::fromStdString(result.imagePath), "-extract",
                             "/slideshow.htm", QString::fromStdString(back)});
     ASSERT_TRUE(extract.waitForFinished(30000));
-    EXPECT_EQ(testsupport::readFile(back), testsupport::readFile(target.file("slideshow.htm")));
+    EXPECT_EQ(testsupport::readFile(back), page);
 }
 
 TEST_F(DiscImage, WithoutXorrisoSaysNoDiscWriterAndLeavesEverything) {

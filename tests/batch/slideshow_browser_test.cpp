@@ -37,9 +37,22 @@ QByteArray http(int port, const char* method, const QString& path, const QByteAr
                                    "Content-Type: application/json\r\nContent-Length: " +
                                    QByteArray::number(body.size()) + "\r\n\r\n" + body;
         if (::send(fd, request.constData(), static_cast<size_t>(request.size()), 0) == request.size()) {
+            // The driver may keep the connection open: stop once the body is complete.
             char buf[8192];
             ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) response.append(buf, static_cast<qsizetype>(n));
+            qsizetype expected = -1;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+                response.append(buf, static_cast<qsizetype>(n));
+                const auto split = response.indexOf("\r\n\r\n");
+                if (split < 0) continue;
+                if (expected < 0) {
+                    const QByteArray head = response.left(split).toLower();
+                    const auto at = head.indexOf("content-length:");
+                    if (at < 0) continue;
+                    expected = head.mid(at + 15, head.indexOf('\n', at) - at - 15).trimmed().toLongLong();
+                }
+                if (response.size() - split - 4 >= expected) break;
+            }
         }
     }
     ::close(fd);
