@@ -13,6 +13,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QuestionService.h"
+#include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
 namespace slidetest {
@@ -32,13 +33,7 @@ inline Picture Plain(int w, int h, uint8_t blue, uint8_t green, uint8_t red) {
     return p;
 }
 
-// The messages the question service showed, in order.
-inline std::vector<QString> Messages() {
-    std::vector<QString> out;
-    for (const auto& r : QuestionService::instance().history())
-        if (r.kind == "MsgBox") out.push_back(r.text);
-    return out;
-}
+using testsupport::Messages;
 
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
