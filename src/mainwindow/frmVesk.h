@@ -680,7 +680,8 @@ public:
     void mnuBatch_Click();
     void mnuCopy_Click();
     void mnuPaste_Click();
-    void SendMailMultiple();
+    // Mails the files a run wrote (names in gTargetFolder) in one message.
+    void SendMailMultiple(const std::vector<std::string>& writtenFiles);
     void SendMail();
     void mnueditpaint_Click();
     void mnuEmail_Click();

@@ -17,10 +17,7 @@ void frmVesk::mnuCreate_Click() {}  // pending
 void frmVesk::mnuBatch_Click() {}  // pending
 void frmVesk::mnuCopy_Click() {}  // pending
 void frmVesk::mnuPaste_Click() {}  // pending
-void frmVesk::SendMailMultiple() {}  // pending
-void frmVesk::SendMail() {}  // pending
 void frmVesk::mnueditpaint_Click() {}  // pending
-void frmVesk::mnuEmail_Click() {}  // pending
 void frmVesk::mnuIcon_Click() {}  // pending
 void frmVesk::mnuMultiplePictures_Click() {}  // pending
 void frmVesk::mnuPicEdit_Click() {}  // pending

@@ -3,6 +3,7 @@
 // the names every window and module uses.
 #include <array>
 #include <string>
+#include <vector>
 
 // Folders: each ends in '/'. gDataFolder is shared by all instances; gWorkFolder belongs to
 // this process alone and holds its work, temporary and undo files.
@@ -47,7 +48,8 @@ inline std::string gTargetFolder;
 // The folder the batch wizard writes its pictures and slide-show page into, ending in '/'.
 inline std::string gOutputFolder;
 inline std::string gBatchOutputFiles;
-inline std::string gSlideShowFiles;
+// The slide-show files (names without folder) that the last run placed in its target folder.
+inline std::vector<std::string> gSlideShowFiles;
 inline int gMultiEditType = 0;
 inline std::string gBatchFile;
 inline bool gBatchCancel = false;

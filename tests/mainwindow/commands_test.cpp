@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "batch/MailStandIn.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
@@ -294,9 +295,12 @@ TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(trace.isEmpty());
 
+    mailtest::MailStandIn standIn;
     qs.queueAnswer(vb::vbNo);
     window->btnEmail_Click();
-    EXPECT_EQ(Messages().size(), 2u);
+    // The save question, then what the mail hand-over reports.
+    ASSERT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages()[2].toStdString(), "Your mail program was opened with 1 picture attached.");
     EXPECT_EQ(trace, QStringList({"SendMail"}));
 }
 

@@ -1,0 +1,167 @@
+#include "batch/SlideShow.h"
+
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/AtomicFile.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/clsFileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace slideshow {
+
+namespace {
+
+std::string sourceFolder(const std::string& from) {
+    return paths::WithSlash(from.empty() ? gDataFolder : from);
+}
+
+void noteMissing(const std::string& name) {
+    auto& missing = MissingShippedFiles();
+    if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+}
+
+// The whole file as bytes; false when it cannot be read.
+bool readTemplate(const std::string& folder, const std::string& name, std::string& text) {
+    std::ifstream in(folder + name, std::ios::binary);
+    if (!in) {
+        noteMissing(name);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+void record(const std::string& name) {
+    if (std::find(gSlideShowFiles.begin(), gSlideShowFiles.end(), name) == gSlideShowFiles.end())
+        gSlideShowFiles.push_back(name);
+}
+
+// Copies one shipped file into the target folder under `targetName` and records it when it
+// is there afterwards.
+bool copyShipped(const std::string& from, const std::string& name, const std::string& targetFolder,
+                 const std::string& targetName) {
+    const std::string source = sourceFolder(from) + name;
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        noteMissing(name);
+        return false;
+    }
+    const std::string target = paths::WithSlash(targetFolder) + targetName;
+    if (!clsFileSystem().CopyFile(source, target) || !fs::is_regular_file(target, ec)) {
+        MsgBox(QString("Failed to write the file: '%1'").arg(QString::fromStdString(target)),
+               vb::vbExclamation);
+        return false;
+    }
+    record(targetName);
+    return true;
+}
+
+std::string trimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string OptionLine(const Slide& slide) {
+    return " <option value ='" + EscapeHtml(trimBlanks(slide.name)) + "'>" + EscapeHtml(slide.caption) +
+           "</option>";
+}
+
+std::vector<std::string>& MissingShippedFiles() {
+    static std::vector<std::string> missing;
+    return missing;
+}
+
+bool WriteSlideShowPage(const std::vector<Slide>& slides, const std::string& targetFolder,
+                        const std::string& from) {
+    const std::string folder = sourceFolder(from);
+    std::string page, part;
+    for (const char* name : {"DHTML1.txt", "DHTML2.txt"})
+        if (readTemplate(folder, name, part)) page += part;
+    for (const auto& slide : slides) page += OptionLine(slide);
+    if (readTemplate(folder, "DHTML3.txt", part)) page += part;
+    page += "\r\n";
+
+    const std::string target = paths::WithSlash(targetFolder) + "slideshow.htm";
+    if (!atomicfile::WriteBytes(target, page)) {
+        MsgBox(QString("Failed to write the file: '%1'").arg(QString::fromStdString(target)),
+               vb::vbExclamation);
+        return false;
+    }
+    record("slideshow.htm");
+    return true;
+}
+
+bool CopySlideShowScript(const std::string& targetFolder, const std::string& from) {
+    return copyShipped(from, "slideshow.js", targetFolder, "SlideShow.js");
+}
+
+bool CopyDiscFiles(const std::string& targetFolder, const std::string& from) {
+    bool all = true;
+    for (const char* name : {"autorun.inf", "movie32.ico"})
+        all = copyShipped(from, name, targetFolder, name) && all;
+    return all;
+}
+
+bool MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFolder, bool forDisc,
+                   const std::string& from) {
+    gSlideShowFiles.clear();
+    MissingShippedFiles().clear();
+    bool ok = WriteSlideShowPage(slides, targetFolder, from);
+    if (forDisc) ok = CopyDiscFiles(targetFolder, from) && ok;
+    ok = CopySlideShowScript(targetFolder, from) && ok;
+
+    auto& missing = MissingShippedFiles();
+    if (!missing.empty()) {
+        QString names;
+        for (const auto& name : missing) names += "\n" + QString::fromStdString(name);
+        MsgBox(
+            "These slide-show files are missing from the program's data folder, so the slide show "
+            "is incomplete:" +
+                names,
+            vb::vbExclamation);
+        missing.clear();
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace slideshow

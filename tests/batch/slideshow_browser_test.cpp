@@ -1,0 +1,194 @@
+// The written slide show in a real headless Chromium, driven through chromedriver's WebDriver
+// interface on 127.0.0.1. Skips when Chromium or chromedriver is not installed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <chrono>
+
+#include "SlideShowFixture.h"
+
+namespace {
+
+// One HTTP/1.1 request to 127.0.0.1:port with "Connection: close"; the response body, or
+// empty on any failure. Each socket operation gives up after `seconds`.
+QByteArray http(int port, const char* method, const QString& path, const QByteArray& body, int seconds = 60) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    timeval tv{seconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray response;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const QByteArray request = QByteArray(method) + " " + path.toUtf8() +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                   "Content-Type: application/json\r\nContent-Length: " +
+                                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        if (::send(fd, request.constData(), static_cast<size_t>(request.size()), 0) == request.size()) {
+            // The driver may keep the connection open: stop once the body is complete.
+            char buf[8192];
+            ssize_t n;
+            qsizetype expected = -1;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+                response.append(buf, static_cast<qsizetype>(n));
+                const auto split = response.indexOf("\r\n\r\n");
+                if (split < 0) continue;
+                if (expected < 0) {
+                    const QByteArray head = response.left(split).toLower();
+                    const auto at = head.indexOf("content-length:");
+                    if (at < 0) continue;
+                    expected = head.mid(at + 15, head.indexOf('\n', at) - at - 15).trimmed().toLongLong();
+                }
+                if (response.size() - split - 4 >= expected) break;
+            }
+        }
+    }
+    ::close(fd);
+    const auto split = response.indexOf("\r\n\r\n");
+    return split < 0 ? QByteArray() : response.mid(split + 4);
+}
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A chromedriver process and one headless browser session.
+class Browser {
+public:
+    bool start(const QString& chromium, const QString& driver) {
+        port_ = freePort();
+        driver_.setProgram(driver);
+        driver_.setArguments({QString("--port=%1").arg(port_)});
+        driver_.setStandardOutputFile(QProcess::nullDevice());
+        driver_.setStandardErrorFile(QProcess::nullDevice());
+        driver_.start();
+        if (!driver_.waitForStarted(10000)) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (http(port_, "GET", "/status", {}, 2).isEmpty()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            QThread::msleep(100);
+        }
+        const QJsonObject options{{"binary", chromium},
+                                  {"args", QJsonArray{"--headless=new", "--no-sandbox", "--disable-gpu",
+                                                      "--disable-dev-shm-usage"}}};
+        const QJsonObject caps{
+            {"capabilities", QJsonObject{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options},
+                                                                     {"goog:loggingPrefs",
+                                                                      QJsonObject{{"browser", "ALL"}}}}}}}};
+        session_ = call("POST", "/session", caps).toObject().value("sessionId").toString();
+        return !session_.isEmpty();
+    }
+    ~Browser() {
+        if (!session_.isEmpty()) http(port_, "DELETE", "/session/" + session_, {}, 20);
+        if (driver_.state() != QProcess::NotRunning) {
+            driver_.kill();
+            driver_.waitForFinished(5000);
+        }
+    }
+    // A WebDriver command of the session; its "value".
+    QJsonValue command(const char* method, const QString& path, const QJsonObject& body = {}) {
+        return call(method, "/session/" + session_ + path, body);
+    }
+    QJsonValue script(const QString& code) {
+        return command("POST", "/execute/sync", {{"script", code}, {"args", QJsonArray{}}});
+    }
+    void click(const QString& css) {
+        const QJsonObject element =
+            command("POST", "/element", {{"using", "css selector"}, {"value", css}}).toObject();
+        ASSERT_FALSE(element.isEmpty()) << css.toStdString();
+        command("POST", "/element/" + element.begin().value().toString() + "/click");
+    }
+
+private:
+    QJsonValue call(const char* method, const QString& path, const QJsonObject& body) {
+        const QByteArray reply =
+            http(port_, method, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return QJsonDocument::fromJson(reply).object().value("value");
+    }
+    QProcess driver_;
+    int port_ = 0;
+    QString session_;
+};
+
+class SlideShowBrowser : public slidetest::SlideShowTest {};
+
+TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
+    QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty()) chromium = QStandardPaths::findExecutable("chromium-browser");
+    const QString driver = QStandardPaths::findExecutable("chromedriver");
+    if (chromium.isEmpty() || driver.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
+
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    Browser browser;
+    ASSERT_TRUE(browser.start(chromium, driver)) << "chromedriver did not start a session";
+    browser.command(
+        "POST", "/url",
+        {{"url", QUrl::fromLocalFile(QString::fromStdString(target.file("slideshow.htm"))).toString()}});
+
+    // The shown file (decoded from the picture's address), the caption, and the picture's
+    // width once it has loaded.
+    auto state = [&] {
+        QJsonArray now;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            now = browser
+                      .script(
+                          "var i = document.getElementById('slide');"
+                          "return [decodeURIComponent(i.src.split('/').pop()),"
+                          " document.getElementById('caption').textContent,"
+                          " i.complete ? i.naturalWidth : 0];")
+                      .toArray();
+            if (now.size() == 3 && now[2].toInt() > 0) break;
+            QThread::msleep(50);
+        } while (std::chrono::steady_clock::now() < until);
+        return std::make_tuple(now[0].toString().toStdString(), now[1].toString().toStdString(),
+                               now[2].toInt());
+    };
+    using S = std::tuple<std::string, std::string, int>;
+    const S a{"a.png", "Sea", 40}, b{"b c #1.png", "O'Neil <b>&amp;", 24}, d{"d.png", "", 50};
+
+    EXPECT_EQ(state(), a);
+    browser.click("#next");
+    EXPECT_EQ(state(), b);
+    browser.click("#next");
+    EXPECT_EQ(state(), d);
+    browser.click("#next");
+    EXPECT_EQ(state(), a);
+    browser.click("#previous");
+    EXPECT_EQ(state(), d);
+    browser.click("#previous");
+    EXPECT_EQ(state(), b);
+    // The caption is text: no element was made from it.
+    EXPECT_EQ(browser.script("return document.querySelectorAll('#caption *').length;").toInt(-1), 0);
+
+    // The script came from "SlideShow.js" and nothing reported an error.
+    EXPECT_EQ(browser.script("return document.scripts[0].src.split('/').pop();").toString(), "SlideShow.js");
+    const QJsonArray log = browser.command("POST", "/se/log", {{"type", "browser"}}).toArray();
+    for (const auto& entry : log)
+        EXPECT_NE(entry.toObject().value("level").toString(), "SEVERE")
+            << entry.toObject().value("message").toString().toStdString();
+}
+
+}  // namespace

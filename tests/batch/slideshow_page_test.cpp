@@ -1,0 +1,91 @@
+// The slide-show page and its files as a run leaves them in its target folder.
+#include <filesystem>
+
+#include "SlideShowFixture.h"
+
+using slidetest::FolderNames;
+using slidetest::Messages;
+using testsupport::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SlideShowPage : public slidetest::SlideShowTest {};
+
+TEST_F(SlideShowPage, SplicesTemplatesAndEscapedOptionLinesByteForByte) {
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    const std::string options =
+        " <option value ='a.png'>Sea</option>"
+        " <option value ='b c #1.png'>O&#39;Neil &lt;b&gt;&amp;amp;</option>"
+        " <option value ='d.png'></option>";
+    EXPECT_EQ(readFile(target.file("slideshow.htm")), readFile(shipped + "DHTML1.txt") +
+                                                          readFile(shipped + "DHTML2.txt") + options +
+                                                          readFile(shipped + "DHTML3.txt") + "\r\n");
+    // Names are trimmed of blanks; quotes in a name cannot end the attribute.
+    EXPECT_EQ(slideshow::OptionLine({"  x\"y'.png ", "\"q\""}),
+              " <option value ='x&quot;y&#39;.png'>&quot;q&quot;</option>");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SlideShowPage, WebAndDiscRunsAddExactlyTheirFilesInOrder) {
+    const std::vector<std::string> pictures = FolderNames(target.path());
+    // An older page and script are replaced without a question.
+    testsupport::writeFile(target.file("slideshow.htm"), "old");
+    testsupport::writeFile(target.file("SlideShow.js"), "old");
+
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    EXPECT_EQ(gSlideShowFiles, (std::vector<std::string>{"slideshow.htm", "SlideShow.js"}));
+    EXPECT_EQ(readFile(target.file("SlideShow.js")), readFile(shipped + "slideshow.js"));
+
+    testsupport::TempDir disc;
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, disc.folder(), true, shipped));
+    EXPECT_EQ(gSlideShowFiles,
+              (std::vector<std::string>{"slideshow.htm", "autorun.inf", "movie32.ico", "SlideShow.js"}));
+    EXPECT_EQ(FolderNames(disc.path()),
+              (std::vector<std::string>{"SlideShow.js", "autorun.inf", "movie32.ico", "slideshow.htm"}));
+    EXPECT_EQ(readFile(disc.file("movie32.ico")), readFile(shipped + "movie32.ico"));
+    EXPECT_NE(readFile(disc.file("autorun.inf")).find("slideshow.htm"), std::string::npos);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SlideShowPage, MissingShippedFilesAreNamedOnceAndNeverRecorded) {
+    testsupport::TempDir data;
+    testsupport::writeFile(data.file("DHTML1.txt"), "<one>");
+    testsupport::writeFile(data.file("DHTML3.txt"), "<three>");
+    testsupport::writeFile(data.file("autorun.inf"), "[autorun]");
+
+    EXPECT_FALSE(slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), true, data.folder()));
+    // The page is written without the missing part; the missing files are not claimed.
+    EXPECT_EQ(readFile(target.file("slideshow.htm")), "<one> <option value ='a.png'>Sea</option><three>\r\n");
+    EXPECT_EQ(gSlideShowFiles, (std::vector<std::string>{"slideshow.htm", "autorun.inf"}));
+    EXPECT_FALSE(fs::exists(target.file("SlideShow.js")));
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const char* name : {"DHTML2.txt", "movie32.ico", "slideshow.js"})
+        EXPECT_TRUE(messages[0].contains(name));
+    EXPECT_FALSE(messages[0].contains("DHTML1.txt"));
+}
+
+TEST_F(SlideShowPage, DataFolderAsTargetKeepsTheShippedFiles) {
+    // A disc run whose target is the data folder itself copies each disc file onto itself.
+    testsupport::TempDir data;
+    for (const char* name :
+         {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
+        fs::copy_file(shipped + name, data.file(name));
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, data.folder(), true, data.folder()));
+    for (const char* name :
+         {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
+        EXPECT_EQ(readFile(data.file(name)), readFile(shipped + name)) << name;
+    EXPECT_EQ(gSlideShowFiles.size(), 4u);
+}
+
+TEST_F(SlideShowPage, UnwritableTargetIsReportedAndNotRecorded) {
+    const std::string missing = target.folder() + "no such folder/";
+    EXPECT_FALSE(slideshow::MakeSlideShow(slides, missing, false, shipped));
+    EXPECT_TRUE(gSlideShowFiles.empty());
+    const auto messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages[0].contains("slideshow.htm"));
+}
+
+}  // namespace
