@@ -4,6 +4,7 @@
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskServices.h"
 #include "output/SaverHost.h"
+#include "platform/qt/QtClipboard.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basThumbsMain.h"
 
@@ -20,4 +21,6 @@ void InstallMainWindow() {
     hooks.toolBarButtonClick = [](const QString& key) {
         if (frmVesk* window = frmVesk::Instance()) window->ToolBar_ButtonClick(key);
     };
+    // Copy and Paste go through the desktop's clipboard.
+    InstallQtClipboard();
 }

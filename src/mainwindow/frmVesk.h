@@ -94,6 +94,11 @@ public:
     CandyButton* btnProperties = nullptr;
     CandyButton* btnHide = nullptr;
     CandyButton* btnIconSave = nullptr;
+    // Copy to clipboard, Disc Slideshow and Batch Email: at the status bar's right end, beside
+    // the zoom buttons, where they stay inside the window at every size.
+    CandyButton* CandyButton1 = nullptr;
+    CandyButton* btnCDSlideShow = nullptr;
+    CandyButton* btnMultiEmail = nullptr;
     // Status bar: panels 1 to 3 (panel 2 shows the folder and carries the strip's progress).
     QStatusBar* sbrMain = nullptr;
     std::array<QLabel*, 3> sbrPanels{};
@@ -678,7 +683,11 @@ public:
     void btnHide_Click();
     void mnuCreate_Click();
     void mnuBatch_Click();
+    // Copy: the picture on screen, at its shown size, to the desktop's clipboard.
+    void CandyButton1_Click();
     void mnuCopy_Click();
+    // Paste: the clipboard's picture becomes the untouched copy and step 1 "Paste" of a new
+    // history; without a picture on the clipboard nothing changes.
     void mnuPaste_Click();
     // Mails the files a run wrote (names in gTargetFolder) in one message.
     void SendMailMultiple(const std::vector<std::string>& writtenFiles);
@@ -687,7 +696,6 @@ public:
     void mnuEmail_Click();
     void mnuIcon_Click();
     void mnumakeitfit_Click();
-    void mnuMultiplePictures_Click();
     void mnuPicEdit_Click();
     void MnuCorvelEditor_Click();
     void mnuImage_Click();
@@ -696,6 +704,29 @@ public:
 private:
     void installEffectCommands();
     class frmVeskEffectHost* mEffectHost = nullptr;
+
+public:
+    // ==== Pop-up menus, launchers, crop and properties ====
+    // A right press on the picture opens the "Canvas" menu (after the crop frame's own menu).
+    void Canvas_MouseDown(int Button, int Shift, int X, int Y);
+    // Shows a pop-up menu at the pointer.
+    void PopupMenu(QMenu* menu);
+    // The multi-edit wizard in "CD" mode (button and menu item) and in "Email" mode.
+    void btnCDSlideShow_Click();
+    void mnuDiscslideshow_Click();
+    void btnMultiEmail_Click();
+    void mnuMultiplePictures_Click();
+    // The crop window for the picture on screen (Edit > "C&rop").
+    void mnuCrop_Click();
+    void btnCropQuick_Click();
+    // The image properties dialog: modeless with its preview from the button, modal without it
+    // from the menus (or the open dialog brought forward).
+    void btnProperties_Click();
+    void mnuProp_Click();
+
+private:
+    void installPopupMenus();
+    bool mPopupMenusInstalled = false;
 
 public:
 

@@ -102,7 +102,7 @@ void frmVesk::buildControls() {
     btnSave = Button(Frame3, "btnSave", "Save", "Save the picture");
     btnHide = Button(Frame3, "btnHide", "Batch");
     btnIconSave = Button(Frame3, "btnIconSave", "Icon");
-    btnProperties = Button(Frame3, "btnProperties", "Properties");
+    btnProperties = Button(Frame3, "btnProperties", "Properties", "Show images details");
     btnHelp = Button(Frame3, "btnHelp", "Help");
     int x = 4;
     for (CandyButton* b : {btnOpen, btnSave, btnHide, btnIconSave}) {
@@ -307,10 +307,17 @@ void frmVesk::buildControls() {
     btnFit = Button(central, "btnFit", "Fit");
     btnZoomOut = Button(central, "btnZoomOut", "-");
     btnZoomQuick = Button(central, "btnZoomQuick", "+", "Zoom in.");
+    // Copy, Disc Slideshow and Batch Email sit with them, each as wide as its caption.
+    CandyButton1 = Button(central, "CandyButton1", "Copy", "Copy to clipboard");
+    btnCDSlideShow = Button(central, "btnCDSlideShow", "Disc Slideshow", "Create CD/DVD slideshow");
+    btnMultiEmail = Button(central, "btnMultiEmail", "Batch Email", "Batch email images");
+    for (CandyButton* b : {CandyButton1, btnCDSlideShow, btnMultiEmail})
+        b->setFixedSize(b->fontMetrics().horizontalAdvance(b->Caption()) + 12, 22);
     // They sit at the right end of the status bar, clear of the side panels.
     cbQuick->setFixedSize(100, 22);
     for (CandyButton* b : {btnFit, btnZoomOut, btnZoomQuick}) b->setFixedSize(b == btnFit ? 36 : 24, 22);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbQuick, btnFit, btnZoomOut, btnZoomQuick})
+    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick, btnFit,
+                                                      btnZoomOut, btnZoomQuick})
         sbrMain->addPermanentWidget(w);
 
     // Filter & Effects Sidebar, wide enough for its longest caption ("Auto Correct").
@@ -492,6 +499,10 @@ void frmVesk::connectEvents() {
     on(btnSave, &CandyButton::Click, &frmVesk::btnSave_Click);
     on(btnHide, &CandyButton::Click, &frmVesk::btnHide_Click);
     on(btnIconSave, &CandyButton::Click, &frmVesk::btnIconSave_Click);
+    on(btnProperties, &CandyButton::Click, &frmVesk::btnProperties_Click);
+    on(CandyButton1, &CandyButton::Click, &frmVesk::CandyButton1_Click);
+    on(btnCDSlideShow, &CandyButton::Click, &frmVesk::btnCDSlideShow_Click);
+    on(btnMultiEmail, &CandyButton::Click, &frmVesk::btnMultiEmail_Click);
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(TabStrip2, &QTabBar::currentChanged, this, [this] { TabStrip2_Click(); });
     on(btnAnalyze, &CandyButton::Click, &frmVesk::btnAnalyze_Click);
@@ -541,22 +552,23 @@ void frmVesk::connectEvents() {
     item(MnuCorvelEditor, &frmVesk::MnuCorvelEditor_Click);
     item(mnuCopy, &frmVesk::mnuCopy_Click);
     item(mnuPaste, &frmVesk::mnuPaste_Click);
-    item(mnuCrop, &frmVesk::Edit);
+    item(mnuCrop, &frmVesk::mnuCrop_Click);
     item(mnuZoomIn, &frmVesk::btnZoomQuick_Click);
     item(mnuZoomOut, &frmVesk::btnZoomOut_Click);
     item(mnuNext, &frmVesk::btnNext_Click);
     item(mnuFit, &frmVesk::btnFit_Click);
     item(mnuFilterSidebar, &frmVesk::mnuFilterSidebar_Click);
     item(mnuNavigator, &frmVesk::mnuNavigator_Click);
-    item(mnuProp, &frmVesk::mnuImage_Click);
+    item(mnuProp, &frmVesk::mnuProp_Click);
     item(mnuEmail, &frmVesk::mnuEmail_Click);
     item(mnuMultiplePictures, &frmVesk::mnuMultiplePictures_Click);
-    item(mnuDiscslideshow, &frmVesk::mnuCDSS_Click);
+    item(mnuDiscslideshow, &frmVesk::mnuDiscslideshow_Click);
     item(mnuPicEdit, &frmVesk::mnuPicEdit_Click);
     item(mnucsmgr, &frmVesk::mnucsmgr_Click);
     item(mnuhelpshow, &frmVesk::mnuhelpshow_Click);
     item(mnuAbout, &frmVesk::mnuAbout_Click);
     connect(mnuquickopt, &QAction::triggered, this, [this] { ToolBar_ButtonClick("btnCreate"); });
+    installPopupMenus();
 }
 
 bool frmVesk::eventFilter(QObject* watched, QEvent* e) {

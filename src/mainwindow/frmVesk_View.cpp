@@ -14,6 +14,7 @@
 #include "controls/ucProgress.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
+#include "mainwindow/frmmenus.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"
@@ -47,8 +48,8 @@ void frmVesk::installViewControls() {
 }
 
 void frmVesk::setFitChecks(bool on) {
-    // The pop-up menu's "Fit mode" item reads the canvas's fit mode when it is shown.
     mnuFit->setChecked(on);
+    frmmenus::instance().mnuFit->setChecked(on);
 }
 
 void frmVesk::btnFit_Click() {

@@ -7,7 +7,6 @@
 #include "platform/Globals.h"
 
 // ---- Editors and e-mail (pending) ----
-void frmVesk::cboQuickSize_MouseDown(int Button, int Shift, int X, int Y) { (void)Button, (void)Shift, (void)X, (void)Y; }  // pending: pop-up mnuQuickSize
 void frmVesk::Image5_Click() {}  // pending
 void frmVesk::mnuCDSS_Click() {}  // pending
 void frmVesk::mnuChngFldrIco_Click() {}  // pending
@@ -15,11 +14,8 @@ void frmVesk::btnIconSave_Click() {}  // pending
 void frmVesk::btnHide_Click() {}  // pending
 void frmVesk::mnuCreate_Click() {}  // pending
 void frmVesk::mnuBatch_Click() {}  // pending
-void frmVesk::mnuCopy_Click() {}  // pending
-void frmVesk::mnuPaste_Click() {}  // pending
 void frmVesk::mnueditpaint_Click() {}  // pending
 void frmVesk::mnuIcon_Click() {}  // pending
-void frmVesk::mnuMultiplePictures_Click() {}  // pending
 void frmVesk::mnuPicEdit_Click() {}  // pending
 void frmVesk::MnuCorvelEditor_Click() {}  // pending
 void frmVesk::mnuImage_Click() {}  // pending
