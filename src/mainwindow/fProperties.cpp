@@ -36,11 +36,16 @@ int64_t fProperties::ComputeImageFigures(int bpp, int w, int h) {
 
 QString fProperties::PaletteKind(int bpp, bool greysOnly) {
     switch (bpp) {
-        case 1: return greysOnly ? "Black and White" : "2 colors";
-        case 4: return greysOnly ? "16 greys" : "16 colors";
-        case 8: return greysOnly ? "256 greys" : "256 colors";
-        case 24: return "None";
-        default: return QString();
+        case 1:
+            return greysOnly ? "Black and White" : "2 colors";
+        case 4:
+            return greysOnly ? "16 greys" : "16 colors";
+        case 8:
+            return greysOnly ? "256 greys" : "256 colors";
+        case 24:
+            return "None";
+        default:
+            return QString();
     }
 }
 

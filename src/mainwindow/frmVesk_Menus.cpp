@@ -20,7 +20,8 @@ void frmVesk::installPopupMenus() {
     connect(Canvas, &ucCanvas::MouseDown, this, &frmVesk::Canvas_MouseDown);
     // The navigator bar's own press handler drags the bar; the right button opens its menu.
     onEvent(frmimagesnext, [this](QEvent* e) {
-        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
+        if (e->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
             static_cast<QMouseEvent*>(e)->buttons() == Qt::RightButton)
             PopupMenu(frmmenus::instance().mnuNavigator);
         return false;
@@ -107,6 +108,7 @@ void frmVesk::mnuProp_Click() {
         return;
     }
     QPointer<fProperties> dialog = &fProperties::Load(this);
+    dialog->setModal(true);
     QuestionService::instance().execDialog(*dialog);
     delete dialog.data();
 }

@@ -42,7 +42,8 @@ frmmenus& frmmenus::instance() {
 
 frmmenus::frmmenus() {
     setObjectName("frmmenus");
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption, void (frmmenus::*handler)()) {
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                             void (frmmenus::*handler)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
