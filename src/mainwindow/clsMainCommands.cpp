@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "controls/LinkWindows.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/frmVesk.h"
 #include "output/SaverCommon.h"
@@ -105,8 +106,9 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
                 w->SendMail();
             }
         } else if (key == "Community") {
-            // The community window (modal) is not part of the program yet.
+            // The community window, modal and without owner.
             commandtrace::Report("frmForums");
+            frmForums::ShowCommunity();
         } else if (key == "RotateRight" || key == "RotateLeft") {
             refused = !w->QuarterTurn(key == "RotateRight");
         } else if (key == "IconCreator") {

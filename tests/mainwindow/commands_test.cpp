@@ -115,7 +115,7 @@ const KeyCase kKeys[] = {
          delete frmMakeItFit::IfLoaded();
      }},
     {"Email", {"SendMail"}, {}},
-    {"Community", {"frmForums"}, {}},
+    {"Community", {"frmForums"}, [](frmVesk&, QSize) { LastQuestionIs("frmForums"); }},
     {"RotateRight", {}, ExpectTurned},
     {"RotateLeft", {}, ExpectTurned},
     {"IconCreator", {}, [](frmVesk&, QSize) { LastQuestionIs("frmICO"); }},
