@@ -150,8 +150,8 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
     const std::vector<Case> cases{
         {"canvas", "mnuFit", open(1), [&] { EXPECT_FALSE(window->Canvas->FitMode()); }},
         {"canvas", "mnuEmail", open(1), traced("SendMail")},
-        {"canvas", "mnuRotateLeft", open(1), traced("RotateLeft")},
-        {"canvas", "mnuRotateRight", open(1), traced("RotateRight")},
+        {"canvas", "mnuRotateLeft", open(1), [&] { EXPECT_EQ(CanvasSize(), QSize(30, 41)); }},
+        {"canvas", "mnuRotateRight", open(1), [&] { EXPECT_EQ(CanvasSize(), QSize(30, 41)); }},
         {"canvas", "ZoomNormal", open(1),
          [&] {
              EXPECT_FALSE(window->Canvas->FitMode());
