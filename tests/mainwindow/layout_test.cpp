@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "MainWindowFixture.h"
@@ -169,7 +170,16 @@ TEST_F(LayoutTest, FloatingFramesFollowTheLeftButtonOnly) {
 
     // The right button opens the navigator menu and drags nothing; the middle one does nothing.
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        bool menuOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                menu->close();
+            }
+        });
         Press(bar, {5, 5}, b);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menuOpened, b == Qt::RightButton);
         EXPECT_FALSE(window->FrameDragging());
         Move(bar, {50, 50}, b);
         Release(bar, {50, 50}, b);
