@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "batch/MailStandIn.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
@@ -147,6 +148,8 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
     };
     const auto opened = [&](int i) { return [&, i] { EXPECT_EQ(gCurrentFile, pics[i]); }; };
     int stepsBefore = 0;
+    // "Email Image..." hands the picture to a recording stand-in of the mail program.
+    mailtest::MailStandIn mail;
     const std::vector<Case> cases{
         {"canvas", "mnuFit", open(1), [&] { EXPECT_FALSE(window->Canvas->FitMode()); }},
         {"canvas", "mnuEmail", open(1), traced("SendMail")},
