@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowStartup.h"
 
+#include "batch/AltRuns.h"
 #include "controls/SkinsAndColors.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskServices.h"
@@ -14,6 +15,7 @@ void InstallMainWindow() {
         frmVesk* window = frmVesk::Instance();
         if (!window) window = new frmVesk;
         saverhost::Register(&window->Services());
+        altruns::Register(&frmVesk::AltRunHost());
         return &window->Services();
     });
     basThumbs::Hooks& hooks = basThumbs::hooks();

@@ -23,6 +23,7 @@
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
+#include "platform/Globals.h"
 #include "platform/Picture.h"
 
 class QAction;
@@ -48,6 +49,9 @@ class VbLabel;
 class frmVeskServices;
 class ucCanvas;
 class ucProgress;
+namespace altruns {
+class AltRunHost;
+}
 
 class frmVesk : public QMainWindow {
     Q_OBJECT
@@ -544,8 +548,8 @@ public:
     void mnuOpenFile_Click();
     // The CD slide show's output folder: true when one was taken (into gOutputFolder).
     bool ChooseOutputFolder(bool UseDefault);
-    // Process-wide: the output folder ChooseOutputFolder took.
-    static inline std::string gOutputFolder;
+    // Process-wide: the output folder ChooseOutputFolder took, the one the batch runs read.
+    static inline std::string& gOutputFolder = ::gOutputFolder;
     // Next and previous picture of the folder.
     void btnNext_Click();
     void btnPrevious_Click();
@@ -737,6 +741,9 @@ public:
     void listitWeb();
     void Batch();
     void MultiBatch();
+    // What the step-window runs read of this window and the wizard; registered at start-up for
+    // their welcome dialogs.
+    static altruns::AltRunHost& AltRunHost();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -23,8 +23,4 @@ void frmVesk::Edit() {}  // pending
 
 // ---- Batch engine and slide shows (pending, batch subsystem) ----
 void frmVesk::listit() {}  // pending
-void frmVesk::ViewIt() {}  // pending
-void frmVesk::listitCD() {}  // pending
-void frmVesk::listitWeb() {}  // pending
 void frmVesk::Batch() {}  // pending
-void frmVesk::MultiBatch() {}  // pending
