@@ -59,6 +59,24 @@ void RunStep(StepWindow::Kind kind, bool honourAuto, std::function<void(StepWind
     if (w) w->AddStep = nullptr;
 }
 
+// One step-window run at a time: a welcome dialog or a main-window entry reached while a run
+// waits in its modal step window starts nothing.
+class RunGuard {
+public:
+    RunGuard() : entered_(!running()) { running() = true; }
+    ~RunGuard() {
+        if (entered_) running() = false;
+    }
+    bool entered() const { return entered_; }
+
+private:
+    static bool& running() {
+        static bool flag = false;
+        return flag;
+    }
+    bool entered_;
+};
+
 void StartRun() {
     gBatchOutputFiles.clear();
     gStepCancel = false;
@@ -116,6 +134,8 @@ batch::BatchResult SaveStep(const std::string& sourcePath, QSize shown, const st
 }
 
 void ViewIt(AltRunHost& host) {
+    const RunGuard guard;
+    if (!guard.entered()) return;
     if (!host.PictureOnShow()) {
         MsgBox("No pictures found please open a folder with pictures in it.");
         return;
@@ -153,6 +173,8 @@ void ViewIt(AltRunHost& host) {
 }
 
 void listitCD(AltRunHost& host) {
+    const RunGuard guard;
+    if (!guard.entered()) return;
     if (!host.PictureOnShow()) return;
     host.RefreshSizeFields();
     if (!host.ChooseOutputFolder() || gOutputFolder.empty()) return;
@@ -178,6 +200,8 @@ void listitCD(AltRunHost& host) {
 }
 
 void listitWeb(AltRunHost& host) {
+    const RunGuard guard;
+    if (!guard.entered()) return;
     host.RefreshSizeFields();
     StepWindow::Get(StepWindow::Kind::Form1);
     if (gImageFolder.empty()) return;
@@ -204,6 +228,8 @@ void listitWeb(AltRunHost& host) {
 }
 
 void MultiBatch(AltRunHost& host) {
+    const RunGuard guard;
+    if (!guard.entered()) return;
     if (!host.PictureOnShow()) return;
     host.RefreshSizeFields();
     StartRun();
@@ -236,6 +262,8 @@ void MultiBatch(AltRunHost& host) {
 }
 
 batch::BatchResult RunEngine(AltRunHost& host) {
+    const RunGuard guard;
+    if (!guard.entered()) return {};
     batch::BatchSettings settings = host.SaveSettings();
     settings.sourceFolder = paths::WithSlash(gImageFolder);
     settings.targetFolder = gTargetFolder;

@@ -3,8 +3,8 @@
 // opens the folder's "slideshow.htm" in the default browser with View and hides with Close.
 #include <string>
 
+#include "controls/LinkWindows.h"
 #include "controls/SingleWindow.h"
-#include "controls/SkinnedWindow.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class QPushButton;
 // failures are reported with the window as owner.
 void OpenSlideShowIn(const std::string& folder, QWidget* owner);
 
-class frmSlideShowView : public SkinnedWindow, public SingleWindow<frmSlideShowView> {
+class frmSlideShowView : public LinkWindow, public SingleWindow<frmSlideShowView> {
 public:
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;

@@ -49,6 +49,15 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text, QRect p
     return l;
 }
 
+// True for a press, move or release, with the pointer's position in the control.
+bool PointerEvent(QEvent* e, QPoint& pos) {
+    const auto type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    return true;
+}
+
 const char* const kJpegFilter = "JPEG Files (*.JPG)|*.JPG|All Files (*.*)|*.*";
 
 }  // namespace
@@ -301,9 +310,8 @@ bool StepWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool StepWindow::pictureMouse(QEvent* e) {
     const auto type = e->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    QPoint pos;
+    if (!PointerEvent(e, pos)) return false;
     if (type == QEvent::MouseButtonPress) {
         Shape1->hide();
         if (kind_ != Kind::Form1) Image3->hide();
@@ -334,9 +342,8 @@ bool StepWindow::pictureMouse(QEvent* e) {
 
 bool StepWindow::handleMouse(QEvent* e) {
     const auto type = e->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    QPoint pos;
+    if (!PointerEvent(e, pos)) return false;
     if (type == QEvent::MouseButtonPress) {
         start_ = pos;
         dragging_ = true;

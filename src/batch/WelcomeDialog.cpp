@@ -7,7 +7,6 @@
 #include "batch/AltRuns.h"
 #include "batch/StepWindow.h"
 #include "controls/SkinsAndColors.h"
-#include "platform/ProgramFolder.h"
 #include "platform/qt/Desktop.h"
 
 namespace {
@@ -43,49 +42,33 @@ WelcomeTexts TextsFor(WelcomeDialog::Kind kind) {
 
 }  // namespace
 
-WelcomeDialog::WelcomeDialog(Kind kind, QWidget* parent) : SkinnedWindow(parent), kind_(kind) {
+WelcomeDialog::WelcomeDialog(Kind kind)
+    : LinkWindow(TextsFor(kind).name, TextsFor(kind).caption, QSize(420, 300)), kind_(kind) {
     const WelcomeTexts t = TextsFor(kind);
-    setObjectName(t.name);
-    setWindowTitle(t.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(420, 300);
     Frame1 = new QFrame(this);
     Frame1->setObjectName("Frame1");
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setGeometry(8, 8, 404, 284);
     Frame1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const auto label = [this](const QString& name, const QString& text, QRect place) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setWordWrap(true);
-        l->setGeometry(place);
-        // Presses on the texts move the dialog like presses on the background.
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return l;
-    };
-    Image1 = label("Image1", QString(), QRect(20, 20, 64, 64));
-    Image1->setPixmap(QPixmap(QString::fromStdString(platform::AppPath() + "pictures/view.png")));
-    Label1 = label("Label1", t.title, QRect(96, 20, 300, 24));
+    Image1 = AddPicture("Image1", "view.png", QPoint(20, 20), nullptr);
+    Label1 = AddLabel("Label1", t.title, QRect(96, 20, 300, 24));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = label("Label2", t.line2, QRect(96, 50, 300, 36));
-    Label3 = label(
+    Label2 = AddLabel("Label2", t.line2, QRect(96, 50, 300, 36));
+    Label3 = AddLabel(
         "Label3", "Before running this tool please open a folder full of images by going to File|Open Folder",
         QRect(96, 92, 300, 36));
-    Label4 = label("Label4",
-                   "Preset the desired size and quality, this will be used on each image opened in " + t.tool,
-                   QRect(96, 134, 300, 36));
-    Label6 =
-        label("Label6", "I need to go back, open a folder and preset my sizes...", QRect(20, 196, 290, 32));
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(320, 200, 80, 26);
-    Label5 =
-        label("Label5", "I've preset my picture size and quality, I'm ready to go!", QRect(20, 240, 290, 32));
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(320, 244, 80, 26);
+    Label4 = AddLabel(
+        "Label4", "Preset the desired size and quality, this will be used on each image opened in " + t.tool,
+        QRect(96, 134, 300, 36));
+    Label6 = AddLabel("Label6", "I need to go back, open a folder and preset my sizes...",
+                      QRect(20, 196, 290, 32));
+    btnCancel = AddCommandButton("btnCancel", "Cancel", QRect(320, 200, 80, 26));
+    Label5 = AddLabel("Label5", "I've preset my picture size and quality, I'm ready to go!",
+                      QRect(20, 240, 290, 32));
+    btnOK = AddCommandButton("btnOK", "OK", QRect(320, 244, 80, 26));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
     SkinsAndColors::SetColors(this);

@@ -2,19 +2,19 @@
 // The four welcome dialogs of the step-window runs, one class: each explains what to prepare;
 // OK unloads the dialog and starts its run through the registered run host, Cancel unloads it
 // and starts nothing. They are moved by dragging their background.
-#include "controls/SkinnedWindow.h"
+#include "controls/LinkWindows.h"
 
 class QFrame;
 class QLabel;
 class QPushButton;
 
-class WelcomeDialog : public SkinnedWindow {
+class WelcomeDialog : public LinkWindow {
 public:
     // frmSlideViewerWelcome, frmVeskWelcome2, frmCDWelcome2, frmWelcomeMultiEmail.
     enum class Kind { SlideViewer, WebSlideShow, CDSlideShow, MultiEmail };
 
     // A new dialog of that kind; it deletes itself when it unloads.
-    explicit WelcomeDialog(Kind kind, QWidget* parent = nullptr);
+    explicit WelcomeDialog(Kind kind);
     Kind WindowKind() const { return kind_; }
 
     QFrame* Frame1 = nullptr;

@@ -5,6 +5,7 @@
 
 #include "batch/AltRuns.h"
 #include "browsers/frmMainFolders.h"
+#include "controls/ucCanvas.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
@@ -16,8 +17,10 @@ namespace {
 class frmVeskAltRunHost : public altruns::AltRunHost {
 public:
     bool PictureOnShow() override {
+        // The picture on screen lives in the canvas; the preview control holds it while a drag
+        // resizes it.
         frmVesk* w = frmVesk::Instance();
-        return w && w->Image2->HasPicture();
+        return w && (w->Image2->HasPicture() || w->Canvas->DIB.Width() > 0);
     }
     void RefreshSizeFields() override { basThumbs::RefreshSizeFields(); }
     std::string StripFolder() override {

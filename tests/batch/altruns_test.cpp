@@ -110,6 +110,21 @@ TEST_F(AltRuns, StartTestsAndMissingPictures) {
     EXPECT_EQ(Page(data.folder()).find("b c.jpg"), std::string::npos);
 }
 
+TEST_F(AltRuns, ARunWaitingInItsStepWindowStartsNoOther) {
+    QuestionService::instance().queueDialog([this](QDialog& d) {
+        host.calls.clear();
+        altruns::MultiBatch(host);
+        altruns::ViewIt(host);
+        EXPECT_TRUE(host.calls.empty());
+        static_cast<StepWindow&>(d).Command3->click();
+        return 0;
+    });
+    altruns::ViewIt(host);
+    EXPECT_TRUE(gStepCancel);
+    EXPECT_EQ(Dialogs(), (std::vector<QString>{"frmSlideViewer"}));
+    EXPECT_FALSE(fs::exists(data.file("slideshow.htm")));
+}
+
 TEST_F(AltRuns, ListitCDCancelledAtTheSecondPictureLeavesNoShow) {
     testsupport::TempDir out;
     host.chosenFolder = out.folder();

@@ -100,14 +100,16 @@ TEST_F(MainWindowRuns, MultiBatchMailsTwoPicturesAndTheProgramStays) {
     const std::vector<std::string> args = standIn.args();
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(fs::path(args[1]).filename(), "one.jpg");
-    EXPECT_EQ(fs::path(args[3]).filename(), "three.jpg");
+    // The strip lists the folder in name order: one, three, two.
+    EXPECT_EQ(fs::path(args[3]).filename(), "two.jpg");
     EXPECT_EQ(Messages(), (std::vector<QString>{"Your mail program was opened with 2 pictures attached."}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(frmVesk::Instance(), window);
 }
 
-TEST_F(MainWindowRuns, NoPictureOnShowStopsTheSlideViewerWithItsMessage) {
-    window->mnuClose_Click();
+class MainWindowWithoutPicture : public MainWindowTest {};
+
+TEST_F(MainWindowWithoutPicture, SlideViewerStopsWithItsMessage) {
     window->ViewIt();
     EXPECT_EQ(Messages(),
               (std::vector<QString>{"No pictures found please open a folder with pictures in it."}));
