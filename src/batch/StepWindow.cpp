@@ -245,6 +245,7 @@ void StepWindow::buildControls() {
 }
 
 void StepWindow::Form_Load() {
+    placeClose_ = true;
     imgClose()->move(width() - 25, 10);
     setTag2("306x184");
     SkinsAndColors::SkinHook(this, "Pixels", true);
@@ -360,6 +361,12 @@ bool StepWindow::handleMouse(QEvent* e) {
         basThumbs::RefreshSizeFields();
     }
     return true;
+}
+
+void StepWindow::resizeEvent(QResizeEvent* e) {
+    SkinnedWindow::resizeEvent(e);
+    // The close image keeps the place the load step gave it.
+    if (placeClose_) imgClose()->move(width() - 25, 10);
 }
 
 void StepWindow::paintEvent(QPaintEvent* e) {

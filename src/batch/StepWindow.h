@@ -113,6 +113,7 @@ protected:
     void imgClose_Click() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     explicit StepWindow(Kind kind);
@@ -124,6 +125,7 @@ private:
     Kind kind_;
     QPoint start_;
     bool dragging_ = false;
+    bool placeClose_ = false;
     std::unique_ptr<cDIBSection> dib_;
     // What PaintJpeg drew on the window's background.
     QImage painted_;

@@ -21,6 +21,10 @@ TEST_F(StepWindowTest, LoadsOnceWithItsDesignAndTheCopiesDifferences) {
     EXPECT_EQ(form1.Picture1->size(), QSize(201, 185));
     EXPECT_EQ(form1.Tag2(), "306x184");
     EXPECT_EQ(form1.imgClose()->pos(), QPoint(form1.width() - 25, 10));
+    form1.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form1.imgClose()->pos(), QPoint(form1.width() - 25, 10));
+    form1.hide();
     EXPECT_EQ(form1.windowTitle(), "Lumarind Web Slide Show 1.0");
     EXPECT_EQ(form1.txtQuality->text(), "90");
     EXPECT_EQ(form1.chkauto->text(), "Do Not stop and prompt on each picture");
