@@ -6,13 +6,19 @@
 //                                       solid and hatched: "solid=<s> hatch=<s>"
 //   bench_editor pencil                 prints the mean cost of one Pencil move on a
 //                                       24-megapixel and on a 1-megapixel picture and their ratio
+//   bench_editor drag [PHOTO]           prints the mean cost of one drag step (the move and its
+//                                       repaint) of a pasted 2000 x 2000 selection on a shown
+//                                       surface over a 24-megapixel picture (PHOTO when given)
+//                                       and over a 1-megapixel one, and their ratio
 //   bench_editor memory                 draws 11 Pencil strokes on a 24-megapixel picture and
 //                                       prints what the process holds beyond its start, as a
 //                                       multiple of the picture's own memory
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +26,8 @@
 
 #include "editor/EditingSurface.h"
 #include "editor/FloodFill.h"
+#include "effects/EffectDialog.h"
+#include "platform/PictureCodec.h"
 
 namespace {
 
@@ -89,6 +97,52 @@ int Pencil() {
     return 0;
 }
 
+// Mean seconds of one drag step of a pasted 2000 x 2000 selection: the move and the repaint
+// of what it leaves and enters, on a surface shown at 1200 x 900.
+double DragStep(const QImage& picture) {
+    EditingSurface s;
+    s.resize(1200, 900);
+    s.show();
+    s.setPicture(picture);
+    s.ClearImageBuffers();
+    QImage block(2000, 2000, QImage::Format_RGB32);
+    block.fill(QColor(90, 120, 150));
+    QApplication::clipboard()->setImage(block);
+    s.mnuPaste_Click();
+    QApplication::processEvents();
+    s.picPaint_MouseDown(1, 0, 300, 300);
+    QApplication::processEvents();
+    const int steps = 200;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        // Back and forth, so the selection stays in view: 3 pixels right and down, then back.
+        const float d = (i % 2 == 0) ? 3.0f : 0.0f;
+        s.picPaint_MouseMove(1, 0, 300 + d, 300 + d);
+        QApplication::processEvents();
+    }
+    const double t = Seconds(t0, Clock::now()) / steps;
+    s.picPaint_MouseUp(1, 0, 300, 300);
+    return t;
+}
+
+int Drag(const char* photo) {
+    QImage big;
+    if (photo) {
+        Picture p;
+        if (codec::LoadPicture(photo, p) == GpStatus::Ok) big = effects::ImageFromPicture(p);
+    }
+    if (big.isNull()) big = Ring();
+    const QImage small = White(1000, 1000);
+    double tb = 1e9, ts = 1e9;
+    for (int r = 0; r < 3; ++r) {
+        tb = std::min(tb, DragStep(big));
+        ts = std::min(ts, DragStep(small));
+    }
+    std::printf("step%dmp=%.2fus step1mp=%.2fus ratio=%.2f\n",
+                int(std::lround(big.width() * double(big.height()) / 1e6)), tb * 1e6, ts * 1e6, tb / ts);
+    return 0;
+}
+
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -128,6 +182,7 @@ int main(int argc, char** argv) {
     if (mode == "fill" && argc > 2) return Fill(argv[2], argc > 3 ? std::atoi(argv[3]) : 3);
     if (mode == "pencil") return Pencil();
     if (mode == "memory") return Memory();
-    std::fprintf(stderr, "usage: bench_editor fill PICTURE [ROUNDS] | pencil | memory\n");
+    if (mode == "drag") return Drag(argc > 2 ? argv[2] : nullptr);
+    std::fprintf(stderr, "usage: bench_editor fill PICTURE [ROUNDS] | pencil | drag [PHOTO] | memory\n");
     return 2;
 }

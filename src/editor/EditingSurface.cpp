@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -55,6 +56,7 @@ private:
 EditingSurface::EditingSurface(QWidget* parent) : QWidget(parent) {
     buildMenus();
     buildControls();
+    buildCommands();
     ClearImageBuffers();
     optTools_Click(mActiveTool);
 }
@@ -305,6 +307,8 @@ QWidget* EditingSurface::buildPalette() {
 
 void EditingSurface::optTools_MouseDown(int Index, int Button) {
     if (Button != 1) return;
+    // The tool button takes the focus from an open text box, which draws it.
+    CommitTextBox();
     cleanup();
     mActiveTool = Index;
 }
@@ -325,6 +329,15 @@ void EditingSurface::optTools_Click(int /*Index*/) {
     // The hand pointer belongs to the Hand tool alone.
     if (t != Hand) picPaint->unsetCursor();
     picPaint->setFocus();
+    ShowToolHelp(0, 0, 0, 0, false);
+}
+
+// The commands of the File and Edit menus, the text box and the status help.
+void EditingSurface::buildCommands() {
+    buildFileMenu();
+    buildEditMenu();
+    buildTextBox();
+    buildStatusTracking();
 }
 
 void EditingSurface::setintactivetool() {

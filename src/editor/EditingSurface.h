@@ -9,11 +9,13 @@
 // switch, the mouse handling of the paint area, the drawing routines, the panels and colours,
 // and the undo ring.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,8 @@
 class EditingSurfaceHost;
 class PaintArea;
 class QAction;
+class QLineEdit;
+class QPrinter;
 class QBrush;
 class QPen;
 class QLabel;
@@ -152,8 +156,82 @@ public:
     // View zoom (the picture itself is never scaled).
     void ImageZoom(float X, float Y, bool Reset);
 
-    // Selection and text hooks that the tools call.
+    // The floating selection (EditingSurface_Selection.cpp): a layer over the picture with
+    // its own position, size and pixels, never part of the picture or a snapshot until it is
+    // placed. X and Y of its mouse handlers are in the selection's own pixels.
     void PlaceSelection();
+    void DrawSelectionRect();
+    bool SelectionShowing() const { return selShowing_; }
+    // Left, Top, Width and Height of the selection in picture pixels.
+    QRect SelectionRect() const { return QRect(selPos_, selImage_.size()); }
+    const QImage& SelectionImage() const { return selImage_; }
+    void picSelect_MouseDown(int Button, int Shift, float X, float Y);
+    void picSelect_MouseMove(int Button, int Shift, float X, float Y);
+    void picSelect_MouseUp(int Button, int Shift, float X, float Y);
+    bool mSelectionPasted = false;
+    bool mSelectionDragging = false;
+
+    // The Edit menu's selection and clipboard commands and Effects > Clear
+    // (EditingSurface_Clipboard.cpp). The window puts mnuEdit into its menu bar, mnuClear
+    // into its Effects menu and these actions on its toolbar, so the buttons follow the items.
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuCut = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuPasteIntoSelection = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuCrop = nullptr;
+    QAction* mnuClear = nullptr;
+    void mnuCut_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuPasteIntoSelection_Click();
+    void mnuDelete_Click();
+    void mnuCrop_Click();
+    void mnuClear_Click();
+    // Paste is enabled exactly while the clipboard holds an image.
+    void UpdatePasteEnabled();
+    // The toolbar's keys ("New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Crop"): the
+    // menu item of that key runs when it is enabled; any other key does nothing.
+    void ToolBar_ButtonClick(const QString& Key);
+
+    // The text tool's box and its measuring label, and Format > Font
+    // (EditingSurface_Text.cpp).
+    QLineEdit* txtText = nullptr;
+    QLabel* lblTextSize = nullptr;
+    QAction* mnuFont = nullptr;
+    void txtText_KeyDown(int KeyCode);
+    void txtText_KeyUp(int KeyCode);
+    void txtText_LostFocus();
+    void txtText_DblClick();
+    void mnuFont_Click();
+    // Draws an open text box onto the picture (one snapshot) and hides it.
+    void CommitTextBox();
+
+    // The status bar's help, position and size panels (EditingSurface_Status.cpp). Kind 0 is
+    // the active tool's help, 1 to 3 the palette's, 4 and 5 progress; Clear empties all three.
+    void ShowToolHelp(int Kind, float X, float Y, int Percent, bool Clear);
+    QString ToolHelpText() const;
+
+    // The File menu (EditingSurface_Files.cpp). The window adds its Exit item to mnuFile.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* mnuPrint = nullptr;
+    QString mFileName;
+    void mnuNew_Click();
+    void OpenImage(bool showDialog, const QString& fileName);
+    // Both give whether the picture was written.
+    bool mnuSave_Click();
+    bool mnuSaveAs_Click();
+    void mnuPrint_Click();
+    // The printer of the last Print, for the window's own use and for tests.
+    QPrinter* Printer() const { return printer_.get(); }
+    // Finishes what is still open before the picture is written or printed: a floating
+    // selection is placed, an open shape finished and an open text box drawn.
+    void FinishPendingWork();
 
     // Form-level state.
     int mActiveTool = Pencil;
@@ -175,6 +253,8 @@ public:
 
 protected:
     void ConstrainEndPoint(float X, float Y, int Shift, bool AllowCtrl);
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildControls();
@@ -214,13 +294,38 @@ private:
     void CancelSelection();
     void enableUndoItems();
 
+    // Commands of part three: menus, text box, status tracking.
+    void buildCommands();
+    void buildEditMenu();
+    void buildFileMenu();
+    void buildTextBox();
+    void buildStatusTracking();
+    static std::optional<QColor> AskColor(QWidget* parent, const QColor& current);
+    // Routes the paint area's mouse to the floating selection while it is pressed on it.
+    bool RouteToSelection(int event, int Button, int Shift, float X, float Y);
+    void DrawFloatingSelection(QPainter& p) const;
+    QRect SelectionFrameBounds() const;
+    void SetSelectionItems(bool enabled);
+    void DropSelection();
+    void MeasureTextBox(const QString& letter);
+    bool AskSaveChanges();
+    bool WritePicture(const QString& path, bool unknownAsBitmap);
+    void ResetForNewPicture(const QImage& picture);
+    void RelayoutHost();
+
     EditingSurfaceHost* host_ = nullptr;
     bool ownChanged_ = false;
     bool* changed_ = &ownChanged_;
     UndoRing ring_;
     std::optional<unsigned> airBrushSeed_;
     QRect overlayShown_;
-    QRect selectionFrame_;
+    QImage selImage_;
+    QPoint selPos_;
+    QRect liftedFrom_;
+    bool selShowing_ = false;
+    bool selGrabbed_ = false;
+    QString textTag_;
+    std::unique_ptr<QPrinter> printer_;
     QPoint handScrollStart_;
     QPoint handGrab_;
     int bezierGrab_ = -1;

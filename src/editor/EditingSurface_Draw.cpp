@@ -260,13 +260,10 @@ void EditingSurface::FinishShape() {
 
 void EditingSurface::DrawOverlay(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
+    DrawFloatingSelection(p);
     if (mMouseDown && IsDragShape(mActiveTool)) {
         SetShapePenAndBrush(p, mActiveTool);
         DrawToolShape(p, mActiveTool, QPoint(mStartX, mStartY), QPoint(mEndX, mEndY));
-    }
-    if (!selectionFrame_.isEmpty()) {
-        SetShapePenAndBrush(p, SelectArea);
-        p.drawRect(QRectF(selectionFrame_).adjusted(0, 0, -1, -1));
     }
     if (mActiveTool == Polygon && mPolygonActive && mPolygonPoints.size() >= 2) {
         p.setPen(ToolPen(ForeColor()));
@@ -285,7 +282,6 @@ void EditingSurface::DrawOverlay(QPainter& p) {
 QRect EditingSurface::OverlayBounds() const {
     QRect r;
     if (mMouseDown) r |= QRect(QPoint(mStartX, mStartY), QPoint(mEndX, mEndY)).normalized();
-    r |= selectionFrame_;
     if (mPolygonActive)
         for (const QPoint& pt : mPolygonPoints) r |= QRect(pt, QSize(1, 1));
     if (curveOpen())

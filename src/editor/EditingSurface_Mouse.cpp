@@ -51,7 +51,7 @@ void EditingSurface::ConstrainEndPoint(float X, float Y, int Shift, bool AllowCt
 }
 
 void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y) {
-    (void)Shift;
+    if (RouteToSelection(0, Button, Shift, X, Y)) return;
     const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
     if (Button == 2) {
         if (mActiveTool == PickColor && Image().rect().contains(x, y))
@@ -107,6 +107,7 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
 }
 
 void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y) {
+    if (RouteToSelection(1, Button, Shift, X, Y)) return;
     if (Button != 1 || !mMouseDown) return;
     const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
     if (PaintAtPointer(X, Y)) return;
@@ -150,6 +151,7 @@ void EditingSurface::picPaint_MouseMove(int Button, int Shift, float X, float Y)
 }
 
 void EditingSurface::picPaint_MouseUp(int Button, int Shift, float X, float Y) {
+    if (RouteToSelection(2, Button, Shift, X, Y)) return;
     if (Button == 1 && mMouseDown) {
         mEndX = static_cast<int>(nearest(X));
         mEndY = static_cast<int>(nearest(Y));
@@ -176,7 +178,8 @@ void EditingSurface::picPaint_MouseUp(int Button, int Shift, float X, float Y) {
                     CancelSelection();
                 } else {
                     ConstrainEndPoint(X, Y, Shift, false);
-                    LiftSelection(QRect(QPoint(mStartX, mStartY), QPoint(mEndX, mEndY)).normalized());
+                    LiftSelection(QRect(QPoint(std::min(mStartX, mEndX), std::min(mStartY, mEndY)),
+                                        QPoint(std::max(mStartX, mEndX), std::max(mStartY, mEndY))));
                 }
                 break;
             case Zoom:

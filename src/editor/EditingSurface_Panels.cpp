@@ -70,17 +70,13 @@ void EditingSurface::lblColor_MouseDown(int Index, int Button) {
     }
 }
 
-namespace {
-
 // The colour dialog, through the question service; Cancel gives nothing.
-std::optional<QColor> AskColor(QWidget* parent, const QColor& current) {
+std::optional<QColor> EditingSurface::AskColor(QWidget* parent, const QColor& current) {
     QColorDialog dialog(current, parent);
     dialog.setObjectName("cdlColor");
     if (QuestionService::instance().execDialog(dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.currentColor();
 }
-
-}  // namespace
 
 void EditingSurface::lblForeColor_DblClick() {
     const auto c = AskColor(this, ForeColor());

@@ -25,7 +25,13 @@ void EditingSurface::enableUndoItems() {
 // take a snapshot); the changed flag stays as it is.
 void EditingSurface::mnuUndo_Click() {
     ImageZoom(0, 0, true);
-    cleanup();
+    // A showing selection is placed first, so a moved one is taken back as one step.
+    if (SelectionShowing()) {
+        PlaceSelection();
+        picPaint->setFocus();
+    } else {
+        cleanup();
+    }
     if (!ring_.CanUndo()) return;
     setPicture(ring_.Undo());
     enableUndoItems();
@@ -37,6 +43,8 @@ void EditingSurface::mnuUndo_Click() {
 
 void EditingSurface::mnuRedo_Click() {
     ImageZoom(0, 0, true);
+    // The redone state has the selection's move in it already: the floating pixels go.
+    DropSelection();
     if (!ring_.CanRedo()) return;
     setPicture(ring_.Redo());
     enableUndoItems();

@@ -39,18 +39,21 @@ void PaintArea::updateImageRect(const QRect& imageRect) {
 
 void PaintArea::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QRect view = e->rect();
-    p.fillRect(view, palette().color(QPalette::Window));
-    if (zoom_ == 1.0f) {
-        p.drawImage(view.topLeft(), image, view.intersected(image.rect()));
-    } else {
-        // Only the picture pixels under the exposed part are scaled.
-        const QRect src =
-            QRectF(view.x() / zoom_, view.y() / zoom_, view.width() / zoom_, view.height() / zoom_)
-                .toAlignedRect()
-                .intersected(image.rect());
-        const QRectF dst(src.x() * zoom_, src.y() * zoom_, src.width() * zoom_, src.height() * zoom_);
-        p.drawImage(dst, image, src);
+    // Each exposed rectangle on its own, so that a moving selection costs what it covers, not
+    // the bounding box of everything it touched.
+    for (const QRect& view : e->region()) {
+        p.fillRect(view, palette().color(QPalette::Window));
+        if (zoom_ == 1.0f) {
+            p.drawImage(view.topLeft(), image, view.intersected(image.rect()));
+        } else {
+            // Only the picture pixels under the exposed part are scaled.
+            const QRect src =
+                QRectF(view.x() / zoom_, view.y() / zoom_, view.width() / zoom_, view.height() / zoom_)
+                    .toAlignedRect()
+                    .intersected(image.rect());
+            const QRectF dst(src.x() * zoom_, src.y() * zoom_, src.width() * zoom_, src.height() * zoom_);
+            p.drawImage(dst, image, src);
+        }
     }
     p.scale(zoom_, zoom_);
     surface_->DrawOverlay(p);
@@ -64,14 +67,16 @@ void PaintArea::mousePressEvent(QMouseEvent* e) {
 
 void PaintArea::mouseMoveEvent(QMouseEvent* e) {
     const QPointF pt = toImage(e->position());
-    surface_->picPaint_MouseMove(vbButtons(e->buttons()), vbShift(e->modifiers()), static_cast<float>(pt.x()),
-                                 static_cast<float>(pt.y()));
+    const float x = static_cast<float>(pt.x()), y = static_cast<float>(pt.y());
+    surface_->picPaint_MouseMove(vbButtons(e->buttons()), vbShift(e->modifiers()), x, y);
+    surface_->ShowToolHelp(0, x, y, 0, false);
 }
 
 void PaintArea::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF pt = toImage(e->position());
     surface_->picPaint_MouseUp(vbButton(e->button()), vbShift(e->modifiers()), static_cast<float>(pt.x()),
                                static_cast<float>(pt.y()));
+    surface_->ShowToolHelp(0, 0, 0, 0, false);
 }
 
 void PaintArea::keyReleaseEvent(QKeyEvent* e) {

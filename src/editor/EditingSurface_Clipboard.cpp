@@ -1,0 +1,174 @@
+// The Edit menu's selection commands (Cut, Copy, Paste, Paste Into Selection, Delete, Crop),
+// Effects > Clear, the toolbar's dispatch and the clipboard watch that enables Paste.
+#include <QAction>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+#include "editor/EditingSurface.h"
+#include "editor/EditingSurfaceHost.h"
+#include "editor/PaintArea.h"
+
+namespace {
+
+QImage ClipboardImage() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage()) return QImage();
+    return QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+void EditingSurface::buildEditMenu() {
+    mnuEdit = new QMenu("&Edit", this);
+    mnuEdit->addAction(mnuUndo);
+    mnuEdit->addAction(mnuRedo);
+    mnuEdit->addSeparator();
+    auto item = [this](const char* caption, QKeySequence key, void (EditingSurface::*handler)()) {
+        QAction* a = mnuEdit->addAction(caption);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return a;
+    };
+    mnuCut = item("Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &EditingSurface::mnuCut_Click);
+    mnuCopy = item("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &EditingSurface::mnuCopy_Click);
+    mnuPaste = item("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &EditingSurface::mnuPaste_Click);
+    mnuPasteIntoSelection =
+        item("Paste Into Selection", QKeySequence(), &EditingSurface::mnuPasteIntoSelection_Click);
+    mnuDelete = item("&Delete", QKeySequence(Qt::Key_Delete), &EditingSurface::mnuDelete_Click);
+    mnuEdit->addSeparator();
+    mnuCrop = item("C&rop", QKeySequence(), &EditingSurface::mnuCrop_Click);
+    mnuClear = new QAction("&Clear", this);
+    connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
+    SetSelectionItems(false);
+    mnuPaste->setEnabled(false);
+    connect(mnuEdit, &QMenu::aboutToShow, this, [this] { ShowToolHelp(0, 0, 0, 0, true); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteEnabled(); });
+    UpdatePasteEnabled();
+}
+
+void EditingSurface::UpdatePasteEnabled() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    mnuPaste->setEnabled(data && data->hasImage());
+}
+
+// Another program may have changed the clipboard while the window was in the background.
+void EditingSurface::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) UpdatePasteEnabled();
+    QWidget::changeEvent(e);
+}
+
+void EditingSurface::ToolBar_ButtonClick(const QString& Key) {
+    QAction* const items[] = {mnuNew, mnuOpen, mnuSave, mnuPrint, mnuCut, mnuCopy, mnuPaste, mnuCrop};
+    const char* const keys[] = {"New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Crop"};
+    for (int i = 0; i < 8; ++i)
+        if (Key == QLatin1String(keys[i]) && items[i] && items[i]->isEnabled()) items[i]->trigger();
+}
+
+void EditingSurface::mnuCopy_Click() {
+    if (!selShowing_) return;
+    QGuiApplication::clipboard()->setImage(selImage_);
+    UpdatePasteEnabled();
+}
+
+// Delete, then Copy of the pixels the selection held.
+void EditingSurface::mnuCut_Click() {
+    if (!selShowing_) return;
+    const QImage cut = selImage_;
+    mnuDelete_Click();
+    QGuiApplication::clipboard()->setImage(cut);
+    UpdatePasteEnabled();
+}
+
+// An unmoved lifted selection leaves its area in the background colour; a moved one has
+// cleared its source already, so only the floating pixels go.
+void EditingSurface::mnuDelete_Click() {
+    if (!selShowing_) return;
+    DropSelection();
+    if (mSelectionUnmoved && !mSelectionPasted) {
+        QPainter(&Image()).fillRect(liftedFrom_, BackColor());
+        Painted(liftedFrom_);
+    }
+    picPaint->setFocus();
+    SetImageBuffer();
+}
+
+void EditingSurface::RelayoutHost() {
+    if (!host_) return;
+    host_->Form_Resize();
+    host_->AdjustPaintResizeBox();
+}
+
+// The clipboard's picture becomes a floating selection at the selection's last place. It takes
+// no snapshot: its pixels enter the ring with the next one.
+void EditingSurface::mnuPaste_Click() {
+    RelayoutHost();
+    cleanup();
+    if (!mSelectionUnmoved) PlaceSelection();
+    const QImage pasted = ClipboardImage();
+    if (pasted.isNull()) return;
+    // An unmoved lifted selection still showing is only replaced: its pixels never left.
+    Painted(SelectionFrameBounds());
+    selImage_ = pasted;
+    mSelectionPasted = true;
+    mSelectionUnmoved = true;
+    mSelectionDragging = false;
+    selShowing_ = true;
+    Painted(SelectionFrameBounds());
+    if (mActiveTool != SelectArea) {
+        mActiveTool = SelectArea;
+        optTools_Click(SelectArea);
+    }
+    SetSelectionItems(true);
+    RelayoutHost();
+}
+
+// The clipboard's picture squeezed into the selection's own size, floating at the top left
+// corner, between two snapshots.
+void EditingSurface::mnuPasteIntoSelection_Click() {
+    SetImageBuffer();
+    cleanup();
+    if (!mSelectionUnmoved) PlaceSelection();
+    const QImage pasted = ClipboardImage();
+    if (pasted.isNull()) return;
+    Painted(SelectionFrameBounds());
+    const QSize size = selImage_.isNull() ? pasted.size() : selImage_.size();
+    selImage_ = pasted.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    mSelectionUnmoved = false;
+    mSelectionPasted = false;
+    mSelectionDragging = false;
+    selPos_ = QPoint(0, 0);
+    selShowing_ = true;
+    Painted(SelectionFrameBounds());
+    if (mActiveTool != SelectArea) {
+        mActiveTool = SelectArea;
+        optTools_Click(SelectArea);
+    }
+    SetSelectionItems(true);
+    SetImageBuffer();
+    RelayoutHost();
+}
+
+// The picture becomes the selection's pixels at the selection's size.
+void EditingSurface::mnuCrop_Click() {
+    if (!selShowing_) return;
+    const QImage cropped = selImage_;
+    DropSelection();
+    setPicture(cropped);
+    SetImageBuffer();
+    RelayoutHost();
+}
+
+void EditingSurface::mnuClear_Click() {
+    cleanup();
+    Image().fill(BackColor());
+    picPaint->update();
+    SetImageBuffer();
+}

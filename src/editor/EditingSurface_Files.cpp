@@ -1,0 +1,208 @@
+// The File menu: New, Open, Save, Save As and Print, and the save question that New and Open
+// ask while the picture has unsaved changes.
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "editor/EditingSurface.h"
+#include "editor/EditingSurfaceHost.h"
+#include "editor/PaintArea.h"
+#include "effects/EffectDialog.h"
+#include "effects/mdlAPI.h"
+#include "imaging/EncoderTable.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "shell/mCommonDialog.h"
+
+namespace {
+
+// The designed Open filter, without its metafile entry, which nothing here reads.
+const char* const kOpenFilter =
+    "All Picture Files|*.bmp;*.dib;*.gif;*.jpg;*.ico;*.cur|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
+    "GIF Images (*.gif)|*.gif|JPEG Images (*.jpg)|*.jpg|Icons (*.ico;*.cur)|*.ico;*.cur|"
+    "All Files (*.*)|*.*";
+const char* const kSaveFilter = "Bitmap Files (*.bmp) |*.bmp";
+
+// The writer a file name asks for, by its extension; none for a name no writer knows.
+std::optional<encoders::Kind> WriterFor(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == "bmp" || ext == "dib") return encoders::Kind::Bmp;
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return encoders::Kind::Jpeg;
+    if (ext == "png") return encoders::Kind::Png;
+    if (ext == "gif") return encoders::Kind::Gif;
+    if (ext == "tif" || ext == "tiff") return encoders::Kind::Tiff;
+    return std::nullopt;
+}
+
+QString Title() {
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Lumarind") : name;
+}
+
+}  // namespace
+
+void EditingSurface::buildFileMenu() {
+    mnuFile = new QMenu("&File", this);
+    auto item = [this](const char* caption, QKeySequence key, auto handler) {
+        QAction* a = mnuFile->addAction(caption);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    mnuNew = item("&New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { mnuNew_Click(); });
+    mnuOpen = item("&Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenImage(true, QString()); });
+    mnuSave = item("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { mnuSave_Click(); });
+    mnuSaveAs = item("Save &As...", QKeySequence(), [this] { mnuSaveAs_Click(); });
+    mnuFile->addSeparator();
+    mnuPrint = item("&Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { mnuPrint_Click(); });
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { ShowToolHelp(0, 0, 0, 0, true); });
+}
+
+// Asked only while the picture has unsaved changes. True to go on: after No, or after Yes
+// once the save succeeded; Cancel, a cancelled Save As or a failed save stop the command.
+bool EditingSurface::AskSaveChanges() {
+    if (!*changed_) return true;
+    const int answer = QuestionService::instance().msgBox(
+        "Do you want to save the changes?", vb::vbYesNoCancel | vb::vbExclamation, Title(), this);
+    if (answer == vb::vbCancel) return false;
+    if (answer == vb::vbNo) return true;
+    return mnuSave_Click();
+}
+
+// A blank picture or a loaded one replaces everything open: no file name yet, view at 1:1,
+// no shape, text or selection pending, the picture the only undo state.
+void EditingSurface::ResetForNewPicture(const QImage& picture) {
+    ImageZoom(0, 0, true);
+    txtText->hide();
+    DropSelection();
+    mSelectionUnmoved = false;
+    mSelectionPasted = false;
+    setPicture(picture);
+    *changed_ = false;
+    mFileName.clear();
+    mPolygonActive = false;
+    mPolygonPoints.assign(1, QPoint());
+    for (QWidget* h : imgBezier) h->hide();
+    mZoomFactor = 1.0f;
+    RefreshOverlay();
+    if (host_) host_->AdjustPaintResizeBox();
+    ClearImageBuffers();
+}
+
+// A blank white canvas of the picture's present size.
+void EditingSurface::mnuNew_Click() {
+    if (!AskSaveChanges()) return;
+    QImage blank(Picture().size(), QImage::Format_RGB32);
+    blank.fill(BackColor());
+    ResetForNewPicture(blank);
+}
+
+// The file is decoded before anything is given up: a file that cannot be read is reported
+// and leaves the picture, its name and the undo ring as they were.
+void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
+    QString path;
+    if (AskSaveChanges()) {
+        if (showDialog) {
+            QString name, title, filter = kOpenFilter, folder, caption = "Open", extension;
+            bool mustExist = true, multi = false, readOnly = false, hideReadOnly = true;
+            int32_t index = 1, owner = -1,
+                    flags = mCommonDialog::OFN_HIDEREADONLY | mCommonDialog::OFN_FILEMUSTEXIST;
+            if (mCommonDialog::ShowOpenDialog(name, title, mustExist, multi, readOnly, hideReadOnly, filter,
+                                              index, folder, caption, extension, owner, flags))
+                path = name;
+        } else {
+            path = fileName.isEmpty() ? mFileName : fileName;
+        }
+    }
+    if (!path.isEmpty()) {
+        ::Picture loaded;
+        if (codec::LoadPicture(path.toStdString(), loaded) != GpStatus::Ok) {
+            mdlAPI::ReportFileError(3);
+        } else {
+            ResetForNewPicture(effects::ImageFromPicture(loaded));
+            mFileName = path;
+            optTools_Click(Zoom);
+        }
+    }
+    RelayoutHost();
+}
+
+// Writes in the format the name asks for; a name no writer knows goes through Save As.
+bool EditingSurface::mnuSave_Click() {
+    if (mFileName.isEmpty() || !WriterFor(mFileName)) return mnuSaveAs_Click();
+    return WritePicture(mFileName, false);
+}
+
+// The dialog offers bitmaps; a name typed without an extension gets ".bmp", and a name with
+// an extension no writer knows is written as a bitmap under that name.
+bool EditingSurface::mnuSaveAs_Click() {
+    QString name, title, filter = kSaveFilter, folder, caption = "Save As", extension = "bmp";
+    if (!mFileName.isEmpty()) name = mFileName;
+    bool overwrite = true;
+    int32_t index = 1, owner = -1,
+            flags = mCommonDialog::OFN_HIDEREADONLY | mCommonDialog::OFN_OVERWRITEPROMPT;
+    if (!mCommonDialog::ShowSaveDialog(name, title, overwrite, filter, index, folder, caption, extension,
+                                       owner, flags) ||
+        name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty()) name += ".bmp";
+    mFileName = name;
+    return WritePicture(mFileName, true);
+}
+
+// Open work is finished first, so that the file holds what the user sees and no frame.
+bool EditingSurface::WritePicture(const QString& path, bool unknownAsBitmap) {
+    FinishPendingWork();
+    ImageZoom(0, 0, true);
+    const std::optional<encoders::Kind> kind = WriterFor(path);
+    if (!kind && !unknownAsBitmap) return false;
+    const std::string target = path.toStdString();
+    if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target)) return false;
+    const ::Picture pixels = effects::PictureFromImage(Picture());
+    const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
+    const int quality = basThumbs::QualityFromText("Highest Quality");
+    if (encoders::Write(kind.value_or(encoders::Kind::Bmp), view, target, quality) != GpStatus::Ok) {
+        mdlAPI::ReportFileError(1);
+        return false;
+    }
+    *changed_ = false;
+    return true;
+}
+
+void EditingSurface::FinishPendingWork() {
+    PlaceSelection();
+    cleanup();
+    CommitTextBox();
+}
+
+// The picture goes straight onto the printer's page at (0, 0), at its own size at 96 dots to
+// the inch, with the dialog's copy count; no work file is written.
+void EditingSurface::mnuPrint_Click() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer_.get(), this);
+    dialog.setObjectName("cdlPrint");
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (QuestionService::instance().execDialog(dialog) != QDialog::Accepted) return;
+    FinishPendingWork();
+    ImageZoom(0, 0, true);
+    QPainter p;
+    if (!p.begin(printer_.get())) {
+        mdlAPI::ReportFileError(2);
+        return;
+    }
+    const double scale = printer_->resolution() / 96.0;
+    p.scale(scale, scale);
+    p.drawImage(QPoint(0, 0), Picture());
+    if (!p.end()) mdlAPI::ReportFileError(2);
+}

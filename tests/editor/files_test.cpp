@@ -1,0 +1,254 @@
+// The File menu on a real surface: the save question, Open, Save, Save As and Print, with
+// every dialog answered through the question service.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <filesystem>
+
+#include "EditorTestUtil.h"
+#include "effects/EffectDialog.h"
+#include "effects/mdlAPI.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "support/QuestionHistory.h"
+#include "support/TestSupport.h"
+
+using namespace editortest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface.resize(700, 600);
+        surface.show();
+        picture = Blank(60, 40, Qt::yellow);
+        surface.setPicture(picture);
+        surface.ClearImageBuffers();
+        QuestionService::instance().clear();
+        QuestionService::instance().setScripted(true);
+    }
+    void TearDown() override {
+        QuestionService::instance().setScripted(false);
+        QuestionService::instance().clear();
+    }
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+    // Answers the next file dialog with a name typed into it.
+    static void AnswerFileDialog(const QString& typed) {
+        QuestionService::instance().queueDialog([typed](QDialog& d) {
+            if (auto* list = d.findChild<QListView*>("listView")) list->clearSelection();
+            d.findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+            d.accept();
+            return d.result();
+        });
+    }
+    static ::Picture Decode(const QString& file) {
+        ::Picture p;
+        EXPECT_EQ(codec::LoadPicture(file.toStdString(), p), GpStatus::Ok) << file.toStdString();
+        return p;
+    }
+
+    testsupport::TempDir dir;
+    EditingSurface surface;
+    Driver d{surface};
+    QImage picture;
+};
+
+TEST_F(FilesTest, SaveQuestionStopsNewAfterACancelledSaveAs) {
+    surface.setChanged(true);
+    QuestionService::instance().queueAnswer(vb::vbYes);  // then Save As, which nobody answers
+    surface.mnuNew->trigger();
+    EXPECT_EQ(surface.Picture(), picture);
+    EXPECT_TRUE(surface.Changed());
+    const auto& h = QuestionService::instance().history();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].text, "Do you want to save the changes?");
+    EXPECT_EQ(h[0].buttons, vb::vbYesNoCancel | vb::vbExclamation);
+    EXPECT_EQ(h[1].title, "Save As");
+
+    // No goes on; without changes nothing is asked.
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    surface.mnuNew->trigger();
+    EXPECT_TRUE(IsColor(surface.Picture(), 30, 20, Qt::white));
+    EXPECT_EQ(surface.Picture().size(), QSize(60, 40));
+    EXPECT_FALSE(surface.Changed());
+    surface.mnuNew->trigger();
+    EXPECT_EQ(QuestionService::instance().history().size(), 3u);
+}
+
+TEST_F(FilesTest, ADamagedPictureIsReportedAndKeepsPictureNameAndUndo) {
+    d.tool(EditingSurface::Pencil);
+    d.click({5, 5});
+    surface.mFileName = "kept.bmp";
+    testsupport::writeFile(dir.file("damaged.jpg"), std::string("\xFF\xD8\xFF\xE0 not really a jpeg", 22));
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    surface.OpenImage(false, path("damaged.jpg"));
+    const auto messages = testsupport::Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1],
+              "Cannot open the file.\r\n\r\nThe file may be corrupt or not a valid picture file.");
+    EXPECT_EQ(QuestionService::instance().history()[1].buttons, vb::vbOKOnly | vb::vbCritical);
+    EXPECT_EQ(surface.mFileName, "kept.bmp");
+    EXPECT_TRUE(IsColor(surface.Picture(), 5, 5, Qt::black));
+    EXPECT_TRUE(surface.mnuUndo->isEnabled());
+    EXPECT_TRUE(surface.Changed());
+}
+
+TEST_F(FilesTest, AJpegOpenedDrawnOnAndSavedStaysAJpeg) {
+    QImage photo = Blank(80, 50, Qt::blue);
+    ASSERT_TRUE(photo.save(path("photo.jpg"), "JPG"));
+    AnswerFileDialog(path("photo.jpg"));
+    surface.mnuOpen->trigger();
+    EXPECT_EQ(surface.mFileName, path("photo.jpg"));
+    EXPECT_EQ(surface.Picture().size(), QSize(80, 50));
+    EXPECT_FALSE(surface.Changed());
+    EXPECT_FALSE(surface.mnuUndo->isEnabled());
+    d.tool(EditingSurface::Eraser);
+    d.click({40, 25});
+    EXPECT_TRUE(surface.Changed());
+    EXPECT_TRUE(surface.mnuSave_Click());
+    EXPECT_FALSE(surface.Changed());
+    QImageReader reader(path("photo.jpg"));
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage back = reader.read();
+    ASSERT_EQ(back.size(), QSize(80, 50));
+    EXPECT_GT(qRed(back.pixel(41, 24)), 200) << "the erased spot";
+    EXPECT_LT(qRed(back.pixel(5, 5)), 60);
+}
+
+TEST_F(FilesTest, SaveFinishesTheSelectionAndTheOpenPolygonAndWritesNoFrame) {
+    QImage marked = Blank(60, 40);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) marked.setPixel(x, y, qRgb(200, 0, 0));
+    surface.setPicture(marked);
+    surface.ClearImageBuffers();
+    surface.mFileName = path("pic.bmp");
+    d.tool(EditingSurface::SelectArea);
+    d.drag({9, 9}, {20, 20});
+    d.press({12, 12});
+    d.move({42, 22});
+    d.release({42, 22});
+    ASSERT_EQ(surface.SelectionRect(), QRect(40, 20, 10, 10));
+    EXPECT_TRUE(surface.mnuSave_Click());
+    const QImage saved = effects::ImageFromPicture(Decode(path("pic.bmp")));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool placed = QRect(40, 20, 10, 10).contains(x, y);
+            ASSERT_EQ(IsColor(saved, x, y, QColor(200, 0, 0)), placed) << x << "," << y;
+            if (!placed) {
+                ASSERT_TRUE(IsColor(saved, x, y, Qt::white)) << x << "," << y;
+            }
+        }
+
+    d.tool(EditingSurface::Polygon);
+    d.click({2, 2});
+    d.click({30, 2});
+    d.click({2, 30});
+    ASSERT_TRUE(surface.mPolygonActive);
+    EXPECT_TRUE(surface.mnuSave_Click());
+    EXPECT_FALSE(surface.mPolygonActive);
+    EXPECT_TRUE(IsColor(effects::ImageFromPicture(Decode(path("pic.bmp"))), 15, 2, Qt::black));
+}
+
+TEST_F(FilesTest, SaveAsAddsBmpAndAReadOnlyTargetIsAskedAboutFirst) {
+    AnswerFileDialog(path("pic"));
+    EXPECT_TRUE(surface.mnuSaveAs_Click());
+    EXPECT_EQ(surface.mFileName, path("pic.bmp"));
+    EXPECT_EQ(codec::DetectFormat(dir.file("pic.bmp")), codec::Format::Bmp);
+    EXPECT_EQ(Decode(path("pic.bmp")).width, 60);
+
+    // Each writer by the name's extension.
+    for (const char* name : {"pic.png", "pic.gif", "pic.tif"}) {
+        surface.mFileName = path(name);
+        EXPECT_TRUE(surface.mnuSave_Click()) << name;
+    }
+    EXPECT_EQ(codec::DetectFormat(dir.file("pic.png")), codec::Format::Png);
+    EXPECT_EQ(codec::DetectFormat(dir.file("pic.gif")), codec::Format::Gif);
+    EXPECT_EQ(codec::DetectFormat(dir.file("pic.tif")), codec::Format::Tiff);
+
+    const std::string locked = dir.file("locked.bmp");
+    testsupport::writeFile(locked, "old content");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    surface.mFileName = path("locked.bmp");
+    surface.setChanged(true);
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    EXPECT_FALSE(surface.mnuSave_Click());
+    EXPECT_TRUE(surface.Changed());
+    EXPECT_EQ(testsupport::readFile(locked), "old content");
+    ASSERT_EQ(testsupport::Messages().size(), 1u);
+    EXPECT_EQ(testsupport::Messages()[0],
+              "The file is read-only/hidden. \r\nAre you sure you want to write into the file and remove the "
+              "read-only/hidden property?");
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    EXPECT_TRUE(surface.mnuSave_Click());
+    EXPECT_EQ(Decode(path("locked.bmp")).height, 40);
+}
+
+TEST_F(FilesTest, AFailedWriteIsReportedAndKeepsTheChangedFlag) {
+    surface.mFileName = path("missing-folder/pic.bmp");
+    surface.setChanged(true);
+    EXPECT_FALSE(surface.mnuSave_Click());
+    EXPECT_TRUE(surface.Changed());
+    ASSERT_EQ(testsupport::Messages().size(), 1u);
+    EXPECT_EQ(testsupport::Messages()[0],
+              "Cannot write to the disk.\r\n\r\nMake sure the disk is not full or write-protected.");
+}
+
+TEST_F(FilesTest, PrintMakesOneJobWithTheCopyCountAndNoWorkFile) {
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testsupport::writeFile(dir.file("temp.bmp"), "the user's own file");
+    const QString pdf = path("out.pdf");
+    QuestionService::instance().queueDialog([pdf](QDialog& dlg) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dlg).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setCopyCount(3);
+        return int(QDialog::Accepted);
+    });
+    surface.mnuPrint->trigger();
+    EXPECT_EQ(chdir(old), 0);
+    free(old);
+    ASSERT_NE(surface.Printer(), nullptr);
+    EXPECT_EQ(surface.Printer()->copyCount(), 3);
+    EXPECT_EQ(testsupport::readFile(dir.file("temp.bmp")), "the user's own file");
+    const std::string out = testsupport::readFile(pdf.toStdString());
+    ASSERT_EQ(out.rfind("%PDF", 0), 0u);
+    int pages = 0;
+    for (size_t at = out.find("/Type /Page"); at != std::string::npos; at = out.find("/Type /Page", at + 1))
+        pages += out.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(testsupport::Messages().empty());
+    // A cancelled dialog prints nothing.
+    surface.mnuPrint->trigger();
+    EXPECT_TRUE(testsupport::Messages().empty());
+}
+
+TEST(MdlApi, ErrorBoxKindsAndChooseValue) {
+    auto& q = QuestionService::instance();
+    q.clear();
+    q.setScripted(true);
+    for (int kind : {0, 5, -1}) mdlAPI::ReportFileError(kind, "ignored");
+    EXPECT_TRUE(q.history().empty());
+    mdlAPI::ReportFileError(2, "ignored");
+    mdlAPI::ReportFileError(4);
+    ASSERT_EQ(q.history().size(), 2u);
+    EXPECT_EQ(q.history()[0].text, "Cannot print the file.\r\n\r\nMake sure the print is ready.");
+    EXPECT_EQ(q.history()[1].text,
+              "Cannot drawing using the selected tool.\r\n\r\nThe needed file may be missing.");
+    EXPECT_EQ(q.history()[1].buttons, vb::vbOKOnly | vb::vbCritical);
+    EXPECT_EQ(mdlAPI::ChooseValue(true, 1, -1), 1);
+    EXPECT_EQ(mdlAPI::ChooseValue(false, QString("a"), QString("b")), "b");
+    q.setScripted(false);
+    q.clear();
+}
+
+}  // namespace
