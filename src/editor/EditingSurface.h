@@ -253,7 +253,6 @@ public:
 
 protected:
     void ConstrainEndPoint(float X, float Y, int Shift, bool AllowCtrl);
-    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -2,11 +2,11 @@
 // Effects > Clear, the toolbar's dispatch and the clipboard watch that enables Paste.
 #include <QAction>
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QWindow>
 
 #include "editor/EditingSurface.h"
 #include "editor/EditingSurfaceHost.h"
@@ -51,18 +51,16 @@ void EditingSurface::buildEditMenu() {
     mnuPaste->setEnabled(false);
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { ShowToolHelp(0, 0, 0, 0, true); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteEnabled(); });
+    // Another program may have changed the clipboard while the window was in the background.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (w && w == window()->windowHandle()) UpdatePasteEnabled();
+    });
     UpdatePasteEnabled();
 }
 
 void EditingSurface::UpdatePasteEnabled() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     mnuPaste->setEnabled(data && data->hasImage());
-}
-
-// Another program may have changed the clipboard while the window was in the background.
-void EditingSurface::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) UpdatePasteEnabled();
-    QWidget::changeEvent(e);
 }
 
 void EditingSurface::ToolBar_ButtonClick(const QString& Key) {

@@ -85,6 +85,7 @@ void EditingSurface::ResetForNewPicture(const QImage& picture) {
     ImageZoom(0, 0, true);
     txtText->hide();
     DropSelection();
+    SetSelectionItems(false);
     mSelectionUnmoved = false;
     mSelectionPasted = false;
     setPicture(picture);

@@ -3,13 +3,11 @@
 // the picture, so neither its pixels nor its frame enter the picture before it is placed.
 #include <QAction>
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
 
 #include "controls/VbColor.h"
 #include "editor/EditingSurface.h"
 #include "editor/PaintArea.h"
-#include "effects/mdlAPI.h"
 
 using vbcolor::nearest;
 
@@ -32,15 +30,8 @@ void EditingSurface::LiftSelection(const QRect& frame) {
     QPainter(&lifted).drawImage(QPoint(0, 0), Picture(), area);
     selImage_ = lifted;
     selPos_ = area.topLeft();
-    // Where Delete clears an unmoved selection: the inside of the band, each corner moved one
-    // pixel towards the opposite one.
-    const int a = mdlAPI::ChooseValue(mStartX < mEndX, 1, -1),
-              b = mdlAPI::ChooseValue(mStartY < mEndY, 1, -1);
-    const int c = mdlAPI::ChooseValue(mEndX < mStartX, 1, -1),
-              d = mdlAPI::ChooseValue(mEndY < mStartY, 1, -1);
-    const QPoint p1(mStartX + a, mStartY + b), p2(mEndX + c, mEndY + d);
-    liftedFrom_ = QRect(QPoint(std::min(p1.x(), p2.x()), std::min(p1.y(), p2.y())),
-                        QPoint(std::max(p1.x(), p2.x()), std::max(p1.y(), p2.y())));
+    // Delete of the unmoved selection clears this area, the inside of the band.
+    liftedFrom_ = area;
     selShowing_ = true;
     mSelectionUnmoved = true;
     mSelectionPasted = false;

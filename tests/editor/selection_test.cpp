@@ -212,3 +212,26 @@ TEST_F(SelectionTest, ToolbarCommandsWithNothingSelectedChangeNoPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program may change the clipboard while the editor is in the background: Paste is
+// checked again when the window becomes active.
+TEST(SelectionWindowTest, PasteIsCheckedAgainWhenTheWindowIsActivated) {
+    QWidget window, other;
+    auto* surface = new EditingSurface(&window);
+    window.show();
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    QImage dot(3, 3, QImage::Format_RGB32);
+    dot.fill(Qt::green);
+    QGuiApplication::clipboard()->setImage(dot);
+    surface->mnuPaste->setEnabled(false);  // as if the change had gone unnoticed
+    window.activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(surface->mnuPaste->isEnabled());
+    QGuiApplication::clipboard()->clear();
+}
+
+}  // namespace
