@@ -306,6 +306,7 @@ private:
     QRect SelectionFrameBounds() const;
     void SetSelectionItems(bool enabled);
     void DropSelection();
+    void ShowFloating(const QImage& pixels, QPoint at, bool pasted);
     void MeasureTextBox(const QString& letter);
     bool AskSaveChanges();
     bool WritePicture(const QString& path, bool unknownAsBitmap);

@@ -104,19 +104,14 @@ void EditingSurface::RelayoutHost() {
     host_->AdjustPaintResizeBox();
 }
 
-// The clipboard's picture becomes a floating selection at the selection's last place. It takes
-// no snapshot: its pixels enter the ring with the next one.
-void EditingSurface::mnuPaste_Click() {
-    RelayoutHost();
-    cleanup();
-    if (!mSelectionUnmoved) PlaceSelection();
-    const QImage pasted = ClipboardImage();
-    if (pasted.isNull()) return;
-    // An unmoved lifted selection still showing is only replaced: its pixels never left.
+// Shows `pixels` as the floating selection at `at`, with the Select Area tool active. A pasted
+// selection counts as unmoved until it is pressed; a squeezed one is already changed.
+void EditingSurface::ShowFloating(const QImage& pixels, QPoint at, bool pasted) {
     Painted(SelectionFrameBounds());
-    selImage_ = pasted;
-    mSelectionPasted = true;
-    mSelectionUnmoved = true;
+    selImage_ = pixels;
+    selPos_ = at;
+    mSelectionPasted = pasted;
+    mSelectionUnmoved = pasted;
     mSelectionDragging = false;
     selShowing_ = true;
     Painted(SelectionFrameBounds());
@@ -125,6 +120,18 @@ void EditingSurface::mnuPaste_Click() {
         optTools_Click(SelectArea);
     }
     SetSelectionItems(true);
+}
+
+// The clipboard's picture becomes a floating selection at the selection's last place; an
+// unmoved lifted selection still showing is only replaced, as its pixels never left. Paste
+// takes no snapshot: its pixels enter the ring with the next one.
+void EditingSurface::mnuPaste_Click() {
+    RelayoutHost();
+    cleanup();
+    if (!mSelectionUnmoved) PlaceSelection();
+    const QImage pasted = ClipboardImage();
+    if (pasted.isNull()) return;
+    ShowFloating(pasted, selPos_, true);
     RelayoutHost();
 }
 
@@ -136,20 +143,8 @@ void EditingSurface::mnuPasteIntoSelection_Click() {
     if (!mSelectionUnmoved) PlaceSelection();
     const QImage pasted = ClipboardImage();
     if (pasted.isNull()) return;
-    Painted(SelectionFrameBounds());
     const QSize size = selImage_.isNull() ? pasted.size() : selImage_.size();
-    selImage_ = pasted.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    mSelectionUnmoved = false;
-    mSelectionPasted = false;
-    mSelectionDragging = false;
-    selPos_ = QPoint(0, 0);
-    selShowing_ = true;
-    Painted(SelectionFrameBounds());
-    if (mActiveTool != SelectArea) {
-        mActiveTool = SelectArea;
-        optTools_Click(SelectArea);
-    }
-    SetSelectionItems(true);
+    ShowFloating(pasted.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation), QPoint(0, 0), false);
     SetImageBuffer();
     RelayoutHost();
 }
