@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,6 +113,7 @@ void EditingSurface::buildMenus() {
     }
     connect(mnuUndo, &QAction::triggered, this, [this] { mnuUndo_Click(); });
     connect(mnuRedo, &QAction::triggered, this, [this] { mnuRedo_Click(); });
+    buildEffectMenus();
 }
 
 void EditingSurface::buildControls() {
@@ -311,6 +313,8 @@ void EditingSurface::optTools_MouseDown(int Index, int Button) {
     CommitTextBox();
     cleanup();
     mActiveTool = Index;
+    // The Filter Brush offers its filters at once.
+    if (Index == FilterBrush) mnuTFilter->popup(QCursor::pos());
 }
 
 // Shows the option panels the active tool needs; Index is not used, as the buttons' press

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/UndoRing.h"
+#include "effects/EffectTarget.h"
 
 class EditingSurfaceHost;
 class PaintArea;
@@ -38,9 +39,10 @@ class QToolButton;
 class Swatch;
 class OptionPanel;
 
-class EditingSurface : public QWidget {
+class EditingSurface : public QWidget, public EffectTarget {
     Q_OBJECT
     friend class PaintArea;
+    friend class SurfaceEffectWindow;
 
 public:
     enum Tool {
@@ -153,8 +155,66 @@ public:
     void mnuRedo_Click();
     const UndoRing& Ring() const { return ring_; }
 
-    // View zoom (the picture itself is never scaled).
+    // View zoom (the picture itself is never scaled): the step shows the picture at
+    // mZoomFactor with the picture point (X, Y) as near the middle of the view as the scroll
+    // range allows; the reset returns to 1:1.
     void ImageZoom(float X, float Y, bool Reset);
+
+    // Effects and filters (EditingSurface_Effects.cpp, EditingSurface_Filters.cpp).
+    QMenu* mnuEffects = nullptr;
+    QMenu* mnuResize = nullptr;
+    QMenu* mnuFlip = nullptr;
+    QMenu* mnuRotate = nullptr;
+    QMenu* mnuFilter = nullptr;
+    QMenu* mnuTFilter = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuWarp = nullptr;
+    // 25 %, 50 %, 75 %, 125 %, 150 %, 175 %, 200 %.
+    std::array<QAction*, 7> mnuResizeBy{};
+    QAction* mnuResizeBoth = nullptr;
+    QAction* mnuResizeWidth = nullptr;
+    QAction* mnuResizeHeight = nullptr;
+    QAction* mnuFlipHorizontal = nullptr;
+    QAction* mnuFlipVertical = nullptr;
+    // By 45, 90, 135, 180, 225, 270 and 315 degrees.
+    std::array<QAction*, 7> mnuRotateBy{};
+    QAction* mnuRotateClockwise = nullptr;
+    QAction* mnuRotateAntiClockwise = nullptr;
+    // The Filter menu's item of each filter number (none for 2; 9 is "&Invert Colors").
+    std::array<QAction*, 14> mnuFilterItem{};
+    QAction* mnuBrightness = nullptr;
+    QAction* mnuInvertColors = nullptr;
+    // The Filter Brush's pop-up list, one item a filter number.
+    std::array<QAction*, 14> mnuFilterTools{};
+    QAction* mnuAbout = nullptr;
+
+    // Flips (0, 1), resizes by `factor` (2), turns by `angle` degrees (3) or inverts (4) the
+    // target; one undo step unless a selection floats.
+    void ImageEffect(int kind, float factor, float angle);
+    void mnuFilterTools_Click(int Index);
+    void mnuRotate90_Click();
+    void mnuRotate180_Click();
+    void mnuRotate270_Click();
+    // The warp and contrast dialogs on this surface; the fisheye dialog (nothing but tests
+    // opens it).
+    void mnuWarp_Click();
+    void mnuBrightness_Click();
+    void OpenFishEye();
+    void mnuAbout_Click();
+
+    // The effect dialogs' target: the picture, or the floating selection while one shows.
+    ::Picture EffectPicture() const override;
+    bool ApplyEffect(const QString& stepName, const EffectOperation& operation) override;
+    void ShowTargetWindow() override;
+
+    // The target of effects and filters (EditingSurface_Target.cpp): while a floating
+    // selection shows, its pixels alone; otherwise the picture.
+    bool SelectionShows() const;
+    QImage& TargetPixels();
+    const QImage& TargetPixels() const;
+    // Shows the target again after its pixels changed; a new size also lays the paint area
+    // and the window out again.
+    void TargetPixelsChanged(bool sizeChanged);
 
     // The floating selection (EditingSurface_Selection.cpp): a layer over the picture with
     // its own position, size and pixels, never part of the picture or a snapshot until it is
@@ -287,6 +347,9 @@ private:
     void SetHandCursor(const char* file, Qt::CursorShape fallback);
 
     void ZoomStep(bool in, float X, float Y);
+    void buildEffectMenus();
+    // Refuses a resize whose result would pass 50,000 twips a side, with a message.
+    bool ResizeFits(const QImage& target) const;
     void ApplyFilter(int Filter, int X, int Y);
     void PlaceTextBox(int X, int Y);
     void LiftSelection(const QRect& frame);
@@ -331,4 +394,6 @@ private:
     int bezierGrab_ = -1;
     QPoint bezierGrabGlobal_;
     QPoint bezierGrabPoint_;
+    // True while an effect, a filter or a zoom step runs: a second one does not start.
+    bool effectBusy_ = false;
 };

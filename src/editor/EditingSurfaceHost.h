@@ -9,4 +9,6 @@ public:
     virtual void AdjustPaintResizeBox() = 0;
     // Lays the window out again for the paint area's new size.
     virtual void Form_Resize() = 0;
+    // Shows or hides the canvas resize handles: the zoom hides them, its reset shows them.
+    virtual void ShowPaintResizeHandles(bool visible) { (void)visible; }
 };

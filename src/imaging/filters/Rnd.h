@@ -8,12 +8,27 @@ namespace rnd {
 // splitmix64: small, fast and good enough for picture grain.
 inline uint64_t gState = 0x2545F4914F6CDD1DULL;
 
-inline double Rnd() {
-    uint64_t z = (gState += 0x9E3779B97F4A7C15ULL);
+inline constexpr uint64_t kGamma = 0x9E3779B97F4A7C15ULL;
+
+inline double Mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     z ^= z >> 31;
     return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+inline double Rnd() {
+    return Mix(gState += kGamma);
+}
+
+// The value the (k + 1)-th next Rnd() will give, without drawing it: a pass can take its
+// draws in another order than it makes them and still get each pixel its own value.
+inline double Ahead(uint64_t k) {
+    return Mix(gState + (k + 1) * kGamma);
+}
+// Moves the generator past n draws, as n calls of Rnd() would.
+inline void Skip(uint64_t n) {
+    gState += n * kGamma;
 }
 
 }  // namespace rnd
