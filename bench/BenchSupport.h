@@ -1,9 +1,11 @@
 #pragma once
 // What the benchmark programs share.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,4 +52,11 @@ inline BenchArgs ParseBenchArgs(int argc, char** argv, int defaultRounds) {
             args.photo = a;
     }
     return args;
+}
+
+// The wall time of one run, in seconds.
+inline double Seconds(const std::function<void()>& run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -30,16 +30,6 @@
 #include "imaging/cDib.h"
 #include "platform/PictureCodec.h"
 
-namespace {
-
-double Seconds(const std::function<void()>& run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const BenchArgs args = ParseBenchArgs(argc, argv, 3);
     const int rounds = args.rounds;

@@ -16,6 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=bench/lib/magick.sh
 source "$root/bench/lib/magick.sh"
+# shellcheck source=bench/lib/photos.sh
+source "$root/bench/lib/photos.sh"
 rounds=${ROUNDS:-3}
 
 build=${BENCH_BUILD:-$root/build/bench}
@@ -29,15 +31,7 @@ fi
 convert=${CONVERT:-/usr/bin/convert}
 identify=${IDENTIFY:-/usr/bin/identify}
 
-photo=${1:-}
-if [ -z "$photo" ]; then
-  largest=0
-  for f in "$root"/bench/data/*.jpg; do
-    [ -e "$f" ] || continue
-    read -r w h < <("$identify" -format '%w %h\n' "$f[0]" 2>/dev/null) || continue
-    if [ $(( w * h )) -gt $largest ]; then largest=$(( w * h )); photo=$f; fi
-  done
-fi
+photo=${1:-$(largest_photo "$root/bench/data")}
 if [ -z "$photo" ]; then
   echo "editor_effects.sh: no photo (run scripts/bench once to make bench/data)" >&2
   exit 1

@@ -90,6 +90,9 @@ TEST_F(SurfaceEffects, MenusHaveTheirItemsInOrderWithTheirTicks) {
     EXPECT_EQ(surface.mFilterBrushFilter, 5);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(surface.mnuFilterTools[i]->isChecked(), i == 5) << i;
     EXPECT_EQ(surface.mnuAbout->text(), "&About...");
+    surface.mnuAbout->trigger();
+    ASSERT_EQ(QuestionService::instance().history().size(), 1u);
+    EXPECT_EQ(QuestionService::instance().history()[0].kind, "frmAbout");
 }
 
 TEST_F(SurfaceEffects, ResizeKeepsTheUntickedSideAndRefusesTooLarge) {
@@ -169,6 +172,8 @@ TEST_F(SurfaceEffects, FilterBrushChangesAClippedSquareAroundThePointer) {
     const QImage grey = Blank(40, 30, QColor(100, 100, 100));
     load(grey);
     d.tool(EditingSurface::FilterBrush);
+    EXPECT_TRUE(surface.mnuTFilter->isVisible()) << "choosing the tool offers its filters";
+    surface.mnuTFilter->hide();
     surface.mDotSize = 0;
     d.click({20, 15});
     EXPECT_EQ(changedPixels(grey), 1);
@@ -180,6 +185,9 @@ TEST_F(SurfaceEffects, FilterBrushChangesAClippedSquareAroundThePointer) {
     EXPECT_EQ(changedPixels(grey), 5 * 7);
     EXPECT_TRUE(IsColor(surface.Picture(), 0, 7, QColor(102, 102, 102)));
     EXPECT_TRUE(IsColor(surface.Picture(), 5, 10, QColor(100, 100, 100)));
+    load(grey);
+    d.click({-4, 10});  // the square ends left of the picture
+    EXPECT_EQ(changedPixels(grey), 0);
 }
 
 TEST_F(SurfaceEffects, DrawingWhileZoomedLandsInTheFullPicture) {
