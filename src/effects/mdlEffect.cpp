@@ -30,14 +30,22 @@ QImage QuarterTurn(const QImage& src, bool clockwise, const Progress& progress) 
     const int w = src.width(), h = src.height();
     QImage out(h, w, src.format());
     if (out.isNull()) return out;
+    const auto* from = reinterpret_cast<const uint32_t*>(src.constBits());
+    const size_t stride = static_cast<size_t>(src.bytesPerLine()) / 4;
     constexpr int kTile = 64;
     for (int ty = 0; ty < w; ty += kTile) {
         for (int tx = 0; tx < h; tx += kTile)
             for (int y = ty; y < std::min(ty + kTile, w); ++y) {
                 uint32_t* to = Row(out, y);
-                for (int x = tx; x < std::min(tx + kTile, h); ++x)
-                    // Clockwise: the result's (x, y) shows the source's (y, h - 1 - x).
-                    to[x] = clockwise ? Row(src, h - 1 - x)[y] : Row(src, x)[w - 1 - y];
+                // Clockwise: the result's (x, y) shows the source's (y, h - 1 - x);
+                // anticlockwise the source's (w - 1 - y, x).
+                const int end = std::min(tx + kTile, h);
+                if (clockwise) {
+                    for (int x = tx; x < end; ++x) to[x] = from[static_cast<size_t>(h - 1 - x) * stride + y];
+                } else {
+                    for (int x = tx; x < end; ++x)
+                        to[x] = from[static_cast<size_t>(x) * stride + (w - 1 - y)];
+                }
             }
         Report(progress, std::min(ty + kTile, w), w);
     }
@@ -149,8 +157,10 @@ bool ApplyImageEffect(int kind, QImage& surface, EffectWindow* window, const Pro
             return true;
         }
         case Invert:
-            for (int y = 0; y < h; ++y)
-                for (uint32_t* p = Row(surface, y); p < Row(surface, y) + w; ++p) *p ^= 0x00FFFFFFu;
+            for (int y = 0; y < h; ++y) {
+                uint32_t* row = Row(surface, y);
+                for (int x = 0; x < w; ++x) row[x] ^= 0x00FFFFFFu;
+            }
             return true;
         default:
             return false;

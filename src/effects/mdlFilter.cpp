@@ -57,46 +57,73 @@ void Direct(QImage& pic, const QRect& region, const Progress& progress, PixelFn&
     });
 }
 
-// The region's pixels as they were before the filter, for the filters that read neighbours.
-class Snapshot {
+// The filters that read neighbours see only the pixels as they were before the filter. Each
+// keeps copies of the few rows it still needs once they are overwritten (one to six rows),
+// so that no pixel sees another pixel's new value and no copy of the whole picture is made.
+
+// Copies of the region's rows, `count` of them in a ring: row y lives in slot y % count.
+class RowRing {
 public:
-    Snapshot(const QImage& pic, const QRect& region) : region_(region), image_(pic.copy(region)) {}
-    const uint32_t* Row(int y) const {
-        return reinterpret_cast<const uint32_t*>(image_.constScanLine(y - region_.top())) - region_.left();
+    RowRing(const QImage& pic, const QRect& region, int count)
+        : pic_(pic),
+          left_(region.left()),
+          width_(region.width()),
+          count_(count),
+          rows_(static_cast<size_t>(width_) * static_cast<size_t>(count)) {}
+    // Copies row y as it is now into its slot.
+    void Keep(int y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(pic_.constScanLine(y)) + left_;
+        std::copy(from, from + width_, slot(y));
     }
-    bool ok() const { return !image_.isNull(); }
+    // The kept row y, indexed by the picture's x.
+    const uint32_t* Row(int y) const { return slot(y) - left_; }
 
 private:
-    QRect region_;
-    QImage image_;
+    uint32_t* slot(int y) const {
+        return const_cast<uint32_t*>(rows_.data()) +
+               static_cast<size_t>(y % count_) * static_cast<size_t>(width_);
+    }
+    const QImage& pic_;
+    int left_, width_, count_;
+    std::vector<uint32_t> rows_;
 };
+
+inline const uint32_t* ConstRow(const QImage& pic, int y) {
+    return reinterpret_cast<const uint32_t*>(pic.constScanLine(y));
+}
+
+// A pixel's three channels in 16-bit lanes of a 64-bit word, so that sums of up to nine
+// pixels add lane by lane.
+inline uint64_t Lanes(uint32_t p) {
+    return (uint64_t{p} & 0xFF0000u) << 16 | (uint64_t{p} & 0xFF00u) << 8 | (p & 0xFFu);
+}
 
 void RunBlur(QImage& pic, const QRect& region, const Progress& progress) {
     if (region.width() < 3 || region.height() < 3) return;
-    const Snapshot a(pic, region);
-    if (!a.ok()) return;
+    // The row above and the row itself as they were; the row below is not written yet.
+    RowRing kept(pic, region, 2);
+    kept.Keep(region.top());
+    std::vector<uint64_t> column(static_cast<size_t>(region.right()) + 1);
     Rows(region.adjusted(1, 1, -1, -1), progress, [&](int y) {
-        const uint32_t *up = a.Row(y - 1), *mid = a.Row(y), *down = a.Row(y + 1);
+        kept.Keep(y);
+        const uint32_t *up = kept.Row(y - 1), *mid = kept.Row(y), *down = ConstRow(pic, y + 1);
+        // The sums of each column's three pixels, then of three columns.
+        for (int x = region.left(); x <= region.right(); ++x)
+            column[static_cast<size_t>(x)] = Lanes(up[x]) + Lanes(mid[x]) + Lanes(down[x]);
         auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(y));
         for (int x = region.left() + 1; x < region.right(); ++x) {
-            int r = 0, g = 0, b = 0;
-            for (const uint32_t* row : {up, mid, down})
-                for (int i = -1; i <= 1; ++i) {
-                    const uint32_t p = row[x + i];
-                    r += R(p);
-                    g += G(p);
-                    b += B(p);
-                }
+            const uint64_t sum = column[static_cast<size_t>(x) - 1] + column[static_cast<size_t>(x)] +
+                                 column[static_cast<size_t>(x) + 1];
             // The divisor is 10, not 9: the blur also darkens a little.
-            out[x] = Pack(RoundDiv(r, 10), RoundDiv(g, 10), RoundDiv(b, 10));
+            out[x] = Pack(RoundDiv(static_cast<int>(sum >> 32), 10),
+                          RoundDiv(static_cast<int>(sum >> 16 & 0xFFFF), 10),
+                          RoundDiv(static_cast<int>(sum & 0xFFFF), 10));
         }
     });
 }
 
 // Each column moves up or down by round(K x sin(x)), x in radians.
 void RunShift(QImage& pic, const QRect& region, double k, const Progress& progress) {
-    const Snapshot a(pic, region);
-    if (!a.ok()) return;
     std::vector<int> shift(static_cast<size_t>(region.width()));
     int lo = 0, hi = 0;
     for (int x = region.left(); x <= region.right(); ++x) {
@@ -105,36 +132,52 @@ void RunShift(QImage& pic, const QRect& region, double k, const Progress& progre
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
-    // Target row by target row: each target pixel has at most one source in its column.
     const QRect targets = QRect(region.left(), region.top() + lo, region.width(), region.height() + hi - lo)
                               .intersected(pic.rect());
-    Rows(targets, progress, [&](int t) {
-        auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(t));
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const int y = t - shift[static_cast<size_t>(x - region.left())];
-            if (y >= region.top() && y <= region.bottom()) out[x] = a.Row(y)[x];
+    // Strip by strip of 64 columns: the strip's pixels are copied as they were, then each
+    // target pixel takes the one source pixel its column moves onto it.
+    constexpr int kStrip = 64;
+    std::vector<uint32_t> strip(static_cast<size_t>(std::min(kStrip, region.width())) *
+                                static_cast<size_t>(region.height()));
+    for (int left = region.left(); left <= region.right(); left += kStrip) {
+        const int right = std::min(left + kStrip - 1, region.right()), width = right - left + 1;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            std::copy(ConstRow(pic, y) + left, ConstRow(pic, y) + right + 1,
+                      strip.begin() + static_cast<ptrdiff_t>(y - region.top()) * width);
+        for (int t = targets.top(); t <= targets.bottom(); ++t) {
+            auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(t));
+            for (int x = left; x <= right; ++x) {
+                const int y = t - shift[static_cast<size_t>(x - region.left())];
+                if (y >= region.top() && y <= region.bottom())
+                    out[x] = strip[static_cast<size_t>(y - region.top()) * static_cast<size_t>(width) +
+                                   static_cast<size_t>(x - left)];
+            }
         }
-    });
+        if (progress) progress(right - region.left() + 1, region.width());
+    }
 }
 
 void RunDiffuse(QImage& pic, const QRect& region, const Progress& progress) {
     const QRect inner = region.adjusted(2, 2, -3, -3);
     if (inner.width() <= 0 || inner.height() <= 0) return;
-    const Snapshot a(pic, region);
-    if (!a.ok()) return;
     const uint64_t rows = static_cast<uint64_t>(inner.height());
-    // The offset of one draw, -2 to 2, in single precision.
+    // The offset of one draw, -2 to 2 (3 when a draw rounds up to 1 in single precision).
     const auto d = [](double u) { return static_cast<int>(std::floor(5.0f * static_cast<float>(u) - 2.0f)); };
+    // Rows y - 2 to y + 3 as they were, in a ring of six.
+    RowRing kept(pic, region, 6);
+    for (int y = inner.top() - 2; y < inner.top() + 3; ++y) kept.Keep(y);
     // Pixels are visited column by column, each taking the next four draws; the rows are
     // worked in memory order with every pixel's draws looked up by its place in that order.
+    // The generator's state before a pixel's first draw, a column further on at each step.
+    const uint64_t columnStep = 4 * rows * rnd::kGamma;
     Rows(inner, progress, [&](int y) {
+        kept.Keep(y + 3);
         auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(y));
-        for (int x = inner.left(); x <= inner.right(); ++x) {
-            const uint64_t k =
-                4 * (static_cast<uint64_t>(x - inner.left()) * rows + static_cast<uint64_t>(y - inner.top()));
-            const int d1 = d(rnd::Ahead(k)), d2 = d(rnd::Ahead(k + 1)), d3 = d(rnd::Ahead(k + 2)),
-                      d4 = d(rnd::Ahead(k + 3));
-            out[x] = Pack(R(a.Row(y + d1)[x]), G(a.Row(y)[x + d2]), B(a.Row(y + d3)[x + d4]));
+        uint64_t z = rnd::gState + 4 * static_cast<uint64_t>(y - inner.top()) * rnd::kGamma;
+        for (int x = inner.left(); x <= inner.right(); ++x, z += columnStep) {
+            const int d1 = d(rnd::Mix(z + rnd::kGamma)), d2 = d(rnd::Mix(z + 2 * rnd::kGamma)),
+                      d3 = d(rnd::Mix(z + 3 * rnd::kGamma)), d4 = d(rnd::Mix(z + 4 * rnd::kGamma));
+            out[x] = Pack(R(kept.Row(y + d1)[x]), G(kept.Row(y)[x + d2]), B(kept.Row(y + d3)[x + d4]));
         }
     });
     rnd::Skip(4 * rows * static_cast<uint64_t>(inner.width()));
@@ -142,13 +185,12 @@ void RunDiffuse(QImage& pic, const QRect& region, const Progress& progress) {
 
 void RunEmboss(QImage& pic, const QRect& region, const Progress& progress) {
     if (region.width() < 2 || region.height() < 2) return;
-    const Snapshot a(pic, region);
-    if (!a.ok()) return;
-    Rows(region.adjusted(0, 0, -1, -1), progress, [&](int y) {
-        const uint32_t *here = a.Row(y), *below = a.Row(y + 1);
+    // Each pixel reads itself and the pixel below right, which is not written yet.
+    Rows(region.adjusted(0, 0, 0, -1), progress, [&](int y) {
+        const uint32_t* below = ConstRow(pic, y + 1);
         auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(y));
         for (int x = region.left(); x < region.right(); ++x) {
-            const uint32_t p = here[x], q = below[x + 1];
+            const uint32_t p = out[x], q = below[x + 1];
             out[x] =
                 Pack(std::abs(R(p) - R(q) - 128), std::abs(G(p) - G(q) - 128), std::abs(B(p) - B(q) - 128));
         }
@@ -158,17 +200,19 @@ void RunEmboss(QImage& pic, const QRect& region, const Progress& progress) {
 // Sharpen (K = 0.5) and Snow (K = 24): a + K x (a - the pixel above left), made positive.
 void RunSharpen(QImage& pic, const QRect& region, bool snow, const Progress& progress) {
     if (region.width() < 2 || region.height() < 2) return;
-    const Snapshot a(pic, region);
-    if (!a.ok()) return;
     const auto channel = [snow](int v, int w) {
         // 0.5: round((3v - w) / 2), halves to even; the rounding is symmetric about 0.
         return snow ? std::abs(25 * v - 24 * w) : RoundDiv(std::abs(3 * v - w), 2);
     };
-    Rows(region.adjusted(1, 1, 0, 0), progress, [&](int y) {
-        const uint32_t *here = a.Row(y), *above = a.Row(y - 1);
+    // The row above as it was.
+    RowRing kept(pic, region, 2);
+    kept.Keep(region.top());
+    Rows(region.adjusted(0, 1, 0, 0), progress, [&](int y) {
+        kept.Keep(y);
+        const uint32_t* above = kept.Row(y - 1);
         auto* out = reinterpret_cast<uint32_t*>(pic.scanLine(y));
         for (int x = region.left() + 1; x <= region.right(); ++x) {
-            const uint32_t p = here[x], q = above[x - 1];
+            const uint32_t p = out[x], q = above[x - 1];
             out[x] = Pack(channel(R(p), R(q)), channel(G(p), G(q)), channel(B(p), B(q)));
         }
     });

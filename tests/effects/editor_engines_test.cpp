@@ -112,6 +112,25 @@ TEST(EditorFilters, NeighbourFiltersStayInsideThePicture) {
     EXPECT_EQ(Rgb(Filter(mdlFilter::Emboss, flat), 11, 8), qRgb(200, 100, 50));
 }
 
+TEST(EditorFilters, NeighbourFiltersReadThePictureAsItWas) {
+    // A grey dot at (1, 1) on black: the pixels after it must see the dot, not its result.
+    QImage dot = Filled(5, 5, qRgb(0, 0, 0));
+    dot.setPixel(1, 1, qRgb(100, 100, 100));
+    struct Case {
+        int filter;
+        QPoint at;
+        int grey;
+    } cases[] = {
+        {mdlFilter::Blur, {2, 2}, 10},      // 100 / 10
+        {mdlFilter::Sharpen, {2, 2}, 50},   // |0 + 0.5 x (0 - 100)|
+        {mdlFilter::Snow, {2, 2}, 255},     // |0 + 24 x (0 - 100)|, clamped
+        {mdlFilter::Emboss, {0, 0}, 228},   // |0 - 100 - 128|
+        {mdlFilter::Sharpen, {1, 1}, 150},  // 100 + 0.5 x 100
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rgb(Filter(c.filter, dot), c.at.x(), c.at.y()), qRgb(c.grey, c.grey, c.grey)) << c.filter;
+}
+
 TEST(EditorFilters, WholePictureBoundsAreWrittenBackAndABrushSquareIsClipped) {
     QImage img = Filled(100, 80, qRgb(0, 0, 0));
     int x1 = -1, y1 = -1, x2 = -1, y2 = -1;

@@ -21,11 +21,8 @@ inline double Rnd() {
     return Mix(gState += kGamma);
 }
 
-// The value the (k + 1)-th next Rnd() will give, without drawing it: a pass can take its
-// draws in another order than it makes them and still get each pixel its own value.
-inline double Ahead(uint64_t k) {
-    return Mix(gState + (k + 1) * kGamma);
-}
+// The (k + 1)-th next Rnd() gives Mix(gState + (k + 1) x kGamma): a pass can take its draws
+// in another order than it makes them and still give each pixel its own.
 // Moves the generator past n draws, as n calls of Rnd() would.
 inline void Skip(uint64_t n) {
     gState += n * kGamma;
