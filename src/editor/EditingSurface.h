@@ -221,7 +221,6 @@ public:
     // placed. X and Y of its mouse handlers are in the selection's own pixels.
     void PlaceSelection();
     void DrawSelectionRect();
-    bool SelectionShowing() const { return selShowing_; }
     // Left, Top, Width and Height of the selection in picture pixels.
     QRect SelectionRect() const { return QRect(selPos_, selImage_.size()); }
     const QImage& SelectionImage() const { return selImage_; }

@@ -49,7 +49,11 @@ void EditingSurface::buildEditMenu() {
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
     SetSelectionItems(false);
     mnuPaste->setEnabled(false);
-    connect(mnuEdit, &QMenu::aboutToShow, this, [this] { ShowToolHelp(0, 0, 0, 0, true); });
+    mnuEffects->addSeparator();
+    mnuEffects->addAction(mnuClear);
+    // Opening one of these menus empties the status bar.
+    for (QMenu* m : {mnuEdit, mnuEffects, mnuFilter, mnuHelp})
+        connect(m, &QMenu::aboutToShow, this, [this] { ShowToolHelp(0, 0, 0, 0, true); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteEnabled(); });
     // Another program may have changed the clipboard while the window was in the background.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {

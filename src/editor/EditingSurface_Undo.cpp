@@ -26,7 +26,7 @@ void EditingSurface::enableUndoItems() {
 void EditingSurface::mnuUndo_Click() {
     ImageZoom(0, 0, true);
     // A showing selection is placed first, so a moved one is taken back as one step.
-    if (SelectionShowing()) {
+    if (SelectionShows()) {
         PlaceSelection();
         picPaint->setFocus();
     } else {

@@ -73,7 +73,7 @@ TEST_F(SurfaceEffects, MenusHaveTheirItemsInOrderWithTheirTicks) {
     for (QAction* a : surface.mnuEffects->actions())
         if (!a->isSeparator()) effects << a->text();
     for (QAction* a : surface.mnuFilter->actions()) filters << a->text();
-    EXPECT_EQ(effects, QStringList({"Warp", "Re&size", "&Flip", "&Rotate"}));
+    EXPECT_EQ(effects, QStringList({"Warp", "Re&size", "&Flip", "&Rotate", "&Clear"}));
     EXPECT_EQ(filters.size(), 14);
     EXPECT_EQ(filters[2], "B&rightness");
     EXPECT_EQ(filters[9], "&Invert Colors");

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(SelectionTest, SelectAreaLiftsInsideTheBandAndCopyPutsItsPixelsOnTheClipboard) {
     Lift();
-    ASSERT_TRUE(surface.SelectionShowing());
+    ASSERT_TRUE(surface.SelectionShows());
     EXPECT_EQ(surface.SelectionRect(), area);
     EXPECT_EQ(img(), original) << "lifting changes no pixel: the frame lives over the picture";
     EXPECT_TRUE(surface.mnuCopy->isEnabled());
@@ -62,7 +62,7 @@ TEST_F(SelectionTest, SelectAreaLiftsInsideTheBandAndCopyPutsItsPixelsOnTheClipb
     d.tool(EditingSurface::Pencil);
     d.tool(EditingSurface::SelectArea);
     d.drag({30, 30}, {31, 60});
-    EXPECT_FALSE(surface.SelectionShowing());
+    EXPECT_FALSE(surface.SelectionShows());
     EXPECT_FALSE(surface.mnuCut->isEnabled());
 }
 
@@ -97,7 +97,7 @@ TEST_F(SelectionTest, CtrlDragLeavesTheSourceAndUndoPlacesFirst) {
     // Undo places the moved copy as one step and takes that step back at once; Redo brings
     // the copy back placed, beside its untouched source.
     surface.mnuUndo->trigger();
-    EXPECT_FALSE(surface.SelectionShowing());
+    EXPECT_FALSE(surface.SelectionShows());
     EXPECT_EQ(img(), beforeLift);
     surface.mnuRedo->trigger();
     EXPECT_EQ(img().copy(QRect(at, area.size())), original.copy(area));
@@ -114,7 +114,7 @@ TEST_F(SelectionTest, RedoDropsAShowingSelection) {
     d.move({35, 20});
     d.release({35, 20});
     surface.mnuRedo->trigger();
-    EXPECT_FALSE(surface.SelectionShowing());
+    EXPECT_FALSE(surface.SelectionShows());
     EXPECT_FALSE(surface.mnuCopy->isEnabled());
     EXPECT_EQ(img(), dotted) << "the floating pixels are dropped, not placed";
 }
@@ -124,7 +124,7 @@ TEST_F(SelectionTest, DeleteOfAnUnmovedSelectionFillsExactlyItsArea) {
     const int before = Steps();
     surface.mnuDelete->trigger();
     EXPECT_EQ(Steps(), before + 1);
-    EXPECT_FALSE(surface.SelectionShowing());
+    EXPECT_FALSE(surface.SelectionShows());
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 120; ++x) {
             const bool inside = area.contains(x, y);
@@ -151,7 +151,7 @@ TEST_F(SelectionTest, CutThenPasteShowsThePixelsAgainWithoutFrameOrSnapshot) {
     const int before = Steps();
     surface.mnuPaste->trigger();
     EXPECT_EQ(Steps(), before);
-    ASSERT_TRUE(surface.SelectionShowing());
+    ASSERT_TRUE(surface.SelectionShows());
     EXPECT_TRUE(surface.mSelectionPasted);
     EXPECT_EQ(surface.SelectionRect(), area);
     EXPECT_EQ(surface.SelectionImage(), original.copy(area));
@@ -175,7 +175,7 @@ TEST_F(SelectionTest, PasteIntoSelectionSqueezesTheClipboardAtTheTopLeftWithTwoS
     const int before = Steps();
     surface.mnuPasteIntoSelection->trigger();
     EXPECT_EQ(Steps(), before + 2);
-    ASSERT_TRUE(surface.SelectionShowing());
+    ASSERT_TRUE(surface.SelectionShows());
     EXPECT_EQ(surface.SelectionRect(), QRect(0, 0, 50, 50));
     const QImage& s = surface.SelectionImage();
     EXPECT_TRUE(IsColor(s, 0, 0, Qt::red));
@@ -190,7 +190,7 @@ TEST_F(SelectionTest, CropGivesTheSelectionsPictureInOneStep) {
     surface.mnuCrop->trigger();
     EXPECT_EQ(Steps(), before + 1);
     EXPECT_EQ(img(), original.copy(area));
-    EXPECT_FALSE(surface.SelectionShowing());
+    EXPECT_FALSE(surface.SelectionShows());
     // Clear keeps the size and takes one step.
     surface.mnuClear->trigger();
     EXPECT_EQ(img().size(), area.size());
@@ -232,6 +232,18 @@ TEST(SelectionWindowTest, PasteIsCheckedAgainWhenTheWindowIsActivated) {
     QApplication::processEvents();
     EXPECT_TRUE(surface->mnuPaste->isEnabled());
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(SelectionTest, AnEffectChangesOnlyTheFloatingSelection) {
+    Lift();
+    const int before = Steps();
+    surface.ImageEffect(4, 0, 0);  // invert
+    EXPECT_EQ(img(), original);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(surface.SelectionImage().pixel(0, 0) & 0xFFFFFFu, ~original.pixel(21, 11) & 0xFFFFFFu);
+    d.tool(EditingSurface::Pencil);
+    EXPECT_EQ(Steps(), before + 1) << "a changed selection is placed as one step";
+    EXPECT_EQ(img().copy(area), surface.SelectionImage());
 }
 
 }  // namespace
