@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -29,11 +30,13 @@
 #include <cmath>
 #include <utility>
 
+#include "browsers/BrowserThumbs.h"
 #include "browsers/IniValues.h"
 #include "browsers/TabStrip.h"
 #include "controls/FileListBox.h"
 #include "controls/VbInput.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
 #include "shell/basInitEntry.h"
 
@@ -92,7 +95,7 @@ QIcon ToolIcon(QStyle* style, const char* themeName, QStyle::StandardPixmap fall
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(BrowserHost& host, BrowserFields& fields) : host_(host), f_(fields) {
+BrowserWindow::BrowserWindow(BrowserHost& host, BrowserFields& fields) : f_(fields), host_(host) {
     setObjectName("frmMainFolders");
     setWindowTitle("Select a folder to open:");
     buildControls();
@@ -104,6 +107,9 @@ BrowserWindow::BrowserWindow(BrowserHost& host, BrowserFields& fields) : host_(h
 }
 
 BrowserWindow::~BrowserWindow() {
+    // The thumbnail workers stop before the rows they fill go.
+    delete thumbs;
+    thumbs = nullptr;
     // The icon views share the details list's rows: they go first.
     delete lvwIcons;
     lvwIcons = nullptr;
@@ -160,7 +166,15 @@ void BrowserWindow::buildControls() {
     lvwIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwIcons->setResizeMode(QListView::Adjust);
     lvwIcons->setUniformItemSizes(true);
+    lvwIcons->setMovement(QListView::Static);
+    lvwIcons->installEventFilter(this);
     lvwIcons->hide();
+    thumbs = new BrowserThumbs(lvwFiles, lvwIcons, this);
+    // A scroll puts the rows that came into view first.
+    for (QScrollBar* bar : {lvwIcons->verticalScrollBar(), lvwIcons->horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, thumbs, [this] { thumbs->Reorder(); });
+        connect(bar, &QScrollBar::rangeChanged, thumbs, [this] { thumbs->Reorder(); });
+    }
     setListGeometry(0, 0, 2595 / kTpp, 100);
 
     imgSplit = new QLabel(client);
@@ -343,12 +357,38 @@ void BrowserWindow::setListViewMode(int mode) {
         return;
     }
     lvwIcons->setViewMode(mode == 0 ? QListView::IconMode : QListView::ListMode);
-    lvwIcons->setIconSize(mode == 0 ? QSize(32, 32) : QSize(16, 16));
+    lvwIcons->setMovement(QListView::Static);
+    // Large icons are thumbnail-sized: a picture's icon becomes its 128-pixel thumbnail.
+    const int side = browserthumbs::kSide;
+    lvwIcons->setIconSize(mode == 0 ? QSize(side, side) : QSize(16, 16));
     lvwIcons->setFlow(mode == 2 ? QListView::TopToBottom : QListView::LeftToRight);
     lvwIcons->setWrapping(true);
-    lvwIcons->setGridSize(mode == 0 ? QSize(96, 64) : QSize());
+    lvwIcons->setGridSize(mode == 0 ? QSize(side + 24, side + 40) : QSize());
     lvwFiles->hide();
     lvwIcons->show();
+    // What waits belongs to the former view.
+    thumbs->Drop();
+    fillThumbnails();
+}
+
+void BrowserWindow::fillThumbnails() {
+    if (viewMode_ == 0 && lvwIcons->isVisible()) thumbs->Request(CurrentFolder());
+}
+
+void BrowserWindow::EndProgram() {
+    // The program ends through the main window's own close, whose save question may stop it.
+    if (MainWindowServices* main = mainwindow_services::IfLoaded()) {
+        if (QWidget* w = main->window()) {
+            w->close();
+            return;
+        }
+    }
+    QCoreApplication::quit();
+}
+
+void BrowserWindow::pointAtStartFolder() {
+    // The hidden list starts in the newest logged folder when it still exists.
+    filFiles->setExistingPath(QString::fromStdString(Read("Recent Files", "File 1", "")));
 }
 
 void BrowserWindow::placePreviewFrame() {
@@ -428,9 +468,8 @@ void BrowserWindow::Form_Load() {
     first->setChecked(first->isEnabled());
     mnuRecent_Logging->setChecked(Read("Main", "Logging", "On") == "On");
 
-    // The hidden list starts in the newest logged folder when it still exists. Loading hands
-    // no folder out: gImageFolder is the caller's.
-    filFiles->setExistingPath(QString::fromStdString(Read("Recent Files", "File 1", "")));
+    // Loading hands no folder out: gImageFolder is the caller's.
+    pointAtStartFolder();
     sbrPanels[1]->setText(CurrentFolder());
 
     setListViewMode(0);
@@ -443,6 +482,13 @@ void BrowserWindow::Form_Load() {
 
 void BrowserWindow::Form_Resize() {
     if (isMinimized()) return;
+    // A layout never starts inside another.
+    if (layingOut_) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(layingOut_);
     if (long(width()) * kTpp < f_.mMinWidth)
         resize(ToPixels(f_.mMinWidth), height());
     else if (long(height()) * kTpp < f_.mMinHeight)
@@ -457,7 +503,7 @@ void BrowserWindow::Form_Resize() {
     if (!tbrMain->isHidden()) tbrMain->setGeometry(0, 0, W, T);
     const int statusTop = H - kStatusHeight;
     sbrMain->setGeometry(0, statusTop, W, kStatusHeight);
-    btnOpen->move(std::max(0, W - btnOpen->width() - 130), statusTop);
+    if (!picturePreview_) btnOpen->move(std::max(0, W - btnOpen->width() - 130), statusTop);
     sbrMain->raise();
     btnOpen->raise();
 
@@ -487,6 +533,7 @@ void BrowserWindow::Form_Paint() {
 }
 
 void BrowserWindow::Form_Unload() {
+    thumbs->Drop();
     Write("Positions", "Split", std::to_string(lvwFiles->width()));
     if (!isMinimized() && !isMaximized()) {
         Write("Positions", "Left", std::to_string(x() * kTpp));
@@ -509,7 +556,14 @@ void BrowserWindow::closeEvent(QCloseEvent* e) {
 
 bool BrowserWindow::eventFilter(QObject* watched, QEvent* e) {
     const auto mouse = [e] { return static_cast<QMouseEvent*>(e); };
-    if (watched == client && e->type() == QEvent::Paint) {
+    if (watched == lvwIcons && e->type() == QEvent::Show) {
+        fillThumbnails();
+    } else if (watched == lvwIcons && e->type() == QEvent::Hide) {
+        // A hidden window decodes nothing.
+        thumbs->Drop();
+    } else if (watched == picFrame && e->type() == QEvent::Resize) {
+        picFrame_Resize();
+    } else if (watched == client && e->type() == QEvent::Paint) {
         Form_Paint();
     } else if (watched == imgSplit) {
         const auto x = [&] { return mouse()->position().x() * kTpp; };
@@ -610,17 +664,21 @@ void BrowserWindow::AddTab(const QString& Path) {
     UpdateControls();
     picView->move(0, 0);
     placePreviewFrame();
+    picFrame_Resize();
 }
 
 void BrowserWindow::RemoveSelectedTab() {
     const int i = tbsMain->Selected();
     if (i < 2) return;
+    f_.mSuppressScroll = true;
     for (int j = i; j < tbsMain->Count(); ++j) f_.mTabs[size_t(j)] = f_.mTabs[size_t(j) + 1];
     tbsMain->Remove(i);
     f_.mTabs.resize(size_t(tbsMain->Count()) + 1);
     tbsMain->SetSelected(i <= tbsMain->Count() ? i : i - 1);
+    f_.mSuppressScroll = false;
     UpdateControls();
     placePreviewFrame();
+    picFrame_Resize();
 }
 
 long BrowserWindow::DropFiles(const QMimeData* Data) {
@@ -682,12 +740,15 @@ bool BrowserWindow::ListFiles() {
     names.reserve(filFiles->ListCount());
     for (int i = 0; i < filFiles->ListCount(); ++i) names << filFiles->List(i);
     const QSignalBlocker quiet(lvwFiles);
+    // Thumbnails of the former listing that still wait are of no use any more.
+    thumbs->Drop();
     basImageView::FillFileList(filFiles->Path(), names, lvwFiles);
     // The list selects its first row, as the list control does once it holds rows.
     if (QTreeWidgetItem* first = lvwFiles->topLevelItem(0)) {
         lvwFiles->setCurrentItem(first);
         first->setSelected(true);
     }
+    fillThumbnails();
     return true;
 }
 
@@ -864,6 +925,7 @@ void BrowserWindow::tbsMain_Click() {
         picView->setVisible(!picView->pixmap().isNull());
         sbrPanels[2]->setText("");
     }
+    picFrame_Resize();
     tbsMain->SetImage(selected, "On");
     UpdateControls();
 }
@@ -939,8 +1001,12 @@ void BrowserWindow::lvwFiles_ItemClick(QTreeWidgetItem* Item) {
     if (path == f_.mTabs[1].Path && index == f_.mLastItem) return;
     if (!QFileInfo::exists(path)) return;
     f_.mTabs[1].Path = path;
-    tbsMain->SetSelected(1);
+    if (picturePreview_ && tbsMain->Selected() == 1)
+        tbsMain_Click();
+    else
+        tbsMain->SetSelected(1);
     picView->move(0, 0);
+    picFrame_Resize();
     f_.mLastItem = index;
 }
 

@@ -3,7 +3,8 @@
 // a tab strip whose first tab previews the list's selection and whose further tabs each pin
 // one picture, a status bar and the File, View and Tabs menus. Its settings live in the
 // program INI file. The folder browser (frmMainFolders) drives one through BrowserHost; what
-// a browser does with the folder it hands back is the host's.
+// a browser does with the folder it hands back is the host's. The picture-open browser
+// (frmMain) derives from it and adds its scroll bars, picture preview and layout.
 //
 // Positions of the controls are pixels; the window's stored position and size are twips.
 #include <QString>
@@ -26,6 +27,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class BrowserThumbs;
 class TabStrip;
 
 // A tab's picture and the preview's offsets inside the frame.
@@ -55,6 +57,8 @@ struct BrowserFields {
     bool mListing = false;
     // The window is loading: the path change does not hand the folder out.
     bool mLoading = false;
+    // The window sets the preview's scroll bars itself: their change handling does nothing.
+    bool mSuppressScroll = false;
 };
 
 // What a browser window asks of the one that owns it.
@@ -79,6 +83,10 @@ public:
     BrowserWindow(BrowserHost& host, BrowserFields& fields);
     ~BrowserWindow() override;
 
+    // Unloads nothing itself: ends the program through the main window's close when there is
+    // one, else quits.
+    static void EndProgram();
+
     // The stand-in for the screen's twips per pixel.
     static constexpr int kTwipsPerPixel = 15;
 
@@ -93,7 +101,7 @@ public:
     void RemoveSelectedTab();
     long DropFiles(const QMimeData* Data);
     long CanDropFiles(const QMimeData* Data);
-    void ShowTabPicture();
+    virtual void ShowTabPicture();
     void DrawAssociatedIcon(const QString& Path, QLabel* Box);
 
     // Fills the list from the hidden file list; false (and nothing listed) while another
@@ -152,6 +160,8 @@ public:
     QPushButton* btnOpen = nullptr;
     QTimer* tmrPos = nullptr;
     QLabel* Label1 = nullptr;
+    // Fills the rows' icons with thumbnails in the "Large Icons" view.
+    BrowserThumbs* thumbs = nullptr;
 
     // Menus.
     QMenu* mnuFile = nullptr;
@@ -178,19 +188,32 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // Points the hidden list at the folder the window starts in.
+    virtual void pointAtStartFolder();
+    // Places the preview frame over the tab strip's client area.
+    virtual void placePreviewFrame();
+    // The preview layout: fits the view into the frame (nothing in the folder browser).
+    virtual void picFrame_Resize() {}
+
+    // The tabs show their pictures (the picture-open browser): a click on a list file shows it
+    // even when tab 1 is already selected, and the layout leaves the Open button where it is.
+    bool picturePreview_ = false;
+    BrowserFields& f_;
+
 private:
+    // Asks for thumbnails when the "Large Icons" view is on screen.
+    void fillThumbnails();
     void buildControls();
     void buildMenus();
     void connectEvents();
     void setListGeometry(int left, int top, int width, int height);
     void setListViewMode(int mode);
-    void placePreviewFrame();
     int toolbarHeight() const;
     int innerWidth() const;
     int innerHeight() const;
 
     BrowserHost& host_;
-    BrowserFields& f_;
     int viewMode_ = 0;
+    bool layingOut_ = false;
     bool smallToolIcons_ = false;
 };

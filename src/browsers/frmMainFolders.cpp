@@ -8,7 +8,6 @@
 #include "browsers/frmFileFilter.h"
 #include "controls/FileListBox.h"
 #include "platform/Globals.h"
-#include "shell/MainWindowServices.h"
 #include "shell/basBrowseFolders.h"
 
 namespace {
@@ -147,14 +146,7 @@ void frmMainFolders::closeBrowser(bool handBack) {
 
 void frmMainFolders::ExitProgram() {
     Unload();
-    // The program ends through the main window's own close, whose save question may stop it.
-    if (MainWindowServices* main = mainwindow_services::IfLoaded()) {
-        if (QWidget* w = main->window()) {
-            w->close();
-            return;
-        }
-    }
-    QCoreApplication::quit();
+    BrowserWindow::EndProgram();
 }
 
 void frmMainFolders::PathChange() {
