@@ -1,5 +1,9 @@
 #include "browsers/BrowserThumbs.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QListView>
@@ -117,6 +121,9 @@ void BrowserThumbs::startWorkers() {
     Shared* s = shared_.get();
     for (int i = 0; i < count; ++i) {
         shared_->workers.emplace_back([this, s] {
+            // The workers yield to the GUI thread, which keeps the window responsive with one
+            // worker on every core.
+            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
             std::unique_lock lock(s->mutex);
             for (;;) {
                 s->wake.wait(lock, [s] { return s->stop || !s->waiting.empty(); });

@@ -375,6 +375,15 @@ void BrowserWindow::fillThumbnails() {
     if (viewMode_ == 0 && lvwIcons->isVisible()) thumbs->Request(CurrentFolder());
 }
 
+void BrowserWindow::Discard(std::unique_ptr<BrowserWindow> window) {
+    window->Form_Unload();
+    window->hide();
+    window->disconnect();
+    // The unload may come from one of the window's own menu commands: it goes once that
+    // command has returned.
+    window.release()->deleteLater();
+}
+
 void BrowserWindow::EndProgram() {
     // The program ends through the main window's own close, whose save question may stop it.
     if (MainWindowServices* main = mainwindow_services::IfLoaded()) {

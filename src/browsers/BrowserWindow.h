@@ -86,6 +86,8 @@ public:
     // Unloads nothing itself: ends the program through the main window's close when there is
     // one, else quits.
     static void EndProgram();
+    // Runs a window's unload handling and discards it.
+    static void Discard(std::unique_ptr<BrowserWindow> window);
 
     // The stand-in for the screen's twips per pixel.
     static constexpr int kTwipsPerPixel = 15;

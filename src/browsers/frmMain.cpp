@@ -247,12 +247,7 @@ void frmMain::Show() {
 
 void frmMain::Unload() {
     if (!window_ || fields.mListing) return;
-    std::unique_ptr<PictureBrowserWindow> w = std::move(window_);
-    w->Form_Unload();
-    w->hide();
-    w->disconnect();
-    // The unload may come from one of the window's own commands: it goes once that returns.
-    w.release()->deleteLater();
+    BrowserWindow::Discard(std::move(window_));
 }
 
 void frmMain::ChooseTabPicture() {

@@ -70,13 +70,7 @@ void frmMainFolders::UpdateControls() {
 void frmMainFolders::Unload() {
     // A listing that lets events run keeps its window until it is done.
     if (!window_ || fields.mListing) return;
-    std::unique_ptr<BrowserWindow> w = std::move(window_);
-    w->Form_Unload();
-    w->hide();
-    w->disconnect();
-    // The unload may come from one of the window's own menu commands: it goes once that
-    // command has returned.
-    w.release()->deleteLater();
+    BrowserWindow::Discard(std::move(window_));
 }
 
 bool frmMainFolders::Browse(const QString& StartPath) {

@@ -172,7 +172,9 @@ TEST_F(PictureBrowser, ABarIsEnabledOnlyForAPictureWiderThanTheVisiblePart) {
         w.AddTab(QString::fromStdString(path));
         EXPECT_EQ(w.picView->x(), 0);
         EXPECT_EQ(w.krsHorz->Enabled(), extra == 1);
-        if (extra == 1) EXPECT_EQ(w.krsHorz->Max(), 1);
+        if (extra == 1) {
+            EXPECT_EQ(w.krsHorz->Max(), 1);
+        }
     }
 }
 
