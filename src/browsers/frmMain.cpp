@@ -19,19 +19,12 @@
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "shell/basBrowseFolders.h"
+#include "shell/basImageView.h"
 #include "shell/basInitEntry.h"
 
 namespace {
 
 constexpr int kTpp = BrowserWindow::kTwipsPerPixel;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -191,7 +184,7 @@ bool PictureBrowserWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void PictureBrowserWindow::ShowTabPicture() {
-    WaitCursor wait;
+    basImageView::WaitCursor wait;
     const TabInfo* tab = selectedTab();
     const QString path = tab ? tab->Path : QString();
     picView->clear();

@@ -19,15 +19,15 @@ void SizeColumns(QTreeWidget* list) {
     for (int c = 0; c + 1 < list->columnCount(); ++c) list->resizeColumnToContents(c);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 QString TrimBlanks(const QString& Text) {
     qsizetype begin = 0;

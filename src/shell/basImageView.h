@@ -18,6 +18,15 @@ void InitSystemImageList(const QString& Path, QTreeWidget* ListView);
 // no file are left out.
 void FillFileList(const QString& Folder, const QStringList& Names, QTreeWidget* ListView);
 
+// The wait cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The text without the characters of code 0 to 32 at either end.
 QString TrimBlanks(const QString& Text);
 

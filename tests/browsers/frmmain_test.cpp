@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "BrowserFixture.h"
 #include "PictureFiles.h"
@@ -133,6 +134,13 @@ TEST_F(PictureBrowser, KeysAndBarsPanAndEachTabKeepsItsPan) {
     w.activateWindow();
     Key(h->Bar(), Qt::Key_Right);
     EXPECT_EQ(h->Value(), 10);
+    // A wheel turn on a bar moves it by twice its small step a notch.
+    const long down = v->Value();
+    QWheelEvent wheel(QPointF(2, 2), v->Bar()->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->Bar(), &wheel);
+    EXPECT_EQ(v->Value(), down + 2 * 2 * 5);
+    EXPECT_EQ(w.picView->y(), -int(v->Value()));
     // The bar itself pans the view.
     h->SetValue(40);
     EXPECT_EQ(w.picView->x(), -40);
