@@ -191,8 +191,10 @@ TEST_F(MakeItFitWindows, FirstOpeningShowsTheDefaults) {
     EXPECT_DOUBLE_EQ(w.MaxWidthPixels(), 384);
     EXPECT_DOUBLE_EQ(w.MaxHeightPixels(), 576);
     EXPECT_DOUBLE_EQ(w.MinWidthPixels(), 384);
-    // "Inches" first, then the main window's units; the wizard's qualities.
-    EXPECT_EQ(w.cboScale->count(), 7);
+    // "Inches" first, then the main window's other units, each once; the wizard's qualities.
+    QStringList units;
+    for (int i = 0; i < w.cboScale->count(); ++i) units << w.cboScale->itemText(i);
+    EXPECT_EQ(units, QStringList({"Inches", "Pixels", "Points", "Characters", "Millimeters", "Centimeters"}));
     EXPECT_EQ(w.cboQuality->count(), 5);
 }
 
