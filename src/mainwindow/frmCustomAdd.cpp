@@ -1,8 +1,8 @@
 #include "mainwindow/frmCustomAdd.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -109,10 +109,11 @@ frmCustomAdd::frmCustomAdd(QWidget* parent) : QDialog(parent) {
     // The list's columns fit their texts; the buttons beside it are as wide as their longest
     // caption, and the window wide enough for both.
     lsvSettings->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    const std::initializer_list<CandyButton*> column = {btnDelete, btnMoveUp,  btnMoveDown, btnReload,
-                                                        btnReset,  btnApply,   btnClose,    btnCancel};
+    const std::initializer_list<CandyButton*> column = {btnDelete, btnMoveUp, btnMoveDown, btnReload,
+                                                        btnReset,  btnApply,  btnClose,    btnCancel};
     int columnW = 90;
-    for (CandyButton* b : column) columnW = std::max(columnW, b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
+    for (CandyButton* b : column)
+        columnW = std::max(columnW, b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
     for (CandyButton* b : column) b->setGeometry(420, b->y(), columnW, b->height());
     CandyButton3->setGeometry(440, 56, std::max(70, columnW - 20), 26);
     resize(std::max(width(), 420 + columnW + 10), height());

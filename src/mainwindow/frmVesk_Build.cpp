@@ -308,8 +308,8 @@ void frmVesk::buildControls() {
     // They sit at the right end of the status bar, clear of the side panels.
     cbQuick->setFixedSize(100, 22);
     for (CandyButton* b : {btnFit, btnZoomOut, btnZoomQuick}) b->setFixedSize(b == btnFit ? 36 : 24, 22);
-    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick, btnFit,
-                                                      btnZoomOut, btnZoomQuick})
+    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick,
+                                                      btnFit, btnZoomOut, btnZoomQuick})
         sbrMain->addPermanentWidget(w);
 
     // Filter & Effects Sidebar. The two quick filters apply at once and carry their tool tips

@@ -132,8 +132,8 @@ void frmVesk::installLayoutHooks() {
         const int viewH = frmQuickEditor->height() + 2 * kFloatingGap;
         layoutSidebar(1);
         const int minW = sideColumnWidth() + controlsW;
-        const int minH = menuBar()->sizeHint().height() + tbrMain->sizeHint().height() + FrmControls->height() +
-                         viewH + kProgressHeight + sbrMain->sizeHint().height();
+        const int minH = menuBar()->sizeHint().height() + tbrMain->sizeHint().height() +
+                         FrmControls->height() + viewH + kProgressHeight + sbrMain->sizeHint().height();
         setMinimumSize(minW, minH);
     }
     // A checkable menu item ticks itself before its handler runs; the handlers set the marks
@@ -228,8 +228,9 @@ void frmVesk::Form_Resize() {
                 FrmControls->setGeometry(left, 0, std::max(0, cw - frameStats->width()),
                                          FrmControls->height());
                 // The quick-size list gives up width down to its least, the Undo button beside it.
-                const int listW = std::clamp(FrmControls->width() - cboQuickSize->x() - CandyButton2->width() - 20,
-                                             kQuickListMin, kQuickListMax);
+                const int listW =
+                    std::clamp(FrmControls->width() - cboQuickSize->x() - CandyButton2->width() - 20,
+                               kQuickListMin, kQuickListMax);
                 cboQuickSize->resize(listW, cboQuickSize->height());
                 CandyButton2->move(cboQuickSize->x() + listW + 10, CandyButton2->y());
                 DoEvents();
@@ -280,8 +281,7 @@ void frmVesk::Form_Resize() {
 void frmVesk::installToolBarOverflow() {
     auto* extension = tbrMain->findChild<QToolButton*>("qt_toolbar_ext_button");
     if (!extension) return;
-    disconnect(extension, &QAbstractButton::clicked, nullptr, nullptr);
-    auto* menu = new QMenu(extension);
+    auto* menu = new QMenu(this);
     menu->setObjectName("tbrMainOverflow");
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
@@ -290,8 +290,20 @@ void frmVesk::installToolBarOverflow() {
             if (a->isVisible() && shown && shown != Frame3 && !shown->isVisible()) menu->addAction(a);
         }
     });
-    extension->setMenu(menu);
-    extension->setPopupMode(QToolButton::InstantPopup);
+    // The tool bar rewires its button on every layout, so its presses are taken before it sees them.
+    onEvent(extension, [extension, menu](QEvent* e) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+                    menu->popup(extension->mapToGlobal(QPoint(0, extension->height())));
+                return true;
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                return true;
+            default:
+                return false;
+        }
+    });
 }
 
 void frmVesk::keepInside(QWidget* floating) {
@@ -318,10 +330,12 @@ void frmVesk::placeFloating(QWidget* floating) {
     if (gapX.isValid()) {
         const QRect view = Canvas->geometry();
         const int gapY = floating->property("anchorGapY").toInt();
-        const int x = floating->property("anchorRight").toBool() ? view.right() + 1 - gapX.toInt() - floating->width()
-                                                                  : view.left() + gapX.toInt();
-        const int y = floating->property("anchorBottom").toBool() ? view.bottom() + 1 - gapY - floating->height()
-                                                                   : view.top() + gapY;
+        const int x = floating->property("anchorRight").toBool()
+                          ? view.right() + 1 - gapX.toInt() - floating->width()
+                          : view.left() + gapX.toInt();
+        const int y = floating->property("anchorBottom").toBool()
+                          ? view.bottom() + 1 - gapY - floating->height()
+                          : view.top() + gapY;
         floating->move(x, y);
     }
     keepInside(floating);
@@ -340,18 +354,22 @@ void frmVesk::layoutStatsPanel() {
     const int valueW = textW("99999.99");
     int captionW = 0, noteW = 0, titleW = 0;
     for (QGroupBox* frame : {frameOriginal, frameOptimized}) {
-        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeCaption")) captionW = std::max(captionW, textW(l->text()));
-        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote")) noteW = std::max(noteW, textW(l->text()));
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeCaption"))
+            captionW = std::max(captionW, textW(l->text()));
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote"))
+            noteW = std::max(noteW, textW(l->text()));
         titleW = std::max(titleW, QFontMetrics(frame->font()).horizontalAdvance(frame->title()) + 24);
     }
     const int frameW = std::max({captionW + valueW + 8, noteW + 8, titleW});
     const QStringList sizeCaptions = {"lblOrigCaption", "lblNewCaption"};
     int sizeCaptionW = 0;
     for (const QString& name : sizeCaptions)
-        if (auto* l = frameStats->findChild<QLabel*>(name)) sizeCaptionW = std::max(sizeCaptionW, textW(l->text()));
+        if (auto* l = frameStats->findChild<QLabel*>(name))
+            sizeCaptionW = std::max(sizeCaptionW, textW(l->text()));
     const int kbW = textW("kb");
-    const int panelW = std::max({frameW + 4, TabStrip2->sizeHint().width() + 4, sizeCaptionW + valueW + kbW + 8,
-                                 btnAnalyze->fontMetrics().horizontalAdvance(btnAnalyze->Caption()) + 24});
+    const int panelW =
+        std::max({frameW + 4, TabStrip2->sizeHint().width() + 4, sizeCaptionW + valueW + kbW + 8,
+                  btnAnalyze->fontMetrics().horizontalAdvance(btnAnalyze->Caption()) + 24});
 
     // The two sizes, each with its caption and unit.
     int y = 8;
@@ -359,11 +377,13 @@ void frmVesk::layoutStatsPanel() {
         const char* caption;
         QLabel* value;
         const char* unit;
-    } sizes[] = {{"lblOrigCaption", lblOriginalSize, "lblOrigKb"}, {"lblNewCaption", lblOptimizedSize, "lblNewKb"}};
+    } sizes[] = {{"lblOrigCaption", lblOriginalSize, "lblOrigKb"},
+                 {"lblNewCaption", lblOptimizedSize, "lblNewKb"}};
     for (const auto& row : sizes) {
         if (auto* l = frameStats->findChild<QLabel*>(row.caption)) l->setGeometry(4, y, sizeCaptionW, rowH);
         row.value->setGeometry(4 + sizeCaptionW, y, valueW, rowH);
-        if (auto* l = frameStats->findChild<QLabel*>(row.unit)) l->setGeometry(6 + sizeCaptionW + valueW, y, kbW, rowH);
+        if (auto* l = frameStats->findChild<QLabel*>(row.unit))
+            l->setGeometry(6 + sizeCaptionW + valueW, y, kbW, rowH);
         y += rowH + 2;
     }
     y += 2;
@@ -375,12 +395,14 @@ void frmVesk::layoutStatsPanel() {
     for (QGroupBox* frame : {frameOriginal, frameOptimized}) {
         frame->setGeometry(2, y, panelW - 4, frameH);
         int row = titleH;
-        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote")) l->setGeometry(4, row, frameW - 8, rowH);
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote"))
+            l->setGeometry(4, row, frameW - 8, rowH);
         row += rowH;
         const QList<QLabel*> captions = frame->findChildren<QLabel*>("lblTimeCaption");
-        const QList<VbLabel*> values = frame == frameOriginal
-                                           ? QList<VbLabel*>{lblOrigModem, lblOrigBroadband, lblOrigADSL, lblOrigISDN, lblOrigT1}
-                                           : QList<VbLabel*>{lblModem, lblBroadband, lblADSL, lblISDN, lblT1};
+        const QList<VbLabel*> values =
+            frame == frameOriginal
+                ? QList<VbLabel*>{lblOrigModem, lblOrigBroadband, lblOrigADSL, lblOrigISDN, lblOrigT1}
+                : QList<VbLabel*>{lblModem, lblBroadband, lblADSL, lblISDN, lblT1};
         for (int i = 0; i < int(values.size()); ++i) {
             if (i < int(captions.size())) captions[i]->setGeometry(4, row, captionW, rowH);
             values[i]->setGeometry(4 + captionW, row, valueW, rowH);
@@ -406,11 +428,12 @@ int frmVesk::sidebarHeight(int columns) const {
 }
 
 void frmVesk::layoutSidebar(int columns) {
-    const std::initializer_list<CandyButton*> buttons = {btnSharpenQuick, btnSoftenQuick, btnAutoCorrect, btnImageEditor,
-                                                         btnContrast,     btnContras2,    btnBrighten2,   btnSharpen,
-                                                         btnSoften};
+    const std::initializer_list<CandyButton*> buttons = {btnSharpenQuick, btnSoftenQuick, btnAutoCorrect,
+                                                         btnImageEditor,  btnContrast,    btnContras2,
+                                                         btnBrighten2,    btnSharpen,     btnSoften};
     int buttonW = 85;
-    for (CandyButton* b : buttons) buttonW = std::max(buttonW, b->fontMetrics().horizontalAdvance(b->Caption()) + 14);
+    for (CandyButton* b : buttons)
+        buttonW = std::max(buttonW, b->fontMetrics().horizontalAdvance(b->Caption()) + 14);
     const int rows = (int(buttons.size()) + 1 + columns - 1) / columns;
     int i = 0;
     for (CandyButton* b : buttons) {

@@ -79,9 +79,9 @@ frmMakeItFit::frmMakeItFit() : MakeItFitWindow(BorderToolWindow) {
     BuildFields(buttons);
     // Tab walks the fields from the top down, then the buttons from left to right.
     QWidget* previous = txtFileSize;
-    for (QWidget* next : std::initializer_list<QWidget*>{cboFileSize, cboScale, txtWidth, txtHeight, txtWidthMin,
-                                                         txtHeightMin, cboQuality, radQuality, radHW, btnHelp,
-                                                         btnMakeFit, btnCancel2}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{cboFileSize, cboScale, txtWidth, txtHeight,
+                                                         txtWidthMin, txtHeightMin, cboQuality, radQuality,
+                                                         radHW, btnHelp, btnMakeFit, btnCancel2}) {
         setTabOrder(previous, next);
         previous = next;
     }

@@ -94,6 +94,8 @@ private:
             window_->removeEventFilter(this);
             if (manual_) GlobalFunctions::KeepOnScreen(window_);
         }
+        // Off the window at once, so that a next press starts a drag of its own.
+        setParent(nullptr);
         deleteLater();
     }
 
@@ -131,7 +133,8 @@ void KeepOnScreen(QWidget* window) {
     // Where the frame is larger than the screen its top left corner stays visible.
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top()) window->move(window->pos() + QPoint(x - frame.left(), y - frame.top()));
+    if (x != frame.left() || y != frame.top())
+        window->move(window->pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 }  // namespace GlobalFunctions

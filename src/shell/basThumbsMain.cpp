@@ -17,8 +17,8 @@
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/DialogPlacement.h"
-#include "shell/basThumbs.h"
 #include "shell/MainWindowServices.h"
+#include "shell/basThumbs.h"
 #include "shell/frmCheck.h"
 #include "shell/frmWelcome.h"
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
-#include <QDir>
 #include <vector>
 
 #include "platform/PictureCodec.h"
