@@ -47,6 +47,8 @@ class PointerDrag : public QObject {
 public:
     PointerDrag(QWidget* window, Qt::MouseButton button, const QPoint& pressedAt)
         : QObject(window), window_(window), button_(button), start_(pressedAt), origin_(window->pos()) {
+        // The press may have been on a control of the window; its moves come to the window.
+        window->grabMouse();
         window->installEventFilter(this);
     }
 
@@ -92,6 +94,7 @@ private:
     void finish() {
         if (window_) {
             window_->removeEventFilter(this);
+            window_->releaseMouse();
             if (manual_) GlobalFunctions::KeepOnScreen(window_);
         }
         // Off the window at once, so that a next press starts a drag of its own.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/OpenUrl.h"
 #include "controls/CandyButton.h"
 #include "imaging/cDib.h"
 #include "imaging/mGDIpEx.h"
@@ -128,6 +129,7 @@ protected:
         auto& qs = QuestionService::instance();
         qs.clear();
         qs.setScripted(true);
+        weblaunch::SetBrowserFinderForTests([] { return true; });
         desktop::SetOpenerForTests([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -138,6 +140,7 @@ protected:
         delete frmMakeItFit2::IfLoaded();
         FlushDeletes();
         MakeItFitWindow::SetTrialEncoderForTests({});
+        weblaunch::SetBrowserFinderForTests({});
         desktop::SetOpenerForTests({});
         QuestionService::instance().clear();
         if (oldConfig_)
