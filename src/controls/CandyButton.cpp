@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QShortcut>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -212,29 +213,61 @@ void CandyButton::mouseDoubleClickEvent(QMouseEvent* e) {
     emit DblClick();
 }
 
+// Enter, Return and Space click the focused button as a push button of the desktop does: the
+// pressed look while the key is down, the click when it comes up.
+namespace {
+bool isClickKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+}
+}  // namespace
+
 void CandyButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        onMouseDown(1, 0, 0, 0);
-    else
+    if (!isClickKey(e)) {
         QWidget::keyPressEvent(e);
+        return;
+    }
+    if (!e->isAutoRepeat()) {
+        keyPressed_ = true;
+        onMouseDown(1, 0, 0, 0);
+    }
 }
 
 void CandyButton::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (!e->isAutoRepeat()) onMouseUp(1, 0, 0, 0);
-    } else {
+    if (!isClickKey(e)) {
         QWidget::keyReleaseEvent(e);
+        return;
     }
+    if (e->isAutoRepeat() || !keyPressed_) return;
+    keyPressed_ = false;
+    onMouseUp(1, 0, 0, 0);
+    emit Click();
+}
+
+void CandyButton::setCancel(bool on) {
+    if (on == (cancelKey_ != nullptr)) return;
+    if (!on) {
+        delete cancelKey_;
+        cancelKey_ = nullptr;
+        return;
+    }
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setContext(Qt::WindowShortcut);
+    connect(cancelKey_, &QShortcut::activated, this, [this] {
+        if (isVisible() && isEnabled()) emit Click();
+    });
 }
 
 void CandyButton::focusInEvent(QFocusEvent*) {
     hasFocus_ = true;
     if (!checked_ && !mouseOver_) redraw(StateFocused);
+    update();
 }
 
 void CandyButton::focusOutEvent(QFocusEvent*) {
     hasFocus_ = false;
+    keyPressed_ = false;
     if (!checked_) redraw(StateNormal);
+    update();
 }
 
 // The pointer counts as entered on the first move strictly inside the button, unless the left
@@ -279,6 +312,13 @@ void CandyButton::resizeEvent(QResizeEvent*) {
 void CandyButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!display_.isNull()) p.drawImage(0, 0, display_);
+    // The keyboard focus shows as a dotted frame inside the face, whatever the style.
+    if (hasFocus() && width() > 8 && height() > 8) {
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
 }
 
 // ---- shape ----

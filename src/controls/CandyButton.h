@@ -10,6 +10,8 @@
 
 #include "controls/PropertyBag.h"
 
+class QShortcut;
+
 class CandyButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
@@ -45,6 +47,9 @@ public:
     void setPictureAlignment(int v);
     QString Caption() const { return caption_; }
     void setCaption(const QString& v);
+    // The button that Esc clicks in its window (the dialog's Cancel).
+    bool Cancel() const { return cancelKey_ != nullptr; }
+    void setCancel(bool on);
     QFont Font() const { return font(); }
     void setButtonFont(const QFont& f);
 
@@ -136,6 +141,8 @@ private:
     bool trackLeave_ = true;
     bool leaveRequested_ = false;
     bool leftPressed_ = false;
+    bool keyPressed_ = false;
+    QShortcut* cancelKey_ = nullptr;
     int cornerRadius_ = 0;
     int lastState_ = 0;
     long textX_ = 0, textY_ = 0;

@@ -6,6 +6,7 @@
 #include "controls/SkinsAndColors.h"
 #include "controls/VbColor.h"
 #include "platform/ProgramFolder.h"
+#include "shell/DragWindow.h"
 
 namespace SkinPictures {
 
@@ -33,32 +34,18 @@ bool SkinDrag::eventFilter(QObject* watched, QEvent* e) {
     if (watched != window_) return false;
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
-            auto* m = static_cast<QMouseEvent*>(e);
             dragging_ = true;
-            manual_ = false;
-            QWindow* handle = window_->windowHandle();
-            if (!(handle && handle->startSystemMove())) {
-                manual_ = true;
-                startGlobal_ = m->globalPosition().toPoint();
-                startPos_ = window_->pos();
-            }
+            const auto* m = static_cast<QMouseEvent*>(e);
+            GlobalFunctions::DragWindow(window_, m->button(), m->globalPosition().toPoint());
             return true;
         }
         case QEvent::MouseMove:
-            if (dragging_ && manual_) {
-                auto* m = static_cast<QMouseEvent*>(e);
-                window_->move(startPos_ + (m->globalPosition().toPoint() - startGlobal_));
-                return true;
-            }
-            return false;
+            return dragging_;
         case QEvent::MouseButtonRelease:
-            if (dragging_) {
-                dragging_ = false;
-                manual_ = false;
-                window_->unsetCursor();
-                return true;
-            }
-            return false;
+            if (!dragging_) return false;
+            dragging_ = false;
+            window_->unsetCursor();
+            return true;
         default:
             return false;
     }

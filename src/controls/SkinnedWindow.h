@@ -18,8 +18,8 @@ const char* FileName(int index);
 inline constexpr int Count = 10;
 }  // namespace SkinPictures
 
-// Moves a window with the pointer while a mouse button held on its background stays down: the
-// platform's own move where it offers one, else the window follows the pointer here.
+// Moves a window with the pointer while a mouse button held on its background stays down (the
+// shared window drag of the shell).
 class SkinDrag : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +32,6 @@ protected:
 private:
     QWidget* window_;
     bool dragging_ = false;
-    bool manual_ = false;
-    QPoint startGlobal_;
-    QPoint startPos_;
 };
 
 // A picture that acts as a button of the frame.

@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "controls/CandyButton.h"
 #include "controls/SkinsAndColors.h"
@@ -103,6 +105,18 @@ frmCustomAdd::frmCustomAdd(QWidget* parent) : QDialog(parent) {
     btnApply = Button(this, "btnApply", "Apply", 420, 260, 90);
     btnClose = Button(this, "btnClose", "OK", 420, 290, 90);
     btnCancel = Button(this, "btnCancel", "Cancel", 420, 320, 90);
+    btnCancel->setCancel(true);
+    // The list's columns fit their texts; the buttons beside it are as wide as their longest
+    // caption, and the window wide enough for both.
+    lsvSettings->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const std::initializer_list<CandyButton*> column = {btnDelete, btnMoveUp, btnMoveDown, btnReload,
+                                                        btnReset,  btnApply,  btnClose,    btnCancel};
+    int columnW = 90;
+    for (CandyButton* b : column)
+        columnW = std::max(columnW, b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
+    for (CandyButton* b : column) b->setGeometry(420, b->y(), columnW, b->height());
+    CandyButton3->setGeometry(440, 56, std::max(70, columnW - 20), 26);
+    resize(std::max(width(), 420 + columnW + 10), height());
 
     const auto on = [this](CandyButton* b, void (frmCustomAdd::*handler)()) {
         connect(b, &CandyButton::Click, this, [this, handler] { (this->*handler)(); });

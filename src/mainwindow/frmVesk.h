@@ -613,7 +613,22 @@ private:
     void frameMouseDown(QFrame* frame, int Button, int X, int Y);
     void frameMouseMove(int X, int Y);
     void keepInside(QWidget* floating);
+    // Sizes and places the statistics panel's controls so that every caption and value shows
+    // whole in the window's font.
+    void layoutStatsPanel();
+    // Lays the sidebar's buttons out in `columns` columns and sizes the sidebar around them.
+    void layoutSidebar(int columns);
+    int sidebarHeight(int columns) const;
+    // The width of the left column: the strip, the tab strip over it and the statistics panel.
+    int sideColumnWidth() const;
+    // A floating frame remembers its distances to the nearer edges of the picture view, and
+    // keeps them at every size of the window.
+    void anchorFloating(QWidget* floating);
+    void placeFloating(QWidget* floating);
+    // The tool bar's overflow button opens a menu of the commands that do not fit.
+    void installToolBarOverflow();
     bool mLayoutHooks = false;
+    int mStatsPanelWidth = 0;
     bool mFrameDragging = false;
     QFrame* mDraggedFrame = nullptr;
     int mFrameGrabX = 0;

@@ -158,33 +158,25 @@ void frmVesk::buildControls() {
     lstsearch->setPattern("*.jpg;*.png;*.bmp;*.gif;*.jpeg;*.tif");
 
     frameStats = Named(new QGroupBox(central), "frameStats");
-    frameStats->setGeometry(0, 25, 105, 505);
-    auto* orig = Label(frameStats, "lblOrigCaption", "Orig:");
-    orig->setGeometry(4, 8, 34, 18);
+    Label(frameStats, "lblOrigCaption", "Orig:");
     lblOriginalSize = Label(frameStats, "lblOriginalSize", "0");
-    lblOriginalSize->setGeometry(40, 8, 40, 18);
-    Label(frameStats, "lblOrigKb", "kb")->setGeometry(82, 8, 20, 18);
-    Label(frameStats, "lblNewCaption", "New:")->setGeometry(4, 28, 34, 18);
+    Label(frameStats, "lblOrigKb", "kb");
+    Label(frameStats, "lblNewCaption", "New:");
     lblOptimizedSize = Label(frameStats, "lblOptimizedSize", "0");
-    lblOptimizedSize->setGeometry(40, 28, 40, 18);
-    Label(frameStats, "lblNewKb", "kb")->setGeometry(82, 28, 20, 18);
+    Label(frameStats, "lblNewKb", "kb");
     TabStrip2 = Named(new QTabBar(frameStats), "TabStrip2");
     TabStrip2->addTab("Original");
     TabStrip2->setTabToolTip(0, "Original image time for download");
     TabStrip2->addTab("New");
     TabStrip2->setTabToolTip(1, "New optimized image download time");
-    TabStrip2->setGeometry(2, 50, 101, 24);
     frameOriginal = Named(new QGroupBox("Original Image", frameStats), "frameOriginal");
-    frameOriginal->setGeometry(2, 76, 101, 150);
     frameOptimized = Named(new QGroupBox("Optimized Picture", frameStats), "frameOptimized");
-    frameOptimized->setGeometry(2, 76, 101, 150);
     const auto timeRows = [](QGroupBox* frame, const QStringList& captions, std::array<VbLabel**, 5> targets,
                              const std::array<const char*, 5>& names, const QString& note) {
-        Label(frame, "", note)->setGeometry(4, 18, 90, 16);
+        Label(frame, "lblTimeNote", note);
         for (int i = 0; i < 5; ++i) {
-            Label(frame, "", captions[i])->setGeometry(4, 36 + i * 22, 68, 18);
+            Label(frame, "lblTimeCaption", captions[i]);
             *targets[i] = Label(frame, names[i], "0");
-            (*targets[i])->setGeometry(72, 36 + i * 22, 28, 18);
         }
     };
     timeRows(frameOriginal, {"Modem:", "Broadband:", "ADSL:", "ISDN:", "T1 line:"},
@@ -194,15 +186,13 @@ void frmVesk::buildControls() {
              {&lblModem, &lblBroadband, &lblADSL, &lblISDN, &lblT1},
              {"lblModem", "lblBroadband", "lblADSL", "lblISDN", "lblT1"}, "Time format: (seconds)");
     imgAutoAnalyzer = Box(frameStats, "imgAutoAnalyzer");
-    imgAutoAnalyzer->setGeometry(4, 236, 16, 16);
     btnAnalyze = Button(frameStats, "btnAnalyze", "Analyze", "Analyze the image download speed");
-    btnAnalyze->setGeometry(4, 258, 96, 26);
-    Image21 = Box(frameStats, "Image21");
-    Image21->setGeometry(4, 290, 16, 16);
+    // The image and label that also analyze would only repeat the button's caption under it.
+    Image21 = Box(frameStats, "Image21", false);
     Label72 = Label(frameStats, "Label72", "Analyze");
-    Label72->setGeometry(24, 290, 70, 16);
+    Label72->hide();
     imgskinStats = Box(frameStats, "imgskinStats");
-    imgskinStats->setGeometry(0, 320, 105, 20);
+    layoutStatsPanel();
     for (int i = 0; i < 4; ++i) {
         PictureBox* skin = Box(central, "imgSkins", false);
         skin->setProperty("Index", i);
@@ -274,6 +264,8 @@ void frmVesk::buildControls() {
     cboQuickSize->setSelectionMode(QAbstractItemView::SingleSelection);
     cboQuickSize->setToolTip("Right click to save as new Preset Size");
     cboQuickSize->setGeometry(400, 26, 420, 120);
+    // Each column as wide as its longest text, so no preset name is cut.
+    cboQuickSize->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     CandyButton2 = Button(FrmControls, "CandyButton2", "Undo", "Undo last change.");
     CandyButton2->setGeometry(830, 26, 70, 26);
 
@@ -316,17 +308,17 @@ void frmVesk::buildControls() {
     // They sit at the right end of the status bar, clear of the side panels.
     cbQuick->setFixedSize(100, 22);
     for (CandyButton* b : {btnFit, btnZoomOut, btnZoomQuick}) b->setFixedSize(b == btnFit ? 36 : 24, 22);
-    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick, btnFit,
-                                                      btnZoomOut, btnZoomQuick})
+    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick,
+                                                      btnFit, btnZoomOut, btnZoomQuick})
         sbrMain->addPermanentWidget(w);
 
-    // Filter & Effects Sidebar, wide enough for its longest caption ("Auto Correct").
+    // Filter & Effects Sidebar. The two quick filters apply at once and carry their tool tips
+    // as captions, so that they are told apart from the Sharpen and Soften filter windows.
     frmQuickEditor = Named(new QFrame(central), "frmQuickEditor");
     frmQuickEditor->setFrameShape(QFrame::StyledPanel);
-    frmQuickEditor->resize(89, 289);
     btnQBHide = Button(frmQuickEditor, "btnQBHide", "x");
-    btnSharpenQuick = Button(frmQuickEditor, "btnSharpenQuick", "Sharpen", "Quick Sharpen");
-    btnSoftenQuick = Button(frmQuickEditor, "btnSoftenQuick", "Soften", "Quick Soften");
+    btnSharpenQuick = Button(frmQuickEditor, "btnSharpenQuick", "Quick Sharpen", "Quick Sharpen");
+    btnSoftenQuick = Button(frmQuickEditor, "btnSoftenQuick", "Quick Soften", "Quick Soften");
     btnAutoCorrect = Button(frmQuickEditor, "btnAutoCorrect", "Auto Correct");
     btnImageEditor = Button(frmQuickEditor, "btnImageEditor", "Filters", "Open more filters...");
     btnContrast = Button(frmQuickEditor, "btnContrast", "Brighten", "Brighten the image");
@@ -336,15 +328,7 @@ void frmVesk::buildControls() {
     btnSoften = Button(frmQuickEditor, "btnSoften", "Soften", "Soften image");
     btnRotateLeft = Button(frmQuickEditor, "btnRotateLeft", "Left");
     btnRotateRight = Button(frmQuickEditor, "btnRotateRight", "Right");
-    btnQBHide->setGeometry(71, 1, 16, 16);
-    int y = 18;
-    for (CandyButton* b : {btnSharpenQuick, btnSoftenQuick, btnAutoCorrect, btnImageEditor, btnContrast,
-                           btnContras2, btnBrighten2, btnSharpen, btnSoften}) {
-        b->setGeometry(2, y, 85, 22);
-        y += 24;
-    }
-    btnRotateLeft->setGeometry(2, y, 42, 22);
-    btnRotateRight->setGeometry(45, y, 42, 22);
+    layoutSidebar(1);
 
     // Navigator Bar (201 x 25 pixels).
     frmimagesnext = Named(new QFrame(central), "frmimagesnext");
@@ -391,7 +375,7 @@ void frmVesk::buildMenus() {
     mnuNext = Item(mnuView, "mnuNext", "Next Image", QKeySequence("F11"));
     mnuPrevious = Item(mnuView, "mnuPrevious", "Previous Image", QKeySequence("F12"));
     mnuFit = Item(mnuView, "mnuFit", "Fit mode");
-    mnuFilterSidebar = Item(mnuView, "mnuFilterSidebar", "Filter & Effects Sidebar");
+    mnuFilterSidebar = Item(mnuView, "mnuFilterSidebar", "Filter && Effects Sidebar");
     mnuNavigator = Item(mnuView, "mnuNavigator", "Navigator Bar");
     for (QAction* a : {mnuFit, mnuFilterSidebar, mnuNavigator}) {
         a->setCheckable(true);

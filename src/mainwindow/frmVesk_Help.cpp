@@ -108,15 +108,15 @@ void frmVesk::connectHelpMenus() {
 }
 
 void frmVesk::btnHelp_Click() {
-    HTMHelp::ShowHelpTopic(1, "welcome.htm");
+    HTMHelp::ShowHelpTopic(1, "welcome.htm", this);
 }
 
 void frmVesk::mnuGettingStarted_Click() {
-    HTMHelp::ShowHelpTopic(1, "Getting Started.html");
+    HTMHelp::ShowHelpTopic(1, "Getting Started.html", this);
 }
 
 void frmVesk::mnuhelpshow_Click() {
-    HTMHelp::ShowHelpContents(1);
+    HTMHelp::ShowHelpContents(1, this);
 }
 
 void frmVesk::mnuAbout_Click() {

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -31,9 +34,11 @@ void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
 
-// Minimum outer size of the window.
-constexpr int kMinWidth = 346;
-constexpr int kMinHeight = 378;
+// The narrowest the quick-size list gets, and the widest (its design width).
+constexpr int kQuickListMin = 300;
+constexpr int kQuickListMax = 420;
+// The sidebar's gap to the picture view's edges.
+constexpr int kFloatingGap = 10;
 // The strip's offset under the tool bar, its height reserve and its width over a button's.
 constexpr int kStripTop = 25;
 constexpr int kStripHeightReserve = 35;
@@ -45,6 +50,8 @@ constexpr int kHScrollHeight = 15;
 constexpr int kProgressHeight = 8;
 // The design height of the statistics panel.
 constexpr int kStatsHeight = 505;
+// The design width of the statistics panel, the least the left column takes.
+constexpr int kStatsWidth = 105;
 // The button row's width at which Properties and Help, kept to its right end, clear the five
 // buttons at its left (Open, Save, Batch, Icon, Make It Fit); the tool bar's command buttons give
 // way to it, not the other way round.
@@ -104,6 +111,31 @@ void frmVesk::installLayoutHooks() {
     // The button row takes the tool bar's width and may shrink with the window.
     Frame3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Frame3->setMinimumWidth(0);
+    installToolBarOverflow();
+    // The navigator bar draws its outline only around a button it shows; empty, it would leave a
+    // bare frame over the picture.
+    const auto outlineNavigator = [this] {
+        const bool any = btnPrevious->isVisibleTo(frmimagesnext) || btnNext->isVisibleTo(frmimagesnext);
+        frmimagesnext->setFrameShape(any ? QFrame::StyledPanel : QFrame::NoFrame);
+    };
+    for (QWidget* b : std::initializer_list<QWidget*>{btnPrevious, btnNext})
+        onEvent(b, [outlineNavigator](QEvent* e) {
+            if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) outlineNavigator();
+            return false;
+        });
+    outlineNavigator();
+    // The smallest window still shows every control of the controls frame whole beside the left
+    // column, and a picture view that holds the sidebar in two columns.
+    {
+        const int controlsW = cboQuickSize->x() + kQuickListMin + 10 + CandyButton2->width() + 10;
+        layoutSidebar(2);
+        const int viewH = frmQuickEditor->height() + 2 * kFloatingGap;
+        layoutSidebar(1);
+        const int minW = sideColumnWidth() + controlsW;
+        const int minH = menuBar()->sizeHint().height() + tbrMain->sizeHint().height() +
+                         FrmControls->height() + viewH + kProgressHeight + sbrMain->sizeHint().height();
+        setMinimumSize(minW, minH);
+    }
     // A checkable menu item ticks itself before its handler runs; the handlers set the marks
     // themselves, so the item's own toggle is taken back first.
     const auto toggleItem = [this](QAction* item, void (frmVesk::*handler)()) {
@@ -169,23 +201,19 @@ void frmVesk::Form_Resize() {
         const int scrollExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VScroll1);
 
         if (!isMinimized()) {
-            const QSize outer = frameGeometry().size();
-            if (outer.width() < kMinWidth) {
-                resize(width() + kMinWidth - outer.width(), height());
-            } else if (outer.height() < kMinHeight) {
-                resize(width(), height() + kMinHeight - outer.height());
+            if (width() < minimumWidth() || height() < minimumHeight()) {
+                resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
             } else {
-                // The strip's frame, the tab strip over it and the strip's scroll bar.
-                const int buttonW = optThumb[0]->width();
-                picFrame->setGeometry(0, kStripTop, buttonW + kStripExtraWidth,
-                                      std::max(0, ch - kStripHeightReserve));
+                // The strip's frame, the tab strip over it and the strip's scroll bar, as wide as
+                // the left column.
+                const int sideW = sideColumnWidth();
+                picFrame->setGeometry(0, kStripTop, sideW, std::max(0, ch - kStripHeightReserve));
                 DoEvents();
-                TabStrip1->setGeometry(0, 0, picFrame->width(), TabStrip1->sizeHint().height());
+                TabStrip1->setGeometry(0, 0, sideW, TabStrip1->sizeHint().height());
                 vsbSlide->setGeometry(picFrame->width() - vsbSlide->width(), 0, vsbSlide->width(),
                                       picFrame->height());
                 // The statistics panel keeps its place and shrinks with a low window.
-                frameStats->resize(frameStats->width(),
-                                   std::max(0, std::min(kStatsHeight, ch - frameStats->y() - 10)));
+                frameStats->resize(sideW, std::max(0, std::min(kStatsHeight, ch - frameStats->y() - 10)));
                 DoEvents();
                 // VScroll1 runs from under the controls frame down to HScroll1.
                 const int vTop = FrmControls->height();
@@ -199,6 +227,12 @@ void frmVesk::Form_Resize() {
                 const int left = frameStats->x() + frameStats->width();
                 FrmControls->setGeometry(left, 0, std::max(0, cw - frameStats->width()),
                                          FrmControls->height());
+                // The quick-size list gives up width down to its least, the Undo button beside it.
+                const int listW =
+                    std::clamp(FrmControls->width() - cboQuickSize->x() - CandyButton2->width() - 20,
+                               kQuickListMin, kQuickListMax);
+                cboQuickSize->resize(listW, cboQuickSize->height());
+                CandyButton2->move(cboQuickSize->x() + listW + 10, CandyButton2->y());
                 DoEvents();
                 // The preview panel reaches down to the status bar.
                 picSize->setGeometry(frameStats->width(), 4, std::max(0, cw - frameStats->width() - 20),
@@ -232,18 +266,193 @@ void frmVesk::Form_Resize() {
         btnProperties->move(
             TwipsToPixels(rowWidth * 15.0 - btnProperties->width() * 15.0 - btnHelp->width() * 15.0 - 800),
             btnProperties->y());
-        // A floating bar never ends up outside the shrunken window.
-        keepInside(frmQuickEditor);
-        keepInside(frmimagesnext);
+        // The floating bars keep their places at the picture view's edges; the sidebar takes a
+        // second column where the view is too low for one.
+        layoutSidebar(Canvas->height() >= sidebarHeight(1) + 2 * kFloatingGap ? 1 : 2);
+        placeFloating(frmQuickEditor);
+        placeFloating(frmimagesnext);
     } while (mResizeAgain && ++rounds < 3);
     mInFormResize = false;
 }
 
+// A floating bar stays on the picture view; one larger than the view keeps to its top left.
+// Qt's own overflow of a tool bar unfolds a second row over the window's controls; here its
+// button drops down a menu of the commands that do not fit instead.
+void frmVesk::installToolBarOverflow() {
+    auto* extension = tbrMain->findChild<QToolButton*>("qt_toolbar_ext_button");
+    if (!extension) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName("tbrMainOverflow");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (QAction* a : tbrMain->actions()) {
+            QWidget* shown = tbrMain->widgetForAction(a);
+            if (a->isVisible() && shown && shown != Frame3 && !shown->isVisible()) menu->addAction(a);
+        }
+    });
+    // The tool bar rewires its button on every layout, so its presses are taken before it sees them.
+    onEvent(extension, [extension, menu](QEvent* e) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+                    menu->popup(extension->mapToGlobal(QPoint(0, extension->height())));
+                return true;
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                return true;
+            default:
+                return false;
+        }
+    });
+}
+
 void frmVesk::keepInside(QWidget* floating) {
-    QWidget* client = centralWidget();
-    const int x = std::max(0, std::min(floating->x(), client->width() - floating->width()));
-    const int y = std::max(0, std::min(floating->y(), client->height() - floating->height()));
+    const QRect view = Canvas->geometry();
+    const int x = std::max(view.left(), std::min(floating->x(), view.right() + 1 - floating->width()));
+    const int y = std::max(view.top(), std::min(floating->y(), view.bottom() + 1 - floating->height()));
     if (x != floating->x() || y != floating->y()) floating->move(x, y);
+}
+
+// Each bar keeps its distance to the nearer vertical and the nearer horizontal edge of the view.
+void frmVesk::anchorFloating(QWidget* floating) {
+    const QRect view = Canvas->geometry();
+    const QRect r = floating->geometry();
+    const bool right = r.center().x() > view.center().x();
+    const bool bottom = r.center().y() > view.center().y();
+    floating->setProperty("anchorRight", right);
+    floating->setProperty("anchorBottom", bottom);
+    floating->setProperty("anchorGapX", right ? view.right() - r.right() : r.left() - view.left());
+    floating->setProperty("anchorGapY", bottom ? view.bottom() - r.bottom() : r.top() - view.top());
+}
+
+void frmVesk::placeFloating(QWidget* floating) {
+    const QVariant gapX = floating->property("anchorGapX");
+    if (gapX.isValid()) {
+        const QRect view = Canvas->geometry();
+        const int gapY = floating->property("anchorGapY").toInt();
+        const int x = floating->property("anchorRight").toBool()
+                          ? view.right() + 1 - gapX.toInt() - floating->width()
+                          : view.left() + gapX.toInt();
+        const int y = floating->property("anchorBottom").toBool()
+                          ? view.bottom() + 1 - gapY - floating->height()
+                          : view.top() + gapY;
+        floating->move(x, y);
+    }
+    keepInside(floating);
+}
+
+int frmVesk::sideColumnWidth() const {
+    const int stripW = optThumb[0]->width() + kStripExtraWidth;
+    return std::max({stripW, kStatsWidth, mStatsPanelWidth, TabStrip1->sizeHint().width()});
+}
+
+void frmVesk::layoutStatsPanel() {
+    const QFontMetrics fm(frameStats->font());
+    const auto textW = [&fm](const QString& text) { return fm.horizontalAdvance(text) + 6; };
+    const int rowH = fm.height() + 4;
+    // Sizes are whole kilobytes; times are seconds with up to two decimals.
+    const int valueW = textW("99999.99");
+    int captionW = 0, noteW = 0, titleW = 0;
+    for (QGroupBox* frame : {frameOriginal, frameOptimized}) {
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeCaption"))
+            captionW = std::max(captionW, textW(l->text()));
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote"))
+            noteW = std::max(noteW, textW(l->text()));
+        titleW = std::max(titleW, QFontMetrics(frame->font()).horizontalAdvance(frame->title()) + 24);
+    }
+    const int frameW = std::max({captionW + valueW + 8, noteW + 8, titleW});
+    const QStringList sizeCaptions = {"lblOrigCaption", "lblNewCaption"};
+    int sizeCaptionW = 0;
+    for (const QString& name : sizeCaptions)
+        if (auto* l = frameStats->findChild<QLabel*>(name))
+            sizeCaptionW = std::max(sizeCaptionW, textW(l->text()));
+    const int kbW = textW("kb");
+    const int panelW =
+        std::max({frameW + 4, TabStrip2->sizeHint().width() + 4, sizeCaptionW + valueW + kbW + 8,
+                  btnAnalyze->fontMetrics().horizontalAdvance(btnAnalyze->Caption()) + 24});
+
+    // The two sizes, each with its caption and unit.
+    int y = 8;
+    const struct {
+        const char* caption;
+        QLabel* value;
+        const char* unit;
+    } sizes[] = {{"lblOrigCaption", lblOriginalSize, "lblOrigKb"},
+                 {"lblNewCaption", lblOptimizedSize, "lblNewKb"}};
+    for (const auto& row : sizes) {
+        if (auto* l = frameStats->findChild<QLabel*>(row.caption)) l->setGeometry(4, y, sizeCaptionW, rowH);
+        row.value->setGeometry(4 + sizeCaptionW, y, valueW, rowH);
+        if (auto* l = frameStats->findChild<QLabel*>(row.unit))
+            l->setGeometry(6 + sizeCaptionW + valueW, y, kbW, rowH);
+        y += rowH + 2;
+    }
+    y += 2;
+    TabStrip2->setGeometry(2, y, panelW - 4, TabStrip2->sizeHint().height());
+    y += TabStrip2->height() + 2;
+    // Each time panel: its note under the title, then a caption and a value a row.
+    const int titleH = QFontMetrics(frameOriginal->font()).height() + 4;
+    const int frameH = titleH + rowH * 6 + 10;
+    for (QGroupBox* frame : {frameOriginal, frameOptimized}) {
+        frame->setGeometry(2, y, panelW - 4, frameH);
+        int row = titleH;
+        for (QLabel* l : frame->findChildren<QLabel*>("lblTimeNote"))
+            l->setGeometry(4, row, frameW - 8, rowH);
+        row += rowH;
+        const QList<QLabel*> captions = frame->findChildren<QLabel*>("lblTimeCaption");
+        const QList<VbLabel*> values =
+            frame == frameOriginal
+                ? QList<VbLabel*>{lblOrigModem, lblOrigBroadband, lblOrigADSL, lblOrigISDN, lblOrigT1}
+                : QList<VbLabel*>{lblModem, lblBroadband, lblADSL, lblISDN, lblT1};
+        for (int i = 0; i < int(values.size()); ++i) {
+            if (i < int(captions.size())) captions[i]->setGeometry(4, row, captionW, rowH);
+            values[i]->setGeometry(4 + captionW, row, valueW, rowH);
+            row += rowH + 2;
+        }
+    }
+    y += frameH + 8;
+    imgAutoAnalyzer->setGeometry(4, y, 16, 16);
+    y += 22;
+    btnAnalyze->setGeometry(4, y, panelW - 8, 26);
+    y += 32;
+    Image21->setGeometry(4, y, 16, 16);
+    Label72->setGeometry(24, y, panelW - 28, rowH);
+    imgskinStats->setGeometry(0, y + rowH + 4, panelW, 20);
+    mStatsPanelWidth = panelW;
+    frameStats->setGeometry(0, kStripTop, panelW, kStatsHeight);
+}
+
+int frmVesk::sidebarHeight(int columns) const {
+    const int items = 10;
+    const int rows = (items + columns - 1) / columns;
+    return 18 + rows * 24 + 4;
+}
+
+void frmVesk::layoutSidebar(int columns) {
+    const std::initializer_list<CandyButton*> buttons = {btnSharpenQuick, btnSoftenQuick, btnAutoCorrect,
+                                                         btnImageEditor,  btnContrast,    btnContras2,
+                                                         btnBrighten2,    btnSharpen,     btnSoften};
+    int buttonW = 85;
+    for (CandyButton* b : buttons)
+        buttonW = std::max(buttonW, b->fontMetrics().horizontalAdvance(b->Caption()) + 14);
+    const int rows = (int(buttons.size()) + 1 + columns - 1) / columns;
+    int i = 0;
+    for (CandyButton* b : buttons) {
+        b->setGeometry(2 + (i / rows) * (buttonW + 2), 18 + (i % rows) * 24, buttonW, 22);
+        ++i;
+    }
+    const int x = 2 + (i / rows) * (buttonW + 2), y = 18 + (i % rows) * 24;
+    const int half = (buttonW - 1) / 2;
+    btnRotateLeft->setGeometry(x, y, half, 22);
+    btnRotateRight->setGeometry(x + buttonW - half, y, half, 22);
+    const QSize size(4 + columns * (buttonW + 2) - 2, sidebarHeight(columns));
+    if (frmQuickEditor->size() != size) {
+        // A wider sidebar grows to the left when it keeps to the view's right edge.
+        const bool right = frmQuickEditor->property("anchorRight").toBool();
+        const int oldRight = frmQuickEditor->x() + frmQuickEditor->width();
+        frmQuickEditor->resize(size);
+        if (right) frmQuickEditor->move(oldRight - size.width(), frmQuickEditor->y());
+    }
+    btnQBHide->setGeometry(frmQuickEditor->width() - 18, 1, 16, 16);
 }
 
 void frmVesk::LayoutAfterStartup() {
@@ -257,6 +466,8 @@ void frmVesk::LayoutAfterStartup() {
     if (mnuFilterSidebar->isChecked()) frmQuickEditor->show();
     keepInside(frmQuickEditor);
     keepInside(frmimagesnext);
+    anchorFloating(frmQuickEditor);
+    anchorFloating(frmimagesnext);
     frmQuickEditor->raise();
     frmimagesnext->raise();
 }
@@ -347,6 +558,8 @@ void frmVesk::frmQuickEditor_MouseMove(int Button, int Shift, int X, int Y) {
 
 void frmVesk::frmimagesnext_MouseUp(int Button, int Shift, int X, int Y) {
     (void)Button, (void)Shift, (void)X, (void)Y;
+    // Where the user leaves a bar is the place it keeps from now on.
+    if (mFrameDragging && mDraggedFrame) anchorFloating(mDraggedFrame);
     mFrameDragging = false;
     mDraggedFrame = nullptr;
     unsetCursor();

@@ -130,8 +130,11 @@ void MakeItFitWindow::BuildFields(QWidget* buttons) {
     qualityGrid->addWidget(radHW, 2, 0, 1, 2);
 
     auto* layout = new QVBoxLayout(this);
-    // Room for the frame's title and close button above the fields.
-    layout->setContentsMargins(10, 36, 10, 10);
+    // A window without a frame keeps room for its own title and close button above the fields.
+    const bool ownTitle = windowFlags() & Qt::FramelessWindowHint;
+    layout->setContentsMargins(10, ownTitle ? 36 : 10, 10, 10);
+    // The window is never smaller than its fields and buttons need.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(sizeGroup);
     layout->addWidget(scaleGroup);
     layout->addWidget(maxGroup);
@@ -149,7 +152,9 @@ void MakeItFitWindow::FillLists(const QString& qualityText) {
     cboQuality->clear();
     if (host) {
         cboQuality->addItems(host->WizardQualityItems());
-        cboScale->addItems(host->ScaleItems());
+        // The host's units start with Inches as well; each unit is listed once.
+        for (const QString& unit : host->ScaleItems())
+            if (cboScale->findText(unit) < 0) cboScale->addItem(unit);
     }
     cboQuality->setEditText(qualityText);
 }

@@ -53,7 +53,9 @@ frmICO& frmICO::instance() {
     return *gInstance;
 }
 
-frmICO::frmICO() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+// The window manager's frame shows the title and moves the window; dragging the background
+// moves it as well.
+frmICO::frmICO() : QDialog(nullptr, Qt::Dialog) {
     setObjectName("frmICO");
     setWindowTitle("ICON Creator");
     setModal(true);
@@ -63,6 +65,7 @@ frmICO::frmICO() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     QFont big = title->font();
     big.setBold(true);
     title->setFont(big);
+    title->hide();
 
     Option1 = new QRadioButton("16x16", this);
     Option1->setObjectName("Option1");
@@ -109,6 +112,7 @@ frmICO::frmICO() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     btnCancel->setCaption("Cancel");
     btnSave->setFixedSize(80, 26);
     btnCancel->setFixedSize(80, 26);
+    btnCancel->setCancel(true);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(title, 0, 0, 1, 4);
@@ -256,6 +260,6 @@ void frmICO::reject() {
 }
 
 void frmICO::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) GlobalFunctions::DragWindow(this);
+    if (e->button() == Qt::LeftButton) GlobalFunctions::DragWindow(this, Qt::LeftButton, e->globalPosition().toPoint());
     QDialog::mousePressEvent(e);
 }

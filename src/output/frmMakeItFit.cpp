@@ -47,13 +47,17 @@ frmMakeItFit::frmMakeItFit() : MakeItFitWindow(BorderToolWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
+    // The window manager's frame carries the title and the close box, so the window's own title
+    // picture and label stay hidden rather than repeat them.
+    setWindowTitle("Make It Fit");
     Image2d = new QLabel(this);
     Image2d->setObjectName("Image2d");
     Image2d->setFixedSize(16, 16);
     Image2d->move(8, 8);
+    Image2d->hide();
     Label9 = AddTitle("Make It Fit", "Label9", true);
     Label9->move(30, 8);
-    AddCloseButton();
+    Label9->hide();
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->hide();
@@ -71,7 +75,16 @@ frmMakeItFit::frmMakeItFit() : MakeItFitWindow(BorderToolWindow) {
         b->setFixedSize(90, 26);
         row->addWidget(b);
     }
+    btnCancel2->setCancel(true);
     BuildFields(buttons);
+    // Tab walks the fields from the top down, then the buttons from left to right.
+    QWidget* previous = txtFileSize;
+    for (QWidget* next : std::initializer_list<QWidget*>{cboFileSize, cboScale, txtWidth, txtHeight,
+                                                         txtWidthMin, txtHeightMin, cboQuality, radQuality,
+                                                         radHW, btnHelp, btnMakeFit, btnCancel2}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     connect(btnMakeFit, &CandyButton::Click, this, [this] { btnMakeFit_Click(); });
     connect(btnCancel2, &CandyButton::Click, this, [this] { btnCancel2_Click(); });
@@ -135,5 +148,5 @@ void frmMakeItFit::btnCancel2_Click() {
 }
 
 void frmMakeItFit::btnHelp_Click() {
-    HTMHelp::ShowHelpTopic(1, "Make it Fit.htm");
+    HTMHelp::ShowHelpTopic(1, "Make it Fit.htm", this);
 }

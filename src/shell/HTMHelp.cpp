@@ -2,6 +2,7 @@
 
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
+#include "shell/OpenUrl.h"
 
 namespace {
 
@@ -9,6 +10,15 @@ namespace {
 // is not a page of the help.
 bool isPageName(const QString& page) {
     return !page.isEmpty() && !page.contains('/') && !page.contains('\\') && page != "." && page != "..";
+}
+
+// The pages are shown by the browser, so help without one says so as the web links do.
+void openPage(const QString& path, QWidget* owner) {
+    if (!weblaunch::FindBrowser()) {
+        weblaunch::ReportBrowserNotFound(owner);
+        return;
+    }
+    if (!desktop::OpenFile(path)) weblaunch::ReportUrlFailed(owner);
 }
 
 }  // namespace
@@ -21,16 +31,16 @@ QString GetHelpFile(int16_t n) {
 }
 
 // As with the help viewer, a missing page is left to the browser to report.
-void ShowHelpContents(int16_t n) {
+void ShowHelpContents(int16_t n, QWidget* owner) {
     const QString folder = GetHelpFile(n);
     if (folder.isEmpty()) return;
-    desktop::OpenFile(folder + "index.html");
+    openPage(folder + "index.html", owner);
 }
 
-void ShowHelpTopic(int16_t n, const QString& page) {
+void ShowHelpTopic(int16_t n, const QString& page, QWidget* owner) {
     const QString folder = GetHelpFile(n);
     if (folder.isEmpty() || !isPageName(page)) return;
-    desktop::OpenFile(folder + page);
+    openPage(folder + page, owner);
 }
 
 }  // namespace HTMHelp

@@ -16,13 +16,18 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/DialogPlacement.h"
 #include "shell/MainWindowServices.h"
+#include "shell/basThumbs.h"
 #include "shell/frmCheck.h"
 #include "shell/frmWelcome.h"
 
 namespace basThumbs {
 
 namespace {
+
+// Pixels to the inch at 15 twips to the pixel.
+constexpr int kDefaultPixelsPerInch = 96;
 
 bool gEndRequested = false;
 
@@ -106,6 +111,7 @@ QString VersionText(const ProgramVersionParts& v) {
 
 bool Main() {
     gEndRequested = false;
+    dialogplacement::Install();
 
     // Undo table: rows 1 to 25 lose their step names and sizes; columns 3 and 9 stay.
     for (int row = 1; row <= 25; ++row) {
@@ -136,20 +142,26 @@ bool Main() {
         window = mainwindow_services::Get();
         if (window) window->show();
     });
+    // The default new size is 6 x 4 inches; in a stored unit other than inches, those inches
+    // are shown in that unit, not the bare numbers 6 and 4.
+    const QString scale =
+        QString::fromStdString(settings::GetSetting(settings::kAppName, "Options", "Scale", "Inches"));
+    const auto storedSize = [&scale](const char* key, int inches) {
+        const std::string stored = settings::GetSetting(settings::kAppName, "Options", key, "");
+        if (!stored.empty()) return QString::fromStdString(stored);
+        const QString inUnit = scale.compare("Inches", Qt::CaseInsensitive) == 0
+                                   ? QString()
+                                   : PixelsToUnit(inches * kDefaultPixelsPerInch, scale);
+        return inUnit.isEmpty() ? QString::number(inches) : inUnit;
+    };
     ignoringErrors([&] {
-        if (window)
-            window->setScaleText(QString::fromStdString(
-                settings::GetSetting(settings::kAppName, "Options", "Scale", "Inches")));
+        if (window) window->setScaleText(scale);
     });
     ignoringErrors([&] {
-        if (window)
-            window->setNewHeightText(
-                QString::fromStdString(settings::GetSetting(settings::kAppName, "Options", "Height", "4")));
+        if (window) window->setNewHeightText(storedSize("Height", 4));
     });
     ignoringErrors([&] {
-        if (window)
-            window->setNewWidthText(
-                QString::fromStdString(settings::GetSetting(settings::kAppName, "Options", "Width", "6")));
+        if (window) window->setNewWidthText(storedSize("Width", 6));
     });
 
     ignoringErrors([&] {

@@ -45,7 +45,9 @@ frmAbout* frmAbout::IfLoaded() {
     return gAbout;
 }
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+// The window manager's frame shows the title and the close box; the window's own close image
+// and the second "OK" beside the arrow would only repeat them and stay hidden.
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog) {
     setObjectName("frmAbout");
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -81,6 +83,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     imgClose->setText(QStringLiteral("\u00d7"));
     imgClose->setToolTip("Close");
     imgClose->setAutoRaise(true);
+    imgClose->hide();
+    imgApply->hide();
+    lblApply->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 24, 16, 12);
@@ -127,7 +132,7 @@ void frmAbout::resizeEvent(QResizeEvent* event) {
 }
 
 void frmAbout::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) GlobalFunctions::DragWindow(this);
+    if (event->button() == Qt::LeftButton) GlobalFunctions::DragWindow(this, Qt::LeftButton, event->globalPosition().toPoint());
     QDialog::mousePressEvent(event);
 }
 

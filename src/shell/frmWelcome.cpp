@@ -103,6 +103,11 @@ void frmWelcome::SetWelcome() {
     if (!chkShowWelcome->isChecked()) settings::SaveSetting(settings::kAppName, "Welcome", "Show", "0");
 }
 
+void frmWelcome::done(int result) {
+    SetWelcome();
+    QDialog::done(result);
+}
+
 void frmWelcome::closeWindow() {
     done(QDialog::Accepted);
     hide();
@@ -123,14 +128,14 @@ void frmWelcome::btnLastEdited_Click() {
 
 void frmWelcome::btnStart_Click() {
     gWelcomeChoice = 3;
-    HTMHelp::ShowHelpTopic(1, "GettingStarted.html");
+    HTMHelp::ShowHelpTopic(1, "GettingStarted.html", this);
     SetWelcome();
     closeWindow();
 }
 
 void frmWelcome::btnTutorials_Click() {
     gWelcomeChoice = 4;
-    HTMHelp::ShowHelpTopic(1, "Tutorial Resizing Pictures.htm");
+    HTMHelp::ShowHelpTopic(1, "Tutorial Resizing Pictures.htm", this);
     SetWelcome();
     closeWindow();
 }

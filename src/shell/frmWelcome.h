@@ -2,7 +2,7 @@
 // The start screen: open a picture, reopen the last one, start a batch resize, read the
 // getting-started or tutorial help pages, or visit the product's web site. The choice goes
 // back to start-up through gWelcomeChoice; unticking "Show This Welcome Screen at Startup"
-// is stored when a choice closes the window.
+// is stored however the window closes (a choice, Close, the close box, Esc).
 #include <QDialog>
 
 class QCheckBox;
@@ -25,6 +25,9 @@ public:
     void btnWeb_Click();
     void btnClose_Click();
     void Image2_Click();
+
+    // Every way of closing the window ends here, so the tick is stored on each.
+    void done(int result) override;
 
     QPushButton* btnOpen = nullptr;
     QPushButton* btnLastEdited = nullptr;

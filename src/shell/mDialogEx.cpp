@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <vector>
 
 #include "platform/PictureCodec.h"
@@ -21,6 +23,7 @@
 #include "shell/FileDialogQuestions.h"
 #include "shell/MainWindowServices.h"
 #include "shell/PreviewCanvas.h"
+#include "shell/basInitEntry.h"
 #include "shell/fDialogEx.h"
 
 namespace mDialogEx {
@@ -246,17 +249,26 @@ void LoadPreview(fDialogEx& panel, const QString& path) {
     panel.lblWait->hide();
 }
 
+QString StartFolder() {
+    const QString last = QString::fromStdString(basInitEntry::ReadIniEntry("Main", "Last Path", ""));
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
 QString ShowFileDialog(const QString& FileName, const QString& Filter, int& FilterIndex, const QString& Title,
                        bool OpenMode, fDialogEx* Panel) {
     if (!FileName.isEmpty() && FilterIndex == 0) FilterIndex = FilterIndexFor(FileName, Filter);
 
     MainWindowServices* main = mainwindow_services::Get();
     ExtendedFileDialog dialog(main ? main->window() : nullptr, Title, OpenMode, ParseFilter(Filter), Panel);
-    if (!FileName.isEmpty()) {
-        const QFileInfo initial(FileName);
-        if (initial.isAbsolute() || FileName.contains('/')) dialog.setDirectory(initial.absolutePath());
-        dialog.selectFile(initial.fileName());
-    }
+    const QFileInfo initial(FileName);
+    if (!FileName.isEmpty() && (initial.isAbsolute() || FileName.contains('/')))
+        dialog.setDirectory(initial.absolutePath());
+    else
+        dialog.setDirectory(StartFolder());
+    if (!FileName.isEmpty()) dialog.selectFile(initial.fileName());
     dialog.SelectEntry(FilterIndex);
     dialog.AttachPanel();
     dialog.Connect();

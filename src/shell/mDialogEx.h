@@ -21,6 +21,11 @@ namespace mDialogEx {
 QString ShowFileDialog(const QString& FileName, const QString& Filter, int& FilterIndex, const QString& Title,
                        bool OpenMode, fDialogEx* Panel);
 
+// Where a dialog without a file of its own starts: the folder remembered as "Main"/"Last Path",
+// else the user's Pictures folder, else the home folder; never the folder the program was
+// started from.
+QString StartFolder();
+
 // The 1-based index of the entry whose pattern field is exactly "*." + the extension taken
 // from the last four characters of `fileName`; past the last entry when none matches.
 int FilterIndexFor(const QString& fileName, const QString& filter);

@@ -2,7 +2,7 @@
 // manager), as a user sees them.
 //   lumarind_screenshots shots <folder>  saves one PNG of the screen per window and size
 //   lumarind_screenshots smoke           checks stacking, placement and moves; prints one line
-//                                        per check: PASS, FAIL or KNOWN (a known fault)
+//                                        per check: PASS or FAIL
 // Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "controls/ucCanvas.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
@@ -207,6 +208,12 @@ void Smoke(frmVesk* window, const QString& picture) {
                        .arg(fitAt)
                        .arg(mainAt)
                        .arg(stack.size()));
+        const QPoint offCentre = fit->frameGeometry().center() - window->frameGeometry().center();
+        if (offCentre.manhattanLength() <= 40)
+            Report("PASS", "Make It Fit centred on the main window");
+        else
+            Report("FAIL", "Make It Fit centred on the main window",
+                   QString("its centre is %1,%2 off").arg(offCentre.x()).arg(offCentre.y()));
         const QRect screen = fit->screen()->geometry();
         if (screen.contains(fit->frameGeometry()))
             Report("PASS", "Make It Fit inside the screen");
@@ -237,7 +244,7 @@ void Smoke(frmVesk* window, const QString& picture) {
             if (after == before)
                 Report("PASS", "Make It Fit stays put after a click");
             else
-                Report("KNOWN", "Make It Fit stays put after a click",
+                Report("FAIL", "Make It Fit stays put after a click",
                        QString("Make It Fit follows the pointer after one click on its background "
                                "(moved from %1,%2 to %3,%4 with the button up)")
                            .arg(before.x())
@@ -273,6 +280,23 @@ void Smoke(frmVesk* window, const QString& picture) {
         Report("PASS", "the Save dialog opens", seen);
     else
         Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
+
+    // Maximised by the window manager, the sidebar keeps to the picture view's right edge.
+    window->showMaximized();
+    Wait(1200);
+    const QRect view = window->Canvas->geometry(), side = window->frmQuickEditor->geometry();
+    if (view.contains(side) && view.right() - side.right() < 40 &&
+        !side.intersects(window->FrmControls->geometry()))
+        Report("PASS", "the sidebar keeps its place when maximised");
+    else
+        Report("FAIL", "the sidebar keeps its place when maximised",
+               QString("sidebar at %1,%2 in a view %3,%4 %5x%6")
+                   .arg(side.x())
+                   .arg(side.y())
+                   .arg(view.x())
+                   .arg(view.y())
+                   .arg(view.width())
+                   .arg(view.height()));
 }
 
 }  // namespace

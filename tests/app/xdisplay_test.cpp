@@ -87,8 +87,9 @@ private:
 }  // namespace
 
 // The program's windows as a window manager places, stacks and moves them: the main window
-// appears, Make It Fit opens in front of it and inside the screen, a click on its background
-// does not leave it following the pointer, the Save dialog opens, and the program ends cleanly.
+// appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
+// background does not leave it following the pointer, the Save dialog opens, the sidebar keeps
+// its place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -120,19 +121,15 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(driver.exitCode(), 0) << err;
 
-    QStringList known;
-    for (const char* check :
-         {"main window appears", "Make It Fit in front of the main window", "Make It Fit inside the screen",
-          "Make It Fit stays put after a click", "the Save dialog opens", "the program closes cleanly"}) {
+    for (const char* check : {"main window appears", "Make It Fit in front of the main window",
+                              "Make It Fit centred on the main window", "Make It Fit inside the screen",
+                              "Make It Fit stays put after a click", "the Save dialog opens",
+                              "the sidebar keeps its place when maximised", "the program closes cleanly"}) {
         QString line;
         for (const QString& l : out.split('\n'))
             if (l.section(' ', 1).section(':', 0, 0) == check) line = l;
-        if (line.startsWith("KNOWN"))
-            known << line.section(' ', 1);
-        else
-            EXPECT_TRUE(line.startsWith("PASS"))
-                << check << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
-                << err;
+        EXPECT_TRUE(line.startsWith("PASS"))
+            << check << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
+            << err;
     }
-    if (!known.isEmpty()) GTEST_SKIP() << "known fault: " << known.join("; ").toStdString();
 }

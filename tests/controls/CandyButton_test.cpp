@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "ControlsTestUtil.h"
 #include "controls/VbColor.h"
@@ -246,25 +247,65 @@ TEST(CandyButtonInput, PressReleaseClickAndStates) {
     EXPECT_EQ(up.count(), 2);
 }
 
-TEST(CandyButtonInput, EnterKeyPressesWithoutClickingAndSpaceDoesNothing) {
-    Host h(0, 60, 24);
-    CandyButton* b = h.button;
-    Spy click(b, &CandyButton::Click);
-    Spy down(b, &CandyButton::MouseDown);
-    Spy up(b, &CandyButton::MouseUp);
-    QKeyEvent enterDown(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(b, &enterDown);
-    EXPECT_EQ(b->LastDrawState(), 1);
-    ASSERT_EQ(down.count(), 1);
-    EXPECT_EQ(std::get<0>(down.calls[0]), 1);
-    EXPECT_EQ(std::get<2>(down.calls[0]), 0.0f);
-    QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(b, &enterUp);
-    EXPECT_EQ(up.count(), 1);
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QApplication::sendEvent(b, &space);
-    EXPECT_EQ(down.count(), 1);
-    EXPECT_EQ(click.count(), 0);
+// Enter, Return and Space click the focused button like any push button of the desktop: pressed
+// while the key is down, one click when it comes up, none for the key's auto-repeat.
+TEST(CandyButtonInput, EnterReturnAndSpaceClickOnRelease) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        Host h(0, 60, 24);
+        CandyButton* b = h.button;
+        Spy click(b, &CandyButton::Click);
+        Spy down(b, &CandyButton::MouseDown);
+        QKeyEvent keyDown(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(b, &keyDown);
+        EXPECT_EQ(b->LastDrawState(), 1);
+        ASSERT_EQ(down.count(), 1);
+        EXPECT_EQ(std::get<0>(down.calls[0]), 1);
+        EXPECT_EQ(click.count(), 0);
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(b, &repeat);
+        EXPECT_EQ(down.count(), 1);
+        QKeyEvent keyUp(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(b, &keyUp);
+        EXPECT_EQ(click.count(), 1);
+        // A release without its press (the press went to another control) clicks nothing.
+        QApplication::sendEvent(b, &keyUp);
+        EXPECT_EQ(click.count(), 1);
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(b, &other);
+        EXPECT_EQ(down.count(), 1);
+    }
+}
+
+// Tab reaches the buttons, the focused one shows it, and Esc clicks the window's Cancel button.
+TEST(CandyButtonInput, TabFocusShowsAndEscClicksTheCancelButton) {
+    QWidget window;
+    window.resize(200, 60);
+    auto* ok = new CandyButton(&window, "ok");
+    auto* cancel = new CandyButton(&window, "cancel");
+    ok->setGeometry(4, 4, 80, 26);
+    cancel->setGeometry(90, 4, 80, 26);
+    cancel->setCancel(true);
+    EXPECT_TRUE(cancel->Cancel());
+    EXPECT_EQ(ok->focusPolicy(), Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ok->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage unfocused = cancel->grab().toImage();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(cancel->hasFocus());
+    EXPECT_NE(cancel->grab().toImage(), unfocused);
+
+    Spy okClick(ok, &CandyButton::Click);
+    Spy cancelClick(cancel, &CandyButton::Click);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Escape);
+    EXPECT_EQ(cancelClick.count(), 1);
+    EXPECT_EQ(okClick.count(), 0);
+    cancel->setCancel(false);
+    QTest::keyClick(ok, Qt::Key_Escape);
+    EXPECT_EQ(cancelClick.count(), 1);
 }
 
 TEST(CandyButtonInput, HoverStartsInsideTheEdgeAndNotWhileDraggingWithTheLeftButton) {

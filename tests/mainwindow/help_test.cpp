@@ -83,6 +83,16 @@ TEST_F(HelpTest, HelpCommandsOpenTheirPageOfTheHelpFolder) {
     EXPECT_EQ(window->btnHelp->toolTip(), "Get help on using Lumarind");
 }
 
+// Without a browser the help says so with the web links' message, over the main window.
+TEST_F(HelpTest, HelpWithoutABrowserSaysSoLikeTheWebLinks) {
+    browserFound = false;
+    emit window->btnHelp->Click();
+    window->mnuGettingStarted->trigger();
+    window->mnuhelpshow->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Boxes(), std::vector<QString>(3, "Browser Not Found|Could not find associated Browser"));
+}
+
 TEST_F(HelpTest, WebCommandsHandTheAddressToTheBrowser) {
     const QString product = QString::fromLatin1(kProductWebAddress);
     const QUrl contact(QUrl(product).resolved(

@@ -4,12 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
@@ -50,9 +54,11 @@ protected:
         for (QObject* o : client->children()) {
             auto* w = qobject_cast<QWidget*>(o);
             if (!w || !w->isVisibleTo(window) || w->isWindow()) continue;
-            // A floating bar taller than a low window is pinned to its top.
-            if (w->height() > area.height() && (w == window->frmQuickEditor || w == window->frmimagesnext)) {
-                EXPECT_EQ(w->y(), 0) << w->objectName().toStdString();
+            // The floating bars lie on the picture view, clear of the controls frame.
+            if (w == window->frmQuickEditor || w == window->frmimagesnext) {
+                EXPECT_TRUE(window->Canvas->geometry().contains(w->geometry()))
+                    << w->objectName().toStdString();
+                EXPECT_FALSE(w->geometry().intersects(window->FrmControls->geometry()));
                 continue;
             }
             EXPECT_TRUE(area.contains(w->geometry()))
@@ -63,26 +69,126 @@ protected:
         for (QWidget* bar : std::initializer_list<QWidget*>{window->tbrMain, window->sbrMain, client})
             EXPECT_TRUE(whole.contains(bar->geometry())) << bar->objectName().toStdString();
         EXPECT_TRUE(window->tbrMain->rect().contains(window->Frame3->geometry()));
+        // The tab strip over the left column stays clear of the controls frame beside it.
+        EXPECT_FALSE(window->TabStrip1->geometry().intersects(window->FrmControls->geometry()));
+    }
+
+    // Every caption and value of the statistics panel and the controls frame shows whole.
+    void ExpectTextsWhole() {
+        for (QWidget* area : std::initializer_list<QWidget*>{window->frameStats, window->FrmControls}) {
+            if (!area->isVisibleTo(window)) continue;
+            for (QLabel* l : area->findChildren<QLabel*>()) {
+                if (!l->isVisibleTo(window) || l->text().isEmpty()) continue;
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
+            }
+            for (CandyButton* b : area->findChildren<CandyButton*>()) {
+                if (b->isVisibleTo(window)) {
+                    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->Caption()), b->width() - 4)
+                        << b->objectName().toStdString();
+                }
+            }
+            for (QGroupBox* g : area->findChildren<QGroupBox*>()) {
+                if (g->isVisibleTo(window)) {
+                    EXPECT_LE(g->fontMetrics().horizontalAdvance(g->title()) + 16, g->width())
+                        << g->objectName().toStdString();
+                }
+            }
+        }
+        // A group's contents lie inside it, and the panels inside the statistics panel.
+        for (QWidget* inner : std::initializer_list<QWidget*>{window->frameOriginal, window->frameOptimized,
+                                                              window->TabStrip2, window->btnAnalyze}) {
+            EXPECT_TRUE(window->frameStats->rect().contains(inner->geometry()))
+                << inner->objectName().toStdString();
+        }
+        for (QGroupBox* g : {window->frameOriginal, window->frameOptimized})
+            for (QLabel* l : g->findChildren<QLabel*>()) EXPECT_TRUE(g->rect().contains(l->geometry()));
+        EXPECT_LE(window->TabStrip2->sizeHint().width(), window->TabStrip2->width());
     }
 };
 
 }  // namespace
 
 TEST_F(LayoutTest, WindowKeepsItsMinimumSize) {
+    const QSize minimum = window->minimumSize();
+    // The least size that still shows the controls frame whole beside the left column.
+    EXPECT_GE(minimum.width(), window->frameStats->width() + window->CandyButton2->x());
+    EXPECT_GE(minimum.height(), 378);
     ResizeTo(200, 500);
-    EXPECT_GE(window->frameGeometry().width(), 346);
+    EXPECT_GE(window->width(), minimum.width());
     ResizeTo(500, 200);
-    EXPECT_GE(window->frameGeometry().height(), 378);
-    EXPECT_GE(window->frameGeometry().width(), 346);
+    EXPECT_GE(window->height(), minimum.height());
+    EXPECT_GE(window->width(), minimum.width());
 }
 
-TEST_F(LayoutTest, EveryControlStaysInsideTheWindowSmallAndLarge) {
-    for (const QSize size : {QSize(346, 378), QSize(1600, 1200), QSize(700, 420)}) {
+TEST_F(LayoutTest, EveryControlStaysInsideTheWindowAndShowsWholeSmallAndLarge) {
+    for (const QSize size : {window->minimumSize(), QSize(1016, 625), QSize(1600, 1200), QSize(700, 420)}) {
         SCOPED_TRACE(size.width());
         ResizeTo(size.width(), size.height());
         for (int tab : {0, 1}) {
             window->TabStrip1->setCurrentIndex(tab);
             ExpectAllInside();
+            ExpectTextsWhole();
+        }
+        // The Undo button beside the quick-size list, both inside the controls frame.
+        EXPECT_TRUE(window->FrmControls->rect().contains(window->CandyButton2->geometry()));
+        EXPECT_LE(window->cboQuickSize->geometry().right(), window->CandyButton2->x());
+    }
+}
+
+// The sidebar and the navigator bar keep their distances to the picture view's edges, however
+// the window grows or shrinks; a drag gives them new places to keep.
+TEST_F(LayoutTest, FloatingBarsKeepTheirPlacesAtEverySize) {
+    ResizeTo(1016, 625);
+    window->LayoutAfterStartup();
+    QWidget* side = window->frmQuickEditor;
+    QWidget* bar = window->frmimagesnext;
+    const auto gaps = [this](QWidget* w) {
+        const QRect view = window->Canvas->geometry();
+        return QPoint(view.right() - w->geometry().right(), view.bottom() - w->geometry().bottom());
+    };
+    const int sideRight = gaps(side).x(), sideTop = side->y() - window->Canvas->y();
+    const int barBottom = gaps(bar).y();
+    for (const QSize size : {QSize(1600, 1200), window->minimumSize(), QSize(1200, 800)}) {
+        SCOPED_TRACE(size.width());
+        ResizeTo(size.width(), size.height());
+        EXPECT_EQ(gaps(side).x(), sideRight);
+        EXPECT_EQ(side->y() - window->Canvas->y(), sideTop);
+        EXPECT_EQ(gaps(bar).y(), barBottom);
+    }
+    // Left where the user drops it: near the view's left edge, it keeps that distance.
+    Press(side, {3, 3});
+    Move(side, {3 - (side->x() - window->Canvas->x()) + 30, 3});
+    Release(side, {3, 3});
+    EXPECT_EQ(side->x(), window->Canvas->x() + 30);
+    ResizeTo(1500, 900);
+    EXPECT_EQ(side->x(), window->Canvas->x() + 30);
+}
+
+// The tool bar's overflow drops down a menu of the commands that do not fit; it never unfolds a
+// second row over the controls under it.
+TEST_F(LayoutTest, ToolBarOverflowIsAMenu) {
+    ResizeTo(window->minimumWidth(), 700);
+    auto* extension = window->tbrMain->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(extension->isVisible());
+    ASSERT_NE(window->findChild<QMenu*>("tbrMainOverflow"), nullptr);
+    const int barHeight = window->tbrMain->height();
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) listed << a->text();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(extension, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->tbrMain->height(), barHeight);
+    EXPECT_TRUE(listed.contains("Icon Creator")) << listed.join(", ").toStdString();
+    for (QAction* a : window->tbrMain->actions()) {
+        QWidget* shown = window->tbrMain->widgetForAction(a);
+        if (shown && shown->isVisible()) {
+            EXPECT_FALSE(listed.contains(a->text())) << a->text().toStdString();
         }
     }
 }
@@ -92,14 +198,17 @@ TEST_F(LayoutTest, AreasArePlacedBesideEachOther) {
     QWidget* client = window->centralWidget();
     // The strip under the tab strip at the left; the controls frame and the picture view right of
     // the statistics panel; the progress bar along the bottom under the view.
-    EXPECT_EQ(window->picFrame->geometry(), QRect(0, 25, 80 + 45, client->height() - 35));
+    // The left column is as wide as the widest of the strip, the statistics panel and the tabs.
+    const int side = window->frameStats->width();
+    EXPECT_GE(side, 80 + 45);
+    EXPECT_EQ(window->picFrame->geometry(), QRect(0, 25, side, client->height() - 35));
     EXPECT_EQ(window->TabStrip1->x(), 0);
     EXPECT_EQ(window->TabStrip1->width(), window->picFrame->width());
     EXPECT_EQ(window->vsbSlide->x() + window->vsbSlide->width(), window->picFrame->width());
-    EXPECT_EQ(window->FrmControls->geometry().topLeft(), QPoint(105, 0));
-    EXPECT_EQ(window->FrmControls->width(), client->width() - 105);
-    EXPECT_EQ(window->Canvas->geometry().topLeft(), QPoint(105, window->FrmControls->height()));
-    EXPECT_EQ(window->Canvas->width(), client->width() - 105);
+    EXPECT_EQ(window->FrmControls->geometry().topLeft(), QPoint(side, 0));
+    EXPECT_EQ(window->FrmControls->width(), client->width() - side);
+    EXPECT_EQ(window->Canvas->geometry().topLeft(), QPoint(side, window->FrmControls->height()));
+    EXPECT_EQ(window->Canvas->width(), client->width() - side);
     EXPECT_EQ(window->Canvas2->geometry(), window->Canvas->geometry());
     EXPECT_EQ(window->Progress->y() + window->Progress->height(), client->height());
     EXPECT_LE(window->Canvas->geometry().bottom(), window->Progress->y());
@@ -186,12 +295,12 @@ TEST_F(LayoutTest, FloatingFramesFollowTheLeftButtonOnly) {
         EXPECT_EQ(bar->pos(), QPoint(340, 420));
     }
 
-    // The sidebar is dragged the same way and cannot leave the window.
+    // The sidebar is dragged the same way and cannot leave the picture view.
     QFrame* side = window->frmQuickEditor;
-    side->move(500, 100);
+    side->move(500, window->Canvas->y() + 20);
     Press(side, {3, 3});
     Move(side, {-2000, 3});
-    EXPECT_EQ(side->pos(), QPoint(0, 100));
+    EXPECT_EQ(side->pos(), QPoint(window->Canvas->x(), window->Canvas->y() + 20));
     Release(side, {3, 3});
 }
 
@@ -209,7 +318,7 @@ TEST_F(LayoutTest, ControlsFrameFollowsItsHandleUntilReleased) {
     EXPECT_EQ(window->FrmControls->pos(), start + QPoint(10, 20));
     // A resize puts it back under the tool bar.
     ResizeTo(900, 700);
-    EXPECT_EQ(window->FrmControls->pos(), QPoint(105, 0));
+    EXPECT_EQ(window->FrmControls->pos(), QPoint(window->frameStats->width(), 0));
 }
 
 TEST_F(LayoutTest, ClickOnTheBackgroundHidesThePreviewFrame) {

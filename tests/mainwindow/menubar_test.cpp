@@ -80,7 +80,7 @@ TEST_F(MenuBarTest, EveryItemAsDesigned) {
         {"mnuNext", "Next Image", "F11", true, true, false},
         {"mnuPrevious", "Previous Image", "F12", true, true, false},
         {"mnuFit", "Fit mode", "", true, true, true},
-        {"mnuFilterSidebar", "Filter & Effects Sidebar", "", true, true, true},
+        {"mnuFilterSidebar", "Filter && Effects Sidebar", "", true, true, true},
         {"mnuNavigator", "Navigator Bar", "", true, true, true},
         {"mnuProp", "Image &Properites...", "F5", true, true, false},
         {"mnuemailmain", "&Share images", "", true, true, false},

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/OpenUrl.h"
 #include "controls/CandyButton.h"
 #include "imaging/cDib.h"
 #include "imaging/mGDIpEx.h"
@@ -128,6 +129,7 @@ protected:
         auto& qs = QuestionService::instance();
         qs.clear();
         qs.setScripted(true);
+        weblaunch::SetBrowserFinderForTests([] { return true; });
         desktop::SetOpenerForTests([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -138,6 +140,7 @@ protected:
         delete frmMakeItFit2::IfLoaded();
         FlushDeletes();
         MakeItFitWindow::SetTrialEncoderForTests({});
+        weblaunch::SetBrowserFinderForTests({});
         desktop::SetOpenerForTests({});
         QuestionService::instance().clear();
         if (oldConfig_)
@@ -191,8 +194,10 @@ TEST_F(MakeItFitWindows, FirstOpeningShowsTheDefaults) {
     EXPECT_DOUBLE_EQ(w.MaxWidthPixels(), 384);
     EXPECT_DOUBLE_EQ(w.MaxHeightPixels(), 576);
     EXPECT_DOUBLE_EQ(w.MinWidthPixels(), 384);
-    // "Inches" first, then the main window's units; the wizard's qualities.
-    EXPECT_EQ(w.cboScale->count(), 7);
+    // "Inches" first, then the main window's other units, each once; the wizard's qualities.
+    QStringList units;
+    for (int i = 0; i < w.cboScale->count(); ++i) units << w.cboScale->itemText(i);
+    EXPECT_EQ(units, QStringList({"Inches", "Pixels", "Points", "Characters", "Millimeters", "Centimeters"}));
     EXPECT_EQ(w.cboQuality->count(), 5);
 }
 

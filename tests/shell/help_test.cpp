@@ -8,7 +8,9 @@
 
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
 #include "shell/HTMHelp.h"
+#include "shell/OpenUrl.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ protected:
     QList<QUrl> opened;
     void SetUp() override {
         gDataFolder = "/home/someone/.local/share/Halvick Dare/Lumarind/";
+        weblaunch::SetBrowserFinderForTests([] { return true; });
+        QuestionService::instance().setScripted(true);
+        QuestionService::instance().clear();
         desktop::SetOpenerForTests([this](const QUrl& u) {
             opened << u;
             return true;
@@ -40,6 +45,7 @@ protected:
     }
     void TearDown() override {
         gDataFolder = savedDataFolder;
+        weblaunch::SetBrowserFinderForTests({});
         desktop::SetOpenerForTests({});
     }
 };
@@ -67,6 +73,28 @@ TEST_F(HelpTest, OtherHelpNumbersAndNamesOutsideTheHelpOpenNothing) {
     HTMHelp::ShowHelpTopic(1, "../Lumarind.ini");
     HTMHelp::ShowHelpTopic(1, "");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Help is shown by the browser: without one it says so with the web links' message, and when the
+// desktop refuses the page it says that; nothing fails silently.
+TEST_F(HelpTest, WithoutABrowserOrWhenRefusedHelpSaysSo) {
+    weblaunch::SetBrowserFinderForTests([] { return false; });
+    HTMHelp::ShowHelpContents(1);
+    HTMHelp::ShowHelpTopic(1, "Make it Fit.htm");
+    EXPECT_TRUE(opened.isEmpty());
+    const auto& history = QuestionService::instance().history();
+    ASSERT_EQ(history.size(), 2u);
+    for (const auto& r : history) {
+        EXPECT_EQ(r.title, "Browser Not Found");
+        EXPECT_EQ(r.text, "Could not find associated Browser");
+    }
+
+    QuestionService::instance().clear();
+    weblaunch::SetBrowserFinderForTests([] { return true; });
+    desktop::SetOpenerForTests([](const QUrl&) { return false; });
+    HTMHelp::ShowHelpTopic(1, "welcome.htm");
+    ASSERT_EQ(QuestionService::instance().history().size(), 1u);
+    EXPECT_EQ(QuestionService::instance().history()[0].title, "URL Failed");
 }
 
 QString readPage(const QString& name) {

@@ -184,6 +184,25 @@ TEST_F(StartupTest, SecondStartDoesNotAskAgainAndRestoresStoredOptions) {
     EXPECT_EQ(window->newWidth, "640");
 }
 
+// The default new size is 6 x 4 inches: in a stored unit other than inches it shows as those
+// inches in that unit, never as the bare numbers 6 and 4.
+TEST_F(StartupTest, DefaultNewSizeFollowsTheStoredUnit) {
+    const struct {
+        const char* unit;
+        const char* width;
+        const char* height;
+    } cases[] = {{"Inches", "6", "4"}, {"Pixels", "576", "384"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
+        settings::SaveSetting(settings::kAppName, "Options", "Scale", c.unit);
+        QuestionService::instance().queueDialog(clickWelcome("btnClose"));
+        ASSERT_TRUE(basThumbs::Main());
+        EXPECT_EQ(window->newWidth, c.width);
+        EXPECT_EQ(window->newHeight, c.height);
+    }
+}
+
 TEST_F(StartupTest, FlagIsWrittenBeforeTheQuestionWhateverTheAnswer) {
     // An unanswered question (the box closed) counts as No; the flag is set all the same.
     QuestionService::instance().queueDialog(clickWelcome("btnClose"));

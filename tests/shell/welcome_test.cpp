@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <cstdlib>
 #include <memory>
@@ -67,9 +68,9 @@ const ChoiceCase kChoices[] = {
     {"btnLastEdited", 2, nullptr, true, true, false},
     {"btnStart", 3, "GettingStarted.html", true, true, false},
     {"btnTutorials", 4, "Tutorial Resizing Pictures.htm", true, true, false},
-    {"btnBatchResize", 0, nullptr, false, true, false},
-    {"btnClose", 0, nullptr, false, true, true},
-    {"Image2", 0, nullptr, false, true, false},
+    {"btnBatchResize", 0, nullptr, true, true, false},
+    {"btnClose", 0, nullptr, true, true, true},
+    {"Image2", 0, nullptr, true, true, false},
     {"btnWeb", 0, nullptr, false, false, false},
 };
 
@@ -98,6 +99,25 @@ TEST_F(WelcomeTest, EachChoiceSetsItsNumberAndStoresTheBoxOnlyWhereItShould) {
                           QUrl::fromLocalFile(QString::fromStdString(gDataFolder) + "Corvel5/" + c.helpPage));
             }
         }
+    }
+}
+
+// The window manager's close box and Esc close the window too, and store the unticked box.
+TEST_F(WelcomeTest, ClosingByTheCloseBoxOrEscStoresTheUntickedBox) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "close box");
+        settings::DeleteSetting(settings::kAppName, "Welcome");
+        frmWelcome w;
+        w.show();
+        w.chkShowWelcome->setChecked(false);
+        if (escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+        } else {
+            w.close();
+        }
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(welcomeShow(), "0");
     }
 }
 

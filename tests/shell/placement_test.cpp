@@ -1,0 +1,70 @@
+// Dialogs open over the window that opened them, and dragged windows end on the screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "shell/DialogPlacement.h"
+#include "shell/DragWindow.h"
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+// A dialog without a parent widget, a tool window among them, gets the active window as its
+// transient parent and opens centred on it; one larger than the room left stays on the screen.
+TEST(DialogPlacement, ParentlessDialogsOpenCentredOnTheActiveWindow) {
+    dialogplacement::Install();
+    QWidget owner;
+    owner.setGeometry(60, 80, 500, 360);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+
+    for (const Qt::WindowType type : {Qt::Dialog, Qt::Tool}) {
+        QDialog dialog(nullptr, type);
+        dialog.resize(200, 120);
+        dialog.show();
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 4);
+        dialog.hide();
+    }
+
+    const QRect area = owner.screen()->availableGeometry();
+    QDialog large(nullptr, Qt::Dialog);
+    large.resize(area.width() - 20, area.height() - 20);
+    large.show();
+    EXPECT_TRUE(area.contains(large.frameGeometry()));
+}
+
+// A press and release on the background with no motion between them moves nothing, whatever the
+// pointer does afterwards; a drag that ends off the screen is brought back onto it.
+TEST(DragWindow, ClickWithoutMotionMovesNothingAndADragEndsOnScreen) {
+    QWidget w;
+    w.setGeometry(100, 100, 200, 150);
+    w.show();
+    const QPoint start = w.pos();
+    const QPoint grab = w.mapToGlobal(QPoint(20, 20));
+    GlobalFunctions::DragWindow(&w, Qt::LeftButton, grab);
+    SendMouse(&w, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+    SendMouse(&w, QEvent::MouseMove, grab + QPoint(200, 120), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.pos(), start);
+
+    const QRect area = w.screen()->availableGeometry();
+    GlobalFunctions::DragWindow(&w, Qt::LeftButton, grab);
+    SendMouse(&w, QEvent::MouseMove, grab + QPoint(0, area.height()), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(w.pos(), start + QPoint(0, area.height()));
+    SendMouse(&w, QEvent::MouseButtonRelease, grab + QPoint(0, area.height()), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    EXPECT_EQ(w.x(), start.x());
+}
