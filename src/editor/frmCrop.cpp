@@ -1,0 +1,242 @@
+#include "editor/frmCrop.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "controls/CandyButton.h"
+#include "controls/SkinsAndColors.h"
+#include "controls/ucCanvas.h"
+#include "editor/EditingSurface.h"
+#include "editor/EditorMainHost.h"
+#include "editor/EditorWindows.h"
+#include "editor/SurfaceWidgets.h"
+
+namespace {
+
+frmCrop*& Instance() {
+    static frmCrop* window = nullptr;
+    return window;
+}
+
+// A design place in twips as pixels.
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                 height / kTwipsPerPixel);
+}
+
+CandyButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
+                    QRect place) {
+    auto* b = new CandyButton(parent, name);
+    b->setCaption(caption);
+    if (!glyph.isEmpty()) b->setPicture(editorwindows::ButtonGlyph(glyph));
+    b->setGeometry(place);
+    return b;
+}
+
+}  // namespace
+
+frmCrop* frmCrop::Get() {
+    if (!Instance()) {
+        Instance() = new frmCrop;
+        Instance()->Form_Load();
+    }
+    return Instance();
+}
+
+frmCrop* frmCrop::IfLoaded() {
+    return Instance();
+}
+
+frmCrop::frmCrop()
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName("frmCrop");
+    setWindowTitle("Crop Picture");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(pal);
+
+    // The editing surface lies hidden under everything; nothing of it is reachable here.
+    surface = new EditingSurface(this);
+    surface->setHost(this);
+    surface->hide();
+
+    tbToolBar = new QWidget(this);
+    tbToolBar->setObjectName("tbToolBar");
+    tbToolBar->setGeometry(Twips(0, 0, 10125, 420));
+    Frame3 = new QGroupBox(" Tip: ", tbToolBar);
+    Frame3->setObjectName("Frame3");
+    Frame3->setGeometry(Twips(0, 0, 8415, 375));
+    Label1 = new QLabel("      Click and drag to select area, then right click to crop", Frame3);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(Frame3->rect().adjusted(40, 6, 0, 0));
+
+    FrmControls = new QWidget(this);
+    FrmControls->setObjectName("FrmControls");
+    FrmControls->setAutoFillBackground(true);
+    QPalette light = FrmControls->palette();
+    light.setColor(QPalette::Window, QColor(224, 224, 224));
+    FrmControls->setPalette(light);
+    FrmControls->setGeometry(Twips(0, 480, 975, 6615));
+    btnCrop = Button(FrmControls, "btnCrop", "Reset", "reset", Twips(120, 840, 735, 615));
+    chkBestFit = new QCheckBox("Best Fit", FrmControls);
+    chkBestFit->setObjectName("chkBestFit");
+    chkBestFit->setGeometry(Twips(0, 1560, 855, 255));
+    chkBestFit->setChecked(true);
+    btnCropit = Button(FrmControls, "btnCropit", "Turn Zoom On", "zoom", Twips(0, 1920, 975, 735));
+    btnZoomIt = Button(FrmControls, "btnZoomIt", "Turn Crop On", "crop", Twips(0, 1920, 975, 735));
+    btnZoomIn = Button(FrmControls, "btnZoomIn", "Zoom In", "in", Twips(120, 2760, 735, 615));
+    btnZoomOut = Button(FrmControls, "btnZoomOut", "Zoom Out", "out", Twips(120, 3480, 735, 615));
+    btnOK = Button(FrmControls, "btnOK", "Apply", "apply", Twips(120, 4560, 735, 615));
+    btnCancel = Button(FrmControls, "btnCancel", "Close", QString(), Twips(120, 5880, 735, 495));
+    for (CandyButton* hidden : {btnZoomIt, btnZoomIn, btnZoomOut}) hidden->hide();
+
+    Canvas = new ucCanvas(this);
+    Canvas->setObjectName("Canvas");
+    sta = new QStatusBar(this);
+    sta->setObjectName("sta");
+    sta->setSizeGripEnabled(false);
+
+    connect(btnCrop, &CandyButton::Click, this, [this] { btnCrop_Click(); });
+    connect(btnCropit, &CandyButton::Click, this, [this] { btnCropit_Click(); });
+    connect(btnZoomIt, &CandyButton::Click, this, [this] { btnZoomIt_Click(); });
+    connect(btnZoomIn, &CandyButton::Click, this, [this] { btnZoomIn_Click(); });
+    connect(btnZoomOut, &CandyButton::Click, this, [this] { btnZoomOut_Click(); });
+    connect(btnOK, &CandyButton::Click, this, [this] { btnOK_Click(); });
+    connect(btnCancel, &CandyButton::Click, this, [this] { btnCancel_Click(); });
+    connect(chkBestFit, &QCheckBox::toggled, this, [this] { chkBestFit_Click(); });
+
+    resize(10125 / kTwipsPerPixel, 8820 / kTwipsPerPixel);
+}
+
+frmCrop::~frmCrop() {
+    if (Instance() == this) Instance() = nullptr;
+}
+
+void frmCrop::Form_Load() {
+    surface->ResetForLoad();
+    surface->mFilterBrushFilter = 2;
+    surface->mActiveTool = EditingSurface::Pencil;
+    surface->mBrushShape = 0;
+    surface->mDotSize = 0;
+    surface->mFillOption = 0;
+    surface->mFillStyle = 0;
+    mTag2 = "306x184";
+    SkinsAndColors::SetColors(this);
+}
+
+void frmCrop::Initialize() {
+    const EditorMainHost* host = editormainhost::Get();
+    editorwindows::LoadIntoCanvas(*Canvas, host ? host->UntouchedCopyPath() : std::string());
+    Form_Resize();
+}
+
+// The view fills the window right of the button column, between the tip bar and the status
+// bar, and never runs past the window's edge.
+void frmCrop::Form_Resize() {
+    const int left = FrmControls->width();
+    const int top = tbToolBar->height();
+    sta->setGeometry(0, height() - sta->sizeHint().height(), width(), sta->sizeHint().height());
+    Canvas->setGeometry(left, top, std::max(1, width() - left), std::max(1, sta->y() - top));
+    Canvas->raise();
+}
+
+void frmCrop::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmCrop::btnCropit_Click() {
+    Canvas->setWorkMode(ucCanvas::ModePan);
+    btnZoomIn->show();
+    btnZoomOut->show();
+    btnCropit->hide();
+    btnZoomIt->show();
+}
+
+void frmCrop::btnZoomIt_Click() {
+    Canvas->setWorkMode(ucCanvas::ModeCropFrame);
+    btnZoomIn->hide();
+    btnZoomOut->hide();
+    btnZoomIt->hide();
+    btnCropit->show();
+}
+
+void frmCrop::chkBestFit_Click() {
+    Canvas->setFitMode(chkBestFit->isChecked());
+    Canvas->Resize();
+    Canvas->Repaint();
+}
+
+void frmCrop::btnZoomIn_Click() {
+    editorwindows::CanvasZoomIn(*Canvas, chkBestFit);
+}
+
+void frmCrop::btnZoomOut_Click() {
+    editorwindows::CanvasZoomOut(*Canvas, chkBestFit);
+    btnCropit->setCaption("Turn Crop On");
+}
+
+void frmCrop::btnCrop_Click() {
+    Initialize();
+}
+
+void frmCrop::btnCancel_Click() {
+    Unload();
+}
+
+bool frmCrop::btnOK_Click() {
+    Canvas->Resize();
+    Canvas->Repaint();
+    EditorMainHost* host = editormainhost::Get();
+    if (!host || !Canvas->DIB.lpBits()) return false;
+    if (!host->TakePicture(editorwindows::ToPicture(Canvas->DIB))) return false;
+    hide();
+    return true;
+}
+
+void frmCrop::RtnToMainNoPrmpt() {
+    if (EditorMainHost* host = editormainhost::Get())
+        if (!host->TakePicture(editorwindows::ToPicture(surface->Picture()))) return;
+    hide();
+}
+
+void frmCrop::setintactivetool() {
+    surface->setintactivetool();
+}
+
+void frmCrop::setintactivetoolZoom() {
+    surface->SetImageBuffer();
+    surface->mActiveTool = EditingSurface::SelectArea;
+    surface->optTools_Click(1);
+}
+
+void frmCrop::Command1_Click() {
+    Unload();
+}
+
+void frmCrop::Command2_Click() {
+    hide();
+}
+
+void frmCrop::Form_Unload() {
+    surface->cleanup();
+    RtnToMain();
+}
+
+void frmCrop::Unload() {
+    Form_Unload();
+    if (Instance() == this) Instance() = nullptr;
+    hide();
+    deleteLater();
+}
+
+void frmCrop::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    Unload();
+}
