@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "EditorTestUtil.h"
 #include "controls/CandyButton.h"
@@ -204,4 +206,14 @@ TEST_F(PaintHandlesTest, HandlesSitAtTheRightEdgeTheBottomEdgeAndTheCorner) {
     EXPECT_GT(h[1]->y(), area.bottom());
     EXPECT_GT(h[2]->x(), area.right());
     EXPECT_GT(h[2]->y(), h[1]->y());
+}
+
+TEST_F(PaintHandlesTest, AVeryWidePictureScrollsToItsEnd) {
+    editor->TakePicture(Blank(30000, 20));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = editor->surface->hscPaint;
+    EXPECT_GE(bar->maximum(), 30000 - editor->surface->paintScroll->viewport()->width());
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(editor->surface->picPaint->geometry().right(),
+              editor->surface->paintScroll->viewport()->width() - 1);
 }
