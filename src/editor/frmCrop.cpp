@@ -28,6 +28,16 @@ QRect Twips(int left, int top, int width, int height) {
                  height / kTwipsPerPixel);
 }
 
+// The button column, a little wider than designed so that the captions fit this platform's font;
+// the buttons keep their design tops and heights.
+constexpr int kColumn = 92;
+QRect Wide(int top, int height) {
+    return QRect(8, top / kTwipsPerPixel, kColumn - 16, height / kTwipsPerPixel);
+}
+QRect Full(int top, int height) {
+    return QRect(0, top / kTwipsPerPixel, kColumn, height / kTwipsPerPixel);
+}
+
 CandyButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
                     QRect place) {
     auto* b = new CandyButton(parent, name);
@@ -82,18 +92,18 @@ frmCrop::frmCrop()
     QPalette light = FrmControls->palette();
     light.setColor(QPalette::Window, QColor(224, 224, 224));
     FrmControls->setPalette(light);
-    FrmControls->setGeometry(Twips(0, 480, 975, 6615));
-    btnCrop = Button(FrmControls, "btnCrop", "Reset", "reset", Twips(120, 840, 735, 615));
+    FrmControls->setGeometry(0, 480 / kTwipsPerPixel, kColumn, 6615 / kTwipsPerPixel);
+    btnCrop = Button(FrmControls, "btnCrop", "Reset", "reset", Wide(840, 615));
     chkBestFit = new QCheckBox("Best Fit", FrmControls);
     chkBestFit->setObjectName("chkBestFit");
-    chkBestFit->setGeometry(Twips(0, 1560, 855, 255));
+    chkBestFit->setGeometry(4, 1560 / kTwipsPerPixel, kColumn - 4, 255 / kTwipsPerPixel);
     chkBestFit->setChecked(true);
-    btnCropit = Button(FrmControls, "btnCropit", "Turn Zoom On", "zoom", Twips(0, 1920, 975, 735));
-    btnZoomIt = Button(FrmControls, "btnZoomIt", "Turn Crop On", "crop", Twips(0, 1920, 975, 735));
-    btnZoomIn = Button(FrmControls, "btnZoomIn", "Zoom In", "in", Twips(120, 2760, 735, 615));
-    btnZoomOut = Button(FrmControls, "btnZoomOut", "Zoom Out", "out", Twips(120, 3480, 735, 615));
-    btnOK = Button(FrmControls, "btnOK", "Apply", "apply", Twips(120, 4560, 735, 615));
-    btnCancel = Button(FrmControls, "btnCancel", "Close", QString(), Twips(120, 5880, 735, 495));
+    btnCropit = Button(FrmControls, "btnCropit", "Turn Zoom On", "zoom", Full(1920, 735));
+    btnZoomIt = Button(FrmControls, "btnZoomIt", "Turn Crop On", "crop", Full(1920, 735));
+    btnZoomIn = Button(FrmControls, "btnZoomIn", "Zoom In", "in", Wide(2760, 615));
+    btnZoomOut = Button(FrmControls, "btnZoomOut", "Zoom Out", "out", Wide(3480, 615));
+    btnOK = Button(FrmControls, "btnOK", "Apply", "apply", Wide(4560, 615));
+    btnCancel = Button(FrmControls, "btnCancel", "Close", QString(), Wide(5880, 495));
     for (CandyButton* hidden : {btnZoomIt, btnZoomIn, btnZoomOut}) hidden->hide();
 
     Canvas = new ucCanvas(this);

@@ -32,7 +32,8 @@ frmZoom*& Instance() {
 
 constexpr int kSquare = 25;
 constexpr int kView = 100;
-constexpr int kColumnWidth = 975 / kTwipsPerPixel;
+// The button column, wide enough for the captions in this platform's font.
+constexpr int kColumnWidth = 92;
 
 // Rounds half to even, as every conversion to a whole number here does.
 int Round(double v) {
@@ -80,14 +81,14 @@ frmZoom::frmZoom() : QWidget(nullptr, Qt::Window) {
     fraZoom = new QGroupBox("Zoom", this);
     fraZoom->setObjectName("fraZoom");
     fraZoom->setGeometry(0, 0, kColumnWidth, 160);
-    btn1to1 = Button(fraZoom, "btn1to1", "Reset", "reset", QRect(8, 18, 49, 41));
-    btnZoomIn = Button(fraZoom, "btnZoomIn", "Zoom In", "in", QRect(8, 64, 49, 41));
-    btnZoomOut = Button(fraZoom, "btnZoomOut", "Zoom Out", "out", QRect(8, 110, 49, 41));
+    btn1to1 = Button(fraZoom, "btn1to1", "Reset", "reset", QRect(8, 18, kColumnWidth - 16, 41));
+    btnZoomIn = Button(fraZoom, "btnZoomIn", "Zoom In", "in", QRect(8, 64, kColumnWidth - 16, 41));
+    btnZoomOut = Button(fraZoom, "btnZoomOut", "Zoom Out", "out", QRect(8, 110, kColumnWidth - 16, 41));
     fraMagnifier = new QGroupBox("Magnifying Glass", this);
     fraMagnifier->setObjectName("fraMagnifier");
     fraMagnifier->setGeometry(0, 166, kColumnWidth, 70);
     btnMag = Button(fraMagnifier, "btnMag", "Turn On", "zoom", QRect(4, 20, kColumnWidth - 8, 41));
-    btnClose = Button(this, "btnClose", "Close", QString(), QRect(8, 246, 49, 33));
+    btnClose = Button(this, "btnClose", "Close", QString(), QRect(8, 246, kColumnWidth - 16, 33));
 
     Picture2 = new QLabel(surface->picPaint);
     Picture2->setObjectName("Picture2");
