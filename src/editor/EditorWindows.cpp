@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "editor/EditingSurface.h"
+#include "editor/EditorMainHost.h"
 #include "effects/EffectDialog.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
@@ -26,6 +28,28 @@ Picture ToPicture(const cDib& dib) {
     p.bitsPerPixel = 32;
     p.bits.assign(view.bits, view.bits + static_cast<size_t>(view.width) * view.height * 4);
     return p;
+}
+
+void PaintGrey(QWidget& window) {
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    window.setPalette(pal);
+}
+
+void HandBackWithoutAsking(QWidget& window, const QImage& picture) {
+    if (EditorMainHost* host = editormainhost::Get())
+        if (!host->TakePicture(ToPicture(picture))) return;
+    window.hide();
+}
+
+CandyButton* ColumnButton(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
+                          const QRect& place) {
+    auto* b = new CandyButton(parent, name);
+    b->setCaption(caption);
+    if (!glyph.isEmpty()) b->setPicture(ButtonGlyph(glyph));
+    b->setGeometry(place);
+    return b;
 }
 
 bool SaveEdits(EditingSurface& surface) {

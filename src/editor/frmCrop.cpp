@@ -17,11 +17,6 @@
 
 namespace {
 
-frmCrop*& Instance() {
-    static frmCrop* window = nullptr;
-    return window;
-}
-
 // A design place in twips as pixels.
 QRect Twips(int left, int top, int width, int height) {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
@@ -38,38 +33,14 @@ QRect Full(int top, int height) {
     return QRect(0, top / kTwipsPerPixel, kColumn, height / kTwipsPerPixel);
 }
 
-CandyButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
-                    QRect place) {
-    auto* b = new CandyButton(parent, name);
-    b->setCaption(caption);
-    if (!glyph.isEmpty()) b->setPicture(editorwindows::ButtonGlyph(glyph));
-    b->setGeometry(place);
-    return b;
-}
-
 }  // namespace
-
-frmCrop* frmCrop::Get() {
-    if (!Instance()) {
-        Instance() = new frmCrop;
-        Instance()->Form_Load();
-    }
-    return Instance();
-}
-
-frmCrop* frmCrop::IfLoaded() {
-    return Instance();
-}
 
 frmCrop::frmCrop()
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("frmCrop");
     setWindowTitle("Crop Picture");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    editorwindows::PaintGrey(*this);
 
     // The editing surface lies hidden under everything; nothing of it is reachable here.
     surface = new EditingSurface(this);
@@ -93,17 +64,19 @@ frmCrop::frmCrop()
     light.setColor(QPalette::Window, QColor(224, 224, 224));
     FrmControls->setPalette(light);
     FrmControls->setGeometry(0, 480 / kTwipsPerPixel, kColumn, 6615 / kTwipsPerPixel);
-    btnCrop = Button(FrmControls, "btnCrop", "Reset", "reset", Wide(840, 615));
+    btnCrop = editorwindows::ColumnButton(FrmControls, "btnCrop", "Reset", "reset", Wide(840, 615));
     chkBestFit = new QCheckBox("Best Fit", FrmControls);
     chkBestFit->setObjectName("chkBestFit");
     chkBestFit->setGeometry(4, 1560 / kTwipsPerPixel, kColumn - 4, 255 / kTwipsPerPixel);
     chkBestFit->setChecked(true);
-    btnCropit = Button(FrmControls, "btnCropit", "Turn Zoom On", "zoom", Full(1920, 735));
-    btnZoomIt = Button(FrmControls, "btnZoomIt", "Turn Crop On", "crop", Full(1920, 735));
-    btnZoomIn = Button(FrmControls, "btnZoomIn", "Zoom In", "in", Wide(2760, 615));
-    btnZoomOut = Button(FrmControls, "btnZoomOut", "Zoom Out", "out", Wide(3480, 615));
-    btnOK = Button(FrmControls, "btnOK", "Apply", "apply", Wide(4560, 615));
-    btnCancel = Button(FrmControls, "btnCancel", "Close", QString(), Wide(5880, 495));
+    btnCropit =
+        editorwindows::ColumnButton(FrmControls, "btnCropit", "Turn Zoom On", "zoom", Full(1920, 735));
+    btnZoomIt =
+        editorwindows::ColumnButton(FrmControls, "btnZoomIt", "Turn Crop On", "crop", Full(1920, 735));
+    btnZoomIn = editorwindows::ColumnButton(FrmControls, "btnZoomIn", "Zoom In", "in", Wide(2760, 615));
+    btnZoomOut = editorwindows::ColumnButton(FrmControls, "btnZoomOut", "Zoom Out", "out", Wide(3480, 615));
+    btnOK = editorwindows::ColumnButton(FrmControls, "btnOK", "Apply", "apply", Wide(4560, 615));
+    btnCancel = editorwindows::ColumnButton(FrmControls, "btnCancel", "Close", QString(), Wide(5880, 495));
     for (CandyButton* hidden : {btnZoomIt, btnZoomIn, btnZoomOut}) hidden->hide();
 
     Canvas = new ucCanvas(this);
@@ -125,7 +98,7 @@ frmCrop::frmCrop()
 }
 
 frmCrop::~frmCrop() {
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
 }
 
 void frmCrop::Form_Load() {
@@ -211,9 +184,7 @@ bool frmCrop::btnOK_Click() {
 }
 
 void frmCrop::RtnToMainNoPrmpt() {
-    if (EditorMainHost* host = editormainhost::Get())
-        if (!host->TakePicture(editorwindows::ToPicture(surface->Picture()))) return;
-    hide();
+    editorwindows::HandBackWithoutAsking(*this, surface->Picture());
 }
 
 void frmCrop::setintactivetool() {
@@ -241,7 +212,7 @@ void frmCrop::Form_Unload() {
 
 void frmCrop::Unload() {
     Form_Unload();
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
     hide();
     deleteLater();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "editor/EditingSurfaceHost.h"
+#include "editor/EditorWindows.h"
 
 class CandyButton;
 class EditingSurface;
@@ -16,12 +17,11 @@ class QLabel;
 class QStatusBar;
 class ucCanvas;
 
-class frmCrop : public QWidget, public EditingSurfaceHost {
+class frmCrop : public QWidget, public EditingSurfaceHost, public editorwindows::OneWindow<frmCrop> {
     Q_OBJECT
+    friend class editorwindows::OneWindow<frmCrop>;
+
 public:
-    // The one crop window, created and loaded on first use.
-    static frmCrop* Get();
-    static frmCrop* IfLoaded();
     ~frmCrop() override;
 
     EditingSurface* surface = nullptr;

@@ -26,11 +26,6 @@
 
 namespace {
 
-frmPaint*& Instance() {
-    static frmPaint* window = nullptr;
-    return window;
-}
-
 const char* const kToolbarKeys[7] = {"New", "Open", "Save", "Print", "Cut", "Copy", "Paste"};
 
 // Our own 16 x 16 pictures for the tool bar's buttons.
@@ -114,24 +109,10 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
 }
 
-frmPaint* frmPaint::Get() {
-    if (!Instance()) {
-        Instance() = new frmPaint;
-        Instance()->Form_Load();
-    }
-    return Instance();
-}
-
-frmPaint* frmPaint::IfLoaded() {
-    return Instance();
-}
-
 frmPaint::frmPaint() {
     setObjectName("frmPaint");
     setWindowTitle("Lumarind Editor");
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    editorwindows::PaintGrey(*this);
     surface = new EditingSurface(this);
     surface->setHost(this);
     surface->bindChangedFlag(&gEditorChanged);
@@ -148,7 +129,7 @@ frmPaint::frmPaint() {
 
 frmPaint::~frmPaint() {
     handles.reset();
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
 }
 
 bool frmPaint::eventFilter(QObject* watched, QEvent* e) {
@@ -292,9 +273,7 @@ bool frmPaint::askToSaveEdits() {
 }
 
 void frmPaint::RtnToMainNoPrmpt() {
-    if (EditorMainHost* host = editormainhost::Get())
-        if (!host->TakePicture(editorwindows::ToPicture(surface->Picture()))) return;
-    hide();
+    editorwindows::HandBackWithoutAsking(*this, surface->Picture());
 }
 
 bool frmPaint::Form_Unload() {
@@ -304,12 +283,12 @@ bool frmPaint::Form_Unload() {
 
 bool frmPaint::Unload() {
     // An unload asked for while one runs, or after it, does nothing further.
-    if (mUnloading || Instance() != this) return false;
+    if (mUnloading || IfLoaded() != this) return false;
     mUnloading = true;
     const bool leaving = Form_Unload();
     mUnloading = false;
     if (!leaving) return false;
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
     hide();
     deleteLater();
     return true;

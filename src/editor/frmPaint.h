@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "editor/EditingSurfaceHost.h"
+#include "editor/EditorWindows.h"
 
 class EditingSurface;
 class ResizeHandles;
@@ -30,12 +31,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-class frmPaint : public QMainWindow, public EditingSurfaceHost {
+class frmPaint : public QMainWindow, public EditingSurfaceHost, public editorwindows::OneWindow<frmPaint> {
     Q_OBJECT
+    friend class editorwindows::OneWindow<frmPaint>;
+
 public:
-    // The one editor, created and loaded (Form_Load) on first use.
-    static frmPaint* Get();
-    static frmPaint* IfLoaded();
     ~frmPaint() override;
 
     EditingSurface* surface = nullptr;

@@ -25,11 +25,6 @@
 
 namespace {
 
-frmZoom*& Instance() {
-    static frmZoom* window = nullptr;
-    return window;
-}
-
 constexpr int kSquare = 25;
 constexpr int kView = 100;
 // The button column, wide enough for the captions in this platform's font.
@@ -40,36 +35,12 @@ int Round(double v) {
     return static_cast<int>(std::nearbyint(v));
 }
 
-CandyButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
-                    QRect place) {
-    auto* b = new CandyButton(parent, name);
-    b->setCaption(caption);
-    if (!glyph.isEmpty()) b->setPicture(editorwindows::ButtonGlyph(glyph));
-    b->setGeometry(place);
-    return b;
-}
-
 }  // namespace
-
-frmZoom* frmZoom::Get() {
-    if (!Instance()) {
-        Instance() = new frmZoom;
-        Instance()->Form_Load();
-    }
-    return Instance();
-}
-
-frmZoom* frmZoom::IfLoaded() {
-    return Instance();
-}
 
 frmZoom::frmZoom() : QWidget(nullptr, Qt::Window) {
     setObjectName("frmZoom");
     setWindowTitle("Zoom Picture");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    editorwindows::PaintGrey(*this);
 
     // The surface shows where the view steps aside; its palette has no place here.
     surface = new EditingSurface(this);
@@ -81,14 +52,19 @@ frmZoom::frmZoom() : QWidget(nullptr, Qt::Window) {
     fraZoom = new QGroupBox("Zoom", this);
     fraZoom->setObjectName("fraZoom");
     fraZoom->setGeometry(0, 0, kColumnWidth, 160);
-    btn1to1 = Button(fraZoom, "btn1to1", "Reset", "reset", QRect(8, 18, kColumnWidth - 16, 41));
-    btnZoomIn = Button(fraZoom, "btnZoomIn", "Zoom In", "in", QRect(8, 64, kColumnWidth - 16, 41));
-    btnZoomOut = Button(fraZoom, "btnZoomOut", "Zoom Out", "out", QRect(8, 110, kColumnWidth - 16, 41));
+    btn1to1 = editorwindows::ColumnButton(fraZoom, "btn1to1", "Reset", "reset",
+                                          QRect(8, 18, kColumnWidth - 16, 41));
+    btnZoomIn = editorwindows::ColumnButton(fraZoom, "btnZoomIn", "Zoom In", "in",
+                                            QRect(8, 64, kColumnWidth - 16, 41));
+    btnZoomOut = editorwindows::ColumnButton(fraZoom, "btnZoomOut", "Zoom Out", "out",
+                                             QRect(8, 110, kColumnWidth - 16, 41));
     fraMagnifier = new QGroupBox("Magnifying Glass", this);
     fraMagnifier->setObjectName("fraMagnifier");
     fraMagnifier->setGeometry(0, 166, kColumnWidth, 70);
-    btnMag = Button(fraMagnifier, "btnMag", "Turn On", "zoom", QRect(4, 20, kColumnWidth - 8, 41));
-    btnClose = Button(this, "btnClose", "Close", QString(), QRect(8, 246, kColumnWidth - 16, 33));
+    btnMag = editorwindows::ColumnButton(fraMagnifier, "btnMag", "Turn On", "zoom",
+                                         QRect(4, 20, kColumnWidth - 8, 41));
+    btnClose = editorwindows::ColumnButton(this, "btnClose", "Close", QString(),
+                                           QRect(8, 246, kColumnWidth - 16, 33));
 
     Picture2 = new QLabel(surface->picPaint);
     Picture2->setObjectName("Picture2");
@@ -108,7 +84,7 @@ frmZoom::frmZoom() : QWidget(nullptr, Qt::Window) {
 
 frmZoom::~frmZoom() {
     handles.reset();
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
 }
 
 void frmZoom::Form_Load() {
@@ -188,9 +164,7 @@ void frmZoom::RtnToMain() {
 }
 
 void frmZoom::RtnToMainNoPrmpt() {
-    if (EditorMainHost* host = editormainhost::Get())
-        if (!host->TakePicture(editorwindows::ToPicture(surface->Picture()))) return;
-    hide();
+    editorwindows::HandBackWithoutAsking(*this, surface->Picture());
 }
 
 void frmZoom::Form_Unload() {
@@ -201,7 +175,7 @@ void frmZoom::Form_Unload() {
 
 void frmZoom::Unload() {
     Form_Unload();
-    if (Instance() == this) Instance() = nullptr;
+    Forget(this);
     hide();
     deleteLater();
 }

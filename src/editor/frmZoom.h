@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/EditingSurfaceHost.h"
+#include "editor/EditorWindows.h"
 
 class CandyButton;
 class EditingSurface;
@@ -16,11 +17,11 @@ class QLabel;
 class ResizeHandles;
 class ucCanvas;
 
-class frmZoom : public QWidget, public EditingSurfaceHost {
+class frmZoom : public QWidget, public EditingSurfaceHost, public editorwindows::OneWindow<frmZoom> {
     Q_OBJECT
+    friend class editorwindows::OneWindow<frmZoom>;
+
 public:
-    static frmZoom* Get();
-    static frmZoom* IfLoaded();
     ~frmZoom() override;
 
     EditingSurface* surface = nullptr;
