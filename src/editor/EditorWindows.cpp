@@ -53,13 +53,11 @@ CandyButton* ColumnButton(QWidget* parent, const char* name, const QString& capt
 }
 
 bool SaveEdits(EditingSurface& surface) {
-    (void)surface;
-    return false;
+    return surface.mnuSave_Click();
 }
 
 void RunToolbarKey(EditingSurface& surface, const QString& key) {
-    (void)surface;
-    (void)key;
+    surface.ToolBar_ButtonClick(key);
 }
 
 namespace {

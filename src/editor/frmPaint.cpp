@@ -182,14 +182,16 @@ void frmPaint::buildToolBar() {
 
 void frmPaint::buildMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = bar->addMenu("&File");
+    // The surface's File and Edit menus, with the editor's own Exit at the end of File.
+    mnuFile = surface->mnuFile;
     mnuFile->setObjectName("mnuFile");
+    bar->addMenu(mnuFile);
+    mnuFile->addSeparator();
     mnuExit = mnuFile->addAction("&Exit", this, [this] { mnuExit_Click(); });
     mnuExit->setObjectName("mnuExit");
-    mnuEdit = bar->addMenu("&Edit");
+    mnuEdit = surface->mnuEdit;
     mnuEdit->setObjectName("mnuEdit");
-    mnuEdit->addAction(surface->mnuUndo);
-    mnuEdit->addAction(surface->mnuRedo);
+    bar->addMenu(mnuEdit);
     bar->addMenu(surface->mnuFormat);
     mnuEffects = bar->addMenu("Effe&cts");
     mnuEffects->setObjectName("mnuEffects");
@@ -200,7 +202,7 @@ void frmPaint::buildMenus() {
     mnuAbout = mnuHelp->addAction("&About...", this, [this] { mnuAbout_Click(); });
     mnuAbout->setObjectName("mnuAbout");
     // Opening a menu other than Format clears the status bar's tool help.
-    for (QMenu* m : {mnuFile, mnuEdit, mnuEffects, mnuFilter, mnuHelp})
+    for (QMenu* m : {mnuEffects, mnuFilter, mnuHelp})
         connect(m, &QMenu::aboutToShow, this, [this] { clearStatusBar(); });
 }
 
@@ -218,6 +220,7 @@ void frmPaint::Form_Load() {
     surface->mFillStyle = 0;
     surface->optTools_Click(EditingSurface::Pencil);
     AdjustPaintResizeBox();
+    surface->ShowToolHelp(0, 0, 0, 0, false);
     mTag2 = "306x184";
     SkinsAndColors::SkinHook(this, "Twips", true);
     SkinsAndColors::SetColors(this);
