@@ -292,6 +292,15 @@ public:
     // selection is placed, an open shape finished and an open text box drawn.
     void FinishPendingWork();
 
+    // The carrying window's hooks. HandIn: a picture from the main window, with open shapes and
+    // the selection dropped and the picture as the undo ring's only state. ResetForLoad: a
+    // blank canvas at the current size, zoom 1, one undo state, the changed flag cleared,
+    // without a question. ResizeCanvas: `from` at the top left of a white canvas of the new
+    // size, without a snapshot.
+    void HandIn(const QImage& picture);
+    void ResetForLoad();
+    void ResizeCanvas(const QImage& from, int width, int height);
+
     // Form-level state.
     int mActiveTool = Pencil;
     bool mMouseDown = false;
@@ -353,6 +362,7 @@ private:
     void PlaceTextBox(int X, int Y);
     void LiftSelection(const QRect& frame);
     void CancelSelection();
+    void dropOpenWork();
     void enableUndoItems();
 
     // Commands of part three: menus, text box, status tracking.

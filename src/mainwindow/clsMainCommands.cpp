@@ -87,9 +87,8 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
         if (key == "Browse") {
             w->mnuOpenFile2_Click();
         } else if (key == "Edit") {
-            // The paint editor takes the picture of picOriginal, shows modeless and places its
-            // resize handles; it is not part of the program yet.
-            commandtrace::Report("frmPaint");
+            // The paint editor on the picture on screen; the key leaves the changed flag alone.
+            w->OpenPaintEditor(false);
         } else if (key == "Refresh") {
             w->CreateThumbs();
         } else if (key == "btnCreate") {

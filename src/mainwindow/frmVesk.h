@@ -645,9 +645,6 @@ public:
     void Image3_MouseDown(int Button, int Shift, int X, int Y);
     void Image3_MouseMove(int Button, int Shift, int X, int Y);
     void Image3_MouseUp(int Button, int Shift, int X, int Y);
-    // The paint editor is not part of the program yet: handing it picOriginal's picture does
-    // nothing. Every double-click that would open the editor comes here.
-    void OpenPaintEditorNotAvailable();
     bool Dragging() const { return mDragging; }
 
 private:
@@ -719,10 +716,20 @@ public:
     void MnuCorvelEditor_Click();
     void mnuImage_Click();
     void Edit();
+    // Opens the paint editor on the picture on screen: the flag of unsaved editor changes is
+    // cleared before and after the hand-in unless `clearChanged` is false (the "Edit" key).
+    void OpenPaintEditor(bool clearChanged);
+    // The hand-back of the editor and the crop window's Apply: `picture` becomes the untouched
+    // copy, the canvas, the "Original Size" row and the size fields follow, the picture is
+    // marked changed and the chosen size applied again. False, after the write-failure message
+    // and with nothing changed, when the copy could not be written or another command runs.
+    bool TakeEditedPicture(const Picture& picture);
 
 private:
     void installEffectCommands();
     class frmVeskEffectHost* mEffectHost = nullptr;
+    void installEditorHost();
+    class frmVeskEditorHost* mEditorHost = nullptr;
 
 public:
     // ==== Pop-up menus, launchers, crop and properties ====

@@ -126,10 +126,3 @@ void frmVesk::Image3_MouseUp(int Button, int Shift, int X, int Y) {
     GetTemp(true);
     DoEvents(3);
 }
-
-void frmVesk::Image2_DblClick() {
-    gEditorChanged = false;
-    OpenPaintEditorNotAvailable();
-}
-
-void frmVesk::OpenPaintEditorNotAvailable() {}

@@ -78,12 +78,6 @@ void frmVesk::mnuCrop_Click() {
     btnCropQuick_Click();
 }
 
-void frmVesk::btnCropQuick_Click() {
-    // The crop window (initialised with the picture, shown modeless) is not part of the
-    // program yet.
-    commandtrace::Report("frmCrop");
-}
-
 // ---- Image properties ----
 
 void frmVesk::btnProperties_Click() {

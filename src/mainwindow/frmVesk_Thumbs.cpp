@@ -369,15 +369,6 @@ void frmVesk::optThumb_Click(int Index) {
     }
 }
 
-void frmVesk::optThumb_DblClick(int Index) {
-    (void)Index;
-    OpenPaintEditorNotAvailable();
-}
-
-void frmVesk::picBaseSize_DblClick() {
-    OpenPaintEditorNotAvailable();
-}
-
 void frmVesk::picSize_DblClick() {
     Shape1->hide();
     Image3->hide();

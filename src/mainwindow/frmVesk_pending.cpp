@@ -7,7 +7,6 @@
 #include "platform/Globals.h"
 
 // ---- Editors and e-mail (pending) ----
-void frmVesk::Image5_Click() {}  // pending
 void frmVesk::mnuCDSS_Click() {}  // pending
 void frmVesk::mnuChngFldrIco_Click() {}  // pending
 void frmVesk::btnIconSave_Click() {}  // pending
@@ -16,8 +15,6 @@ void frmVesk::mnuCreate_Click() {}  // pending
 void frmVesk::mnuBatch_Click() {}  // pending
 void frmVesk::mnueditpaint_Click() {}  // pending
 void frmVesk::mnuIcon_Click() {}  // pending
-void frmVesk::mnuPicEdit_Click() {}  // pending
-void frmVesk::MnuCorvelEditor_Click() {}  // pending
 void frmVesk::mnuImage_Click() {}  // pending
 void frmVesk::Edit() {}  // pending
 

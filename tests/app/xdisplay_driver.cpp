@@ -22,7 +22,11 @@
 #include <optional>
 #include <vector>
 
+#include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
+#include "editor/frmCrop.h"
+#include "editor/frmPaint.h"
+#include "editor/frmZoom.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
@@ -157,6 +161,12 @@ void Shots(frmVesk* window, const QString& folder) {
     ShowAndGrab(&frmICO::instance(), folder, "iconcreator");
     ShowAndGrab(&frmWarning::instance(), folder, "overwrite");
     ShowAndGrab(frmAbout::Get(), folder, "about");
+    window->Image2_DblClick();
+    ShowAndGrab(frmPaint::Get(), folder, "editor");
+    window->btnCropQuick_Click();
+    ShowAndGrab(frmCrop::Get(), folder, "crop");
+    frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
+    ShowAndGrab(frmZoom::Get(), folder, "zoom");
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.

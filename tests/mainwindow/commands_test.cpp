@@ -11,6 +11,7 @@
 
 #include "MainWindowFixture.h"
 #include "batch/MailStandIn.h"
+#include "editor/frmPaint.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
@@ -99,7 +100,12 @@ void ExpectTurned(frmVesk& w, QSize before) {
 
 const KeyCase kKeys[] = {
     {"Browse", {}, [](frmVesk&, QSize) { LastQuestionIs("mDialogEx", "Open"); }},
-    {"Edit", {"frmPaint"}, {}},
+    {"Edit",
+     {},
+     [](frmVesk&, QSize) {
+         ASSERT_NE(frmPaint::IfLoaded(), nullptr);
+         EXPECT_TRUE(frmPaint::IfLoaded()->isVisible());
+     }},
     {"Refresh",
      {},
      [](frmVesk& w, QSize) {

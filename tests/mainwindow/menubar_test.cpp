@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "editor/frmCrop.h"
 #include "mainwindow/clsMainCommands.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QtClipboard.h"
@@ -186,7 +187,8 @@ TEST_F(MenuBarTest, ShortcutsRunVisibleItemsOnly) {
             EXPECT_EQ(QuestionService::instance().history().back().kind, "fProperties");
         }
         if (key == "F2") {
-            EXPECT_EQ(traces, std::vector<QString>{"frmCrop"});
+            ASSERT_NE(frmCrop::IfLoaded(), nullptr);
+            EXPECT_TRUE(frmCrop::IfLoaded()->isVisible());
         }
         if (key == "F9") {
             EXPECT_EQ(traces, std::vector<QString>{"OpenMultiEditWizard Resize"});

@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "batch/MailStandIn.h"
 #include "controls/CandyButton.h"
+#include "editor/frmCrop.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmmenus.h"
@@ -170,7 +171,11 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
          [&] { EXPECT_EQ(window->UndoStep(), stepsBefore - 1); }},
         {"canvas", "mnuCopy", open(1),
          [&] { EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(41, 30)); }},
-        {"canvas", "mnuCrop", open(1), traced("frmCrop")},
+        {"canvas", "mnuCrop", open(1),
+         [&] {
+             ASSERT_NE(frmCrop::IfLoaded(), nullptr);
+             EXPECT_TRUE(frmCrop::IfLoaded()->isVisible());
+         }},
         {"canvas", "mnuMoveNext", open(1), opened(2)},
         {"canvas", "mnuMovePrevious", open(1), opened(0)},
         {"canvas", "mnuProperties", open(1),

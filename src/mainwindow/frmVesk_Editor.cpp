@@ -1,0 +1,148 @@
+// The main window's editor and crop commands: the paint editor opened on the picture on screen
+// (double-clicks, the "Edit" key, the hidden menu items), the crop window, and the one
+// operation through which the editor's hand-back and the crop window's Apply make a picture
+// the untouched copy.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "controls/DibImage.h"
+#include "controls/ucCanvas.h"
+#include "editor/EditingSurface.h"
+#include "editor/EditorMainHost.h"
+#include "editor/frmCrop.h"
+#include "editor/frmPaint.h"
+#include "editor/frmZoom.h"
+#include "effects/EffectDialog.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
+#include "mainwindow/frmVesk.h"
+#include "platform/Globals.h"
+#include "shell/basThumbs.h"
+
+// The main window as the editor windows see it.
+class frmVeskEditorHost : public QObject, public EditorMainHost {
+public:
+    explicit frmVeskEditorHost(frmVesk& window) : QObject(&window), w_(window) {
+        setObjectName("frmVeskEditorHost");
+    }
+    ~frmVeskEditorHost() override {
+        if (editormainhost::Get() == this) editormainhost::Register(nullptr);
+        // The editor windows live as long as the main window, which ends the program.
+        delete frmPaint::IfLoaded();
+        delete frmCrop::IfLoaded();
+        delete frmZoom::IfLoaded();
+    }
+
+    QImage PictureOnScreen() const override { return DibToQImage(w_.Canvas->DIB); }
+    std::string UntouchedCopyPath() const override { return frmVesk::UntouchedCopyPath(); }
+    bool TakePicture(const Picture& picture) override { return w_.TakeEditedPicture(picture); }
+    void BringToFront() override {
+        w_.show();
+        w_.raise();
+        w_.activateWindow();
+    }
+    bool MainWindowVisible() const override { return w_.isVisible(); }
+    void RefreshQuickEditor() override { w_.frmQuickEditor->update(); }
+
+private:
+    frmVesk& w_;
+};
+
+void frmVesk::installEditorHost() {
+    if (!mEditorHost) mEditorHost = new frmVeskEditorHost(*this);
+    editormainhost::Register(mEditorHost);
+}
+
+bool frmVesk::TakeEditedPicture(const Picture& picture) {
+    CommandGuard guard(mResizing);
+    if (!guard.entered()) return false;
+    cDib taken;
+    cDIBPal pal;
+    cDIBDither dither;
+    if (taken.CreateFromStdPicture(picture, pal, dither) == 0) return false;
+    // The copy comes first: a copy that cannot be written leaves everything as it was.
+    if (!ReplaceUntouchedCopy(taken)) {
+        guard.release();
+        showUntouchedWriteFailure();
+        return false;
+    }
+    Canvas->DIB.Swap(taken);
+    Canvas->Resize();
+    Canvas->Repaint();
+    const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
+    const QString unit = cboScale->currentText();
+    SetQuickSizeRow("Original Size", basThumbs::PixelsToUnit(w, unit), basThumbs::PixelsToUnit(h, unit),
+                    unit);
+    txtHeight->setText(basThumbs::PixelsToUnit(h, unit));
+    txtWidth->setText(basThumbs::PixelsToUnit(w, unit));
+    gNewHeight = h;
+    gNewWidth = w;
+    gPictureChanged = true;
+    guard.release();
+    cboQuickSize_Click();
+    return true;
+}
+
+void frmVesk::OpenPaintEditor(bool clearChanged) {
+    installEditorHost();
+    if (clearChanged) gEditorChanged = false;
+    frmPaint* editor = frmPaint::Get();
+    const QImage shown = DibToQImage(Canvas->DIB);
+    if (!shown.isNull()) editor->TakePicture(shown);
+    if (clearChanged) gEditorChanged = false;
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    editor->AdjustPaintResizeBox();
+}
+
+void frmVesk::Image2_DblClick() {
+    OpenPaintEditor(true);
+}
+
+void frmVesk::optThumb_DblClick(int Index) {
+    // The click before the double-click has put that button's picture on screen already.
+    (void)Index;
+    OpenPaintEditor(true);
+}
+
+void frmVesk::picBaseSize_DblClick() {
+    OpenPaintEditor(true);
+}
+
+void frmVesk::MnuCorvelEditor_Click() {
+    if (ChkLgFile()) return;
+    OpenPaintEditor(true);
+}
+
+void frmVesk::mnuPicEdit_Click() {
+    if (ChkLgFile()) return;
+    installEditorHost();
+    hide();
+    frmPaint* editor = frmPaint::Get();
+    editor->show();
+    editor->raise();
+    FrmControls->setVisible(true);
+}
+
+void frmVesk::btnCropQuick_Click() {
+    installEditorHost();
+    frmCrop* crop = frmCrop::Get();
+    crop->Initialize();
+    crop->show();
+    crop->raise();
+    crop->activateWindow();
+}
+
+void frmVesk::Image5_Click() {
+    installEditorHost();
+    frmCrop* crop = frmCrop::Get();
+    if (Image2->HasPicture()) {
+        const QImage picture = effects::ImageFromPicture(Image2->GetPicture());
+        crop->surface->HandIn(picture.scaled(std::max(1, Image2->width()), std::max(1, Image2->height()),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    crop->show();
+    crop->raise();
+}

@@ -1,0 +1,219 @@
+// The editor windows on their own, without the main window: the zoom window's magnifying glass
+// and the paint editor's canvas resize handles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "EditorTestUtil.h"
+#include "controls/CandyButton.h"
+#include "controls/ucCanvas.h"
+#include "editor/ResizeHandles.h"
+#include "editor/frmPaint.h"
+#include "editor/frmZoom.h"
+#include "platform/Globals.h"
+
+using namespace editortest;
+
+namespace {
+
+// Pixel (x, y) has red x % 256, green y % 256 and blue 7 + x / 256, so every pixel tells
+// where it came from.
+QImage Coordinates(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, 7 + x / 256));
+    return img;
+}
+
+QRgb Source(int x, int y) {
+    return qRgb(x % 256, y % 256, 7 + x / 256);
+}
+
+void DeleteLater() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class ZoomWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        delete frmZoom::IfLoaded();
+        DeleteLater();
+    }
+    frmZoom* Open(int w, int h) {
+        frmZoom* z = frmZoom::Get();
+        z->LoadPicture(Coordinates(w, h));
+        z->show();
+        return z;
+    }
+    QImage View(frmZoom* z) { return z->Picture2->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+}  // namespace
+
+TEST_F(ZoomWindowTest, TheGlassShowsTheSquareAroundThePointerInsideThePaintArea) {
+    struct Case {
+        int w, h;    // paint area
+        int x, y;    // pointer
+        int sx, sy;  // first pixel of the square
+        int vx, vy;  // place of the view
+    };
+    const Case cases[] = {
+        {300, 200, 5, 5, 1, 1, 0, 0},              // top left corner
+        {300, 200, 150, 100, 139, 89, 100, 50},    // middle
+        {300, 200, 299, 199, 276, 176, 200, 100},  // bottom right corner: W - 24, H - 24
+        {300, 200, 299, 50, 276, 39, 200, 0},      // right edge
+        {20, 20, 10, 10, 1, 1, 0, 0},              // narrower and lower than the square
+        {60, 300, 30, 150, 19, 139, 0, 100},       // narrower than the view
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
+        frmZoom* z = Open(c.w, c.h);
+        if (!z->mMagnifierOn) z->btnMag_Click();
+        Driver d(*z->surface);
+        d.press(QPoint(c.x, c.y));
+        ASSERT_TRUE(z->Picture2->isVisible());
+        EXPECT_EQ(z->Picture2->pos(), QPoint(c.vx, c.vy));
+        const QImage view = View(z);
+        ASSERT_EQ(view.size(), QSize(100, 100));
+        EXPECT_EQ(view.pixel(0, 0) & 0xFFFFFF, Source(c.sx, c.sy) & 0xFFFFFF);
+        EXPECT_EQ(view.pixel(3, 3), view.pixel(0, 0)) << "no smoothing: one source pixel is 4 x 4";
+        EXPECT_EQ(view.pixel(4, 0) & 0xFFFFFF, Source(c.sx + 1, c.sy) & 0xFFFFFF);
+        // The last column of the square: past the paint area it shows white.
+        const int lastX = c.sx + 24, lastY = c.sy + 24;
+        const QRgb expected = lastX < c.w && lastY < c.h ? Source(lastX, lastY) : qRgb(255, 255, 255);
+        EXPECT_EQ(view.pixel(99, 99) & 0xFFFFFF, expected & 0xFFFFFF);
+        d.release(QPoint(c.x, c.y));
+        EXPECT_FALSE(z->Picture2->isVisible());
+        EXPECT_EQ(z->surface->Picture(), Coordinates(c.w, c.h)) << "no tool acted";
+    }
+}
+
+TEST_F(ZoomWindowTest, TheGlassButtonTogglesAndOnlyTheLeftButtonMovesTheView) {
+    frmZoom* z = Open(300, 200);
+    z->btnMag_Click();
+    EXPECT_EQ(z->btnMag->Caption(), "Turn Off");
+    EXPECT_FALSE(z->Canvas->isVisible());
+    EXPECT_FALSE(z->fraZoom->isVisible());
+
+    Driver d(*z->surface);
+    // A right press shows nothing and draws nothing.
+    d.press(QPoint(150, 100), Qt::NoModifier, Qt::RightButton);
+    EXPECT_FALSE(z->Picture2->isVisible());
+    d.release(QPoint(150, 100), Qt::NoModifier, Qt::RightButton);
+
+    d.press(QPoint(150, 100));
+    d.move(QPoint(60, 60));
+    EXPECT_EQ(z->Picture2->pos(), QPoint(10, 10));
+    // With both buttons held the view stays.
+    controlstest::sendMouse(z->surface->picPaint, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton,
+                            Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(z->Picture2->pos(), QPoint(10, 10));
+    d.release(QPoint(200, 150));
+    EXPECT_FALSE(z->Picture2->isVisible());
+    EXPECT_EQ(z->surface->Picture(), Coordinates(300, 200));
+
+    z->btnMag_Click();
+    EXPECT_EQ(z->btnMag->Caption(), "Turn On");
+    EXPECT_TRUE(z->Canvas->isVisible());
+    EXPECT_TRUE(z->fraZoom->isVisible());
+    // With the glass off the Pencil draws again, and a release still hides the view.
+    z->Picture2->show();
+    d.drag(QPoint(20, 20), QPoint(40, 20));
+    EXPECT_FALSE(z->Picture2->isVisible());
+    EXPECT_TRUE(IsColor(z->surface->Picture(), 30, 20, Qt::black));
+}
+
+TEST_F(ZoomWindowTest, OnlyTheDraggedHandleMovesAndZoomingOutAtOneKeepsTheDrawing) {
+    frmZoom* z = Open(100, 80);
+    z->btnMag_Click();
+    QWidget* right = z->handles->picPaintResize[0];
+    QWidget* bottom = z->handles->picPaintResize[1];
+    const QPoint bottomAt = bottom->pos();
+    controlstest::press(right, QPoint(2, 2));
+    controlstest::move(right, QPoint(32, 2));
+    controlstest::release(right, QPoint(32, 2));
+    EXPECT_EQ(z->surface->Picture().size(), QSize(130, 80));
+    EXPECT_EQ(bottom->pos(), bottomAt);
+
+    Driver d(*z->surface);
+    z->btnMag_Click();
+    z->btnMag_Click();
+    d.tool(EditingSurface::Zoom);
+    d.click(QPoint(10, 10), Qt::NoModifier, Qt::RightButton);
+    EXPECT_LT(z->surface->mZoomFactor, 1.0f);
+    EXPECT_EQ(z->surface->Picture().size(), QSize(130, 80)) << "zoom is only a view of the picture";
+    EXPECT_EQ(z->surface->Picture().pixel(50, 40), Source(50, 40));
+}
+
+namespace {
+
+class PaintHandlesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gEditorChanged = false;
+        editor = frmPaint::Get();
+        editor->TakePicture(Blank(120, 90, Qt::blue));
+        editor->show();
+        editor->AdjustPaintResizeBox();
+    }
+    void TearDown() override {
+        delete frmPaint::IfLoaded();
+        DeleteLater();
+    }
+    frmPaint* editor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaintHandlesTest, EachHandleMovesItsOwnEdgesAndNeverBelowOnePixel) {
+    struct Case {
+        int handle;
+        std::vector<QPoint> steps;
+        QSize size;
+    };
+    const Case cases[] = {
+        {0, {{30, 17}}, {150, 90}},           {1, {{30, 17}}, {120, 107}}, {2, {{30, 17}}, {150, 107}},
+        {0, {{-100, 0}, {-40, 0}}, {20, 90}},  // past the left edge: stays at 20
+        {2, {{-119, -89}, {-5, -5}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        editor->TakePicture(Blank(120, 90, Qt::blue));
+        QWidget* h = editor->handles->picPaintResize[c.handle];
+        controlstest::press(h, QPoint(2, 2));
+        for (QPoint step : c.steps) controlstest::move(h, QPoint(2, 2) + step);
+        controlstest::release(h, QPoint(2, 2));
+        const QImage& pic = editor->surface->Picture();
+        ASSERT_EQ(pic.size(), c.size);
+        EXPECT_TRUE(IsColor(pic, 0, 0, Qt::blue));
+        if (c.size.width() > 120) {
+            EXPECT_TRUE(IsColor(pic, c.size.width() - 1, 0, Qt::white)) << "the canvas grows white";
+        }
+        EXPECT_FALSE(editor->surface->Ring().CanUndo()) << "no snapshot";
+        EXPECT_FALSE(gEditorChanged);
+    }
+}
+
+TEST_F(PaintHandlesTest, HandlesSitAtTheRightEdgeTheBottomEdgeAndTheCorner) {
+    const QRect area = editor->surface->picPaint->geometry();
+    const auto& h = editor->handles->picPaintResize;
+    EXPECT_EQ(h[0]->x(), area.right() + 1);
+    EXPECT_GT(h[1]->y(), area.bottom());
+    EXPECT_GT(h[2]->x(), area.right());
+    EXPECT_GT(h[2]->y(), h[1]->y());
+}
+
+TEST_F(PaintHandlesTest, AVeryWidePictureScrollsToItsEnd) {
+    editor->TakePicture(Blank(30000, 20));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = editor->surface->hscPaint;
+    EXPECT_GE(bar->maximum(), 30000 - editor->surface->paintScroll->viewport()->width());
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(editor->surface->picPaint->geometry().right(),
+              editor->surface->paintScroll->viewport()->width() - 1);
+}

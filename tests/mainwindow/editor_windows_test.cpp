@@ -1,0 +1,454 @@
+// The paint editor and the crop window driven from the real main window: opening on the picture
+// on screen, the hand-back into what gets saved, the save question after No, and the crop
+// window's crop, Reset, zoom and Apply into the untouched copy.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "../controls/ControlsTestUtil.h"
+#include "MainWindowFixture.h"
+#include "controls/CandyButton.h"
+#include "controls/DibImage.h"
+#include "controls/ucCanvas.h"
+#include "editor/EditingSurface.h"
+#include "editor/PaintArea.h"
+#include "editor/frmCrop.h"
+#include "editor/frmPaint.h"
+#include "editor/frmZoom.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/clsMainCommands.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using controlstest::sendMouse;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+bool IsRed(const QImage& img, int x, int y) {
+    return (img.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+}
+
+QImage Shown(const cDib& dib) {
+    return DibToQImage(dib);
+}
+
+QImage Untouched() {
+    Picture p;
+    EXPECT_EQ(codec::LoadPicture(frmVesk::UntouchedCopyPath(), p), GpStatus::Ok);
+    cDib dib;
+    cDIBPal pal;
+    cDIBDither dither;
+    dib.CreateFromStdPicture(p, pal, dither);
+    return DibToQImage(dib);
+}
+
+void Flush() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class EditorWindows : public mwtest::MainWindowTest {
+protected:
+    void SetUp() override {
+        mwtest::MainWindowTest::SetUp();
+        gEditorChanged = false;
+        fs::create_directories(pics());
+    }
+    void TearDown() override {
+        Flush();
+        mwtest::MainWindowTest::TearDown();
+        Flush();
+        EXPECT_EQ(frmPaint::IfLoaded(), nullptr);
+        EXPECT_EQ(frmCrop::IfLoaded(), nullptr);
+    }
+
+    std::string pics() const { return home.folder() + "pics/"; }
+
+    std::string OpenJpeg(int w, int h) {
+        const std::string path = WritePicture("photo.jpg", mwtest::Pattern(w, h));
+        gCurrentFile = path;
+        window->OpenImage(QString::fromStdString(path));
+        return path;
+    }
+
+    void DoubleClick(QWidget* w) {
+        sendMouse(w, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseButtonRelease, QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
+        sendMouse(w, QEvent::MouseButtonDblClick, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseButtonRelease, QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
+    }
+
+    void Click(QWidget* w) {
+        sendMouse(w, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseButtonRelease, QPoint(3, 3), Qt::LeftButton, Qt::NoButton);
+    }
+
+    // A red line dragged with Shift from (10, 10) toward (200, 150): a 45-degree diagonal.
+    void DrawRedDiagonal(frmPaint* editor) {
+        EditingSurface* s = editor->surface;
+        s->lblColor_MouseDown(5, 1);
+        Click(s->optTools[EditingSurface::Line]);
+        QWidget* area = s->picPaint;
+        sendMouse(area, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton,
+                  Qt::ShiftModifier);
+        sendMouse(area, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        sendMouse(area, QEvent::MouseButtonRelease, QPoint(200, 150), Qt::LeftButton, Qt::NoButton,
+                  Qt::ShiftModifier);
+    }
+
+    int QuickSizeSteps() const {
+        int n = 0;
+        for (int i = 0; i <= window->UndoMax(); ++i) n += gUndoTable[i][0] == "Quick Size";
+        return n;
+    }
+
+    std::vector<QString> Asked() const { return mwtest::Messages(); }
+
+    bool SaveAs(int type, const std::string& file) {
+        QuestionService::instance().queueDialog([file, type](QDialog& d) {
+            auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+            types->setCurrentIndex(type);
+            emit types->activated(type);
+            emit types->textActivated(types->itemText(type));
+            d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+            d.accept();
+            return d.result();
+        });
+        return window->Export(QString());
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorWindows, TheEditedPictureGoesBackIntoTheCopyTheCanvasAndTheSavedFile) {
+    OpenJpeg(640, 480);
+    DoubleClick(window->Image2);
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), "Lumarind Editor");
+    EXPECT_EQ(editor->surface->Picture().size(), QSize(640, 480));
+    EXPECT_FALSE(gEditorChanged);
+
+    DrawRedDiagonal(editor);
+    ASSERT_TRUE(IsRed(editor->surface->Picture(), 80, 80));
+    EXPECT_TRUE(gEditorChanged);
+    const int quickSizes = QuickSizeSteps();
+    gPictureChanged = false;
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    Click(editor->lblSave);
+    Flush();
+
+    ASSERT_EQ(Asked(), std::vector<QString>{"Open this picture in Lumarind?"});
+    EXPECT_EQ(QuestionService::instance().history()[0].title, "A question ...");
+    EXPECT_EQ(QuestionService::instance().history()[0].buttons,
+              vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2);
+    EXPECT_EQ(frmPaint::IfLoaded(), nullptr) << "OK unloads the editor";
+    EXPECT_TRUE(IsRed(Shown(window->Canvas->DIB), 80, 80));
+    EXPECT_TRUE(IsRed(Shown(window->Canvas->DIB), 150, 150));
+    EXPECT_FALSE(IsRed(Shown(window->Canvas->DIB), 160, 160));
+    EXPECT_TRUE(IsRed(Untouched(), 80, 80));
+    EXPECT_EQ(QuickSizeSteps(), quickSizes + 1);
+    EXPECT_EQ(gUndoTable[window->UndoStep()][0], "Quick Size");
+    EXPECT_TRUE(gPictureChanged);
+
+    const std::string saved = pics() + "edited.png";
+    ASSERT_TRUE(SaveAs(3, saved));
+    Picture file;
+    ASSERT_EQ(codec::LoadPicture(saved, file), GpStatus::Ok);
+    cDib dib;
+    cDIBPal pal;
+    cDIBDither dither;
+    dib.CreateFromStdPicture(file, pal, dither);
+    EXPECT_EQ(QSize(dib.Width(), dib.Height()), QSize(640, 480));
+    EXPECT_TRUE(IsRed(DibToQImage(dib), 80, 80));
+}
+
+TEST_F(EditorWindows, UndoAfterAHandInShowsThatPictureEvenInAReusedEditor) {
+    OpenPattern(60, 40, 1);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    const QImage first = editor->surface->Picture();
+    DrawRedDiagonal(editor);
+    editor->surface->mnuUndo_Click();
+    EXPECT_EQ(editor->surface->Picture(), first);
+
+    // Cancel only hides; the next opening hands in the new picture, and Undo comes back to it.
+    Click(editor->lblExit);
+    EXPECT_FALSE(editor->isVisible());
+    OpenPattern(70, 50, 2);
+    window->picBaseSize_DblClick();
+    ASSERT_EQ(frmPaint::IfLoaded(), editor);
+    const QImage second = editor->surface->Picture();
+    ASSERT_EQ(second.size(), QSize(70, 50));
+    EXPECT_FALSE(editor->surface->Ring().CanUndo());
+    DrawRedDiagonal(editor);
+    editor->surface->mnuUndo_Click();
+    EXPECT_EQ(editor->surface->Picture(), second);
+}
+
+TEST_F(EditorWindows, NoThenCancelKeepsTheEditorOpenAndEveryLeavingAsksOnce) {
+    OpenPattern(60, 40);
+    window->MnuCorvelEditor_Click();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    const std::vector<uint8_t> before = mwtest::Rgb(window->Canvas->DIB);
+    DrawRedDiagonal(editor);
+    auto& qs = QuestionService::instance();
+
+    // OK, the close box and File > Exit: No, then Cancel at the save question keeps it open.
+    const std::vector<std::function<void()>> leaving = {
+        [&] { Click(editor->imgSave); }, [&] { editor->close(); }, [&] { editor->mnuExit->trigger(); }};
+    for (const auto& leave : leaving) {
+        qs.clear();
+        qs.queueAnswer(vb::vbNo);
+        qs.queueAnswer(vb::vbCancel);
+        leave();
+        Flush();
+        ASSERT_EQ(frmPaint::IfLoaded(), editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(Asked(), (std::vector<QString>{"Open this picture in Lumarind?",
+                                                 "Do you want to save the changes?"}));
+        EXPECT_TRUE(gEditorChanged);
+    }
+    // No, No: the edits are dropped, the main window keeps its picture.
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    qs.queueAnswer(vb::vbNo);
+    editor->close();
+    Flush();
+    EXPECT_EQ(frmPaint::IfLoaded(), nullptr);
+    EXPECT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(mwtest::Rgb(window->Canvas->DIB), before);
+}
+
+TEST_F(EditorWindows, TheEditKeyAndAThumbnailOpenTheEditorWhichKeepsItsToolsAfterCancel) {
+    const std::string opened = OpenPattern(50, 30);
+    gEditorChanged = true;
+    window->ToolBar_ButtonClick("Edit");
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(Asked().empty()) << "the editor's load asks nothing";
+    EXPECT_EQ(editor->surface->Picture().size(), QSize(50, 30));
+    Click(editor->surface->optTools[EditingSurface::Rectangle]);
+    editor->surface->lblColor_MouseDown(5, 1);
+    Click(editor->lblExit);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(window->isVisible());
+
+    ASSERT_FALSE(window->optThumb.empty());
+    DoubleClick(window->optThumb[0]);
+    ASSERT_EQ(frmPaint::IfLoaded(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->surface->mActiveTool, EditingSurface::Rectangle);
+    EXPECT_EQ(editor->surface->ForeColor(), kRed);
+    EXPECT_FALSE(gEditorChanged);
+}
+
+TEST_F(EditorWindows, HandingBackWithoutAskingHidesTheEditorAndTheZoomWindowHandsNothingBack) {
+    OpenPattern(60, 40);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    DrawRedDiagonal(editor);
+    editor->RtnToMainNoPrmpt();
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(frmPaint::IfLoaded(), editor);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(IsRed(Untouched(), 20, 20));
+    EXPECT_TRUE(IsRed(Shown(window->Canvas->DIB), 20, 20));
+
+    // The zoom window: drawing, then Close, File > Exit and its unload leave the main window alone.
+    const std::vector<uint8_t> shown = mwtest::Rgb(window->Canvas->DIB);
+    const std::string copy = testsupport::readFile(frmVesk::UntouchedCopyPath());
+    frmZoom* zoom = frmZoom::Get();
+    zoom->LoadPicture(QImage(30, 20, QImage::Format_RGB32));
+    zoom->show();
+    zoom->surface->HandIn(QImage(30, 20, QImage::Format_RGB32));
+    zoom->mnuExit_Click();
+    zoom->btnClose_Click();
+    Flush();
+    EXPECT_EQ(frmZoom::IfLoaded(), nullptr);
+    EXPECT_EQ(mwtest::Rgb(window->Canvas->DIB), shown);
+    EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), copy);
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(EditorWindows, CropFrameResetApplyAndReopen) {
+    OpenPattern(800, 600);
+    Pick("Original Size");
+    ASSERT_EQ(CanvasSize(), QSize(800, 600));
+    window->mnuCrop->trigger();
+    frmCrop* crop = frmCrop::IfLoaded();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(crop->isVisible());
+    EXPECT_EQ(crop->windowTitle(), "Crop Picture");
+    EXPECT_EQ(crop->Label1->text(), "      Click and drag to select area, then right click to crop");
+    EXPECT_EQ(crop->Frame3->title(), " Tip: ");
+    EXPECT_EQ(crop->Canvas->WorkMode(), ucCanvas::ModeCropFrame);
+    EXPECT_TRUE(crop->Canvas->FitMode());
+    EXPECT_LE(crop->Canvas->geometry().right(), crop->width() - 1) << "the view stays inside the window";
+
+    // Wide enough to show the picture at 1:1, so the frame is dragged in picture pixels.
+    crop->resize(1000, 800);
+    crop->Canvas->Resize();
+    QWidget* view = crop->Canvas->iCanvas();
+    ASSERT_EQ(view->size(), QSize(800, 600));
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(100, 50), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(200, 100), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(300, 150), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(300, 150), Qt::LeftButton, Qt::NoButton);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = true;
+            m->actions().at(0)->trigger();
+            m->close();
+        }
+    });
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(150, 80), Qt::RightButton, Qt::RightButton);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(150, 80), Qt::RightButton, Qt::NoButton);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(QSize(crop->Canvas->DIB.Width(), crop->Canvas->DIB.Height()), QSize(200, 100));
+
+    Click(crop->btnCrop);
+    EXPECT_EQ(QSize(crop->Canvas->DIB.Width(), crop->Canvas->DIB.Height()), QSize(800, 600));
+
+    crop->Canvas->Frame().Init(0, 0, 800, 600);
+    crop->Canvas->Frame().SetFrameRect(100, 50, 300, 150, false);
+    crop->Canvas->mnuCrop_Click(0);
+    const QImage cropped = DibToQImage(crop->Canvas->DIB);
+    ASSERT_EQ(cropped.size(), QSize(200, 100));
+    gPictureChanged = false;
+    Click(crop->btnOK);
+    EXPECT_FALSE(crop->isVisible());
+    EXPECT_EQ(frmCrop::IfLoaded(), crop) << "Apply hides, the window stays loaded";
+    QTreeWidgetItem* original = window->QuickSizeRow("Original Size");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->text(1), "200");
+    EXPECT_EQ(original->text(2), "100");
+    EXPECT_EQ(window->txtWidth->text(), "200");
+    EXPECT_EQ(window->txtHeight->text(), "100");
+    Picture copy;
+    ASSERT_EQ(codec::LoadPicture(frmVesk::UntouchedCopyPath(), copy), GpStatus::Ok);
+    EXPECT_EQ(QSize(copy.width, copy.height), QSize(200, 100));
+    EXPECT_EQ(copy.bitsPerPixel, 24);
+    EXPECT_EQ(Untouched(), cropped);
+    EXPECT_TRUE(gPictureChanged);
+
+    const std::string saved = pics() + "cropped.jpg";
+    ASSERT_TRUE(SaveAs(2, saved));
+    Picture jpeg;
+    ASSERT_EQ(codec::LoadPicture(saved, jpeg), GpStatus::Ok);
+    EXPECT_EQ(QSize(jpeg.width, jpeg.height), QSize(200, 100));
+
+    // Opened again: the applied picture, fitted, in crop-frame mode; the zoom stops at 25.
+    window->btnCropQuick_Click();
+    ASSERT_EQ(frmCrop::IfLoaded(), crop);
+    EXPECT_TRUE(crop->isVisible());
+    EXPECT_EQ(QSize(crop->Canvas->DIB.Width(), crop->Canvas->DIB.Height()), QSize(200, 100));
+    EXPECT_TRUE(crop->Canvas->FitMode());
+    EXPECT_EQ(crop->Canvas->WorkMode(), ucCanvas::ModeCropFrame);
+    Click(crop->btnCropit);
+    EXPECT_TRUE(crop->btnZoomIn->isVisible());
+    EXPECT_FALSE(crop->btnCropit->isVisible());
+    EXPECT_EQ(crop->Canvas->WorkMode(), ucCanvas::ModePan);
+    for (int i = 0; i < 30; ++i) Click(crop->btnZoomIn);
+    EXPECT_EQ(crop->Canvas->Zoom(), 25);
+    EXPECT_FALSE(crop->chkBestFit->isChecked());
+    for (int i = 0; i < 24; ++i) Click(crop->btnZoomOut);
+    EXPECT_EQ(crop->Canvas->Zoom(), 1);
+    EXPECT_FALSE(crop->Canvas->FitMode());
+    Click(crop->btnZoomOut);
+    EXPECT_TRUE(crop->Canvas->FitMode()) << "Zoom Out at 1 fits the picture";
+    EXPECT_TRUE(crop->chkBestFit->isChecked());
+    EXPECT_EQ(crop->btnCropit->Caption(), "Turn Crop On");
+    Click(crop->btnZoomIt);
+    EXPECT_EQ(crop->Canvas->WorkMode(), ucCanvas::ModeCropFrame);
+    EXPECT_TRUE(crop->btnCropit->isVisible());
+
+    Click(crop->btnCancel);
+    Flush();
+    EXPECT_EQ(frmCrop::IfLoaded(), nullptr) << "Close unloads";
+}
+
+TEST_F(EditorWindows, CropOpensWithoutAQuestionAndAFailedApplyKeepsTheWindowAndTheCopy) {
+    OpenPattern(300, 200);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    DrawRedDiagonal(editor);
+    ASSERT_TRUE(gEditorChanged);
+    QuestionService::instance().clear();
+
+    window->btnCropQuick_Click();
+    frmCrop* crop = frmCrop::IfLoaded();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(Asked().empty()) << "the crop window's load asks nothing";
+    EXPECT_TRUE(gEditorChanged) << "nor clears the editor's flag";
+
+    crop->Canvas->Frame().Init(0, 0, 300, 200);
+    crop->Canvas->Frame().SetFrameRect(10, 10, 110, 60, false);
+    crop->Canvas->mnuCrop_Click(0);
+    const std::string copy = testsupport::readFile(frmVesk::UntouchedCopyPath());
+    const QSize shown = CanvasSize();
+    {
+        testsupport::FileSizeLimit full(1024);
+        EXPECT_FALSE(crop->btnOK_Click());
+    }
+    EXPECT_TRUE(crop->isVisible());
+    EXPECT_EQ(QSize(crop->Canvas->DIB.Width(), crop->Canvas->DIB.Height()), QSize(100, 50))
+        << "the crop stays";
+    EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), copy);
+    EXPECT_EQ(CanvasSize(), shown);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(Asked()[0].contains("could not be written"));
+
+    // The editor's flag is untouched: leaving it with No still asks to save.
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    editor->close();
+    Flush();
+    EXPECT_EQ(Asked(),
+              (std::vector<QString>{"Open this picture in Lumarind?", "Do you want to save the changes?"}));
+}
+
+TEST_F(EditorWindows, TheHiddenEditorItemHidesTheMainWindowAndCancelBringsItBack) {
+    OpenPattern(40, 30);
+    window->mnuPicEdit_Click();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    Click(editor->lblExit);
+    EXPECT_TRUE(window->isVisible()) << "the program is never left without a window";
+}
+
+TEST_F(EditorWindows, Image5PutsThePreviewIntoTheCropWindowsPaintArea) {
+    window->Image2->resize(30, 20);
+    window->Image2->SetPicture(mwtest::Pattern(60, 40));
+    window->Image5_Click();
+    frmCrop* crop = frmCrop::IfLoaded();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(crop->isVisible());
+    EXPECT_EQ(crop->surface->Picture().size(), QSize(30, 20));
+    EXPECT_FALSE(crop->surface->isVisible()) << "the surface stays hidden inside";
+}
