@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     fs::copy_file(args.photo, photo);
     const int W = decoded.width, H = decoded.height;
     const double pictureMb = double(W) * H * 4 / (1024.0 * 1024.0);
-    std::fprintf(stderr, "bench_mainwindow: %d x %d (%.1f MP), median of %d\n", W, H, W * double(H) / 1e6, rounds);
+    std::fprintf(stderr, "bench_mainwindow: %d x %d (%.1f MP), median of %d\n", W, H, W * double(H) / 1e6,
+                 rounds);
     // The session's peak memory is read before the pixel work below takes its own.
     decoded = Picture{};
     // "Email Medium" is 450 x 450 pixels with the best-fit rule.
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
     window->CreateMainCommands();
     Idle();
 
-    const char* const names[] = {"open", "preset", "typed", "autocorrect", "sharpen", "rotate", "undo", "save"};
+    const char* const names[] = {"open",    "preset", "typed", "autocorrect",
+                                 "sharpen", "rotate", "undo",  "save"};
     std::map<std::string, std::vector<double>> times;
     const auto timed = [&](const char* name, const std::function<void()>& command) {
         const auto t0 = Clock::now();
@@ -208,10 +210,12 @@ int main(int argc, char** argv) {
     cDib dib;
     codec::LoadPicture(photo, decoded);
     const auto fresh = [&] { dib.CreateFromStdPicture(decoded, pal, dither); };
-    work["decode"] = MedianOf(rounds, [] {}, [&] {
-        Picture p;
-        codec::LoadPicture(photo, p);
-    });
+    work["decode"] = MedianOf(
+        rounds, [] {},
+        [&] {
+            Picture p;
+            codec::LoadPicture(photo, p);
+        });
     work["resize"] = MedianOf(rounds, fresh, [&] { mGDIpEx::ResampleDib(dib, presetW, presetH, true); });
     work["autocorrect"] = MedianOf(rounds, fresh, [&] {
         filter.Contrast(dib, 5);
@@ -221,12 +225,15 @@ int main(int argc, char** argv) {
     work["sharpen"] = MedianOf(rounds, fresh, [&] { filter.Sharpen(dib, 85); });
     const std::string copyFile = (home / "copy.bmp").string();
     fresh();
-    work["write"] = MedianOf(rounds, [] {}, [&] { cDIBSave::WriteBmp24(copyFile, dib.View()); });
+    work["write"] = MedianOf(
+        rounds, [] {}, [&] { cDIBSave::WriteWorkBmp24(copyFile, dib.View()); });
     work["turn"] = MedianOf(rounds, fresh, [&] { dib.Orientation(true, false, false); });
-    work["stepread"] = MedianOf(rounds, [] {}, [&] {
-        Picture p;
-        codec::LoadPicture(copyFile, p);
-    });
+    work["stepread"] = MedianOf(
+        rounds, [] {},
+        [&] {
+            Picture p;
+            codec::LoadPicture(copyFile, p);
+        });
     const std::string encoded = (home / "encoded.jpg").string();
     work["encode"] = MedianOf(
         rounds,

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -217,12 +218,18 @@ void frmVesk::resizeEvent(QResizeEvent* e) {
 // ---- Progress ----
 
 void frmVesk::DIBFilter_Progress(int32_t Value) {
+    // Each step of the bar repaints it, and a big picture has thousands of rows: the bar moves at
+    // most every 40 ms, and always to its last row.
+    static QElapsedTimer moved;
+    if (moved.isValid() && moved.elapsed() < 40 && Value < Progress->Max() - 1) return;
+    moved.restart();
     Progress->setValue(Value);
 }
 
 void frmVesk::DIBFilter_ProgressEnd() {
     Progress->setValue(0);
-    Canvas->Repaint();
+    // The one-click filters paint the canvas once, when their command is through.
+    if (!mQuickFilterRunning) Canvas->Repaint();
 }
 
 void frmVesk::DIBDither_Progress(int32_t Value) {
