@@ -1,7 +1,7 @@
 // Speed of the main window's commands on one large photo, through the real window offscreen,
 // beside the pixel work each command cannot do without.
 //
-//   bench_mainwindow [--rounds N] [--ppm OUT.ppm] PHOTO
+//   bench_mainwindow [--rounds N] PHOTO
 //
 // Each round opens the photo with its path and runs, in order: the preset "Email Medium", a
 // typed width, Auto Correct, Sharpen, Rotate Right, Undo and Save as JPEG through the saver.
@@ -14,7 +14,8 @@
 //     stepread=<s> encode=<s>
 //   bench mw-<command> ours=<s> work=<s> ratio=<x>      (work as the command's target names it)
 //   bench mw-peak rss=<MB> picture=<MB>
-// The quarter turn's line leaves work at 0: bench/mainwindow.sh sets it to libvips's turn.
+// (the peak resident memory of the window's whole session, read before the pixel work runs, and
+// one decoded picture at 4 bytes a pixel). The quarter turn's line leaves work at 0: bench/mainwindow.sh sets it to libvips's turn.
 #include <sys/resource.h>
 
 #include <QApplication>

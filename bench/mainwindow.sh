@@ -15,6 +15,8 @@
 #   bench mw-peak rss=<MB> picture=<MB>
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/lib/photos.sh
+source "$root/bench/lib/photos.sh"
 rounds=${ROUNDS:-5}
 build=${BENCH_BUILD:-$root/build/bench}
 bin="$build/bench/bench_mainwindow"
@@ -24,14 +26,8 @@ if [ ! -x "$bin" ]; then
 fi
 
 photo=${1:-}
-if [ -z "$photo" ] && [ -d "$root/bench/data" ]; then
-  best=0
-  for f in "$root"/bench/data/*.jpg; do
-    [ -e "$f" ] || continue
-    read -r w h < <(/usr/bin/identify -format '%w %h\n' "$f[0]" 2>/dev/null) || continue
-    if [ $(( w * h )) -gt "$best" ]; then best=$(( w * h )); photo=$f; fi
-  done
-fi
+identify=${IDENTIFY:-/usr/bin/identify}
+[ -n "$photo" ] || photo=$(largest_photo "$root/bench/data")
 if [ -z "$photo" ]; then
   echo "No bench photo: run scripts/bench first, or name one" >&2
   exit 1
