@@ -9,11 +9,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -218,11 +218,6 @@ void frmVesk::resizeEvent(QResizeEvent* e) {
 // ---- Progress ----
 
 void frmVesk::DIBFilter_Progress(int32_t Value) {
-    // Each step of the bar repaints it, and a big picture has thousands of rows: the bar moves at
-    // most every 40 ms, and always to its last row.
-    static QElapsedTimer moved;
-    if (moved.isValid() && moved.elapsed() < 40 && Value < Progress->Max() - 1) return;
-    moved.restart();
     Progress->setValue(Value);
 }
 

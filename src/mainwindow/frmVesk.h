@@ -426,6 +426,7 @@ private:
     bool exportPicture(const QString& Folder);
     bool mAutoAnalyzer = false;
     int mSizePreviewTicket = 0;
+    void sizePreviewDue(int ticket);
     bool mStatsInitialised = false;
     int mSaveDialogQuality = 0;
     class fDialogEx* mDialogPanel = nullptr;

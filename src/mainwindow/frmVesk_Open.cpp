@@ -106,6 +106,7 @@ void frmVesk::openImage(const QString& Path) {
         } else {
             // 3. A given path.
             gImageFolder = Path.toStdString();
+            DoEvents(2);
         }
     } catch (...) {
         basThumbs::ShowSaveWait(false, "Image failed to open...");
@@ -157,6 +158,7 @@ void frmVesk::openImage(const QString& Path) {
     // 9. Icons show once the list below is through.
     if (QFileInfo(path).suffix().toLower() != "ico") Canvas->show();
     // 10. The strip holds the opened picture.
+    DoEvents(4);
     filHidden->setPath(FolderOf(path));
     gFolderFiles.assign(1, NameOf(path).toStdString());
     Createthumbs2();
@@ -168,12 +170,14 @@ void frmVesk::openImage(const QString& Path) {
          std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
         stats->setVisible(!images);
     // 12.
+    DoEvents(4);
     settings::SaveSetting(settings::kAppName, "Images", "Last Opened", path.toStdString());
     // 13. The fixed rows take the picture's size.
     SetQuickSizeRow("Original Size", QString::number(w), QString::number(h), cboScale->currentText());
     basThumbs::ShowSaveWait(false, "Image Opened...");
     SetQuickSizeRow("Custom", QString::number(w), QString::number(h), cboScale->currentText());
     // 14.
+    DoEvents();
     pvSaveUndoDIB("Open Image");
     CheckUndoRedoState();
     // 15.

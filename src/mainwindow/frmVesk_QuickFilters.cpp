@@ -243,6 +243,7 @@ void frmVesk::btnAutoCorrect_Click() {
     DIBFilter.Saturation(Canvas->DIB, 30);
     DIBFilter.DespeckleMore(Canvas->DIB);
     mQuickFilterRunning = false;
+    desktop::DoEvents();
     finishUntouchedChange(shown);
     if (!fit) {
         Canvas->setFitMode(fit);

@@ -56,6 +56,7 @@ void frmVesk::cboQuickSize_Click() {
 bool frmVesk::applyPreset() {
     TabStrip2->setCurrentIndex(0);
     setDownloadLabelsToZero();
+    DoEvents(3);
     if (Canvas->FitMode()) cbQuick->setEditText("Fit screen");
 
     // The preset: its record, or for "Custom" the size the row holds.
@@ -98,6 +99,7 @@ bool frmVesk::applyPreset() {
     }
 
     cboScale->setCurrentText(unit);
+    DoEvents(2);
     // The untouched picture's size, in the unit.
     const int w = origW, h = origH;
     const QString u = cboScale->currentText();
@@ -126,6 +128,7 @@ bool frmVesk::applyPreset() {
         Canvas_DIBProgressEnd();
         // These writes run the fields' own change handling (Smart Size keeps the aspect).
         lblNewHeight->setText(basThumbs::PixelsToUnit(result.height, u));
+        DoEvents(3);
         lblNewWidth->setText(basThumbs::PixelsToUnit(result.width, u));
         Image2->SetStretch(false);
         if (auto px = ResizeRules::UnitToPixels(txtHeight->text(), u))
@@ -140,6 +143,7 @@ bool frmVesk::applyPreset() {
     }
     Canvas->Resize();
     Canvas->Repaint();
+    DoEvents(3);
     pvSaveUndoDIB("Quick Size");
     strCurrQuickSize = rowText;
     RequestSizePreview();

@@ -9,6 +9,7 @@
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"
 #include "shell/clsFileSystem.h"
 
@@ -28,8 +29,11 @@ bool frmVesk::QuarterTurn(bool Clockwise) {
     if (!beginUntouchedChange(shown)) return true;
     Image2->SetStretch(true);
     Image2->hide();
+    desktop::DoEvents();
+    desktop::DoEvents();
     basThumbs::ShowSaveWait(true, Clockwise ? "Rotating image Right..." : "Rotating image left...");
     gEditorChanged = false;
+    desktop::DoEvents();
     if (!Clockwise) {
         const clsFileSystem fs;
         const std::string rotateFile = gWorkFolder + "rotate.bmp";

@@ -188,12 +188,19 @@ void frmVesk::RequestSizePreview() {
     gOptimizedFileSize = 0;
     for (VbLabel* label : {lblADSL, lblBroadband, lblModem, lblISDN, lblT1}) label->setText("0");
     // The trial encode runs once the command is through and the window is painted; a later
-    // request takes its place, and a command that runs meanwhile stops it.
+    // request, or a command that drops the picture, takes its place.
     const int ticket = ++mSizePreviewTicket;
-    QTimer::singleShot(0, this, [this, ticket] {
-        if (ticket != mSizePreviewTicket || mResizing || closing_ || !mAutoAnalyzer) return;
-        Analyze(true);
-    });
+    QTimer::singleShot(0, this, [this, ticket] { sizePreviewDue(ticket); });
+}
+
+void frmVesk::sizePreviewDue(int ticket) {
+    if (ticket != mSizePreviewTicket || closing_ || !mAutoAnalyzer) return;
+    // Events let through by a running command: the preview waits until it is through.
+    if (mResizing) {
+        QTimer::singleShot(20, this, [this, ticket] { sizePreviewDue(ticket); });
+        return;
+    }
+    Analyze(true);
 }
 
 void frmVesk::CancelSizePreview() {
