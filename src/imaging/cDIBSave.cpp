@@ -1,5 +1,6 @@
 #include "imaging/cDIBSave.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -46,23 +47,48 @@ bool writeParts(const std::string& path, const std::vector<uint8_t>& head, const
 
 }  // namespace
 
-bool cDIBSave::WriteBmp24(const std::string& FileName, const PixelView& Pixels, std::string* Error) {
-    if (!Pixels.bits || Pixels.width <= 0 || Pixels.height <= 0) return false;
-    const int64_t rowBytes = ((int64_t{Pixels.width} * 24 + 31) / 32) * 4;
-    const int64_t total = rowBytes * Pixels.height;
+namespace {
+
+// The 24-bit BMP of `pixels`: its rows are converted a strip at a time straight into the file,
+// so no second picture-sized buffer is taken.
+bool writeBmp24(const std::string& path, const PixelView& pixels, std::string* error, bool workFile) {
+    if (!pixels.bits || pixels.width <= 0 || pixels.height <= 0) return false;
+    const int64_t rowBytes = ((int64_t{pixels.width} * 24 + 31) / 32) * 4;
+    const int64_t total = rowBytes * pixels.height;
     if (total + 54 > INT32_MAX) return false;
-    std::vector<uint8_t> rows(static_cast<size_t>(total), 0);
-    for (int y = 0; y < Pixels.height; ++y) {
-        const uint8_t* from = Pixels.bits + static_cast<size_t>(y) * Pixels.width * 4;
-        uint8_t* to = rows.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
-        for (int x = 0; x < Pixels.width; ++x) {
-            to[x * 3] = from[x * 4];
-            to[x * 3 + 1] = from[x * 4 + 1];
-            to[x * 3 + 2] = from[x * 4 + 2];
+    const auto head = headers(pixels.width, pixels.height, 24, 0, static_cast<uint32_t>(total));
+    const auto write = [&](std::FILE* f) {
+        if (std::fwrite(head.data(), 1, head.size(), f) != head.size()) return false;
+        const int stripRows = static_cast<int>(std::max<int64_t>(1, (int64_t{1} << 20) / rowBytes));
+        // The padding at each row's end stays zero.
+        std::vector<uint8_t> strip(static_cast<size_t>(rowBytes * std::min(stripRows, pixels.height)), 0);
+        const size_t w = static_cast<size_t>(pixels.width);
+        for (int y0 = 0; y0 < pixels.height; y0 += stripRows) {
+            const int rows = std::min(stripRows, pixels.height - y0);
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* from = pixels.bits + static_cast<size_t>(y0 + r) * w * 4;
+                uint8_t* to = strip.data() + static_cast<size_t>(r) * static_cast<size_t>(rowBytes);
+                // Four bytes at a time; each pixel's fourth byte is overwritten by the next one.
+                for (size_t x = 0; x + 1 < w; ++x) std::memcpy(to + x * 3, from + x * 4, 4);
+                std::memcpy(to + (w - 1) * 3, from + (w - 1) * 4, 3);
+            }
+            const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(rowBytes);
+            if (std::fwrite(strip.data(), 1, bytes, f) != bytes) return false;
         }
-    }
-    const auto head = headers(Pixels.width, Pixels.height, 24, 0, static_cast<uint32_t>(total));
-    return writeParts(FileName, head, rows.data(), rows.size(), Error);
+        return true;
+    };
+    return workFile ? atomicfile::WriteWorkFile(path, write, error)
+                    : atomicfile::WriteFile(path, write, error);
+}
+
+}  // namespace
+
+bool cDIBSave::WriteBmp24(const std::string& FileName, const PixelView& Pixels, std::string* Error) {
+    return writeBmp24(FileName, Pixels, Error, false);
+}
+
+bool cDIBSave::WriteWorkBmp24(const std::string& FileName, const PixelView& Pixels, std::string* Error) {
+    return writeBmp24(FileName, Pixels, Error, true);
 }
 
 bool cDIBSave::Save_BMP(const std::string& FileName, cDib& Dib, cDIBPal& Pal, cDIBDither& Dither,

@@ -22,4 +22,8 @@ public:
     // A 24-bit BMP of pixels in the working image's layout (what a BMP encoder writes).
     static bool WriteBmp24(const std::string& FileName, const PixelView& Pixels,
                            std::string* Error = nullptr);
+    // The same file as a work file (the untouched copy): replaced as safely, but without waiting
+    // for the disk, since the work folder dies with the process.
+    static bool WriteWorkBmp24(const std::string& FileName, const PixelView& Pixels,
+                               std::string* Error = nullptr);
 };

@@ -43,6 +43,12 @@ void cDib::Destroy() {
     bits_ = {};
 }
 
+std::vector<uint8_t> cDib::TakeBits() {
+    std::vector<uint8_t> taken;
+    taken.swap(bits_);
+    return taken;
+}
+
 void cDib::Swap(cDib& Other) {
     std::swap(width_, Other.width_);
     std::swap(height_, Other.height_);
@@ -160,22 +166,37 @@ void cDib::Orientation(bool RotateLeft, bool MirrorLeftRight, bool FlipTopBottom
     }
 
     auto* px = reinterpret_cast<uint32_t*>(bits_.data());
-    if ((MirrorLeftRight && !RotateLeft) || (FlipTopBottom && RotateLeft)) {
-        for (int y = 0; y < H; ++y)
-            std::reverse(px + static_cast<size_t>(y) * W, px + static_cast<size_t>(y + 1) * W);
-    }
-    if ((FlipTopBottom && !RotateLeft) || (MirrorLeftRight && RotateLeft)) {
-        for (int y = 0; y < H / 2; ++y)
-            std::swap_ranges(px + static_cast<size_t>(y) * W, px + static_cast<size_t>(y + 1) * W,
-                             px + static_cast<size_t>(H - 1 - y) * W);
-    }
-    if (RotateLeft) {
-        // Source (x, y) goes to (H - 1 - y, x) of the turned image, which is H wide and W high.
+    if (!RotateLeft) {
+        if (MirrorLeftRight)
+            for (int y = 0; y < H; ++y)
+                std::reverse(px + static_cast<size_t>(y) * W, px + static_cast<size_t>(y + 1) * W);
+        if (FlipTopBottom)
+            for (int y = 0; y < H / 2; ++y)
+                std::swap_ranges(px + static_cast<size_t>(y) * W, px + static_cast<size_t>(y + 1) * W,
+                                 px + static_cast<size_t>(H - 1 - y) * W);
+    } else {
+        // One pass over the pixels, with the mirrors folded in: before the turn FlipTopBottom
+        // reverses each row and MirrorLeftRight the order of the rows; the turn then takes the
+        // mirrored (x, y) to (H - 1 - y, x) of the turned image, which is H wide and W high.
+        // Square tiles keep both the reads and the scattered writes within the cache.
+        const bool reverseRows = FlipTopBottom, reverseOrder = MirrorLeftRight;
         auto* to = reinterpret_cast<uint32_t*>(turned.data());
-        for (int y = 0; y < H; ++y) {
-            const uint32_t* from = px + static_cast<size_t>(y) * W;
-            for (int x = 0; x < W; ++x) to[static_cast<size_t>(x) * H + (H - 1 - y)] = from[x];
-            Progress(y);
+        constexpr int kTile = 64;
+        for (int y0 = 0; y0 < H; y0 += kTile) {
+            const int y1 = std::min(H, y0 + kTile);
+            for (int x0 = 0; x0 < W; x0 += kTile) {
+                const int x1 = std::min(W, x0 + kTile);
+                for (int y = y0; y < y1; ++y) {
+                    const uint32_t* from = px + static_cast<size_t>(y) * W;
+                    const size_t column = static_cast<size_t>(reverseOrder ? y : H - 1 - y);
+                    if (reverseRows)
+                        for (int x = x0; x < x1; ++x)
+                            to[static_cast<size_t>(W - 1 - x) * H + column] = from[x];
+                    else
+                        for (int x = x0; x < x1; ++x) to[static_cast<size_t>(x) * H + column] = from[x];
+                }
+            }
+            for (int y = y0; y < y1; ++y) Progress(y);
         }
         bits_.swap(turned);
         width_ = H;

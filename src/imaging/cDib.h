@@ -73,6 +73,8 @@ public:
     // Takes a complete pixel buffer of Width x Height over as the image; false (nothing
     // changed) when the buffer does not hold exactly 4 x Width x Height bytes.
     bool Adopt(int Width, int Height, std::vector<uint8_t>&& Bits);
+    // Hands the pixel buffer over (4 x Width x Height bytes) and leaves no image.
+    std::vector<uint8_t> TakeBits();
 
     Event<int32_t> Progress;
     Event<> ProgressEnd;

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -222,7 +223,8 @@ void frmVesk::DIBFilter_Progress(int32_t Value) {
 
 void frmVesk::DIBFilter_ProgressEnd() {
     Progress->setValue(0);
-    Canvas->Repaint();
+    // The one-click filters paint the canvas once, when their command is through.
+    if (!mQuickFilterRunning) Canvas->Repaint();
 }
 
 void frmVesk::DIBDither_Progress(int32_t Value) {

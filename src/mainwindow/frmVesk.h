@@ -405,6 +405,12 @@ public:
     void Image21_Click();
     void imgskinStats_Click();
     bool AutoAnalyzerOn() const { return mAutoAnalyzer; }
+    // After a command changed the picture: with the Auto Analyzer on, clears the new picture's
+    // figures and runs the size preview once the command is through (a later request or command
+    // takes its place).
+    void RequestSizePreview();
+    // Stops a size preview that has not run yet (the picture it was for is going).
+    void CancelSizePreview();
     // The Save dialog's shared panel, whose quality list the size preview reads.
     class fDialogEx& DialogPanel();
     // Make It Fit's quality: the next size preview uses it and the Save dialog's box starts at it.
@@ -419,6 +425,8 @@ public:
 private:
     bool exportPicture(const QString& Folder);
     bool mAutoAnalyzer = false;
+    int mSizePreviewTicket = 0;
+    void sizePreviewDue(int ticket);
     bool mStatsInitialised = false;
     int mSaveDialogQuality = 0;
     class fDialogEx* mDialogPanel = nullptr;
@@ -794,12 +802,20 @@ private:
     bool confirmSaveChanges();
     // Writes `picture` as the new untouched copy; a failed write leaves the former copy whole.
     bool ReplaceUntouchedCopy(const cDib& picture);
-    // A change of the untouched copy at full size: begin loads it into the canvas (the picture
-    // shown goes to `shown`); finish stores it and applies the chosen size again, or, when that
-    // is refused, brings back the former copy and picture. False when the change did not stay.
-    bool beginUntouchedChange(Picture& former, cDib& shown);
-    bool finishUntouchedChange(const Picture& former, cDib& shown);
+    // A change of the untouched copy at full size: begin hands its picture to the canvas (the
+    // picture shown goes to `shown`) and keeps the former file aside; finish stores the canvas
+    // picture and applies the chosen size again, or, when that is refused, brings back the former
+    // copy and picture. False when the change did not stay.
+    bool beginUntouchedChange(cDib& shown);
+    bool finishUntouchedChange(cDib& shown);
+    // The canvas takes the untouched picture at full size, or resampled from it (from the
+    // canvas picture when there is no untouched copy); false when the resample failed.
+    void ShowUntouched(const Picture& untouched);
+    bool ResampleUntouched(const Picture* untouched, int newWidth, int newHeight);
+    void showRestoredStep();
     bool mSaveMayNest = false;
+    // True while a one-click filter's passes run.
+    bool mQuickFilterRunning = false;
 
     // Resizing helpers.
     bool applyPreset();

@@ -11,9 +11,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -21,6 +19,7 @@
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/PictureBox.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -56,21 +55,13 @@ QString NameOf(const QString& path) {
 
 bool frmVesk::WriteUntouchedCopy() {
     // Always 24 bits from the canvas pixels, so no palette of an earlier picture can creep in.
-    return cDIBSave::WriteBmp24(UntouchedCopyPath(), Canvas->DIB.View());
+    return untouchedcopy::Store(UntouchedCopyPath(), Canvas->DIB.View());
 }
 
 bool frmVesk::ReplaceUntouchedCopy(const cDib& picture) {
-    // Written beside the copy under a name no clean-up pattern matches, then renamed over it, so
-    // a failed write leaves the former copy whole.
-    const std::string staged = gWorkFolder + "corveloriginal.new";
-    std::error_code ec;
-    if (!cDIBSave::WriteBmp24(staged, picture.View())) {
-        std::filesystem::remove(staged, ec);
-        return false;
-    }
-    std::filesystem::rename(staged, UntouchedCopyPath(), ec);
-    if (ec) std::filesystem::remove(staged, ec);
-    return !ec;
+    // The write replaces the file only once complete, so a failed write leaves the former copy
+    // whole.
+    return untouchedcopy::Store(UntouchedCopyPath(), picture.View());
 }
 
 void frmVesk::OpenImage(const QString& Path) {
@@ -80,6 +71,7 @@ void frmVesk::OpenImage(const QString& Path) {
 }
 
 void frmVesk::openImage(const QString& Path) {
+    CancelSizePreview();
     QString path;
     try {
         // 1. A changed picture may be saved first; a save after Yes that did not happen stops here.
@@ -146,8 +138,9 @@ void frmVesk::openImage(const QString& Path) {
         return;
     }
     Canvas->DIB.Swap(loaded);
-    // 6.
-    Canvas->Repaint();
+    // The former picture's memory goes now, not at the end of the command.
+    loaded.Destroy();
+    // 6. The canvas is laid out now and painted once, when the command is through.
     Canvas->Resize();
     // 7. The size fields in pixels.
     const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
@@ -197,6 +190,8 @@ void frmVesk::openImage(const QString& Path) {
     if (SelectedQuickSize() != "Original Size") applyPreset();
     // 17 and 18. Next and Previous from the folder's listing.
     updateNextPrevious(path);
+    Canvas->Repaint();
+    RequestSizePreview();
 }
 
 // Shows Next unless the picture is the folder's last, Previous unless it is the first; a
@@ -212,9 +207,7 @@ void frmVesk::updateNextPrevious(const QString& path) {
         btnPrevious->setVisible(i != 0);
         return;
     }
-    DoEvents();
     Canvas->show();
-    DoEvents(2);
 }
 
 void frmVesk::mnuOpenFile2_Click() {
@@ -231,6 +224,7 @@ void frmVesk::btnOpen_Click() {
 void frmVesk::mnuClose_Click() {
     CommandGuard guard(mResizing);
     if (!guard.entered() || !confirmSaveChanges()) return;
+    CancelSizePreview();
     Shape1->hide();
     Image3->hide();
     DoEvents(3);
@@ -244,6 +238,7 @@ void frmVesk::mnuClose_Click() {
 void frmVesk::mnuNewPic_Click() {
     CommandGuard guard(mResizing);
     if (!guard.entered() || !confirmSaveChanges()) return;
+    CancelSizePreview();
     Canvas->DIB.Destroy();
 }
 

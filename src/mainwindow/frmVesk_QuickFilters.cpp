@@ -1,14 +1,19 @@
 // One-click filters and Auto Correct: each runs on the untouched copy at full size, writes the
 // result back into it once and applies the chosen size again, which records the undo step.
 // The filter-dialog openers hand one filter to the filter browser; TIFF pictures are refused.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <filesystem>
+#include <system_error>
 
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/mGDIpEx.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -16,6 +21,7 @@
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
+#include "shell/clsFileSystem.h"
 
 namespace {
 
@@ -56,9 +62,8 @@ void frmVesk::installFilterMenus() {
 }
 
 bool frmVesk::loadUntouchedInto(ucCanvas& view) {
-    auto picture = mGDIpEx::LoadPictureGdip(UntouchedCopyPath());
-    if (!picture) return false;
-    return view.DIB.CreateFromStdPicture(std::move(*picture), DIBPal, DIBDither) != 0;
+    const std::shared_ptr<const Picture> picture = untouchedcopy::Load(UntouchedCopyPath());
+    return picture && view.DIB.CreateFromStdPicture(*picture, DIBPal, DIBDither) != 0;
 }
 
 void frmVesk::showUntouchedWriteFailure() {
@@ -66,16 +71,42 @@ void frmVesk::showUntouchedWriteFailure() {
            QCoreApplication::applicationName());
 }
 
-bool frmVesk::beginUntouchedChange(Picture& former, cDib& shown) {
-    if (codec::LoadPicture(UntouchedCopyPath(), former) != GpStatus::Ok) return false;
+// The former copy's file under a second name while a change runs, so that a change whose size is
+// refused can put it back as it was.
+static std::string FormerCopyPath() {
+    return gWorkFolder + "corveloriginal.former";
+}
+
+bool frmVesk::beginUntouchedChange(cDib& shown) {
+    const std::string copy = UntouchedCopyPath(), former = FormerCopyPath();
+    std::error_code ec;
+    std::filesystem::remove(former, ec);
+    if (::link(copy.c_str(), former.c_str()) != 0 && !clsFileSystem().CopyFile(copy, former)) return false;
+    // The canvas takes the copy's picture itself, to change it in place.
+    Picture untouched = untouchedcopy::Take(copy);
+    if (untouched.isNull()) {
+        std::filesystem::remove(former, ec);
+        return false;
+    }
+    CancelSizePreview();
     shown.Swap(Canvas->DIB);
-    if (Canvas->DIB.CreateFromStdPicture(former, DIBPal, DIBDither) != 0) return true;
+    if (Canvas->DIB.CreateFromStdPicture(std::move(untouched), DIBPal, DIBDither) != 0) return true;
     Canvas->DIB.Swap(shown);
+    std::filesystem::remove(former, ec);
     return false;
 }
 
-bool frmVesk::finishUntouchedChange(const Picture& former, cDib& shown) {
-    if (!ReplaceUntouchedCopy(Canvas->DIB)) {
+bool frmVesk::finishUntouchedChange(cDib& shown) {
+    const std::string copy = UntouchedCopyPath(), former = FormerCopyPath();
+    std::error_code ec;
+    // The changed picture's memory becomes the untouched copy's: the chosen size is made from it.
+    auto changed = std::make_shared<Picture>();
+    changed->width = Canvas->DIB.Width();
+    changed->height = Canvas->DIB.Height();
+    changed->bitsPerPixel = 24;
+    changed->bits = Canvas->DIB.TakeBits();
+    if (!untouchedcopy::Store(copy, std::move(changed))) {
+        std::filesystem::remove(former, ec);
         Canvas->DIB.Swap(shown);
         Canvas->Resize();
         Canvas->Repaint();
@@ -84,11 +115,15 @@ bool frmVesk::finishUntouchedChange(const Picture& former, cDib& shown) {
     }
     const bool wasChanged = gPictureChanged;
     gPictureChanged = true;
-    if (applyPreset()) return true;
+    if (applyPreset()) {
+        std::filesystem::remove(former, ec);
+        return true;
+    }
     // The chosen size was refused: the former copy and picture come back, so no change is left
     // without its undo step. Should the copy not go back, the change is recorded instead.
-    cDib back;
-    if (back.CreateFromStdPicture(former, mLoadPal, mLoadDither) == 0 || !ReplaceUntouchedCopy(back)) {
+    untouchedcopy::Forget();
+    if (::rename(former.c_str(), copy.c_str()) != 0) {
+        std::filesystem::remove(former, ec);
         pvSaveUndoDIB("Quick Size");
         return true;
     }
@@ -103,16 +138,13 @@ void frmVesk::runQuickFilter(void (*filter)(frmVesk&, cDib&)) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return;
     // Without a picture (no untouched copy) there is nothing to filter.
-    Picture former;
     cDib shown;
-    if (!beginUntouchedChange(former, shown)) return;
+    if (!beginUntouchedChange(shown)) return;
     Progress->setMax(Canvas->DIB.Height());
-    Canvas->Resize();
-    Canvas->Repaint();
+    mQuickFilterRunning = true;
     filter(*this, Canvas->DIB);
-    Canvas->Resize();
-    Canvas->Repaint();
-    finishUntouchedChange(former, shown);
+    mQuickFilterRunning = false;
+    finishUntouchedChange(shown);
 }
 
 void frmVesk::btnSharpenQuick_Click() {
@@ -199,19 +231,20 @@ void frmVesk::btnAutoCorrect_Click() {
         Canvas2->hide();
         Canvas2->DIB.Destroy();
     };
-    Picture former;
     cDib shown;
-    if (!beginUntouchedChange(former, shown)) {
+    if (!beginUntouchedChange(shown)) {
         uncover();
         QApplication::restoreOverrideCursor();
         return;
     }
     Progress->setMax(Canvas->DIB.Height());
+    mQuickFilterRunning = true;
     DIBFilter.Contrast(Canvas->DIB, 5);
     DIBFilter.Saturation(Canvas->DIB, 30);
     DIBFilter.DespeckleMore(Canvas->DIB);
+    mQuickFilterRunning = false;
     desktop::DoEvents();
-    finishUntouchedChange(former, shown);
+    finishUntouchedChange(shown);
     if (!fit) {
         Canvas->setFitMode(fit);
         Canvas->setZoom(zoom);

@@ -9,10 +9,13 @@
 #include <QTreeWidget>
 
 #include "controls/ucCanvas.h"
+#include "controls/ucProgress.h"
+#include "imaging/Resample.h"
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
@@ -55,8 +58,6 @@ bool frmVesk::applyPreset() {
     setDownloadLabelsToZero();
     DoEvents(3);
     if (Canvas->FitMode()) cbQuick->setEditText("Fit screen");
-    Canvas->Resize();
-    Canvas->Repaint();
 
     // The preset: its record, or for "Custom" the size the row holds.
     const QString rowText = SelectedQuickSize();
@@ -73,11 +74,10 @@ bool frmVesk::applyPreset() {
     const bool original = record.name == "Original Size";
 
     // The untouched copy; without one the picture on screen is the start.
-    Picture untouched;
-    const bool haveUntouched = codec::LoadPicture(UntouchedCopyPath(), untouched) == GpStatus::Ok;
-    if (!haveUntouched && Canvas->DIB.hDIB() == 0) return false;
-    const int origW = haveUntouched ? untouched.width : Canvas->DIB.Width();
-    const int origH = haveUntouched ? untouched.height : Canvas->DIB.Height();
+    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath());
+    if (!untouched && Canvas->DIB.hDIB() == 0) return false;
+    const int origW = untouched ? untouched->width : Canvas->DIB.Width();
+    const int origH = untouched ? untouched->height : Canvas->DIB.Height();
 
     // The size is checked before anything changes: a size that cannot be made is refused.
     ResizeRules::Size target;
@@ -91,6 +91,8 @@ bool frmVesk::applyPreset() {
         }
         if (!ResizeRules::SizeInRange(target.width, target.height) ||
             !ResizeRules::SizeInRange(result.width, result.height)) {
+            Canvas->Resize();
+            Canvas->Repaint();
             ShowMessage(ResizeRules::SizeRangeMessage());
             return false;
         }
@@ -98,12 +100,8 @@ bool frmVesk::applyPreset() {
 
     cboScale->setCurrentText(unit);
     DoEvents(2);
-    if (haveUntouched) pvSetDIBPicture(untouched);
-    Canvas->Resize();
-    Canvas->Repaint();
-
     // The untouched picture's size, in the unit.
-    const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
+    const int w = origW, h = origH;
     const QString u = cboScale->currentText();
     txtWidth->setText(basThumbs::PixelsToUnit(w, u));
     txtHeight->setText(basThumbs::PixelsToUnit(h, u));
@@ -112,19 +110,22 @@ bool frmVesk::applyPreset() {
     gNewHeight = h;
 
     if (original) {
+        if (untouched) ShowUntouched(*untouched);
         Canvas->SetScrollInfo(0, 0);
     } else {
-        if (!mGDIpEx::ResampleDib(Canvas->DIB, result.width, result.height, true)) {
+        // Resampled straight from the untouched copy, which is never copied into the canvas first.
+        if (untouched) {
+            DIBPal.Clear();
+            DIBbpp = 24;
+            Progress->setMax(untouched->height);
+        }
+        if (!ResampleUntouched(untouched.get(), result.width, result.height)) {
             Canvas->Resize();
             Canvas->Repaint();
             ShowMessage("The picture could not be resized.");
             return false;
         }
-        Canvas->Resize();
-        Canvas->Repaint();
         Canvas_DIBProgressEnd();
-        Canvas->Resize();
-        Canvas->Repaint();
         // These writes run the fields' own change handling (Smart Size keeps the aspect).
         lblNewHeight->setText(basThumbs::PixelsToUnit(result.height, u));
         DoEvents(3);
@@ -140,9 +141,32 @@ bool frmVesk::applyPreset() {
         lblNewHeight->setText(QString::number(Canvas->DIB.Height()));
         lblNewWidth->setText(QString::number(Canvas->DIB.Width()));
     }
+    Canvas->Resize();
+    Canvas->Repaint();
     DoEvents(3);
     pvSaveUndoDIB("Quick Size");
     strCurrQuickSize = rowText;
+    RequestSizePreview();
+    return true;
+}
+
+// The canvas takes the untouched picture at full size, as pvSetDIBPicture takes a picture.
+void frmVesk::ShowUntouched(const Picture& untouched) {
+    DIBPal.Clear();
+    const int depth = Canvas->DIB.CreateFromStdPicture(untouched, DIBPal, DIBDither);
+    if (depth != 0) DIBbpp = static_cast<uint8_t>(depth);
+    Progress->setMax(untouched.height);
+}
+
+bool frmVesk::ResampleUntouched(const Picture* untouched, int newWidth, int newHeight) {
+    if (!untouched) return mGDIpEx::ResampleDib(Canvas->DIB, newWidth, newHeight, true);
+    std::vector<uint8_t> resized;
+    if (!resample::Bicubic(untouchedcopy::View(*untouched), newWidth, newHeight, resized) ||
+        !Canvas->DIB.Adopt(newWidth, newHeight, std::move(resized))) {
+        // The canvas shows the untouched picture, as a failed resize of it leaves it.
+        Canvas->DIB.CreateFromStdPicture(*untouched, DIBPal, DIBDither);
+        return false;
+    }
     return true;
 }
 
@@ -167,18 +191,17 @@ bool frmVesk::resizeToTypedSize() {
         ShowMessage(ResizeRules::SizeRangeMessage());
         return false;
     }
-    auto untouched = mGDIpEx::LoadPictureGdip(UntouchedCopyPath());
+    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath());
     if (!untouched) return false;
-    Canvas->DIB.CreateFromStdPicture(std::move(*untouched), DIBPal, DIBDither);
-    if (!mGDIpEx::ResampleDib(Canvas->DIB, newW, newH, true)) {
-        Canvas->Resize();
-        Canvas->Repaint();
+    const bool resized = ResampleUntouched(untouched.get(), newW, newH);
+    Canvas->Resize();
+    Canvas->Repaint();
+    if (!resized) {
         ShowMessage("The picture could not be resized.");
         return false;
     }
-    Canvas->Resize();
-    Canvas->Repaint();
     SelectQuickSize("Custom");
+    RequestSizePreview();
     return true;
 }
 

@@ -13,14 +13,6 @@
 #include "shell/basThumbs.h"
 #include "shell/clsFileSystem.h"
 
-namespace {
-
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
-
-}  // namespace
-
 void frmVesk::swapQuickSizeRow(const QString& key) {
     if (QTreeWidgetItem* row = QuickSizeRow(key)) {
         const QString width = row->text(1);
@@ -33,30 +25,28 @@ bool frmVesk::QuarterTurn(bool Clockwise) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return false;
     // Without an untouched copy there is no picture to turn, and nothing changes.
-    Picture former;
     cDib shown;
-    if (!beginUntouchedChange(former, shown)) return true;
+    if (!beginUntouchedChange(shown)) return true;
     Image2->SetStretch(true);
     Image2->hide();
-    DoEvents(2);
+    desktop::DoEvents();
+    desktop::DoEvents();
     basThumbs::ShowSaveWait(true, Clockwise ? "Rotating image Right..." : "Rotating image left...");
     gEditorChanged = false;
-    DoEvents();
+    desktop::DoEvents();
     if (!Clockwise) {
         const clsFileSystem fs;
         const std::string rotateFile = gWorkFolder + "rotate.bmp";
         if (fs.FileExist(rotateFile)) fs.DeleteFile(rotateFile);
     }
-    // A quarter turn counter-clockwise; the clockwise turn adds a half turn (both mirrors).
-    Canvas->DIB.Orientation(true, false, false);
-    if (Clockwise) Canvas->DIB.Orientation(false, true, true);
-    Canvas->Resize();
-    Canvas->Repaint();
+    // A quarter turn counter-clockwise; the clockwise turn adds a half turn (both mirrors), in
+    // the same pass.
+    Canvas->DIB.Orientation(true, Clockwise, Clockwise);
     const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
     // The rows turn with the picture; should the turn not stay, they turn back.
     swapQuickSizeRow("Custom");
     swapQuickSizeRow("Original Size");
-    if (finishUntouchedChange(former, shown)) {
+    if (finishUntouchedChange(shown)) {
         for (PictureBox* box : {picOriginal, Image2}) {
             box->resize(w, h);
             box->SetPicture(Picture{});

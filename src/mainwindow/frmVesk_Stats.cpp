@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPalette>
 #include <QTabBar>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -176,6 +177,34 @@ void frmVesk::Analyze(bool Flag) {
         TabStrip2->setCurrentIndex(1);
     else
         TabStrip2_Click();
+}
+
+void frmVesk::RequestSizePreview() {
+    if (!mAutoAnalyzer) return;
+    InitSavingAndStatistics();
+    // The figures of the picture this one replaced never stay on show: the new ones come with
+    // the preview, or, when a later command takes its place, with that command's.
+    lblOptimizedSize->setText("0");
+    gOptimizedFileSize = 0;
+    for (VbLabel* label : {lblADSL, lblBroadband, lblModem, lblISDN, lblT1}) label->setText("0");
+    // The trial encode runs once the command is through and the window is painted; a later
+    // request, or a command that drops the picture, takes its place.
+    const int ticket = ++mSizePreviewTicket;
+    QTimer::singleShot(0, this, [this, ticket] { sizePreviewDue(ticket); });
+}
+
+void frmVesk::sizePreviewDue(int ticket) {
+    if (ticket != mSizePreviewTicket || closing_ || !mAutoAnalyzer) return;
+    // Events let through by a running command: the preview waits until it is through.
+    if (mResizing) {
+        QTimer::singleShot(20, this, [this, ticket] { sizePreviewDue(ticket); });
+        return;
+    }
+    Analyze(true);
+}
+
+void frmVesk::CancelSizePreview() {
+    ++mSizePreviewTicket;
 }
 
 void frmVesk::GetTemp(bool Flag) {

@@ -1,6 +1,8 @@
 // The undo history: up to 25 steps, each a copy of the untouched copy as it stood after the
 // step (a numbered file in this process's work folder) and a row of gUndoTable with the size
 // settings. Going back restores both and applies the size again through cboQuickSize_Click.
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 
 #include "controls/ucCanvas.h"
 #include "imaging/mGDIpEx.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -21,7 +24,24 @@
 
 namespace {
 constexpr int kMaxSteps = 25;
+
+// Makes `target` name the same file as `source` (a second name of it, replacing `target` in one
+// step), or a copy where the file system cannot; false when neither was possible. Every writer of
+// these files replaces them whole, never in place, so the two names never change each other.
+bool LinkOrCopy(const std::string& source, const std::string& target) {
+    const std::string staged = target + ".link";
+    std::error_code ec;
+    std::filesystem::remove(staged, ec);
+    if (::link(source.c_str(), staged.c_str()) == 0) {
+        const bool renamed = ::rename(staged.c_str(), target.c_str()) == 0;
+        // A rename onto another name of the same file leaves both names.
+        std::filesystem::remove(staged, ec);
+        if (renamed) return true;
+    }
+    return clsFileSystem().CopyFile(source, target);
 }
+
+}  // namespace
 
 std::string frmVesk::UndoStepPath(int number) const {
     char digits[16];
@@ -33,7 +53,7 @@ void frmVesk::pvSaveUndoDIB(const QString& Name) {
     if (boolUndoing) return;
     const clsFileSystem fs;
     const int n = lngUndoStep;
-    fs.CopyFile(UntouchedCopyPath(), UndoStepPath(n));
+    LinkOrCopy(UntouchedCopyPath(), UndoStepPath(n));
     std::array<std::string, 10> row{};
     row[0] = Name.toStdString();
     row[1] = SelectedQuickSize().toStdString();
@@ -70,20 +90,32 @@ void frmVesk::pvDropOldestUndo() {
     for (int r = 2; r <= kMaxSteps; ++r) gUndoTable[r - 1] = gUndoTable[r];
 }
 
-// Shows the step file `number` (the untouched copy stays as it was when that file is missing)
-// and reloads the canvas from the untouched copy, showing its size in pixels.
+// Makes the step file `number` the untouched copy (which stays as it was when that file is
+// missing or unreadable) and shows the copy's size in pixels. The picture read stays in memory as
+// the copy's, so the chosen size applied next reads no file.
 void frmVesk::restoreStep(int number) {
     const std::string stepFile = UndoStepPath(number);
-    Picture step;
-    if (codec::LoadPicture(stepFile, step) == GpStatus::Ok && pvSetDIBPicture(step))
-        clsFileSystem().CopyFile(stepFile, UntouchedCopyPath());
-    if (auto untouched = mGDIpEx::LoadPictureGdip(UntouchedCopyPath()))
-        Canvas->DIB.CreateFromStdPicture(std::move(*untouched), DIBPal, DIBDither);
+    auto step = std::make_shared<Picture>();
+    if (codec::LoadPicture(stepFile, *step) == GpStatus::Ok && !step->isNull() &&
+        LinkOrCopy(stepFile, UntouchedCopyPath()))
+        untouchedcopy::Keep(UntouchedCopyPath(), std::move(step));
+    step.reset();
+    int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
+    if (const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath())) {
+        w = untouched->width;
+        h = untouched->height;
+    }
+    lblNewHeight->setText(QString::number(h));
+    lblNewWidth->setText(QString::number(w));
+    cboScale->setCurrentText("Pixels");
+}
+
+// When the chosen size is refused after a step was restored, the canvas shows the untouched copy.
+void frmVesk::showRestoredStep() {
+    if (const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath()))
+        ShowUntouched(*untouched);
     Canvas->Resize();
     Canvas->Repaint();
-    lblNewHeight->setText(QString::number(Canvas->DIB.Height()));
-    lblNewWidth->setText(QString::number(Canvas->DIB.Width()));
-    cboScale->setCurrentText("Pixels");
 }
 
 void frmVesk::Undo() {
@@ -103,7 +135,7 @@ void frmVesk::Undo() {
     txtHeight->setText(QString::fromStdString(row[7]));
     cboScale->setCurrentText(QString::fromStdString(row[8]));
     SelectQuickSize(QString::fromStdString(row[1]));
-    applyPreset();
+    if (!applyPreset()) showRestoredStep();
     CheckUndoRedoState();
     boolUndoing = false;
 }
@@ -125,7 +157,7 @@ void frmVesk::Redo() {
         txtHeight->setText(QString::fromStdString(row[7]));
     }
     SelectQuickSize(QString::fromStdString(gUndoTable[lngUndoStep][1]));
-    applyPreset();
+    if (!applyPreset()) showRestoredStep();
     CheckUndoRedoState();
     boolUndoing = false;
 }

@@ -132,7 +132,10 @@ void ClearFailureReason() {
     tLastReason.clear();
 }
 
-bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error) {
+namespace {
+
+bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error,
+                    bool waitForDisk) {
     tLastReason.clear();
     if (error) error->clear();
     const std::string target = followLinks(path);
@@ -168,7 +171,7 @@ bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& w
         return abandon("cannot write " + path, sink.writeError ? sink.writeError : EIO);
     // The writer gave up on its content: no system reason.
     if (!ok) return abandon("cannot write " + path, 0);
-    if (::fsync(fd) != 0 && errno != EINVAL) return abandon("cannot write " + path, errno);
+    if (waitForDisk && ::fsync(fd) != 0 && errno != EINVAL) return abandon("cannot write " + path, errno);
     if (::fchmod(fd, mode) != 0) return abandon("cannot write " + path, errno);
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         named.clear();
@@ -177,6 +180,17 @@ bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& w
     if (::rename(named.c_str(), target.c_str()) != 0) return abandon("cannot replace " + path, errno);
     ::close(fd);
     return true;
+}
+
+}  // namespace
+
+bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error) {
+    return writeReplacing(path, write, error, true);
+}
+
+bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                   std::string* error) {
+    return writeReplacing(path, write, error, false);
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error) {

@@ -23,6 +23,11 @@ namespace atomicfile {
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 
+// The same for a work file, which dies with the process: the file is renamed over `path` once
+// written, without waiting for the data to reach the disk (a crash loses the work folder anyway).
+bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                   std::string* error = nullptr);
+
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 

@@ -320,3 +320,29 @@ TEST(cDibTest, CopyToClipboardHandsThePixelsToTheHook) {
     clipboard::SetImageHandler({});
     EXPECT_FALSE(clipboard::PutImage(PixelView{3, 2, d.lpBits()}));
 }
+
+// Pictures larger than the turn's tiles, with sides that are no multiple of them: every pixel
+// lands where the plain turn and the mirrors done one after the other put it.
+TEST(cDibTest, TurnsOfLargePicturesMatchTheirSteps) {
+    const int W = 150, H = 70;
+    cDib plain;
+    MakeDistinct(plain, W, H);
+    const auto before = Pixels(plain);
+    plain.Orientation(true, false, false);
+    ASSERT_EQ(plain.Width(), H);
+    ASSERT_EQ(plain.Height(), W);
+    for (int y = 0; y < W; ++y)
+        for (int x = 0; x < H; ++x)
+            ASSERT_EQ(At(plain, x, y), before[size_t(x)][size_t(W - 1 - y)]) << x << "," << y;
+    for (const auto& [mirror, flip] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::to_string(mirror) + std::to_string(flip));
+        cDib once, steps;
+        MakeDistinct(once, W, H);
+        MakeDistinct(steps, W, H);
+        once.Orientation(true, mirror, flip);
+        // Before the turn, a flip reverses each row and a mirror the order of the rows.
+        steps.Orientation(false, flip, mirror);
+        steps.Orientation(true, false, false);
+        EXPECT_EQ(Pixels(once), Pixels(steps));
+    }
+}

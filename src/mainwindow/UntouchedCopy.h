@@ -1,0 +1,34 @@
+#pragma once
+// The untouched copy every resize starts from: the 24-bit BMP "corveloriginal.tmp" in this
+// process's work folder, which other windows read, and the same picture kept in memory, so that
+// the commands that start from it decode no file. The memory stands for the file only while the
+// file is the very one this process last wrote or read (the same file, size and modification
+// time); a copy that anything else wrote is read from the file again.
+#include <memory>
+#include <string>
+
+#include "platform/Picture.h"
+
+namespace untouchedcopy {
+
+// Writes `picture` (its pixels, with 24 bits a pixel) as the copy at `path` and keeps it in
+// memory. False when the write failed: the former file stays whole and is read from disk next.
+bool Store(const std::string& path, std::shared_ptr<Picture> picture);
+// The same for pixels the caller keeps: they are copied.
+bool Store(const std::string& path, const PixelView& pixels);
+// Records that the file now at `path` holds `picture` (a step file that became the copy).
+void Keep(const std::string& path, std::shared_ptr<Picture> picture);
+// The copy; nullptr when there is none or it cannot be read.
+std::shared_ptr<const Picture> Load(const std::string& path);
+// The copy for a change in place: its memory is handed over (copied when someone else still
+// holds it) and no longer stands for the file. An empty picture when there is none.
+Picture Take(const std::string& path);
+// Lets go of the memory; the file stays.
+void Forget();
+
+// A picture's pixels as a view.
+inline PixelView View(const Picture& picture) {
+    return PixelView{picture.width, picture.height, picture.bits.data()};
+}
+
+}  // namespace untouchedcopy

@@ -1,0 +1,101 @@
+// The untouched copy kept in memory beside its file, the undo steps that share its file, and the
+// size preview that runs after a command: the memory never hides a file another writer put
+// there, every step keeps its own picture, and a preview that a later command or a close took the
+// place of leaves no figures of a picture no longer shown.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+#include "output/SaverHost.h"
+
+using namespace mwtest;
+
+namespace {
+
+std::vector<uint8_t> FileRgb(const std::string& path) {
+    Picture p;
+    EXPECT_EQ(codec::LoadPicture(path, p), GpStatus::Ok) << path;
+    return Rgb(p);
+}
+
+// Lets the window run what it left for later (a preview that waits for a command retries soon).
+void SettleEvents() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QTest::qWait(100);
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ACopyAnotherWriterPutThereIsReadFromItsFile) {
+    OpenPattern(64, 48, 1);
+    // Written beside the program, as the effect and filter windows write it.
+    const Picture other = Pattern(64, 48, 7);
+    ASSERT_TRUE(cDIBSave::WriteBmp24(frmVesk::UntouchedCopyPath(), View(other)));
+    window->lblNewWidth->setText("32");
+    window->lblNewHeight->setText("24");
+    window->btnUpdate_Click();
+    ASSERT_EQ(CanvasSize(), QSize(32, 24));
+    EXPECT_EQ(Rgb(window->Canvas->DIB), ExpectedResize(32, 24));
+    EXPECT_EQ(FileRgb(frmVesk::UntouchedCopyPath()), Rgb(other));
+}
+
+TEST_F(MainWindowTest, EveryStepKeepsItsOwnPictureWhileTheCopyChanges) {
+    OpenPattern(40, 30, 3);
+    const std::vector<uint8_t> opened = FileRgb(frmVesk::UntouchedCopyPath());
+    window->mnuNegative_Click();
+    const std::vector<uint8_t> negated = FileRgb(frmVesk::UntouchedCopyPath());
+    ASSERT_NE(negated, opened);
+    window->QuarterTurn(true);
+    ASSERT_EQ(window->UndoMax(), 3);
+    EXPECT_EQ(FileRgb(window->UndoStepPath(0)), opened);
+    EXPECT_EQ(FileRgb(window->UndoStepPath(1)), negated);
+    // Back two steps and forward one: the copy follows, the steps stay as they were.
+    window->Undo();
+    window->Undo();
+    EXPECT_EQ(FileRgb(frmVesk::UntouchedCopyPath()), opened);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), opened);
+    window->Redo();
+    EXPECT_EQ(FileRgb(frmVesk::UntouchedCopyPath()), negated);
+    EXPECT_EQ(FileRgb(window->UndoStepPath(0)), opened);
+    // The copy stays a 24-bit BMP that other code reads.
+    const std::string head = testsupport::readFile(frmVesk::UntouchedCopyPath()).substr(0, 30);
+    EXPECT_EQ(head.substr(0, 2), "BM");
+    EXPECT_EQ(uint8_t(head[28]), 24);
+}
+
+class SizePreview : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        trial = gWorkFolder + "tmp.png";
+        window->InitSavingAndStatistics();
+        OpenPattern(40, 30);
+        window->cboFileType->setCurrentText("PNG .png");
+        window->imgAutoAnalyzer_Click();
+        QuestionService::instance().clear();
+        SettleEvents();
+        ASSERT_TRUE(std::filesystem::exists(trial));
+        ASSERT_NE(window->lblOptimizedSize->text(), "0");
+        std::filesystem::remove(trial);
+    }
+
+    void ExpectNoNewFigures() {
+        EXPECT_EQ(window->lblOptimizedSize->text(), "0");
+        for (VbLabel* label :
+             {window->lblModem, window->lblBroadband, window->lblADSL, window->lblISDN, window->lblT1})
+            EXPECT_EQ(label->text(), "0");
+    }
+
+    std::string trial;
+};
+
+TEST_F(SizePreview, AClosedPictureGetsNoFigures) {
+    window->mnuNegative_Click();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    window->mnuClose_Click();
+    SettleEvents();
+    EXPECT_FALSE(std::filesystem::exists(trial));
+    ExpectNoNewFigures();
+}
