@@ -193,26 +193,23 @@ void frmPaint::buildMenus() {
     mnuEdit->setObjectName("mnuEdit");
     bar->addMenu(mnuEdit);
     bar->addMenu(surface->mnuFormat);
-    mnuEffects = bar->addMenu("Effe&cts");
+    // The surface's Effects, Filter and Help menus; opening them clears the status bar.
+    mnuEffects = surface->mnuEffects;
     mnuEffects->setObjectName("mnuEffects");
-    mnuFilter = bar->addMenu("Fi&lter");
+    bar->addMenu(mnuEffects);
+    mnuFilter = surface->mnuFilter;
     mnuFilter->setObjectName("mnuFilter");
-    mnuHelp = bar->addMenu("&Help");
+    bar->addMenu(mnuFilter);
+    mnuHelp = surface->mnuHelp;
     mnuHelp->setObjectName("mnuHelp");
-    mnuAbout = mnuHelp->addAction("&About...", this, [this] { mnuAbout_Click(); });
+    bar->addMenu(mnuHelp);
+    mnuAbout = surface->mnuAbout;
     mnuAbout->setObjectName("mnuAbout");
-    // Opening a menu other than Format clears the status bar's tool help.
-    for (QMenu* m : {mnuEffects, mnuFilter, mnuHelp})
-        connect(m, &QMenu::aboutToShow, this, [this] { clearStatusBar(); });
-}
-
-void frmPaint::clearStatusBar() {
-    for (QLabel* panel : surface->staPanels) panel->clear();
 }
 
 void frmPaint::Form_Load() {
     surface->ResetForLoad();
-    surface->mFilterBrushFilter = 2;
+    surface->mnuFilterTools_Click(2);
     surface->mActiveTool = EditingSurface::Pencil;
     surface->mBrushShape = 0;
     surface->mDotSize = 0;
@@ -318,8 +315,7 @@ void frmPaint::mnuExit_Click() {
 }
 
 void frmPaint::mnuAbout_Click() {
-    frmAbout* about = frmAbout::Get();
-    QuestionService::instance().execDialog(*about);
+    surface->mnuAbout_Click();
 }
 
 void frmPaint::tbToolBar_ButtonClick(const QString& Key) {

@@ -91,7 +91,6 @@ private:
     bool Form_Unload();
     void buildMenus();
     void buildToolBar();
-    void clearStatusBar();
     // Yes/No/Cancel about unsaved edits; false when the caller must stop.
     bool askToSaveEdits();
 
