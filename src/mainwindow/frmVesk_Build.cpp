@@ -19,10 +19,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 
 namespace {
@@ -316,8 +316,8 @@ void frmVesk::buildControls() {
     // They sit at the right end of the status bar, clear of the side panels.
     cbQuick->setFixedSize(100, 22);
     for (CandyButton* b : {btnFit, btnZoomOut, btnZoomQuick}) b->setFixedSize(b == btnFit ? 36 : 24, 22);
-    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick, btnFit,
-                                                      btnZoomOut, btnZoomQuick})
+    for (QWidget* w : std::initializer_list<QWidget*>{CandyButton1, btnCDSlideShow, btnMultiEmail, cbQuick,
+                                                      btnFit, btnZoomOut, btnZoomQuick})
         sbrMain->addPermanentWidget(w);
 
     // Filter & Effects Sidebar, wide enough for its longest caption ("Auto Correct").

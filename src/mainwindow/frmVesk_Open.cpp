@@ -15,12 +15,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"

@@ -8,10 +8,10 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
+#include "batch/QuickSizes.h"
 #include "controls/ucCanvas.h"
 #include "imaging/mGDIpEx.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
