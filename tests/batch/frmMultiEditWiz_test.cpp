@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 #include <filesystem>
 
 #include "MailStandIn.h"
+#include "WizardDriver.h"
 #include "batch/WizardQuality.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
@@ -38,18 +38,9 @@
 
 namespace fs = std::filesystem;
 using testsupport::Messages;
+using wizardtest::Click;
 
 namespace {
-
-void Click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 void Photo(const fs::path& path, int w, int h, int seed = 1) {
     Picture p;
@@ -103,24 +94,14 @@ protected:
         });
     }
     void TearDown() override {
-        frmMultiEditWiz::Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wizardtest::Close();
         desktop::SetOpenerForTests(nullptr);
         QuestionService::instance().clear();
         basThumbs::ResetOverwritePrompts();
         gDataFolder = oldData;
     }
 
-    // The launcher's steps: mode stored, set-up, one Back.
-    frmMultiEditWiz& Open(const std::string& mode) {
-        settings::SaveSetting(settings::kAppName, "MultiEdit", "Type", mode);
-        frmMultiEditWiz& w = frmMultiEditWiz::Load();
-        w.CurrentStep = 0;
-        w.Form_Load();
-        w.cmdBack_Click();
-        w.show();
-        return w;
-    }
+    frmMultiEditWiz& Open(const std::string& mode) { return wizardtest::Open(mode); }
     // Page 0 on to the folders page with the folders typed.
     void ToFolders(frmMultiEditWiz& w, const fs::path& source, const fs::path& target) {
         Click(w.cmdNext);
@@ -137,6 +118,7 @@ protected:
         }
     }
 
+    wizardtest::PrivateSettings privateSettings;
     testsupport::TempDir dir;
     testsupport::TempDir data;
     fs::path src = dir.path() / "src";
