@@ -155,6 +155,22 @@ TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
     EXPECT_EQ(w.cboQuality->currentText(), "72");
     EXPECT_EQ(w.RunSettings().quality, 72);
 
+    // Units at 15 twips a pixel; typed sizes keep their decimals.
+    struct Unit {
+        const char* unit;
+        double pixels, inUnit;
+    };
+    for (const Unit& u :
+         {Unit{"Inches", 150, 1.56}, Unit{"Characters", 150, 9.38}, Unit{"Pixels", 150.5, 150}}) {
+        w.cboScale->setCurrentItem(w.cboScale->findItems(u.unit, Qt::MatchExactly).value(0));
+        EXPECT_DOUBLE_EQ(w.getsizex(u.pixels), u.inUnit) << u.unit;
+    }
+    for (const Unit& u : {Unit{"Inches", 336, 3.5}, Unit{"Millimeters", 377.95, 100}, Unit{"Points", 8, 6}}) {
+        w.cboScale->setCurrentItem(w.cboScale->findItems(u.unit, Qt::MatchExactly).value(0));
+        EXPECT_DOUBLE_EQ(w.setsizey(u.inUnit), u.pixels) << u.unit;
+    }
+    w.cboScale->setCurrentItem(w.cboScale->topLevelItem(1));
+
     // Next on page 0 checks nothing and keeps Back hidden; the folders page's Next shows it.
     Click(w.cmdNext);
     EXPECT_EQ(w.CurrentStep, 1);
@@ -262,13 +278,18 @@ TEST_F(WizardTest, UnattendedSubfolderPassesMirrorTheTreeUnderTheTarget) {
     Photo(src / "top.jpg", 400, 300, 1);
     Photo(src / "A" / "a.jpg", 300, 400, 2);
     Photo(src / "A" / "B" / "b.png", 400, 300, 3);
+    testsupport::writeFile(src / "A" / "broken.jpg", std::string("\xff\xd8\xff\xe0 truncated", 14));
     fs::create_directories(out);
     frmMultiEditWiz& w = Open("Resize");
     ToFolders(w, src, out);  // typed without a final slash
     w.chkSubfoldersDo->setChecked(true);
     w.chkSubfolderPrompt->setChecked(false);
     RunToFinish(w);
-    EXPECT_EQ(QuestionService::instance().history().size(), 0u);
+    // The unreadable picture is named once, at the end, and nothing was written for it.
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].toStdString().rfind("These pictures were not saved:\nbroken.jpg: ", 0), 0u)
+        << Messages()[0].toStdString();
+    EXPECT_FALSE(fs::exists(out / "A" / "broken.jpg"));
     EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(149, 112));
     EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 149));
     EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(149, 112));
