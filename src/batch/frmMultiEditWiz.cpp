@@ -670,28 +670,29 @@ void frmMultiEditWiz::AddSizes(QTreeWidget* list) {
     seamQuickSizeChosen();
 }
 
-double frmMultiEditWiz::getsizex(double pixels) const {
-    const QTreeWidgetItem* row = cboScale->currentItem();
-    const QString unit = row ? row->text(0).toLower() : QString();
-    if (unit == "pixels") return std::nearbyint(pixels);
-    const double perUnit = TwipsPerUnit(unit);
-    return perUnit > 0 ? Round2(pixels * kTwipsPerPixel / perUnit) : 0;
-}
-
-double frmMultiEditWiz::getsizey(double pixels) const {
-    return getsizex(pixels);
-}
-
-double frmMultiEditWiz::setsizex(double value) const {
+double frmMultiEditWiz::convertUnit(double value, bool toPixels) const {
     const QTreeWidgetItem* row = cboScale->currentItem();
     const QString unit = row ? row->text(0).toLower() : QString();
     if (unit == "pixels") return std::nearbyint(value);
     const double perUnit = TwipsPerUnit(unit);
-    return perUnit > 0 ? Round2(value * perUnit / kTwipsPerPixel) : 0;
+    if (perUnit <= 0) return 0;
+    return Round2(toPixels ? value * perUnit / kTwipsPerPixel : value * kTwipsPerPixel / perUnit);
+}
+
+double frmMultiEditWiz::getsizex(double pixels) const {
+    return convertUnit(pixels, false);
+}
+
+double frmMultiEditWiz::getsizey(double pixels) const {
+    return convertUnit(pixels, false);
+}
+
+double frmMultiEditWiz::setsizex(double value) const {
+    return convertUnit(value, true);
 }
 
 double frmMultiEditWiz::setsizey(double value) const {
-    return setsizex(value);
+    return convertUnit(value, true);
 }
 
 void frmMultiEditWiz::Reset_Image() {

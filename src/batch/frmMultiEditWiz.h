@@ -224,6 +224,8 @@ private:
     QWidget* buildPage4();
     QWidget* buildPage5();
     void chooseModeFrames();
+    // A size between the unit of cboScale and pixels.
+    double convertUnit(double value, bool toPixels) const;
     void showPage(int page);
 
     // Next's parts.

@@ -2,7 +2,6 @@
 // Driving the multi-edit wizard as a user does: the launcher's set-up, presses on its buttons,
 // and a data folder holding the shipped slide-show files as start-up seeds them.
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -11,9 +10,12 @@
 #include "controls/CandyButton.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "support/Clicks.h"
 #include "support/TestSupport.h"
 
 namespace wizardtest {
+
+using testsupport::LeftClick;
 
 // A settings store of the test's own, so that tests running side by side never read each
 // other's wizard mode or folders.
@@ -25,16 +27,6 @@ private:
     testsupport::TempDir dir_;
     testsupport::ScopedEnv env_;
 };
-
-inline void Click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 // Copies the shipped slide-show and disc files into `dataFolder`.
 inline void SeedDataFolder(const std::filesystem::path& dataFolder) {

@@ -38,7 +38,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::Messages;
-using wizardtest::Click;
+using wizardtest::LeftClick;
 
 namespace {
 
@@ -104,7 +104,7 @@ protected:
     frmMultiEditWiz& Open(const std::string& mode) { return wizardtest::Open(mode); }
     // Page 0 on to the folders page with the folders typed.
     void ToFolders(frmMultiEditWiz& w, const fs::path& source, const fs::path& target) {
-        Click(w.cmdNext);
+        LeftClick(w.cmdNext);
         ASSERT_EQ(w.CurrentStep, 1);
         w.txtSrcFolder->setText(QString::fromStdString(source.string()));
         w.txtTgtFolder->setText(QString::fromStdString(target.string()));
@@ -112,7 +112,7 @@ protected:
     // Next until the finish page, through pictures and size pages.
     void RunToFinish(frmMultiEditWiz& w) {
         for (int page = w.CurrentStep; page < 5; ++page) {
-            Click(w.cmdNext);
+            LeftClick(w.cmdNext);
             ASSERT_EQ(w.CurrentStep, page + 1) << "stopped on page " << page << ": "
                                                << (Messages().empty() ? "" : Messages().back().toStdString());
         }
@@ -172,7 +172,7 @@ TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
     w.cboScale->setCurrentItem(w.cboScale->topLevelItem(1));
 
     // Next on page 0 checks nothing and keeps Back hidden; the folders page's Next shows it.
-    Click(w.cmdNext);
+    LeftClick(w.cmdNext);
     EXPECT_EQ(w.CurrentStep, 1);
     EXPECT_FALSE(w.cmdBack->isVisible());
 }
@@ -214,7 +214,7 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         w.txtTgtFolder->setText(QString::fromStdString(c.target));
         w.txtRenameFiles->setText(QString::fromStdString(c.name));
         w.chkRename->setChecked(c.rename);
-        Click(w.cmdNext);
+        LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
         EXPECT_EQ(w.CurrentStep, 1);
@@ -230,7 +230,7 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     w.chkRename->setChecked(true);
     w.chkSubfolder->setChecked(true);
     for (int pass = 0; pass < 2; ++pass) {
-        Click(w.cmdNext);
+        LeftClick(w.cmdNext);
         ASSERT_EQ(w.CurrentStep, 2);
         w.cmdBack_Click();
     }
@@ -239,12 +239,12 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     EXPECT_FALSE(fs::exists(out / "Trip" / "Trip"));
     w.txtRenameFiles->setText(name);
     w.chkSubfolder->setChecked(false);
-    Click(w.cmdNext);
+    LeftClick(w.cmdNext);
     ASSERT_EQ(w.CurrentStep, 2);
     EXPECT_EQ(w.lvDragDrop->topLevelItemCount(), 1);
 
     // The size page: form of the numbers, then their range.
-    Click(w.cmdNext);
+    LeftClick(w.cmdNext);
     ASSERT_EQ(w.CurrentStep, 3);
     struct SizeCase {
         const char *width, *height, *quality, *message;
@@ -266,7 +266,7 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         w.txtWidth->setText(c.width);
         w.txtHeight->setText(c.height);
         w.txtJPEGVal->setText(c.quality);
-        Click(w.cmdNext);
+        LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
         EXPECT_EQ(w.CurrentStep, 3);
@@ -306,7 +306,7 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     Photo(src / "d.jpg", 50, 20, 3);
     frmMultiEditWiz& w = Open("Web");
     ToFolders(w, src, out);
-    Click(w.cmdNext);
+    LeftClick(w.cmdNext);
     ASSERT_EQ(w.CurrentStep, 2);
     EXPECT_FALSE(w.chkSubfoldersDo->isVisibleTo(&w));
     // Reordered, with captions, as the pictures page leaves them.
@@ -314,7 +314,7 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     w.AddPictureRow("d.jpg");
     w.AddPictureRow("a.jpg", "None", "None", "Sea");
     w.AddPictureRow("b c #1.jpg", "None", "None", "O'Neil <b>&amp;");
-    Click(w.cmdNext);
+    LeftClick(w.cmdNext);
     w.cboImageType->setCurrentText("PNG (*.png)");
     RunToFinish(w);
     EXPECT_EQ(Names(out),
@@ -328,7 +328,7 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     w.btnPreviewSlideShow->click();
     EXPECT_EQ(opened, std::vector<std::string>{(out / "slideshow.htm").string()});
     // Label8 belongs to the subfolder panel and opens nothing.
-    Click(w.Label8);
+    LeftClick(w.Label8);
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -342,7 +342,7 @@ TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
     ToFolders(w, src, out);
     QuestionService::instance().queueDialog([](QDialog& d) {
         d.findChild<QRadioButton*>("optSkip")->click();
-        Click(d.findChild<CandyButton*>("Yes"));
+        LeftClick(d.findChild<CandyButton*>("Yes"));
         return 0;
     });
     RunToFinish(w);
@@ -370,7 +370,7 @@ TEST_F(WizardTest, BurnWritesAnImageAndRemovesOnlyItsStagingFolder) {
     EXPECT_EQ(Names(staging), (std::vector<std::string>{"SlideShow.js", "a.jpg", "autorun.inf", "movie32.ico",
                                                         "slideshow.htm"}));
     QuestionService::instance().queueAnswer(vb::vbNo);
-    Click(w.cmdFinish);
+    LeftClick(w.cmdFinish);
     const std::string image = DiscBurner::ImagePathFor(staging);
     EXPECT_TRUE(fs::exists(image));
     EXPECT_FALSE(fs::exists(staging));
@@ -388,7 +388,7 @@ TEST_F(WizardTest, BurnWithoutADiscWriterKeepsTheStagedFilesAndSaysWhere) {
     RunToFinish(w);
     {
         const testsupport::ScopedEnv noPath("PATH", dir.folder() + "empty");
-        Click(w.cmdFinish);
+        LeftClick(w.cmdFinish);
     }
     EXPECT_FALSE(fs::exists(DiscBurner::ImagePathFor(staging)));
     EXPECT_TRUE(fs::exists(fs::path(staging) / "a.jpg"));
@@ -417,7 +417,7 @@ TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
     EXPECT_TRUE(fs::exists(args[1]) && fs::exists(args[3]));
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_EQ(Messages().back(), "Your mail program was opened with 2 pictures attached.");
-    Click(w.cmdFinish);
+    LeftClick(w.cmdFinish);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(frmMultiEditWiz::Instance(), &w);
     EXPECT_TRUE(fs::exists(args[1]));
@@ -438,11 +438,11 @@ TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) 
     ToFolders(w, src, out);
     // The question for the third picture written is answered after Cancel was pressed.
     QuestionService::instance().queueDialog([&](QDialog& d) {
-        Click(w.cmdCancel);
-        Click(d.findChild<CandyButton*>("Yes"));
+        LeftClick(w.cmdCancel);
+        LeftClick(d.findChild<CandyButton*>("Yes"));
         return 0;
     });
-    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) Click(w.cmdNext);
+    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) LeftClick(w.cmdNext);
     EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
     ASSERT_TRUE(alive) << "the window lives until the Next under it has unwound";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -170,19 +170,19 @@ protected:
             return true;
         });
         frmMultiEditWiz& w = wizardtest::Open("Web");
-        wizardtest::Click(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
         w.txtSrcFolder->setText(QString::fromStdString(photos.string()));
         w.txtTgtFolder->setText(QString::fromStdString(show.string()));
-        wizardtest::Click(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
         w.lvDragDrop->clear();
         for (const auto& slide : slides)
             w.AddPictureRow(QString::fromStdString(slide.name.substr(0, slide.name.size() - 3) + "jpg"),
                             "None", "None", QString::fromStdString(slide.caption));
-        wizardtest::Click(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
         w.cboImageType->setCurrentText("PNG (*.png)");
         w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
-        wizardtest::Click(w.cmdNext);
-        wizardtest::Click(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
         EXPECT_EQ(w.CurrentStep, 5);
         w.btnPreviewSlideShow->click();
         EXPECT_EQ(previewed, (show / "slideshow.htm").string());

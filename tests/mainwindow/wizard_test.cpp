@@ -16,21 +16,12 @@
 #include "controls/CandyButton.h"
 #include "output/frmWarning.h"
 #include "shell/basThumbs.h"
+#include "support/Clicks.h"
 
 using namespace mwtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void Click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 QSize SizeOf(const fs::path& path) {
     int w = 0, h = 0;
@@ -60,7 +51,7 @@ protected:
             if (a->text() == "Multi Resize") a->trigger();
         frmMultiEditWiz* w = frmMultiEditWiz::Instance();
         EXPECT_NE(w, nullptr);
-        Click(w->cmdNext);
+        testsupport::LeftClick(w->cmdNext);
         w->txtSrcFolder->setText(QString::fromStdString(src.string()));
         w->txtTgtFolder->setText(QString::fromStdString(out.string()));
         return *w;
@@ -77,7 +68,7 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     frmMultiEditWiz& w = Launch();
     EXPECT_EQ(w.parentWidget(), window);
     for (int page = 1; page < 5; ++page) {
-        Click(w.cmdNext);
+        testsupport::LeftClick(w.cmdNext);
         ASSERT_EQ(w.CurrentStep, page + 1);
     }
     EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(149, 112));
@@ -87,7 +78,7 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string());
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
     ASSERT_TRUE(w.optOpenCorvel->isChecked());
-    Click(w.cmdFinish);
+    testsupport::LeftClick(w.cmdFinish);
     EXPECT_EQ(gCurrentFile, (out / "a.jpg").string());
     EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
     EXPECT_EQ(QSize(window->Canvas->DIB.Width(), window->Canvas->DIB.Height()), QSize(149, 112));
@@ -106,10 +97,10 @@ TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindow
         sameWizard = frmMultiEditWiz::Instance() == &w;
         stillBusy = w.Busy() && w.CurrentStep == 4;
         window->close();
-        Click(d.findChild<CandyButton*>("Yes"));
+        testsupport::LeftClick(d.findChild<CandyButton*>("Yes"));
         return 0;
     });
-    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) Click(w.cmdNext);
+    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) testsupport::LeftClick(w.cmdNext);
     EXPECT_TRUE(sameWizard);
     EXPECT_TRUE(stillBusy);
     EXPECT_EQ(ends, 1);
