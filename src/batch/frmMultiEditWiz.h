@@ -15,6 +15,8 @@
 // The highest number already used after the new name in the target folder (0: none), set by the
 // folders page's checks.
 inline int gRenameStartNumber = 0;
+// The names (without folder) of the files the wizard's last engine call wrote, in list order.
+inline std::vector<std::string> gBatchWrittenFiles;
 
 class BatchProgressBar;
 class CandyButton;

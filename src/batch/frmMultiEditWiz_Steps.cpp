@@ -500,7 +500,7 @@ void frmMultiEditWiz::listit() {
         return;
     }
     WizardBusy busy(*this);
-    gBatchOutputFiles.clear();
+    gBatchWrittenFiles.clear();
     gStepCancel = false;
     BrowserRows& handOver = frmMainFolders::instance().Rows();
     std::vector<std::string> names;
@@ -521,7 +521,7 @@ void frmMultiEditWiz::listit() {
         engine_.Run(RunSettings(), batch::JoinChoices(names, listRows), &progress);
     // Only files really written are recorded, under the name they were written with.
     for (const std::string& path : result.written) {
-        gBatchOutputFiles.push_back(fs::path(path).filename().string());
+        gBatchWrittenFiles.push_back(fs::path(path).filename().string());
         writtenPaths_.push_back(path);
     }
     failures_.insert(failures_.end(), result.failures.begin(), result.failures.end());
@@ -533,10 +533,10 @@ void frmMultiEditWiz::listit() {
     if (gMultiEditType == "Web" || gMultiEditType == "CD") {
         std::vector<slideshow::Slide> slides;
         for (size_t k = 0; k < result.written.size(); ++k)
-            slides.push_back({gBatchOutputFiles[k], captions[result.writtenRows[k]]});
+            slides.push_back({gBatchWrittenFiles[k], captions[result.writtenRows[k]]});
         slideshow::MakeSlideShow(slides, gTargetFolder, gMultiEditType == "CD");
     } else if (gMultiEditType == "Email") {
-        ModMail::MailFolderFiles(gTargetFolder, gBatchOutputFiles);
+        ModMail::MailFolderFiles(gTargetFolder, gBatchWrittenFiles);
     }
     DoEvents(3);
 }
@@ -643,7 +643,7 @@ void frmMultiEditWiz::cmdFinish_Click() {
 void frmMultiEditWiz::finishBurn() {
     DiscBurner burner;
     burner.Prepare();
-    for (const std::string& name : gBatchOutputFiles) {
+    for (const std::string& name : gBatchWrittenFiles) {
         burner.AddFile(gTargetFolder + name);
         DoEvents();
     }

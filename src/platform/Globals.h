@@ -47,8 +47,7 @@ inline long gReplaceColorTo = 0;
 inline std::string gTargetFolder;
 // The folder the batch wizard writes its pictures and slide-show page into, ending in '/'.
 inline std::string gOutputFolder;
-// The names (without folder) of the files the last batch run wrote, in list order.
-inline std::vector<std::string> gBatchOutputFiles;
+inline std::string gBatchOutputFiles;
 // The slide-show files (names without folder) that the last run placed in its target folder.
 inline std::vector<std::string> gSlideShowFiles;
 // The batch wizard's mode: "Resize", "Web", "CD" or "Email".

@@ -74,7 +74,7 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(149, 112));
     EXPECT_EQ(SizeOf(out / "b.jpg"), QSize(149, 112));
     EXPECT_EQ(SizeOf(out / "c.png"), QSize(112, 149));
-    EXPECT_EQ(gBatchOutputFiles, (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
+    EXPECT_EQ(gBatchWrittenFiles, (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string());
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
     ASSERT_TRUE(w.optOpenCorvel->isChecked());
