@@ -464,6 +464,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                     ++result.savedCount;
                 } else if (Write(dib, p.jpeg, ext, path, s.quality)) {
                     result.written.push_back(path);
+                    result.writtenRows.push_back(static_cast<size_t>(i));
                     ++result.savedCount;
                     if (gFirstBatchOutput.empty()) gFirstBatchOutput = path;
                 } else {

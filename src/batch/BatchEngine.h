@@ -101,8 +101,9 @@ struct BatchProgress {
 };
 
 struct BatchResult {
-    // Paths of the files written, in list order.
+    // Paths of the files written, in list order, and each one's place in the list.
     std::vector<std::string> written;
+    std::vector<size_t> writtenRows;
     // Pictures skipped at the overwrite question (names as listed).
     std::vector<std::string> skipped;
     // Pictures that could not be read and writes that failed: "name: reason".

@@ -118,4 +118,11 @@ int16_t MailPictures(const std::vector<std::pair<std::string, std::string>>& pic
     return status;
 }
 
+int16_t MailFolderFiles(const std::string& folder, const std::vector<std::string>& names) {
+    const std::string withSlash = paths::WithSlash(folder);
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const auto& name : names) pictures.emplace_back(name, withSlash + name);
+    return MailPictures(pictures, withSlash);
+}
+
 }  // namespace ModMail

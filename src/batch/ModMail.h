@@ -59,4 +59,8 @@ QString StatusMessage(int16_t status, int count, const MailMessage& message);
 int16_t MailPictures(const std::vector<std::pair<std::string, std::string>>& pictures,
                      const std::string& keep = {});
 
+// Mails the files `names` of `folder` (a run's written pictures), in order, and keeps that
+// folder when earlier mail folders are removed.
+int16_t MailFolderFiles(const std::string& folder, const std::vector<std::string>& names);
+
 }  // namespace ModMail

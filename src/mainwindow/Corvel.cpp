@@ -3,26 +3,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "batch/WizardQuality.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/frmVesk.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basThumbsMain.h"
-
-namespace wizardquality {
-namespace {
-QString gText = QStringLiteral("Highest Quality");
-}
-
-QStringList Items() {
-    return {"Highest Quality", "Higher Quality", "Medium Quality", "Lower Quality", "Lowest Quality"};
-}
-QString Text() {
-    return gText;
-}
-void SetText(const QString& text) {
-    gText = text;
-}
-}  // namespace wizardquality
 
 frmVesk& Corvel::MainWindow() {
     frmVesk* window = frmVesk::Instance();

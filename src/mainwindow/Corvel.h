@@ -40,12 +40,3 @@ public:
 private:
     static frmVesk& MainWindow();
 };
-
-// The batch wizard's JPEG quality list (its entries and its text) as the main window's
-// neighbours read and set it. The wizard fills it with the five quality names and starts at
-// "Highest Quality".
-namespace wizardquality {
-QStringList Items();
-QString Text();
-void SetText(const QString& text);
-}  // namespace wizardquality

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
+#include "batch/PictureBox.h"
 #include "imaging/filters/FilterFrame.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/qt/Desktop.h"
 

@@ -1,10 +1,12 @@
 #include "mainwindow/clsMainCommands.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QToolBar>
 #include <array>
 #include <stdexcept>
 
+#include "batch/frmMultiEditWiz.h"
 #include "controls/LinkWindows.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/frmVesk.h"
@@ -126,13 +128,31 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
 
 namespace mdlGeneral {
 void OpenMultiEditWizard(const QString& mode) {
-    commandtrace::Report("OpenMultiEditWizard " + mode);
+    // During a gathering or a run the wizard keeps its work and is only brought forward.
+    if (frmMultiEditWiz* busy = frmMultiEditWiz::Instance(); busy && busy->Busy()) {
+        busy->show();
+        busy->raise();
+        busy->activateWindow();
+        return;
+    }
+    gMultiEditMode = true;
     settings::SaveSetting(settings::kAppName, "MultiEdit", "Type", mode.toStdString());
     DoEvents();
-    // The wizard frmMultiEditWiz is not part of the program yet. When it is, this sets
-    // gMultiEditMode (only then: the flag changes how the savers treat existing files), clears
-    // the wizard's public flag, runs its Form_Load and cmdBack_Click, yields five times, shows
-    // it modeless owned by the main window and yields three times.
+    QPointer<frmMultiEditWiz> wizard = &frmMultiEditWiz::Load(frmVesk::Instance());
+    wizard->CancelAdding = false;
+    wizard->CurrentStep = 0;
+    wizard->Form_Load();
+    wizard->cmdBack_Click();
+    DoEvents(5);
+    if (!wizard) return;
+    wizard->show();
+    wizard->raise();
+    DoEvents(3);
+}
+
+void UnloadIdleWizard() {
+    if (frmMultiEditWiz* wizard = frmMultiEditWiz::Instance(); wizard && !wizard->Busy())
+        frmMultiEditWiz::Unload();
 }
 }  // namespace mdlGeneral
 
@@ -155,11 +175,11 @@ void frmVesk::btnEmail_Click() {
     ToolBar_ButtonClick("Email");
 }
 void frmVesk::btnResize_Click() {
-    // The open wizard is unloaded first, once the wizard exists.
+    mdlGeneral::UnloadIdleWizard();
     ToolBar_ButtonClick("btnCreate");
 }
 void frmVesk::btnSlideShow_Click() {
-    // The open wizard is unloaded first, once the wizard exists.
+    mdlGeneral::UnloadIdleWizard();
     ToolBar_ButtonClick("btnSlideShow");
 }
 void frmVesk::mnuquickopt_Click() {

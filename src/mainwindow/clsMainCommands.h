@@ -32,8 +32,11 @@ private:
 inline std::unique_ptr<clsMainCommands> gMainCommands;
 
 namespace mdlGeneral {
-// Opens the multi-edit wizard in one of its modes ("Resize", "Web", "CD", "Email").
+// Opens the multi-edit wizard in one of its modes ("Resize", "Web", "CD", "Email"); while it
+// gathers or runs it is only brought forward.
 void OpenMultiEditWizard(const QString& mode);
+// Unloads the wizard unless it is gathering or running.
+void UnloadIdleWizard();
 }  // namespace mdlGeneral
 
 // Each command that waits for its window (one the program does not have yet, or whose work is

@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "batch/QuickSizes.h"
 #include "controls/CandyButton.h"
 #include "controls/SkinsAndColors.h"
-#include "mainwindow/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Settings.h"

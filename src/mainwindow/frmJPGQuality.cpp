@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "batch/WizardQuality.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"

@@ -25,10 +25,11 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "batch/PictureBox.h"
+#include "batch/QuickSizes.h"
+#include "batch/frmMultiEditWiz.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/QuickSizes.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
 #include "platform/Globals.h"
@@ -175,6 +176,8 @@ bool frmVesk::Form_Unload() {
         settings::SaveSetting(settings::kAppName, "Options", "Quick Size", selected.toStdString());
     pvClearAllDIB();
     closing_ = true;
+    // A wizard run stops at its next picture and the wizard goes with the window.
+    frmMultiEditWiz::Unload();
     basThumbs::End();
     return true;
 }

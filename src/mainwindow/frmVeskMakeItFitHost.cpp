@@ -5,9 +5,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "batch/PictureBox.h"
+#include "batch/WizardQuality.h"
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/Corvel.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "shell/basThumbs.h"

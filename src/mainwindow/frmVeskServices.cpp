@@ -1,13 +1,13 @@
 #include "mainwindow/frmVeskServices.h"
 
-#include "mainwindow/Corvel.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 
+#include "batch/PictureBox.h"
+#include "batch/WizardQuality.h"
 #include "controls/ucCanvas.h"
-#include "mainwindow/PictureBox.h"
+#include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"
 
 QWidget* frmVeskServices::window() {
@@ -80,6 +80,12 @@ void frmVeskServices::setExtDef(const QString& path) {
 }
 void frmVeskServices::openImage(const QString& path) {
     w_.OpenImage(path);
+}
+void frmVeskServices::listFolder(const QString& folder) {
+    w_.filHidden->setPath(folder);
+}
+void frmVeskServices::selectQuickSize(const QString& key) {
+    w_.SelectQuickSize(key);
 }
 bool frmVeskServices::exportPicture(const QString& targetFolder) {
     return w_.Export(targetFolder);

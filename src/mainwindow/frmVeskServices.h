@@ -34,6 +34,8 @@ public:
     void setDialogFitMode(bool on) override;
     void setExtDef(const QString& path) override;
     void openImage(const QString& path) override;
+    void listFolder(const QString& folder) override;
+    void selectQuickSize(const QString& key) override;
     bool exportPicture(const QString& targetFolder) override;
     void clearAllDib() override;
     QWidget* pictureImage() override;

@@ -4,10 +4,11 @@
 #include <QVariant>
 
 #include "batch/AltRuns.h"
+#include "batch/PictureBox.h"
+#include "batch/WizardQuality.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/Corvel.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "shell/basThumbs.h"

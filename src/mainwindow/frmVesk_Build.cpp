@@ -19,10 +19,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 
 namespace {

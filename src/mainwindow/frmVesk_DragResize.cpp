@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "batch/PictureBox.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
 #include "editor/EditingSurface.h"
@@ -14,7 +15,6 @@
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "effects/EffectDialog.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <cstring>
 
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "effects/EffectTarget.h"
 #include "effects/frmColorBal.h"
 #include "effects/frmContrast.h"
 #include "imaging/mGDIpEx.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"

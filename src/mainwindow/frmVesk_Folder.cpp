@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QTabBar>
 
+#include "batch/PictureBox.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"

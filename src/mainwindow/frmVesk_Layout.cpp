@@ -21,10 +21,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/qt/Desktop.h"
 

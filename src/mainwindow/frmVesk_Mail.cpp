@@ -23,9 +23,7 @@ void frmVesk::SendMail() {
 
 void frmVesk::SendMailMultiple(const std::vector<std::string>& writtenFiles) {
     gTargetFolder = paths::WithSlash(gTargetFolder);
-    std::vector<std::pair<std::string, std::string>> pictures;
-    for (const auto& name : writtenFiles) pictures.emplace_back(name, gTargetFolder + name);
-    ModMail::MailPictures(pictures, gTargetFolder);
+    ModMail::MailFolderFiles(gTargetFolder, writtenFiles);
 }
 
 void frmVesk::mnuEmail_Click() {

@@ -1,7 +1,7 @@
 // Opening Make It Fit from the main window: the menu command and the button beside it.
 #include <QTabBar>
 
-#include "mainwindow/PictureBox.h"
+#include "batch/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "output/frmMakeItFit.h"
 

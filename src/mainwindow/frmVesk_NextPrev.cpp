@@ -3,8 +3,8 @@
 // that cannot be read.
 #include <QToolButton>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/PictureCodec.h"

@@ -13,12 +13,12 @@
 #include <QTreeWidget>
 #include <stdexcept>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"

@@ -8,12 +8,12 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
+#include "batch/QuickSizes.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/Resample.h"
 #include "imaging/mGDIpEx.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"

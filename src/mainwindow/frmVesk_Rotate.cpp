@@ -3,8 +3,8 @@
 // direction give back the untouched copy as it was.
 #include <QTreeWidget>
 
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmWarningSizeChng.h"
@@ -37,7 +37,7 @@ struct SaveType {
     const char* pattern;  // the dialog's type ("*.jpg")
     const char* text;     // the save-type list's text
     const char* ext;      // the saver's own extension
-    const char* alias;  // another extension of the type, kept as typed ("" for none)
+    const char* alias;    // another extension of the type, kept as typed ("" for none)
 };
 
 constexpr SaveType kSaveTypes[] = {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskMakeItFitHost.h"
 #include "mainwindow/frmVeskServices.h"

@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"

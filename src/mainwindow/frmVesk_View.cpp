@@ -10,9 +10,9 @@
 #include <cmath>
 #include <thread>
 
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmmenus.h"
 #include "platform/Globals.h"

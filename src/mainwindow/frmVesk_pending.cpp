@@ -19,5 +19,4 @@ void frmVesk::mnuImage_Click() {}  // pending
 void frmVesk::Edit() {}  // pending
 
 // ---- Batch engine and slide shows (pending, batch subsystem) ----
-void frmVesk::listit() {}  // pending
 void frmVesk::Batch() {}  // pending

@@ -50,7 +50,8 @@ inline std::string gOutputFolder;
 inline std::string gBatchOutputFiles;
 // The slide-show files (names without folder) that the last run placed in its target folder.
 inline std::vector<std::string> gSlideShowFiles;
-inline int gMultiEditType = 0;
+// The batch wizard's mode: "Resize", "Web", "CD" or "Email".
+inline std::string gMultiEditType = "Resize";
 inline std::string gBatchFile;
 inline bool gBatchCancel = false;
 inline bool gStepCancel = false;

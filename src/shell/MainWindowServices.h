@@ -50,6 +50,10 @@ public:
     // Commands.
     virtual void setExtDef(const QString& path) = 0;
     virtual void openImage(const QString& path) = 0;  // empty: ask in the Open dialog
+    // Lists the folder in the window's folder list (frmVesk.filHidden).
+    virtual void listFolder(const QString& folder) { (void)folder; }
+    // Selects the quick-size row of that key and scrolls it into view.
+    virtual void selectQuickSize(const QString& key) { (void)key; }
     // Save as (export): true only when the picture was written; false when the user cancelled
     // a question or the Save dialog, or the save failed.
     virtual bool exportPicture(const QString& targetFolder) = 0;

@@ -22,6 +22,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
+#include "support/Clicks.h"
 #include "support/TestSupport.h"
 
 using namespace batch;
@@ -51,16 +52,6 @@ void Load(const std::string& path, cDib& d) {
     Picture pic;
     EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok) << path;
     d.Adopt(pic.width, pic.height, std::move(pic.bits));
-}
-
-void Click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
 }
 
 // Records what the bars were told, and can cancel the run at a stage of a picture.
@@ -126,7 +117,7 @@ protected:
     static void Answer(const char* option, const char* button) {
         QuestionService::instance().queueDialog([=](QDialog& d) {
             d.findChild<QRadioButton*>(option)->click();
-            Click(d.findChild<CandyButton*>(button));
+            testsupport::LeftClick(d.findChild<CandyButton*>(button));
             return 0;
         });
     }
@@ -419,14 +410,14 @@ TEST_F(BatchEngineTest, SecondRunAsksAndSettlesClashes) {
     basThumbs::ResetOverwritePrompts();
     QuestionService::instance().queueDialog([](QDialog& d) {
         d.findChild<QRadioButton*>("optRename")->click();
-        Click(d.findChild<CandyButton*>("No"));
+        testsupport::LeftClick(d.findChild<CandyButton*>("No"));
         return 0;
     });
     QuestionService::instance().queueDialog([](QDialog& d) {
         auto& w = static_cast<frmWarning&>(d);
         w.optRename->click();
         w.txtRename->setText("renamed");
-        Click(w.Yes);
+        testsupport::LeftClick(w.Yes);
         return 0;
     });
     r = engine.Run(settings, rows);

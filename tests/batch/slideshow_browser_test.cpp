@@ -1,20 +1,26 @@
-// The written slide show in a real headless Chromium, driven through chromedriver's WebDriver
-// interface on 127.0.0.1. Skips when Chromium or chromedriver is not installed.
+// A real "Web" run of the wizard, its page opened in a headless Chromium driven through
+// chromedriver's WebDriver interface on 127.0.0.1. Skips when Chromium or chromedriver is missing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTreeWidget>
 #include <QUrl>
 #include <chrono>
 
 #include "SlideShowFixture.h"
+#include "WizardDriver.h"
+#include "platform/qt/Desktop.h"
 
 namespace {
 
@@ -132,7 +138,63 @@ private:
     QString session_;
 };
 
-class SlideShowBrowser : public slidetest::SlideShowTest {};
+class SlideShowBrowser : public slidetest::SlideShowTest {
+protected:
+    void TearDown() override {
+        wizardtest::Close();
+        desktop::SetOpenerForTests(nullptr);
+        gDataFolder = oldData_;
+        slidetest::SlideShowTest::TearDown();
+    }
+    // A real "Web" run of the wizard: the fixture's three pictures as JPEG photos, listed with
+    // their captions, kept at their size and converted to PNG, into a new folder. Returns the
+    // page that "Preview Slide Show" hands to the desktop's opener.
+    std::string WebRun() {
+        oldData_ = gDataFolder;
+        gDataFolder = data_.folder();
+        wizardtest::SeedDataFolder(data_.path());
+        const std::filesystem::path photos = work_.path() / "photos", show = work_.path() / "show";
+        std::filesystem::create_directories(photos);
+        std::filesystem::create_directories(show);
+        for (const auto& slide : slides) {
+            Picture p;
+            EXPECT_EQ(codec::LoadPicture(target.file(slide.name), p), GpStatus::Ok);
+            const std::string jpeg = slide.name.substr(0, slide.name.size() - 3) + "jpg";
+            EXPECT_EQ(
+                codec::SaveJpeg((photos / jpeg).string(), PixelView{p.width, p.height, p.bits.data()}, 95),
+                GpStatus::Ok);
+        }
+        std::string previewed;
+        desktop::SetOpenerForTests([&](const QUrl& url) {
+            previewed = url.toLocalFile().toStdString();
+            return true;
+        });
+        frmMultiEditWiz& w = wizardtest::Open("Web");
+        wizardtest::LeftClick(w.cmdNext);
+        w.txtSrcFolder->setText(QString::fromStdString(photos.string()));
+        w.txtTgtFolder->setText(QString::fromStdString(show.string()));
+        wizardtest::LeftClick(w.cmdNext);
+        w.lvDragDrop->clear();
+        for (const auto& slide : slides)
+            w.AddPictureRow(QString::fromStdString(slide.name.substr(0, slide.name.size() - 3) + "jpg"),
+                            "None", "None", QString::fromStdString(slide.caption));
+        wizardtest::LeftClick(w.cmdNext);
+        w.cboImageType->setCurrentText("PNG (*.png)");
+        w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
+        wizardtest::LeftClick(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
+        EXPECT_EQ(w.CurrentStep, 5);
+        w.btnPreviewSlideShow->click();
+        EXPECT_EQ(previewed, (show / "slideshow.htm").string());
+        return previewed;
+    }
+
+private:
+    wizardtest::PrivateSettings settings_;
+    testsupport::TempDir data_;
+    testsupport::TempDir work_;
+    std::string oldData_;
+};
 
 TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
     QString chromium = QStandardPaths::findExecutable("chromium");
@@ -140,12 +202,11 @@ TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
     const QString driver = QStandardPaths::findExecutable("chromedriver");
     if (chromium.isEmpty() || driver.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
 
-    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    const std::string page = WebRun();
+    ASSERT_FALSE(page.empty());
     Browser browser;
     ASSERT_TRUE(browser.start(chromium, driver)) << "chromedriver did not start a session";
-    browser.command(
-        "POST", "/url",
-        {{"url", QUrl::fromLocalFile(QString::fromStdString(target.file("slideshow.htm"))).toString()}});
+    browser.command("POST", "/url", {{"url", QUrl::fromLocalFile(QString::fromStdString(page)).toString()}});
 
     // The shown file (decoded from the picture's address), the caption, and the picture's
     // width once it has loaded.

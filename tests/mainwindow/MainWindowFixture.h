@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -15,14 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "batch/PictureBox.h"
+#include "batch/QuickSizes.h"
+#include "batch/frmMultiEditWiz.h"
+#include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/mGDIpEx.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/QuickSizes.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskServices.h"
 #include "output/SaverHost.h"
@@ -54,6 +57,21 @@ inline Picture Pattern(int w, int h, int seed = 1) {
             px[3] = 0;
         }
     return p;
+}
+
+// The launchers' promise: the wizard is up in `mode` on its first page, owned by the main
+// window. The wizard is unloaded again afterwards.
+inline void ExpectWizardOpened(const std::string& mode, QWidget* owner) {
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    ASSERT_NE(wizard, nullptr) << mode;
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->parentWidget(), owner);
+    EXPECT_EQ(gMultiEditType, mode);
+    EXPECT_EQ(wizard->CurrentStep, 0);
+    EXPECT_EQ(wizard->frasteps->currentIndex(), 0);
+    EXPECT_FALSE(wizard->cmdBack->isVisible());
+    frmMultiEditWiz::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline PixelView View(const Picture& p) {

@@ -2,7 +2,7 @@
 #include "mainwindow/clsFadeIn.h"
 
 #include "MainWindowFixture.h"
-#include "mainwindow/PictureBox.h"
+#include "batch/PictureBox.h"
 
 using namespace mwtest;
 

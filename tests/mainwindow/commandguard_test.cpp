@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "mainwindow/QuickSizes.h"
+#include "batch/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
 #include "output/frmMakeItFit.h"
 #include "platform/Settings.h"

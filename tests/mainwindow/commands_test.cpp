@@ -11,9 +11,9 @@
 
 #include "MainWindowFixture.h"
 #include "batch/MailStandIn.h"
+#include "batch/PictureBox.h"
 #include "editor/frmPaint.h"
 #include "mainwindow/MainWindowGlobals.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "output/SaverObject.h"
 #include "output/frmMakeItFit.h"
@@ -112,8 +112,8 @@ const KeyCase kKeys[] = {
          ASSERT_EQ(gFolderFiles.size(), 2u);
          EXPECT_EQ(w.optThumb.size(), 2u) << "the strip was built again from the folder's list";
      }},
-    {"btnCreate", {"OpenMultiEditWizard Resize"}, {}},
-    {"btnSlideShow", {"OpenMultiEditWizard Web"}, {}},
+    {"btnCreate", {}, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Resize", &w); }},
+    {"btnSlideShow", {}, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Web", &w); }},
     {"makeitfit",
      {},
      [](frmVesk&, QSize) {

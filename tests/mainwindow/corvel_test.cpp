@@ -10,8 +10,8 @@
 #include <QTabBar>
 
 #include "MainWindowFixture.h"
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
-#include "mainwindow/PictureBox.h"
 #include "output/MakeItFitHost.h"
 #include "output/frmMakeItFit.h"
 

@@ -18,6 +18,7 @@
 
 #include "../controls/ControlsTestUtil.h"
 #include "MainWindowFixture.h"
+#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
@@ -26,7 +27,6 @@
 #include "editor/frmCrop.h"
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/clsMainCommands.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
-#include "mainwindow/QuickSizes.h"
+#include "batch/QuickSizes.h"
 #include "platform/Settings.h"
 
 using namespace mwtest;

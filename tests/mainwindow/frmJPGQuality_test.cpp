@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "MainWindowFixture.h"
+#include "batch/WizardQuality.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/Corvel.h"
 #include "shell/basThumbs.h"

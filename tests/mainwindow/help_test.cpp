@@ -161,10 +161,8 @@ TEST_F(HelpTest, AboutIsHiddenThenShownModalWithoutOwner) {
 }
 
 TEST_F(HelpTest, WebSlideShowItemStartsTheWebWizard) {
-    std::vector<QString> trace;
-    commandtrace::SetListener([&](const QString& name) { trace.push_back(name); });
     window->mnuWebSlideShow->trigger();
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "OpenMultiEditWizard Web"), trace.end());
+    mwtest::ExpectWizardOpened("Web", window);
 }
 
 TEST_F(HelpTest, WrittenTextReadsBackWithALineEnd) {

@@ -191,7 +191,8 @@ TEST_F(MenuBarTest, ShortcutsRunVisibleItemsOnly) {
             EXPECT_TRUE(frmCrop::IfLoaded()->isVisible());
         }
         if (key == "F9") {
-            EXPECT_EQ(traces, std::vector<QString>{"OpenMultiEditWizard Resize"});
+            EXPECT_TRUE(traces.empty());
+            mwtest::ExpectWizardOpened("Resize", window);
         }
         if (key == "Ctrl+U") {
             EXPECT_EQ(window->UndoStep(), step - 1);

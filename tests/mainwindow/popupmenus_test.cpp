@@ -217,16 +217,17 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
 }
 
 TEST_F(PopupMenuTest, LaunchersOpenTheWizardInTheirModes) {
-    const std::vector<std::pair<std::function<void()>, QString>> cases{
-        {[&] { emit window->btnCDSlideShow->Click(); }, "OpenMultiEditWizard CD"},
-        {[&] { window->mnuDiscslideshow->trigger(); }, "OpenMultiEditWizard CD"},
-        {[&] { emit window->btnMultiEmail->Click(); }, "OpenMultiEditWizard Email"},
-        {[&] { window->mnuMultiplePictures->trigger(); }, "OpenMultiEditWizard Email"},
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { emit window->btnCDSlideShow->Click(); }, "CD"},
+        {[&] { window->mnuDiscslideshow->trigger(); }, "CD"},
+        {[&] { emit window->btnMultiEmail->Click(); }, "Email"},
+        {[&] { window->mnuMultiplePictures->trigger(); }, "Email"},
     };
     for (const auto& [launch, expected] : cases) {
         traces.clear();
         launch();
-        EXPECT_EQ(traces, std::vector<QString>{expected});
+        EXPECT_TRUE(traces.empty());
+        mwtest::ExpectWizardOpened(expected, window);
     }
     // The three buttons without a designed place stay inside the window at its smallest size.
     for (QSize size : {QSize(1016, 625), QSize(200, 200)}) {

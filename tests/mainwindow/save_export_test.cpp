@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
-#include "mainwindow/PictureBox.h"
 #include "mainwindow/frmVesk.h"
 #include "output/MakeItFitHost.h"
 #include "output/SaverHost.h"

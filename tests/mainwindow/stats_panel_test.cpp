@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "MainWindowFixture.h"
-#include "mainwindow/PictureBox.h"
+#include "batch/PictureBox.h"
 #include "platform/Settings.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 
 #include "MainWindowFixture.h"
+#include "batch/PictureBox.h"
 #include "controls/ucProgress.h"
-#include "mainwindow/PictureBox.h"
 
 using namespace mwtest;
 

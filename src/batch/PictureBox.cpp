@@ -1,4 +1,4 @@
-#include "mainwindow/PictureBox.h"
+#include "batch/PictureBox.h"
 
 #include <QImage>
 #include <QMouseEvent>

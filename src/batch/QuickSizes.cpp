@@ -1,4 +1,4 @@
-#include "mainwindow/QuickSizes.h"
+#include "batch/QuickSizes.h"
 
 #include <QTreeWidget>
 

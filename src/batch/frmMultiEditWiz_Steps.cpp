@@ -1,0 +1,686 @@
+// The wizard's step machine: Next and Back, the page checks, gathering a folder's pictures, the
+// hand-over to the engine, the runs per folder and subfolder, the finish page, Finish and Cancel.
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <cmath>
+#include <filesystem>
+
+#include "batch/BatchProgressBar.h"
+#include "batch/ModMail.h"
+#include "batch/SlideShow.h"
+#include "batch/frmMultiEditWiz.h"
+#include "browsers/frmMainFolders.h"
+#include "controls/CandyButton.h"
+#include "platform/DiscBurner.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/GlobalFunctions.h"
+#include "shell/LocaleNumbers.h"
+#include "shell/MainWindowServices.h"
+#include "shell/basThumbs.h"
+#include "shell/clsFileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void DoEvents(int times = 1) {
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
+}
+
+int Message(const QString& text, int buttons = vb::vbOKOnly) {
+    return MsgBox(text, buttons, QCoreApplication::applicationName());
+}
+
+QString WithSlash(const QString& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+bool Exists(const QString& path) {
+    return !path.isEmpty() && clsFileSystem().FileExist(path.toStdString());
+}
+
+// The engine's progress shown on the run page.
+class RunPageProgress : public batch::BatchProgress {
+public:
+    explicit RunPageProgress(frmMultiEditWiz& w) : w_(w) {}
+    void PictureStarted(int index, int total, const std::string& name) override {
+        w_.LblCurrentCount->setText(QString::number(index));
+        w_.lblTotal->setText(QString::number(total));
+        w_.txtFileName->setText(QString::fromStdString(name));
+    }
+    void PictureStage(int value) override { w_.picProgress->SetProgressBarValue(1, 100, value, true); }
+    void PictureDone(int index, int total) override {
+        w_.PicProgress2->SetProgressBarValue(1, total, index, true);
+    }
+
+private:
+    frmMultiEditWiz& w_;
+};
+
+}  // namespace
+
+// Holds the wizard busy for one Next; the last one out carries out an unload asked meanwhile.
+class WizardBusy {
+public:
+    explicit WizardBusy(frmMultiEditWiz& w) : w_(w) { ++w_.busy_; }
+    ~WizardBusy() {
+        if (--w_.busy_ == 0 && w_.unloadPending_) w_.deleteLater();
+    }
+
+private:
+    frmMultiEditWiz& w_;
+};
+
+bool frmMultiEditWiz::burning() const {
+    return cboselection->currentText() == "Burn to CD/DVD";
+}
+
+void frmMultiEditWiz::setWorking(bool working) {
+    for (QWidget* w : std::initializer_list<QWidget*>{frasteps, cmdBack, cmdNext, cmdFinish, btnSkip})
+        w->setEnabled(!working);
+}
+
+// ---- Next ----
+
+void frmMultiEditWiz::cmdNext_Click() {
+    if (Busy() || unloadPending_) return;
+    WizardBusy busy(*this);
+    btnSkip->hide();
+    bool autoPass = false;
+    for (;;) {
+        preamble();
+        autoPass = InSubfolderPass && !chkSubfolderPrompt->isChecked();
+        bool runNow = false;
+        if (CurrentStep == 0 && InSubfolderPass) {
+            CurrentStep = 1;
+            showPage(1);
+        } else {
+            frmSubfolderNoPrmpt->setVisible(chkSubfoldersDo->isChecked() && !chkSubfolderPrompt->isChecked());
+        }
+        if (CurrentStep == 1) {
+            if (!checkFolders()) return;
+            const Gathered g = gather();
+            if (g == Gathered::Stopped || stopped()) return;
+            if (g == Gathered::RunAtOnce) {
+                CurrentStep = 4;
+                runNow = true;
+            } else if (autoPass) {
+                cmdNext->hide();
+                cmdBack->hide();
+                CurrentStep = 2;
+                showPage(2);
+            } else {
+                advance();
+                return;
+            }
+        }
+        if (CurrentStep == 2 && !runNow) {
+            handOver();
+            if (!autoPass) {
+                advance();
+                return;
+            }
+            cmdNext->hide();
+            cmdBack->hide();
+            CurrentStep = 3;
+            showPage(3);
+        }
+        if (CurrentStep == 3 && !runNow) {
+            if (!checkSizePage()) return;
+            if (InSubfolderPass) frmResize4->show();
+            if (!autoPass) {
+                advance();
+                return;
+            }
+            MultiWait->hide();
+            CurrentStep = 4;
+            showPage(4);
+        }
+        if (CurrentStep == 4) {
+            if (runFolder()) continue;  // the next subfolder, from the preamble
+            if (stopped()) return;
+            advance();
+            return;
+        }
+        advance();
+        return;
+    }
+}
+
+void frmMultiEditWiz::advance() {
+    DoEvents(3);
+    if (stopped()) return;
+    ++CurrentStep;
+    showPage(CurrentStep);
+}
+
+void frmMultiEditWiz::btnSkip_Click() {
+    CurrentStep = 4;
+    cmdNext_Click();
+}
+
+void frmMultiEditWiz::preamble() {
+    gBatchCancel = false;
+    gMultiEditMode = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaptionSlide, txtCaption, btnAddCaption}) w->hide();
+    const bool email = gMultiEditType == "Email";
+    // "Email" and "Burn to CD/DVD" write into a folder of their own in the data folder.
+    if (email) {
+        frmFolderTgt->hide();
+        chkSubfolder->hide();
+        if (staging_.empty() || staging_.find("/mail-") == std::string::npos)
+            staging_ = ModMail::NewMailFolder();
+        txtTgtFolder->setText(QString::fromStdString(staging_));
+    } else {
+        chkSubfolder->show();
+    }
+    if (burning()) {
+        if (staging_.empty() || staging_.find("/disc-") == std::string::npos || !fs::exists(staging_)) {
+            static int serial = 0;
+            do {
+                staging_ = paths::WithSlash(gDataFolder) + "disc-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(++serial) + "/";
+            } while (fs::exists(staging_));
+            std::error_code ec;
+            fs::create_directories(staging_, ec);
+        }
+        txtTgtFolder->setText(QString::fromStdString(staging_));
+        frmRename->show();
+    }
+    const bool copy = cboselection->currentText() == "Copy to a folder on my computer" && !email;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{frmFolderTgt, chkSubfolder, chkSubfoldersDo, chkSubfolderPrompt})
+        w->setVisible(copy);
+    if (gMultiEditType == "Web") {
+        chkSubfoldersDo->setChecked(false);
+        chkSubfoldersDo->hide();
+        chkSubfolderPrompt->hide();
+    }
+    if (CurrentStep == 0) {
+        txtpath->hide();
+        if (chkSubfolderPrompt->isChecked() && chkSubfoldersDo->isChecked()) {
+            cboEffect->setCurrentText("None");
+            ChkEffectApplyAll->setChecked(false);
+            chkRotateAll->setChecked(false);
+            Option1->setChecked(true);
+        }
+        MultiWait->setVisible(InSubfolderPass && !chkSubfolderPrompt->isChecked());
+    }
+}
+
+// ---- Back ----
+
+void frmMultiEditWiz::cmdBack_Click() {
+    if (Busy()) return;
+    if (CurrentStep == 1) {
+        cmdBack->hide();
+        cmdCancel->show();
+        cmdFinish->hide();
+        cmdNext->show();
+    }
+    if (CurrentStep == 3 || CurrentStep == 4) {
+        cmdBack->hide();
+        cmdCancel->show();
+        cmdFinish->hide();
+    }
+    if (--CurrentStep <= 0) {
+        CurrentStep = 0;
+        cmdBack->hide();
+    }
+    showPage(CurrentStep);
+    cmdNext->show();
+    frmFolderTgt->setVisible(!burning());
+    if (gMultiEditType == "Email") {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{frmFolderTgt, lblCaptionSlide, txtCaption, btnAddCaption})
+            w->hide();
+    }
+}
+
+// ---- Checks ----
+
+bool frmMultiEditWiz::checkFolders() {
+    cmdBack->show();
+    cmdCancel->show();
+    cmdNext->show();
+    const QString source = txtSrcFolder->text();
+    QString target = txtTgtFolder->text();
+    if (!Exists(source)) {
+        Message(
+            "The folder you have chosen to resize pictures from does not appear to exist, please check to "
+            "see that "
+            "you have entered the correct path to the folder.");
+        return false;
+    }
+    if (!Exists(target)) {
+        Message(
+            "The folder you have chosen to save the newly resized pictures too does not appear to exist, "
+            "please "
+            "check to see that you have entered the correct path to the folder");
+        return false;
+    }
+    const QString name = txtRenameFiles->text();
+    if (chkRename->isChecked() && name.isEmpty()) {
+        Message("Please add a name in the New Name text box or uncheck Rename checkbox.");
+        return false;
+    }
+    if (!source.endsWith('/')) txtSrcFolder->setText(source + '/');
+    gImageFolder = txtSrcFolder->text().toStdString();
+    gTargetFolder = WithSlash(target).toStdString();
+    // The same folder by another spelling (a link, "..", a second slash) is still the same folder.
+    const QString canonicalSource = QFileInfo(QString::fromStdString(gImageFolder)).canonicalFilePath();
+    if (!canonicalSource.isEmpty() &&
+        canonicalSource == QFileInfo(QString::fromStdString(gTargetFolder)).canonicalFilePath()) {
+        const int answer = Message(
+            "Warning! The Source folder is the same as the Target folder! You may overwrite your original "
+            "files in "
+            "this folder. Do you wish to proceed? Select 'Yes' to continue or 'No' to return to folder "
+            "choices.",
+            vb::vbYesNo);
+        if (answer != vb::vbYes) return false;
+    }
+    if (!name.isEmpty()) {
+        if (name.size() > 255) {
+            Message("Name too long, please shorten and try again.");
+            return false;
+        }
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                            u == '-' || u == '_' || u == ' ';
+            if (!ok) {
+                Message("The New Name contains characters that cannot be used to create files or folders.");
+                return false;
+            }
+        }
+    }
+    if (chkSubfolder->isChecked() && !name.isEmpty()) {
+        // Appended once: going back and on again does not nest a second folder of that name.
+        const QString bare = paths::WithoutSlash(target.toStdString()).c_str();
+        if (!bare.endsWith('/' + name)) target = WithSlash(target) + name;
+        txtTgtFolder->setText(target);
+        if (!Exists(target)) clsFileSystem().MakeDIR(target.toStdString());
+        settings::SaveSetting(settings::kAppName, "Settings", "Rename Name", name.toStdString());
+    }
+    if (chkRename->isChecked() && !name.isEmpty()) {
+        gRenameStartNumber = 0;
+        const int highest = seamCheckNumbersInFolder(target);
+        if (highest >= 1 && !burning()) {
+            bool overwrite = false;
+            if (!seamAskNewNameNumbering(highest, overwrite)) return false;
+            if (!overwrite) gRenameStartNumber = highest;
+        }
+    }
+    return true;
+}
+
+bool frmMultiEditWiz::checkSizePage() {
+    const auto number = [](QLineEdit* box) { return localenumbers::Parse(box->text()); };
+    if (!number(txtHeight)) {
+        Message("The Height value does not appear to be valid please check it and try again");
+        return false;
+    }
+    if (!number(txtWidth)) {
+        Message("The Width value does not appear to be valid please check it and try again");
+        return false;
+    }
+    if (cboImageType->currentText().isEmpty()) {
+        Message("The Image Type value does not appear to be valid please check it and try again");
+        return false;
+    }
+    if (cboQuality->currentText().isEmpty()) {
+        Message(
+            "The the JPEG quick select quality value does not appear to be valid please check it and try "
+            "again");
+        return false;
+    }
+    // A JPEG quality is a whole number from 1 to 100.
+    const auto quality = number(txtJPEGVal);
+    if (!quality || *quality != std::floor(*quality) || *quality < 1 || *quality > 100) {
+        Message("The JPEG quality value does not appear to be valid please check it and try again");
+        return false;
+    }
+    // Sizes that convert to nothing or to more than a picture can hold.
+    const std::string range = batch::CheckSettings(RunSettings());
+    if (!range.empty()) {
+        Message(QString::fromStdString(range));
+        return false;
+    }
+    return true;
+}
+
+// ---- Gathering and hand-over ----
+
+frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
+    const QString source = WithSlash(txtSrcFolder->text());
+    const QString target = WithSlash(txtTgtFolder->text());
+    gImageFolder = source.toStdString();
+    gTargetFolder = target.toStdString();
+    txtpath->setText(source.chopped(1));
+    txtpath->show();
+    basThumbs::ShowSaveWait(true, "Getting images from source folder.");
+    if (chkSubfoldersDo->isChecked() && !InSubfolderPass) {
+        RootSourceFolder = txtSrcFolder->text();
+        RootTargetFolder = target;
+        gSubFolders = batch::ListSubFolders(RootSourceFolder.toStdString());
+        SubfolderIndex = 0;
+    }
+    frmMainFolders& folders = frmMainFolders::instance();
+    folders.FillList();
+    setWorking(true);
+    basThumbs::ShowSaveWait(false, "");
+    lvDragDrop->clear();
+    const bool unattended = chkSubfoldersDo->isChecked() && !chkSubfolderPrompt->isChecked();
+    if (!unattended) seamShowLoadingWindow();
+    cmdAdd->show();
+    BrowserRows& rows = folders.Rows();
+    if (chkAutoLoad->isChecked()) {
+        const int n = rows.Count();
+        if (chkSubfolderPrompt->isChecked() && n == 0) {
+            seamHideLoadingWindow();
+            setWorking(false);
+            return Gathered::RunAtOnce;
+        }
+        for (int i = 0; i < n; ++i) {
+            DoEvents();
+            if (stopped()) return Gathered::Stopped;
+            if (CancelAdding) {
+                CancelAdding = false;
+                break;
+            }
+            // Names are kept exactly as listed: blanks at either end are legal in a file name.
+            const QString name = rows.Text(i);
+            if (!unattended) seamLoadingWindowAddImage(source + name);
+            AddPictureRow(name);
+            if (i == n - 1 && chkSubfolderPrompt->isChecked() && chkSubfoldersDo->isChecked()) {
+                cmdBack->hide();
+                btnSkip->show();
+            }
+        }
+    }
+    seamHideLoadingWindow();
+    if (!chkAutoLoad->isChecked()) {
+        std::vector<QString> names;
+        for (int i = 0; i < rows.Count(); ++i) {
+            const QString name = rows.Text(i);
+            if (lvDragDrop->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive, 0).isEmpty())
+                names.push_back(name);
+        }
+        seamShowAddingWindow(names);
+    }
+    setWorking(false);
+    if (lvDragDrop->topLevelItemCount() > 0)
+        seamPreviewFirstPicture(source + lvDragDrop->topLevelItem(0)->text(0));
+    settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", txtSrcFolder->text().toStdString());
+    if (staging_.empty() || txtTgtFolder->text().toStdString().rfind(staging_, 0) != 0)
+        settings::SaveSetting(settings::kAppName, "MultiEdit", "Target", txtTgtFolder->text().toStdString());
+    return Gathered::Done;
+}
+
+void frmMultiEditWiz::handOver() {
+    btnSkip->hide();
+    BrowserRows& rows = frmMainFolders::instance().Rows();
+    rows.Clear();
+    basThumbs::ShowSaveWait(true, "Getting ready to resize images.");
+    if (chkSubfoldersDo->isChecked() && !chkSubfolderPrompt->isChecked()) {
+        const QList<QTreeWidgetItem*> chosen = lsvNPEffect->selectedItems();
+        QTreeWidgetItem* effect = chosen.isEmpty() ? lsvNPEffect->currentItem() : chosen.first();
+        // Without an effect chosen nothing is applied to the rows.
+        if (effect) {
+            QString rotation;
+            if (optNPFlip->isChecked())
+                rotation = "Flip";
+            else if (optNPNone->isChecked())
+                rotation = "None";
+            else if (optNPLeft->isChecked())
+                rotation = "Rotate Left";
+            else if (optNPRight->isChecked())
+                rotation = "Rotate Right";
+            for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
+                if (!rotation.isEmpty()) row->setText(1, rotation);
+                row->setText(2, effect->text(0));
+            }
+        }
+    }
+    for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
+        rows.Add(row->text(0), RowCaption(row));
+    }
+    basThumbs::ShowSaveWait(false, "");
+    setWorking(false);
+    cmdBack->show();
+    cmdCancel->show();
+    cmdNext->show();
+}
+
+// ---- Runs ----
+
+batch::BatchSettings frmMultiEditWiz::RunSettings() const {
+    batch::BatchSettings s;
+    s.sourceFolder = paths::WithSlash(gImageFolder);
+    s.targetFolder = gTargetFolder;
+    const QTreeWidgetItem* size = lsvQuickSize->currentItem();
+    s.originalSize = size && size->text(0) == "Original Size";
+    s.width = setsizex(localenumbers::Parse(txtWidth->text()).value_or(0));
+    s.height = setsizey(localenumbers::Parse(txtHeight->text()).value_or(0));
+    s.keepAspect = chkAspectRatio->isChecked();
+    s.forceSize = chkForceSize->isChecked();
+    s.resample = chkResample->isChecked();
+    s.type = batch::OutputTypeFromText(cboImageType->currentText().toStdString());
+    // The quality box is the one source of the quality a run writes with.
+    const double quality = localenumbers::Parse(txtJPEGVal->text()).value_or(0);
+    s.quality =
+        quality == std::floor(quality) && quality >= 1 && quality <= 100 ? static_cast<int>(quality) : 0;
+    if (chkRename->isChecked()) s.newName = txtRenameFiles->text().toStdString();
+    s.renameStart = gRenameStartNumber;
+    // The run's own staging folder holds only its own files: they are replaced without a question.
+    s.askOnClash = staging_.empty() || paths::WithSlash(gTargetFolder).rfind(staging_, 0) != 0;
+    return s;
+}
+
+void frmMultiEditWiz::listit() {
+    if (gImageFolder.empty()) {
+        DoEvents(3);
+        return;
+    }
+    WizardBusy busy(*this);
+    gBatchWrittenFiles.clear();
+    gStepCancel = false;
+    BrowserRows& handOver = frmMainFolders::instance().Rows();
+    std::vector<std::string> names;
+    std::vector<std::string> captions;
+    for (int i = 0; i < handOver.Count(); ++i) {
+        names.push_back(handOver.Text(i).toStdString());
+        captions.push_back(handOver.Tag(i).toStdString());
+    }
+    std::vector<batch::BatchRow> listRows;
+    for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
+        listRows.push_back(
+            {row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
+    }
+    lblTotal->setText(QString::number(names.size()));
+    RunPageProgress progress(*this);
+    const batch::BatchResult result =
+        engine_.Run(RunSettings(), batch::JoinChoices(names, listRows), &progress);
+    // Only files really written are recorded, under the name they were written with.
+    for (const std::string& path : result.written) {
+        gBatchWrittenFiles.push_back(fs::path(path).filename().string());
+        writtenPaths_.push_back(path);
+    }
+    failures_.insert(failures_.end(), result.failures.begin(), result.failures.end());
+    if (result.cancelled || stopped()) return;
+
+    DoEvents(2);
+    gTargetFolder = paths::WithSlash(gTargetFolder);
+    gSlideShowFiles.clear();
+    if (gMultiEditType == "Web" || gMultiEditType == "CD") {
+        std::vector<slideshow::Slide> slides;
+        for (size_t k = 0; k < result.written.size(); ++k)
+            slides.push_back({gBatchWrittenFiles[k], captions[result.writtenRows[k]]});
+        slideshow::MakeSlideShow(slides, gTargetFolder, gMultiEditType == "CD");
+    } else if (gMultiEditType == "Email") {
+        ModMail::MailFolderFiles(gTargetFolder, gBatchWrittenFiles);
+    }
+    DoEvents(3);
+}
+
+bool frmMultiEditWiz::runFolder() {
+    frmRszingPics->show();
+    cmdBack->hide();
+    cmdFinish->hide();
+    cmdNext->hide();
+    cmdCancel->show();
+    setWorking(true);
+    gImageFolder = WithSlash(txtSrcFolder->text()).toStdString();
+    gTargetFolder = txtTgtFolder->text().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{frmCD4, frmEmail4, frmResize4, frmWeb4}) w->hide();
+    listit();
+    setWorking(false);
+    if (stopped()) return false;
+    if (chkSubfoldersDo->isChecked() && nextSubfolder()) return true;
+    if (chkSubfoldersDo->isChecked()) {
+        settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", RootSourceFolder.toStdString());
+        settings::SaveSetting(settings::kAppName, "MultiEdit", "Target", RootTargetFolder.toStdString());
+    }
+    prepareFinishPage();
+    return false;
+}
+
+bool frmMultiEditWiz::nextSubfolder() {
+    InSubfolderPass = true;
+    ++SubfolderIndex;
+    if (SubfolderIndex < 1 || SubfolderIndex > static_cast<int>(gSubFolders.size())) return false;
+    const QString source = QString::fromStdString(gSubFolders[static_cast<size_t>(SubfolderIndex - 1)]);
+    QString target = source;
+    target.replace(RootSourceFolder, RootTargetFolder);
+    // Its parent was made by an earlier pass, so one level is enough.
+    if (!Exists(target)) clsFileSystem().MakeDIR(target.toStdString());
+    txtSrcFolder->setText(source);
+    txtTgtFolder->setText(target);
+    CurrentStep = 0;
+    cmdNext->show();
+    return true;
+}
+
+// ---- Finish page, Finish and Cancel ----
+
+void frmMultiEditWiz::prepareFinishPage() {
+    cmdNext->hide();
+    cmdBack->hide();
+    cmdCancel->hide();
+    cmdFinish->show();
+    MultiWait->hide();
+    if (gMultiEditType == "Email") {
+        frmFinishBurn->hide();
+        frmFinishFolder->hide();
+    } else if (!burning()) {
+        frmFinishBurn->hide();
+        frmFinishFolder->show();
+    } else {
+        frmFinishBurn->show();
+        frmFinishFolder->hide();
+    }
+    batch::BatchResult all;
+    all.failures = failures_;
+    const std::string notice = batch::FailureNotice(all);
+    if (!notice.empty()) Message(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    failures_.clear();
+}
+
+void frmMultiEditWiz::cmdFinish_Click() {
+    if (Busy()) return;
+    SubfolderIndex = 0;
+    basThumbs::ResetOverwritePrompts();
+    MainWindowServices* main = mainwindow_services::Get();
+    if (gMultiEditType == "Email") {
+        // The mail program still reads the pictures: the wizard only steps aside.
+        hide();
+        if (main) main->show();
+        return;
+    }
+    if (burning()) {
+        optOpenNo->setChecked(true);
+        finishBurn();
+    } else if (optOpenWinExplr->isChecked()) {
+        basThumbs::ShowSaveWait(
+            true, "Opening file manager folder with the newly resized images...\r\nPlease wait...");
+        desktop::OpenFile(txtTgtFolder->text());
+    } else if (optOpenCorvel->isChecked()) {
+        if (main) main->listFolder(txtTgtFolder->text());
+        basThumbs::ShowSaveWait(true, "Opening first image that was batch resized...\r\nPlease wait... ");
+        if (!gFirstBatchOutput.empty() && fs::is_regular_file(gFirstBatchOutput)) {
+            if (main) {
+                main->selectQuickSize("Original Size");
+                main->openImage(QString::fromStdString(gFirstBatchOutput));
+            }
+            gPictureChanged = false;
+            hide();
+        }
+    }
+    basThumbs::ShowSaveWait(true, "Please wait, Finishing up after batch resizing pictures...");
+    basThumbs::ShowSaveWait(false, "All Done!");
+    DoEvents(3);
+    unloadNow();
+}
+
+void frmMultiEditWiz::finishBurn() {
+    DiscBurner burner;
+    burner.Prepare();
+    for (const std::string& name : gBatchWrittenFiles) {
+        burner.AddFile(gTargetFolder + name);
+        DoEvents();
+    }
+    for (const std::string& name : gSlideShowFiles) burner.AddFile(gTargetFolder + name);
+    const DiscBurner::Result result = burner.Burn(staging_);
+    if (!result.ok) {
+        // Nothing is deleted: the files stay for another try.
+        keepStaging_ = true;
+        Message(QString::fromStdString(result.message + "\r\nThe files for the disc are kept in '" +
+                                       staging_ + "'."),
+                vb::vbOKOnly | vb::vbExclamation);
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(staging_, ec);
+    staging_.clear();
+    const QString image = QString::fromStdString(result.imagePath);
+    const int answer = Message("The disc image was written to '" + image +
+                                   "'. Burn it to a CD or DVD with your disc burning program.\r\n"
+                                   "Would you like to open its folder?",
+                               vb::vbYesNo | vb::vbQuestion);
+    if (answer == vb::vbYes) desktop::OpenFile(QFileInfo(image).absolutePath());
+}
+
+void frmMultiEditWiz::cmdCancel_Click() {
+    basThumbs::ResetOverwritePrompts();
+    gMultiEditMode = false;
+    gBatchCancel = true;
+    unloadNow();
+}
+
+void frmMultiEditWiz::btnPreviewSlideShow_Click() {
+    desktop::OpenFile(QString::fromStdString(paths::WithSlash(gTargetFolder) + "slideshow.htm"));
+}
+
+namespace batch {
+void ListIt() {
+    if (frmMultiEditWiz* w = frmMultiEditWiz::Instance()) w->listit();
+}
+}  // namespace batch

@@ -1,0 +1,56 @@
+#pragma once
+// Driving the multi-edit wizard as a user does: the launcher's set-up, presses on its buttons,
+// and a data folder holding the shipped slide-show files as start-up seeds them.
+#include <QCoreApplication>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "batch/frmMultiEditWiz.h"
+#include "controls/CandyButton.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "support/Clicks.h"
+#include "support/TestSupport.h"
+
+namespace wizardtest {
+
+using testsupport::LeftClick;
+
+// A settings store of the test's own, so that tests running side by side never read each
+// other's wizard mode or folders.
+class PrivateSettings {
+public:
+    PrivateSettings() : env_("XDG_CONFIG_HOME", dir_.folder() + "config") {}
+
+private:
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv env_;
+};
+
+// Copies the shipped slide-show and disc files into `dataFolder`.
+inline void SeedDataFolder(const std::filesystem::path& dataFolder) {
+    for (const char* f :
+         {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
+        std::filesystem::copy_file(std::filesystem::path(platform::AppPath()) / f, dataFolder / f,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// The launcher's steps without the main window: mode stored, set-up, one Back, shown.
+inline frmMultiEditWiz& Open(const std::string& mode) {
+    settings::SaveSetting(settings::kAppName, "MultiEdit", "Type", mode);
+    frmMultiEditWiz& w = frmMultiEditWiz::Load();
+    w.CurrentStep = 0;
+    w.Form_Load();
+    w.cmdBack_Click();
+    w.show();
+    return w;
+}
+
+// Unloads the wizard and lets its deferred deletion run.
+inline void Close() {
+    frmMultiEditWiz::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace wizardtest

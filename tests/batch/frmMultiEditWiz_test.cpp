@@ -1,0 +1,454 @@
+// The wizard driven as a user drives it: folders typed, Next pressed page by page, the pictures
+// and pages written checked on disk, the questions answered through the question service.
+#include "batch/frmMultiEditWiz.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+
+#include "MailStandIn.h"
+#include "WizardDriver.h"
+#include "batch/WizardQuality.h"
+#include "browsers/frmMainFolders.h"
+#include "controls/CandyButton.h"
+#include "output/frmWarning.h"
+#include "platform/DiscBurner.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbs.h"
+#include "support/QuestionHistory.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::Messages;
+using wizardtest::LeftClick;
+
+namespace {
+
+void Photo(const fs::path& path, int w, int h, int seed = 1) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.bitsPerPixel = 32;
+    p.bits.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < p.bits.size(); i += 4) {
+        p.bits[i] = uint8_t(i / 4 % w * 3 + seed);
+        p.bits[i + 1] = uint8_t(i / 4 / w * 5);
+        p.bits[i + 2] = uint8_t(seed * 40);
+    }
+    const PixelView v{p.width, p.height, p.bits.data()};
+    const GpStatus s =
+        path.extension() == ".png" ? codec::SavePng(path.string(), v) : codec::SaveJpeg(path.string(), v, 90);
+    ASSERT_EQ(s, GpStatus::Ok) << path;
+}
+
+QSize SizeOf(const fs::path& path) {
+    int w = 0, h = 0;
+    EXPECT_EQ(codec::ReadPictureSize(path.string(), w, h), GpStatus::Ok) << path;
+    return {w, h};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& qs = QuestionService::instance();
+        qs.clear();
+        qs.setScripted(true);
+        basThumbs::ResetOverwritePrompts();
+        frmWarning::instance().optOverWrite->setChecked(true);
+        oldData = gDataFolder;
+        gDataFolder = data.folder();
+        // The shipped slide-show files, as start-up seeds them into the data folder.
+        for (const char* f :
+             {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
+            fs::copy_file(fs::path(platform::AppPath()) / f, data.path() / f);
+        fs::create_directories(src);
+        fs::create_directories(out);
+        desktop::SetOpenerForTests([this](const QUrl& url) {
+            opened.push_back(url.toLocalFile().toStdString());
+            return true;
+        });
+    }
+    void TearDown() override {
+        wizardtest::Close();
+        desktop::SetOpenerForTests(nullptr);
+        QuestionService::instance().clear();
+        basThumbs::ResetOverwritePrompts();
+        gDataFolder = oldData;
+    }
+
+    frmMultiEditWiz& Open(const std::string& mode) { return wizardtest::Open(mode); }
+    // Page 0 on to the folders page with the folders typed.
+    void ToFolders(frmMultiEditWiz& w, const fs::path& source, const fs::path& target) {
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, 1);
+        w.txtSrcFolder->setText(QString::fromStdString(source.string()));
+        w.txtTgtFolder->setText(QString::fromStdString(target.string()));
+    }
+    // Next until the finish page, through pictures and size pages.
+    void RunToFinish(frmMultiEditWiz& w) {
+        for (int page = w.CurrentStep; page < 5; ++page) {
+            LeftClick(w.cmdNext);
+            ASSERT_EQ(w.CurrentStep, page + 1) << "stopped on page " << page << ": "
+                                               << (Messages().empty() ? "" : Messages().back().toStdString());
+        }
+    }
+
+    wizardtest::PrivateSettings privateSettings;
+    testsupport::TempDir dir;
+    testsupport::TempDir data;
+    fs::path src = dir.path() / "src";
+    fs::path out = dir.path() / "out";
+    std::string oldData;
+    std::vector<std::string> opened;
+};
+
+TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
+    frmMultiEditWiz& w = Open("Slides");  // an unknown mode is "Resize"
+    w.Form_Load();
+    EXPECT_EQ(gMultiEditType, "Resize");
+    EXPECT_TRUE(w.frmResize1->isVisibleTo(&w));
+    EXPECT_FALSE(w.frmWeb1->isVisibleTo(&w));
+    EXPECT_EQ(w.cboImageType->count(), 6);
+    EXPECT_EQ(w.cboEffect->count(), 8);
+    EXPECT_EQ(w.lsvNPEffect->topLevelItemCount(), 8);
+    EXPECT_EQ(w.cboScale->topLevelItemCount(), 6);
+    EXPECT_EQ(w.cboScale->currentItem()->text(0), "Pixels");
+    EXPECT_EQ(w.cboQuality->count(), 5);
+    EXPECT_EQ(w.lsvQuickSize->currentItem()->text(0), "Custom");
+    EXPECT_EQ(w.frasteps->currentIndex(), 0);
+    EXPECT_FALSE(w.cmdBack->isVisible());
+    EXPECT_TRUE(w.chkForceSize->isChecked());
+    EXPECT_EQ(w.optOpenWinExplr->text(), "View the newly resized pictures in file manager");
+
+    // The quality box and the list show one value: 95 at set-up, a choice or a typed number.
+    EXPECT_EQ(w.txtJPEGVal->text(), "95");
+    w.cboQuality->setCurrentText("Higher Quality");
+    EXPECT_EQ(w.txtJPEGVal->text(), "85");
+    w.txtJPEGVal->setText("72");
+    emit w.txtJPEGVal->textEdited("72");
+    EXPECT_EQ(wizardquality::Text(), "72");
+    EXPECT_EQ(w.cboQuality->currentText(), "72");
+    EXPECT_EQ(w.RunSettings().quality, 72);
+
+    // Units at 15 twips a pixel; typed sizes keep their decimals.
+    struct Unit {
+        const char* unit;
+        double pixels, inUnit;
+    };
+    for (const Unit& u :
+         {Unit{"Inches", 150, 1.56}, Unit{"Characters", 150, 9.38}, Unit{"Pixels", 150.5, 150}}) {
+        w.cboScale->setCurrentItem(w.cboScale->findItems(u.unit, Qt::MatchExactly).value(0));
+        EXPECT_DOUBLE_EQ(w.getsizex(u.pixels), u.inUnit) << u.unit;
+    }
+    for (const Unit& u : {Unit{"Inches", 336, 3.5}, Unit{"Millimeters", 377.95, 100}, Unit{"Points", 8, 6}}) {
+        w.cboScale->setCurrentItem(w.cboScale->findItems(u.unit, Qt::MatchExactly).value(0));
+        EXPECT_DOUBLE_EQ(w.setsizey(u.inUnit), u.pixels) << u.unit;
+    }
+    w.cboScale->setCurrentItem(w.cboScale->topLevelItem(1));
+
+    // Next on page 0 checks nothing and keeps Back hidden; the folders page's Next shows it.
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_FALSE(w.cmdBack->isVisible());
+}
+
+TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
+    Photo(src / "a.jpg", 40, 30);
+    fs::create_directory_symlink(src, dir.path() / "alias");
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    struct Case {
+        std::string source, target, name;
+        bool rename;
+        const char* message;
+    };
+    const std::string ok = src.string(), to = out.string();
+    const Case cases[] = {
+        {"/nowhere", to, "", false,
+         "The folder you have chosen to resize pictures from does not appear to exist, please check to see "
+         "that "
+         "you have entered the correct path to the folder."},
+        {ok, "/nowhere", "", false,
+         "The folder you have chosen to save the newly resized pictures too does not appear to exist, please "
+         "check to see that you have entered the correct path to the folder"},
+        {ok, to, "", true, "Please add a name in the New Name text box or uncheck Rename checkbox."},
+        {ok, (dir.path() / "alias").string(), "", false,
+         "Warning! The Source folder is the same as the Target folder! You may overwrite your original files "
+         "in "
+         "this folder. Do you wish to proceed? Select 'Yes' to continue or 'No' to return to folder "
+         "choices."},
+        {ok, to, std::string(256, 'x'), false, "Name too long, please shorten and try again."},
+        {ok, to, "trip.2024", false,
+         "The New Name contains characters that cannot be used to create files or folders."},
+        {ok, to, "../up", true,
+         "The New Name contains characters that cannot be used to create files or folders."},
+    };
+    for (const Case& c : cases) {
+        QuestionService::instance().clear();
+        w.txtSrcFolder->setText(QString::fromStdString(c.source));
+        w.txtTgtFolder->setText(QString::fromStdString(c.target));
+        w.txtRenameFiles->setText(QString::fromStdString(c.name));
+        w.chkRename->setChecked(c.rename);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(Messages().size(), 1u) << c.message;
+        EXPECT_EQ(Messages()[0].toStdString(), c.message);
+        EXPECT_EQ(w.CurrentStep, 1);
+        EXPECT_EQ(w.frasteps->currentIndex(), 1);
+    }
+
+    // A name of 255 allowed characters passes; its subfolder is appended once, however often
+    // the page is left and entered again.
+    const QString name = QString(252, 'a') + "- _";
+    w.txtSrcFolder->setText(QString::fromStdString(ok));
+    w.txtTgtFolder->setText(QString::fromStdString(to));
+    w.txtRenameFiles->setText("Trip");
+    w.chkRename->setChecked(true);
+    w.chkSubfolder->setChecked(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, 2);
+        w.cmdBack_Click();
+    }
+    EXPECT_EQ(w.txtTgtFolder->text().toStdString(), (out / "Trip").string());
+    EXPECT_TRUE(fs::is_directory(out / "Trip"));
+    EXPECT_FALSE(fs::exists(out / "Trip" / "Trip"));
+    w.txtRenameFiles->setText(name);
+    w.chkSubfolder->setChecked(false);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+    EXPECT_EQ(w.lvDragDrop->topLevelItemCount(), 1);
+
+    // The size page: form of the numbers, then their range.
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 3);
+    struct SizeCase {
+        const char *width, *height, *quality, *message;
+    };
+    const SizeCase sizes[] = {
+        {"150", "abc", "95", "The Height value does not appear to be valid please check it and try again"},
+        {"wide", "150", "95", "The Width value does not appear to be valid please check it and try again"},
+        {"150", "150", "0",
+         "The JPEG quality value does not appear to be valid please check it and try again"},
+        {"150", "150", "500",
+         "The JPEG quality value does not appear to be valid please check it and try again"},
+        {"150", "150", "7.5",
+         "The JPEG quality value does not appear to be valid please check it and try again"},
+        {"0", "150", "95", "The width and the height must be between 1 and 32,767 pixels."},
+        {"150", "40000", "95", "The width and the height must be between 1 and 32,767 pixels."},
+    };
+    for (const SizeCase& c : sizes) {
+        QuestionService::instance().clear();
+        w.txtWidth->setText(c.width);
+        w.txtHeight->setText(c.height);
+        w.txtJPEGVal->setText(c.quality);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(Messages().size(), 1u) << c.message;
+        EXPECT_EQ(Messages()[0].toStdString(), c.message);
+        EXPECT_EQ(w.CurrentStep, 3);
+    }
+}
+
+TEST_F(WizardTest, UnattendedSubfolderPassesMirrorTheTreeUnderTheTarget) {
+    fs::create_directories(src / "A" / "B");
+    Photo(src / "top.jpg", 400, 300, 1);
+    Photo(src / "A" / "a.jpg", 300, 400, 2);
+    Photo(src / "A" / "B" / "b.png", 400, 300, 3);
+    testsupport::writeFile(src / "A" / "broken.jpg", std::string("\xff\xd8\xff\xe0 truncated", 14));
+    fs::create_directories(out);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);  // typed without a final slash
+    w.chkSubfoldersDo->setChecked(true);
+    w.chkSubfolderPrompt->setChecked(false);
+    RunToFinish(w);
+    // The unreadable picture is named once, at the end, and nothing was written for it.
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].toStdString().rfind("These pictures were not saved:\nbroken.jpg: ", 0), 0u)
+        << Messages()[0].toStdString();
+    EXPECT_FALSE(fs::exists(out / "A" / "broken.jpg"));
+    EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 149));
+    EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(149, 112));
+    EXPECT_FALSE(w.MultiWait->isVisible());
+    EXPECT_TRUE(w.cmdFinish->isVisible());
+    EXPECT_FALSE(w.cmdCancel->isVisible());
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string() + "/");
+}
+
+TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage) {
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "b c #1.jpg", 30, 40, 2);
+    Photo(src / "d.jpg", 50, 20, 3);
+    frmMultiEditWiz& w = Open("Web");
+    ToFolders(w, src, out);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+    EXPECT_FALSE(w.chkSubfoldersDo->isVisibleTo(&w));
+    // Reordered, with captions, as the pictures page leaves them.
+    w.lvDragDrop->clear();
+    w.AddPictureRow("d.jpg");
+    w.AddPictureRow("a.jpg", "None", "None", "Sea");
+    w.AddPictureRow("b c #1.jpg", "None", "None", "O'Neil <b>&amp;");
+    LeftClick(w.cmdNext);
+    w.cboImageType->setCurrentText("PNG (*.png)");
+    RunToFinish(w);
+    EXPECT_EQ(Names(out),
+              (std::vector<std::string>{"SlideShow.js", "a.png", "b c #1.png", "d.png", "slideshow.htm"}));
+    EXPECT_EQ(gSlideShowFiles, (std::vector<std::string>{"slideshow.htm", "SlideShow.js"}));
+    const std::string page = testsupport::readFile(out / "slideshow.htm");
+    EXPECT_NE(page.find(" <option value ='d.png'></option> <option value ='a.png'>Sea</option> <option value "
+                        "='b c #1.png'>O&#39;Neil &lt;b&gt;&amp;amp;</option>"),
+              std::string::npos);
+    ASSERT_TRUE(w.frmWebFinish->isVisibleTo(&w));
+    w.btnPreviewSlideShow->click();
+    EXPECT_EQ(opened, std::vector<std::string>{(out / "slideshow.htm").string()});
+    // Label8 belongs to the subfolder panel and opens nothing.
+    LeftClick(w.Label8);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
+    Photo(src / "a.jpg", 40, 30);
+    Photo(out / "a.jpg", 10, 10);
+    const std::string before = testsupport::readFile(out / "a.jpg");
+    frmMultiEditWiz& w = Open("CD");
+    EXPECT_EQ(w.cboselection->currentText(), "Burn to CD/DVD");
+    w.cboselection->setCurrentText("Copy to a folder on my computer");
+    ToFolders(w, src, out);
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        d.findChild<QRadioButton*>("optSkip")->click();
+        LeftClick(d.findChild<CandyButton*>("Yes"));
+        return 0;
+    });
+    RunToFinish(w);
+    ASSERT_EQ(QuestionService::instance().history().size(), 1u);
+    EXPECT_EQ(QuestionService::instance().history()[0].kind, "frmWarning");
+    EXPECT_EQ(testsupport::readFile(out / "a.jpg"), before);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"SlideShow.js", "a.jpg", "autorun.inf", "movie32.ico",
+                                                    "slideshow.htm"}));
+    EXPECT_TRUE(fs::exists(data.path() / "autorun.inf"));
+    EXPECT_TRUE(fs::exists(data.path() / "DHTML1.txt"));
+}
+
+TEST_F(WizardTest, BurnWritesAnImageAndRemovesOnlyItsStagingFolder) {
+    if (DiscBurner::FindProgram("xorriso").empty()) GTEST_SKIP() << "xorriso is not installed";
+    Photo(src / "a.jpg", 40, 30);
+    testsupport::writeFile(data.path() / "a.jpg", "a user's file of the same name");
+    settings::SaveSetting(settings::kAppName, "MultiEdit", "Target", "before");
+    frmMultiEditWiz& w = Open("CD");
+    ToFolders(w, src, out);
+    const std::string staging = w.StagingFolder();
+    ASSERT_EQ(staging.rfind(data.folder(), 0), 0u);
+    RunToFinish(w);
+    EXPECT_EQ(w.txtTgtFolder->text().toStdString(), staging);
+    EXPECT_TRUE(w.frmFinishBurn->isVisibleTo(&w));
+    EXPECT_EQ(Names(staging), (std::vector<std::string>{"SlideShow.js", "a.jpg", "autorun.inf", "movie32.ico",
+                                                        "slideshow.htm"}));
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    LeftClick(w.cmdFinish);
+    const std::string image = DiscBurner::ImagePathFor(staging);
+    EXPECT_TRUE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(testsupport::readFile(data.path() / "a.jpg"), "a user's file of the same name");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().toStdString().find(image), std::string::npos);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), "before");
+}
+
+TEST_F(WizardTest, BurnWithoutADiscWriterKeepsTheStagedFilesAndSaysWhere) {
+    Photo(src / "a.jpg", 40, 30);
+    frmMultiEditWiz& w = Open("CD");
+    ToFolders(w, src, out);
+    const std::string staging = w.StagingFolder();
+    RunToFinish(w);
+    {
+        const testsupport::ScopedEnv noPath("PATH", dir.folder() + "empty");
+        LeftClick(w.cmdFinish);
+    }
+    EXPECT_FALSE(fs::exists(DiscBurner::ImagePathFor(staging)));
+    EXPECT_TRUE(fs::exists(fs::path(staging) / "a.jpg"));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().toStdString().find("no disc writer is available"), std::string::npos);
+    EXPECT_NE(Messages().back().toStdString().find(staging), std::string::npos);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(staging) / "a.jpg"));
+}
+
+TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
+    mailtest::MailStandIn mail;
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "b.png", 30, 40, 2);
+    frmMultiEditWiz& w = Open("Email");
+    ToFolders(w, src, out);
+    w.txtTgtFolder->setText(QString::fromStdString(out.string()));  // ignored: the run's own folder
+    RunToFinish(w);
+    const std::string folder = w.StagingFolder();
+    const std::vector<std::string> args = mail.args();
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "--attach");
+    EXPECT_EQ(args[1], folder + "a.jpg");
+    EXPECT_EQ(args[3], folder + "b.png");
+    EXPECT_TRUE(fs::exists(args[1]) && fs::exists(args[3]));
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(Messages().back(), "Your mail program was opened with 2 pictures attached.");
+    LeftClick(w.cmdFinish);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(frmMultiEditWiz::Instance(), &w);
+    EXPECT_TRUE(fs::exists(args[1]));
+}
+
+TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.jpg", i);
+        if (i == 1)
+            testsupport::writeFile(src / name, "not a picture");
+        else
+            Photo(src / name, 64, 48, i);
+    }
+    Photo(out / "p03.jpg", 8, 8);
+    frmMultiEditWiz& w = Open("Resize");
+    QPointer<frmMultiEditWiz> alive = &w;
+    ToFolders(w, src, out);
+    // The question for the third picture written is answered after Cancel was pressed.
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        LeftClick(w.cmdCancel);
+        LeftClick(d.findChild<CandyButton*>("Yes"));
+        return 0;
+    });
+    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) LeftClick(w.cmdNext);
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    ASSERT_TRUE(alive) << "the window lives until the Next under it has unwound";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"p00.jpg", "p02.jpg", "p03.jpg"}));
+    EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(149, 112));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// "Multi Resize" from the main window: the wizard's defaults on real photos, Finish opening the
+// first result in the main window, and a run that meets a launcher or the window's close.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+#include "batch/frmMultiEditWiz.h"
+#include "controls/CandyButton.h"
+#include "output/frmWarning.h"
+#include "shell/basThumbs.h"
+#include "support/Clicks.h"
+
+using namespace mwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+QSize SizeOf(const fs::path& path) {
+    int w = 0, h = 0;
+    EXPECT_EQ(codec::ReadPictureSize(path.string(), w, h), GpStatus::Ok) << path;
+    return {w, h};
+}
+
+class WizardFromMainWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        basThumbs::ResetOverwritePrompts();
+        frmWarning::instance().optOverWrite->setChecked(true);
+        fs::create_directories(src);
+        fs::create_directories(out);
+    }
+    void Write(const std::string& name, int w, int h) {
+        const Picture p = Pattern(w, h);
+        const fs::path path = src / name;
+        const GpStatus s = path.extension() == ".png" ? codec::SavePng(path.string(), View(p))
+                                                      : codec::SaveJpeg(path.string(), View(p), 90);
+        ASSERT_EQ(s, GpStatus::Ok);
+    }
+    frmMultiEditWiz& Launch() {
+        // The tool bar's "Multi Resize".
+        for (QAction* a : window->tbrMain->actions())
+            if (a->text() == "Multi Resize") a->trigger();
+        frmMultiEditWiz* w = frmMultiEditWiz::Instance();
+        EXPECT_NE(w, nullptr);
+        testsupport::LeftClick(w->cmdNext);
+        w->txtSrcFolder->setText(QString::fromStdString(src.string()));
+        w->txtTgtFolder->setText(QString::fromStdString(out.string()));
+        return *w;
+    }
+
+    fs::path src = home.path() / "photos";
+    fs::path out = home.path() / "small";
+};
+
+TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheMainWindow) {
+    Write("a.jpg", 4000, 3000);
+    Write("b.jpg", 400, 300);
+    Write("c.png", 3000, 4000);
+    frmMultiEditWiz& w = Launch();
+    EXPECT_EQ(w.parentWidget(), window);
+    for (int page = 1; page < 5; ++page) {
+        testsupport::LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, page + 1);
+    }
+    EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "b.jpg"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "c.png"), QSize(112, 149));
+    EXPECT_EQ(gBatchWrittenFiles, (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string());
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
+    ASSERT_TRUE(w.optOpenCorvel->isChecked());
+    testsupport::LeftClick(w.cmdFinish);
+    EXPECT_EQ(gCurrentFile, (out / "a.jpg").string());
+    EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
+    EXPECT_EQ(QSize(window->Canvas->DIB.Width(), window->Canvas->DIB.Height()), QSize(149, 112));
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+}
+
+TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindowStopsIt) {
+    for (int i = 0; i < 6; ++i) Write("p" + std::to_string(i) + ".jpg", 64, 48);
+    codec::SaveJpeg((out / "p1.jpg").string(), View(Pattern(8, 8)), 90);
+    frmMultiEditWiz& w = Launch();
+    QPointer<frmMultiEditWiz> alive = &w;
+    bool sameWizard = false, stillBusy = false;
+    // At the question for the second picture: another launch, then the main window closes.
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        emit window->btnCDSlideShow->Click();
+        sameWizard = frmMultiEditWiz::Instance() == &w;
+        stillBusy = w.Busy() && w.CurrentStep == 4;
+        window->close();
+        testsupport::LeftClick(d.findChild<CandyButton*>("Yes"));
+        return 0;
+    });
+    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) testsupport::LeftClick(w.cmdNext);
+    EXPECT_TRUE(sameWizard);
+    EXPECT_TRUE(stillBusy);
+    EXPECT_EQ(ends, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out)) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
+}
+
+}  // namespace
