@@ -18,6 +18,7 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
+#include "shell/DialogPlacement.h"
 #include "shell/basThumbs.h"
 
 // The main window as the editor windows see it.
@@ -91,6 +92,8 @@ void frmVesk::OpenPaintEditor(bool clearChanged) {
     const QImage shown = DibToQImage(Canvas->DIB);
     if (!shown.isNull()) editor->TakePicture(shown);
     if (clearChanged) gEditorChanged = false;
+    // A window opening for the first time comes up in front of the main window, centred on it.
+    if (!editor->isVisible()) dialogplacement::PlaceOnOwner(editor, this);
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -130,6 +133,7 @@ void frmVesk::btnCropQuick_Click() {
     installEditorHost();
     frmCrop* crop = frmCrop::Get();
     crop->Initialize();
+    if (!crop->isVisible()) dialogplacement::PlaceOnOwner(crop, this);
     crop->show();
     crop->raise();
     crop->activateWindow();
