@@ -4,6 +4,7 @@
 // the untouched copy.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "batch/PictureBox.h"
@@ -18,7 +19,6 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
-#include "shell/DialogPlacement.h"
 #include "shell/basThumbs.h"
 
 // The main window as the editor windows see it.
@@ -85,6 +85,22 @@ bool frmVesk::TakeEditedPicture(const Picture& picture) {
     return true;
 }
 
+namespace {
+// Places a tool window that opens for the first time over the middle of the main window, inside
+// its screen. The window stays a window of its own (no transient parent), so the main window's
+// shortcuts keep working when the user comes back to it.
+void CentreOnMainWindow(QWidget* tool, const QWidget* main) {
+    const QRect of = main->frameGeometry();
+    QPoint topLeft = of.center() - QPoint(tool->width() / 2, tool->height() / 2);
+    if (const QScreen* screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - tool->width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - tool->height())));
+    }
+    tool->move(topLeft);
+}
+}  // namespace
+
 void frmVesk::OpenPaintEditor(bool clearChanged) {
     installEditorHost();
     if (clearChanged) gEditorChanged = false;
@@ -93,7 +109,7 @@ void frmVesk::OpenPaintEditor(bool clearChanged) {
     if (!shown.isNull()) editor->TakePicture(shown);
     if (clearChanged) gEditorChanged = false;
     // A window opening for the first time comes up in front of the main window, centred on it.
-    if (!editor->isVisible()) dialogplacement::PlaceOnOwner(editor, this);
+    if (!editor->isVisible()) CentreOnMainWindow(editor, this);
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -133,7 +149,7 @@ void frmVesk::btnCropQuick_Click() {
     installEditorHost();
     frmCrop* crop = frmCrop::Get();
     crop->Initialize();
-    if (!crop->isVisible()) dialogplacement::PlaceOnOwner(crop, this);
+    if (!crop->isVisible()) CentreOnMainWindow(crop, this);
     crop->show();
     crop->raise();
     crop->activateWindow();
