@@ -18,19 +18,9 @@
 
 namespace slidetest {
 
-// A w x h picture of one colour (bottom-up BGRX).
+// A w x h picture of one colour, its channels given blue first.
 inline Picture Plain(int w, int h, uint8_t blue, uint8_t green, uint8_t red) {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.bitsPerPixel = 32;
-    p.bits.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < p.bits.size(); i += 4) {
-        p.bits[i] = blue;
-        p.bits[i + 1] = green;
-        p.bits[i + 2] = red;
-    }
-    return p;
+    return testsupport::SolidPicture(w, h, red, green, blue);
 }
 
 using testsupport::Messages;

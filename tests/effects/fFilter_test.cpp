@@ -23,20 +23,6 @@ using namespace mwtest;
 
 namespace {
 
-Picture Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.bitsPerPixel = 32;
-    p.bits.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < p.bits.size(); i += 4) {
-        p.bits[i] = b;
-        p.bits[i + 1] = g;
-        p.bits[i + 2] = r;
-    }
-    return p;
-}
-
 std::vector<uint8_t> Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> out;
     for (int i = 0; i < w * h; ++i) out.insert(out.end(), {b, g, r});
@@ -77,7 +63,7 @@ protected:
     }
 
     std::string OpenSolid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-        const std::string path = WritePicture("solid.png", Solid(w, h, r, g, b));
+        const std::string path = WritePicture("solid.png", testsupport::SolidPicture(w, h, r, g, b));
         window->OpenImage(QString::fromStdString(path));
         return path;
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Picture.h"
+
 namespace testsupport {
 
 // A folder that exists for the life of the object and is removed afterwards.
@@ -56,5 +58,20 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // The CRC-32 of PNG chunks and zlib (polynomial 0xEDB88320).
 uint32_t crc32(const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
+
+// A w x h picture of one colour, 32 bits a pixel (bottom-up BGRX).
+inline Picture SolidPicture(int w, int h, uint8_t red, uint8_t green, uint8_t blue) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.bitsPerPixel = 32;
+    p.bits.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < p.bits.size(); i += 4) {
+        p.bits[i] = blue;
+        p.bits[i + 1] = green;
+        p.bits[i + 2] = red;
+    }
+    return p;
+}
 
 }  // namespace testsupport
