@@ -4,7 +4,6 @@
 // the untouched copy.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTreeWidget>
 
 #include "batch/PictureBox.h"
@@ -19,6 +18,7 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
+#include "shell/DialogPlacement.h"
 #include "shell/basThumbs.h"
 
 // The main window as the editor windows see it.
@@ -85,22 +85,6 @@ bool frmVesk::TakeEditedPicture(const Picture& picture) {
     return true;
 }
 
-namespace {
-// Places a tool window that opens for the first time over the middle of the main window, inside
-// its screen. The window stays a window of its own (no transient parent), so the main window's
-// shortcuts keep working when the user comes back to it.
-void CentreOnMainWindow(QWidget* tool, const QWidget* main) {
-    const QRect of = main->frameGeometry();
-    QPoint topLeft = of.center() - QPoint(tool->width() / 2, tool->height() / 2);
-    if (const QScreen* screen = main->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - tool->width())));
-        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - tool->height())));
-    }
-    tool->move(topLeft);
-}
-}  // namespace
-
 void frmVesk::OpenPaintEditor(bool clearChanged) {
     installEditorHost();
     if (clearChanged) gEditorChanged = false;
@@ -108,8 +92,9 @@ void frmVesk::OpenPaintEditor(bool clearChanged) {
     const QImage shown = DibToQImage(Canvas->DIB);
     if (!shown.isNull()) editor->TakePicture(shown);
     if (clearChanged) gEditorChanged = false;
-    // A window opening for the first time comes up in front of the main window, centred on it.
-    if (!editor->isVisible()) CentreOnMainWindow(editor, this);
+    // A window opening for the first time comes up over the middle of the main window. It stays a
+    // window of its own (no transient parent), so the main window's shortcuts keep working.
+    if (!editor->isVisible()) dialogplacement::CentreOn(editor, this);
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -149,7 +134,7 @@ void frmVesk::btnCropQuick_Click() {
     installEditorHost();
     frmCrop* crop = frmCrop::Get();
     crop->Initialize();
-    if (!crop->isVisible()) CentreOnMainWindow(crop, this);
+    if (!crop->isVisible()) dialogplacement::CentreOn(crop, this);
     crop->show();
     crop->raise();
     crop->activateWindow();

@@ -61,22 +61,28 @@ QWidget* OwnerFor(const QWidget* dialog) {
     return fallback;
 }
 
-void PlaceOnOwner(QWidget* dialog, QWidget* owner) {
-    if (!dialog || !owner) return;
+void CentreOn(QWidget* window, const QWidget* owner) {
+    if (!window || !owner) return;
     owner = owner->window();
-    dialog->winId();
-    owner->winId();
-    if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(owner->windowHandle());
     const QRect of = owner->frameGeometry();
-    // Before the window manager frames it, the dialog's frame is its own geometry.
-    const QRect df = dialog->frameGeometry();
+    // Before the window manager frames it, the window's frame is its own geometry.
+    const QRect df = window->frameGeometry();
     QPoint topLeft = of.center() - QPoint(df.width() / 2, df.height() / 2);
     if (QScreen* screen = owner->screen()) {
         const QRect area = screen->availableGeometry();
         topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - df.width())));
         topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - df.height())));
     }
-    dialog->move(dialog->pos() + (topLeft - df.topLeft()));
+    window->move(window->pos() + (topLeft - df.topLeft()));
+}
+
+void PlaceOnOwner(QWidget* dialog, QWidget* owner) {
+    if (!dialog || !owner) return;
+    owner = owner->window();
+    dialog->winId();
+    owner->winId();
+    if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(owner->windowHandle());
+    CentreOn(dialog, owner);
 }
 
 }  // namespace dialogplacement

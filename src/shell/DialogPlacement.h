@@ -15,6 +15,10 @@ void Install();
 // visible main window; never `dialog` itself. nullptr when no window is shown.
 QWidget* OwnerFor(const QWidget* dialog);
 
+// Centres `window` on `owner`'s window, inside the available area of the owner's screen, and
+// changes nothing else.
+void CentreOn(QWidget* window, const QWidget* owner);
+
 // Makes `owner` the transient parent of `dialog` and centres `dialog` on it, inside the
 // available area of the owner's screen.
 void PlaceOnOwner(QWidget* dialog, QWidget* owner);
