@@ -220,6 +220,11 @@ void frmMultiEditWiz::build() {
 
     MultiWait = new frmMultiWait(this);
     MultiWait->hide();
+    wireFolders();
+    wireList();
+    wirePreview();
+    wireAdding();
+    wireResize();
     resize(640, 520);
 }
 

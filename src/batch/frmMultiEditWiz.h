@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/BatchEngine.h"
+#include "batch/WizardPreviewCopies.h"
 
 // The highest number already used after the new name in the target folder (0: none), set by the
 // folders page's checks.
@@ -94,6 +95,27 @@ public:
     const std::vector<std::string>& Failures() const { return failures_; }
     // The run's own staging folder in the data folder ("" when the run writes to a user folder).
     const std::string& StagingFolder() const { return staging_; }
+
+    // ---- Folders, numbering and the new-name dialogs.
+
+    // ---- Picture list commands and dragging.
+    // The caption of the selected row in the caption box and its button.
+    void ShowCaption();
+
+    // ---- Rotation and effect choices, the preview and the row click.
+    // Shows the picture `path` (folder and name) in the preview from its preview copy.
+    void LoadImage(const QString& path, bool flag = false);
+    // Turns or flips the preview's picture by a rotation name ("None", "Rotate Left", ...).
+    void RotateImage(const QString& rotation);
+    // Applies an effect name ("Blur", ...) to the preview's picture.
+    void ApplyPreviewEffect(const QString& effect);
+
+    // ---- Adding pictures and the loading window.
+    // The preview copies of this wizard session.
+    batch::PreviewCopies& PreviewCopies() { return previewCopies_; }
+    void cmdAdd_Click();
+
+    // ---- The resize page.
 
     // Form-level state.
     int CurrentStep = 0;
@@ -250,25 +272,26 @@ private:
     void setWorking(bool working);
     bool stopped() const { return unloadPending_; }
 
-    // Calls into the wizard's second part (list commands, preview, loading window, numbering,
-    // new-name dialog, resize page); empty until that part is built.
-    void seamQuickSizeChosen() {}
-    void seamShowLoadingWindow() {}
-    void seamLoadingWindowAddImage(const QString& path) { (void)path; }
-    void seamHideLoadingWindow() {}
-    void seamShowAddingWindow(const std::vector<QString>& names) { (void)names; }
-    void seamPreviewFirstPicture(const QString& path) { (void)path; }
-    int seamCheckNumbersInFolder(const QString& folder) const {
-        (void)folder;
-        return 0;
-    }
+    // Calls from the steps into the folder checks, the loading and adding windows, the preview
+    // and the resize page.
+    void seamQuickSizeChosen();
+    void seamShowLoadingWindow();
+    void seamLoadingWindowAddImage(const QString& path);
+    void seamHideLoadingWindow();
+    void seamShowAddingWindow(const std::vector<QString>& names);
+    void seamPreviewFirstPicture(const QString& path);
+    int seamCheckNumbersInFolder(const QString& folder) const;
     // The new-name dialog: false on Cancel; `overwrite` when "Overwrite the images" was chosen.
-    bool seamAskNewNameNumbering(int highest, bool& overwrite) {
-        (void)highest;
-        overwrite = false;
-        return true;
-    }
+    bool seamAskNewNameNumbering(int highest, bool& overwrite);
 
+    // Signal connections of each group of controls, made once by build().
+    void wireFolders();
+    void wireList();
+    void wirePreview();
+    void wireAdding();
+    void wireResize();
+
+    batch::PreviewCopies previewCopies_;
     batch::BatchEngine engine_;
     int busy_ = 0;
     bool unloadPending_ = false;
