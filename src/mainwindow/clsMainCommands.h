@@ -39,9 +39,9 @@ void OpenMultiEditWizard(const QString& mode);
 void UnloadIdleWizard();
 }  // namespace mdlGeneral
 
-// Each command that waits for its window (one the program does not have yet, or whose work is
-// still to come) is reported here by name where it would run. Nothing in the program listens;
-// tests do, to see where a key or button leads. It goes once no command waits.
+// The commands whose work ends outside the main window (the mail program, the community window)
+// report their name here just before they run. Nothing in the program listens; tests do, to see
+// where a key, button or menu item led.
 namespace commandtrace {
 void SetListener(std::function<void(const QString& name)> listener);
 void Report(const QString& name);
