@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/DragDropList.h"
 #include "batch/PictureBox.h"
 #include "batch/QuickSizes.h"
 #include "batch/WizardQuality.h"
@@ -320,7 +321,7 @@ QWidget* frmMultiEditWiz::buildPage2() {
         titles->addWidget(l);
     g->addLayout(titles, 0, 0, 1, 2);
 
-    lvDragDrop = ReportList(page, "lvDragDrop", {"Images added:", "Rotation:", "Effect:"});
+    lvDragDrop = new DragDropList(page);
     lvDragDrop->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->addWidget(lvDragDrop, 1, 0, 3, 1);
     Canvas = new ucCanvas(page);

@@ -99,6 +99,43 @@ public:
     // ---- Folders, numbering and the new-name dialogs.
 
     // ---- Picture list commands and dragging.
+    // The list's buttons beside it, Help in the button row and the numbering tip on the
+    // folders page.
+    CandyButton* btnMoveUp = nullptr;
+    CandyButton* btnMoveDown = nullptr;
+    CandyButton* btnRemove = nullptr;
+    CandyButton* btnRemoveAll = nullptr;
+    CandyButton* btnHelp = nullptr;
+    CandyButton* Tip = nullptr;
+    // Each run of selected rows moves one row up (down) with all its fields, as one block;
+    // nothing moves while the current row is the first (last).
+    void btnMoveUp_Click();
+    void btnMoveDown_Click();
+    // Removes the selected rows and shows the current row's caption and picture.
+    void btnRemove_Click();
+    // Empties the list after asking.
+    void btnRemoveAll_Click();
+    // The help page of the wizard's mode.
+    void btnHelp_Click();
+    // The file filter dialog, modal over the wizard.
+    void btnFileFltrAdv_Click();
+    // The numbering note window.
+    void Tip_Click();
+    // Opens the slide show the run wrote in the target folder in the default browser.
+    void Label8_Click();
+    // The order index changed: the current row moves to that number.
+    void vsOrder_Change();
+    // Removes row `Index` (1-based) and repaints the list.
+    void listrmv(int Index);
+    // Stores the caption box's text as the current row's caption.
+    void SaveCaption();
+    // Routines no command runs: the moves and the emptying without the Add button, the
+    // slide-show preview, and one step of the first progress bar (by 10, back to 1 after 100).
+    void MoveDownRotationOnly();
+    void MoveUpRotationOnly();
+    void ClearList();
+    void PreviewPage();
+    void StepProgress();
     // The caption of the selected row in the caption box and its button.
     void ShowCaption();
 
@@ -291,6 +328,8 @@ private:
     void wireAdding();
     void wireResize();
 
+    // The value StepProgress advances.
+    int stepProgress_ = 0;
     batch::PreviewCopies previewCopies_;
     batch::BatchEngine engine_;
     int busy_ = 0;

@@ -676,7 +676,7 @@ void frmMultiEditWiz::cmdCancel_Click() {
 }
 
 void frmMultiEditWiz::btnPreviewSlideShow_Click() {
-    desktop::OpenFile(QString::fromStdString(paths::WithSlash(gTargetFolder) + "slideshow.htm"));
+    Label8_Click();
 }
 
 namespace batch {

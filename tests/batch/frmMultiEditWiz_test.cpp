@@ -32,6 +32,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/OpenUrl.h"
 #include "shell/basThumbs.h"
 #include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
@@ -92,10 +93,12 @@ protected:
             opened.push_back(url.toLocalFile().toStdString());
             return true;
         });
+        weblaunch::SetBrowserFinderForTests([] { return true; });
     }
     void TearDown() override {
         wizardtest::Close();
         desktop::SetOpenerForTests(nullptr);
+        weblaunch::SetBrowserFinderForTests({});
         QuestionService::instance().clear();
         basThumbs::ResetOverwritePrompts();
         gDataFolder = oldData;
@@ -327,9 +330,9 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     ASSERT_TRUE(w.frmWebFinish->isVisibleTo(&w));
     w.btnPreviewSlideShow->click();
     EXPECT_EQ(opened, std::vector<std::string>{(out / "slideshow.htm").string()});
-    // Label8 belongs to the subfolder panel and opens nothing.
+    // The subfolder panel's label Label8 opens the same page.
     LeftClick(w.Label8);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {

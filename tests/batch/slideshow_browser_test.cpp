@@ -21,6 +21,7 @@
 #include "SlideShowFixture.h"
 #include "WizardDriver.h"
 #include "platform/qt/Desktop.h"
+#include "shell/OpenUrl.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ protected:
     void TearDown() override {
         wizardtest::Close();
         desktop::SetOpenerForTests(nullptr);
+        weblaunch::SetBrowserFinderForTests({});
         gDataFolder = oldData_;
         slidetest::SlideShowTest::TearDown();
     }
@@ -165,6 +167,7 @@ protected:
                 GpStatus::Ok);
         }
         std::string previewed;
+        weblaunch::SetBrowserFinderForTests([] { return true; });
         desktop::SetOpenerForTests([&](const QUrl& url) {
             previewed = url.toLocalFile().toStdString();
             return true;
