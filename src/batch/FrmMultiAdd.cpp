@@ -10,7 +10,6 @@
 
 #include "batch/BatchProgressBar.h"
 #include "batch/PictureBox.h"
-#include "batch/WindowBusy.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "platform/qt/Desktop.h"
@@ -42,17 +41,13 @@ FrmMultiAdd& FrmMultiAdd::Load(frmMultiEditWiz& wizard) {
 }
 
 void FrmMultiAdd::Unload() {
-    FrmMultiAdd* w = gLoading.data();
-    if (!w) return;
-    gLoading = nullptr;
-    w->hide();
-    if (w->busy_ > 0)
-        w->unloadPending_ = true;
-    else
-        w->deleteLater();
+    if (FrmMultiAdd* w = gLoading.data()) {
+        gLoading = nullptr;
+        w->unloadNow();
+    }
 }
 
-FrmMultiAdd::FrmMultiAdd(frmMultiEditWiz& wizard) : QWidget(&wizard, Qt::Window), wizard_(wizard) {
+FrmMultiAdd::FrmMultiAdd(frmMultiEditWiz& wizard) : BusyWindow(&wizard, Qt::Window), wizard_(wizard) {
     setObjectName("FrmMultiAdd");
     setWindowTitle("Loading images...");
     auto* v = new QVBoxLayout(this);
@@ -114,7 +109,7 @@ void FrmMultiAdd::ShowStep(int index, int count) {
 }
 
 void FrmMultiAdd::AddImage(const QString& path) {
-    WindowBusy busy(busy_, unloadPending_, *this);
+    const WindowBusy busy = holdBusy();
     imgOriginal->hide();
     lblFileName->setText(path.mid(path.lastIndexOf('/') + 1));
     picProgress->SetProgressBarValue(1, 100, 25, false);
@@ -142,14 +137,14 @@ void FrmMultiAdd::AddImage(const QString& path) {
 }
 
 void FrmMultiAdd::btnCancel_Click() {
-    WindowBusy busy(busy_, unloadPending_, *this);
+    const WindowBusy busy = holdBusy();
     DoEvents();
     wizard_.CancelAdding = true;
     DoEvents();
 }
 
 void FrmMultiAdd::Cancel_Click() {
-    WindowBusy busy(busy_, unloadPending_, *this);
+    const WindowBusy busy = holdBusy();
     DoEvents();
     wizard_.CancelAdding = true;
     Unload();

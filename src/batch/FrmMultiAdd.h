@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "batch/WindowBusy.h"
+
 class BatchProgressBar;
 class CandyButton;
 class PictureBox;
@@ -16,7 +18,7 @@ class QPushButton;
 class VbLabel;
 class frmMultiEditWiz;
 
-class FrmMultiAdd : public QWidget {
+class FrmMultiAdd : public BusyWindow {
     Q_OBJECT
 public:
     // The loaded window, or nullptr.
@@ -58,6 +60,4 @@ private:
     explicit FrmMultiAdd(frmMultiEditWiz& wizard);
 
     frmMultiEditWiz& wizard_;
-    int busy_ = 0;
-    bool unloadPending_ = false;
 };

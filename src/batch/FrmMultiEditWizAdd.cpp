@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "batch/PictureBox.h"
-#include "batch/WindowBusy.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -56,17 +55,13 @@ FrmMultiEditWizAdd& FrmMultiEditWizAdd::Load() {
 }
 
 void FrmMultiEditWizAdd::Unload() {
-    FrmMultiEditWizAdd* w = gAdding.data();
-    if (!w) return;
-    gAdding = nullptr;
-    w->hide();
-    if (w->busy_ > 0)
-        w->unloadPending_ = true;
-    else
-        delete w;
+    if (FrmMultiEditWizAdd* w = gAdding.data()) {
+        gAdding = nullptr;
+        w->unloadNow();
+    }
 }
 
-FrmMultiEditWizAdd::FrmMultiEditWizAdd() : QWidget(nullptr, Qt::Window) {
+FrmMultiEditWizAdd::FrmMultiEditWizAdd() : BusyWindow(nullptr, Qt::Window) {
     setObjectName("FrmMultiEditWizAdd");
     setWindowTitle("Adding Pictures");
     auto* g = new QGridLayout(this);
@@ -176,7 +171,7 @@ void FrmMultiEditWizAdd::CandyButton1_Click() {
 }
 
 void FrmMultiEditWizAdd::btnAdd_Click() {
-    WindowBusy busy(busy_, unloadPending_, *this);
+    const WindowBusy busy = holdBusy();
     frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
     // While the wizard gathers or runs, its list is not to be added to.
     if (!wizard || wizard->Busy()) return;
@@ -192,6 +187,6 @@ void FrmMultiEditWizAdd::btnAdd_Click() {
 }
 
 void FrmMultiEditWizAdd::btnCancel_Click() {
-    WindowBusy busy(busy_, unloadPending_, *this);
+    const WindowBusy busy = holdBusy();
     Unload();
 }

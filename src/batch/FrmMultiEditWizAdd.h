@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "batch/WindowBusy.h"
+
 class CandyButton;
 class PictureBox;
 class QFrame;
@@ -16,7 +18,7 @@ class QLabel;
 class QTreeWidget;
 class ucCanvas;
 
-class FrmMultiEditWizAdd : public QWidget {
+class FrmMultiEditWizAdd : public BusyWindow {
     Q_OBJECT
 public:
     // The loaded window, or nullptr.
@@ -55,7 +57,4 @@ public:
 private:
     FrmMultiEditWizAdd();
     void setAllSelected(bool selected);
-
-    int busy_ = 0;
-    bool unloadPending_ = false;
 };

@@ -3,8 +3,7 @@
 // messages, so the window may be asked to unload meanwhile. The unload then only hides it and
 // marks it, and the last routine out deletes it, never one still on the stack.
 #include <QObject>
-
-#include "batch/frmMultiEditWiz.h"
+#include <QWidget>
 
 class WindowBusy {
 public:
@@ -24,8 +23,25 @@ private:
     QObject& window_;
 };
 
-// The wizard held busy for one Next or one adding of pictures.
-class WizardBusy : public WindowBusy {
+// A window of which one is loaded at a time, whose routines hold it busy while they process
+// window messages. Unloading it hides it and deletes it, at once when no routine holds it,
+// else once the last one returns.
+class BusyWindow : public QWidget {
 public:
-    explicit WizardBusy(frmMultiEditWiz& w) : WindowBusy(w.busy_, w.unloadPending_, w) {}
+    using QWidget::QWidget;
+
+protected:
+    // Held by each routine of the window that processes window messages.
+    WindowBusy holdBusy() { return WindowBusy(busy_, unloadPending_, *this); }
+    void unloadNow() {
+        hide();
+        if (busy_ > 0)
+            unloadPending_ = true;
+        else
+            delete this;
+    }
+
+private:
+    int busy_ = 0;
+    bool unloadPending_ = false;
 };

@@ -83,6 +83,7 @@ bool PreviewCopies::Make(const std::string& source) const {
 
 void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int workers) {
     StopAhead();
+    if (sources.empty()) return;
     aheadSources_ = sources;
     aheadNext_ = 0;
     const int n = WorkerCount(workers);

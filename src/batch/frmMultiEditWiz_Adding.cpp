@@ -7,7 +7,7 @@
 
 #include "batch/FrmMultiAdd.h"
 #include "batch/FrmMultiEditWizAdd.h"
-#include "batch/WindowBusy.h"
+#include "batch/WizardBusy.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"

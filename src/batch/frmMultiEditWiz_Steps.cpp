@@ -20,7 +20,7 @@
 #include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
-#include "batch/WindowBusy.h"
+#include "batch/WizardBusy.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"

@@ -238,6 +238,12 @@ TEST_F(WizardAddingTest, ChoosingByHandAndTheAddButtonsRule) {
     DeleteLater();
     EXPECT_EQ(FrmMultiEditWizAdd::Instance(), nullptr);
     EXPECT_EQ(Rows(w), (std::vector<std::string>{"only.jpg"}));
+
+    // An adding window left open goes with the wizard.
+    LeftClick(w.cmdAdd);
+    ASSERT_NE(FrmMultiEditWizAdd::Instance(), nullptr);
+    wizardtest::Close();
+    EXPECT_EQ(FrmMultiEditWizAdd::Instance(), nullptr);
 }
 
 // Each picture has its own copy, also beside one of the same base name; the session's copies
