@@ -96,7 +96,7 @@ void frmMultiEditWiz::cmdAdd_Click() {
 }
 
 void frmMultiEditWiz::AddPictures(const std::vector<QString>& offered, const std::vector<bool>& chosen) {
-    if (Busy() || unloadPending_) return;
+    if (Busy() || unloadPending_ || chosen.size() != offered.size()) return;
     WizardBusy busy(*this);
     setWorking(true);
     const QString source = WithSlash(txtSrcFolder->text());
