@@ -5,15 +5,12 @@
 #include <QLabel>
 #include <QString>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
@@ -226,7 +223,6 @@ bool EffectOnGuiThread(const std::string& effect) {
 
 // One picture worked by a worker, waiting for its turn.
 struct Prepared {
-    bool ready = false;
     std::unique_ptr<cDib> dib;
     std::string error;          // the picture could not be read
     std::vector<uint8_t> jpeg;  // the encoded file when the output is JPEG
@@ -269,80 +265,6 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
     }
     out.dib = std::move(dib);
 }
-
-// Works the pictures ahead of the GUI thread: at most workers + 2 in flight past the one
-// being taken.
-class WorkerPool {
-public:
-    WorkerPool(const BatchSettings& s, const std::vector<BatchRow>& rows,
-               const std::vector<std::string>& exts, int workers)
-        : s_(s), rows_(rows), exts_(exts), slots_(rows.size()), window_(workers + 2) {
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard lock(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    // Waits for picture i, processing window messages, and hands it over; false when cancelled.
-    bool Take(size_t i, const std::atomic<bool>& cancel, Prepared& out) {
-        std::unique_lock lock(m_);
-        while (!slots_[i].ready) {
-            if (cancel) return false;
-            cv_.wait_for(lock, std::chrono::milliseconds(10));
-            lock.unlock();
-            QCoreApplication::processEvents();
-            lock.lock();
-        }
-        out = std::move(slots_[i]);
-        slots_[i] = Prepared{};
-        taken_ = i + 1;
-        cv_.notify_all();
-        return true;
-    }
-
-private:
-    void Work() {
-        for (;;) {
-            size_t i = 0;
-            {
-                std::unique_lock lock(m_);
-                cv_.wait(lock, [&] { return stop_ || (next_ < rows_.size() && next_ < taken_ + window_); });
-                if (stop_) return;
-                i = next_++;
-            }
-            Prepared p;
-            try {
-                Prepare(s_, rows_[i], exts_[i], p);
-            } catch (const std::exception& e) {
-                p = Prepared{};
-                p.error = e.what();
-            }
-            p.ready = true;
-            {
-                std::lock_guard lock(m_);
-                slots_[i] = std::move(p);
-            }
-            cv_.notify_all();
-        }
-    }
-
-    const BatchSettings& s_;
-    const std::vector<BatchRow>& rows_;
-    const std::vector<std::string>& exts_;
-    std::vector<Prepared> slots_;
-    size_t window_;
-    size_t next_ = 0;
-    size_t taken_ = 0;
-    bool stop_ = false;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<std::thread> threads_;
-};
 
 // The overwrite question for an existing output file; the decision and, for Rename, the path.
 frmWarning::Decision AskClash(std::string& path, const std::string& name, const std::string& sourceName,
@@ -411,11 +333,22 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
     exts.reserve(rows.size());
     for (const BatchRow& row : rows) exts.push_back(OutputExtension(ExtensionOf(row.name), s.type));
 
-    int workers = s.workers > 0 ? s.workers : static_cast<int>(std::thread::hardware_concurrency());
-    workers = std::max(workers, 1);
+    const int workers = WorkerCount(s.workers);
     const int total = static_cast<int>(rows.size());
     {
-        WorkerPool pool(s, rows, exts, workers);
+        WorkerPool<Prepared> pool(
+            rows.size(), workers, static_cast<size_t>(workers) + 2,
+            [&](size_t k) {
+                Prepared p;
+                Prepare(s, rows[k], exts[k], p);
+                return p;
+            },
+            [](const char* error) {
+                Prepared p;
+                p.error = error;
+                return p;
+            });
+        const auto cancelled = [this] { return cancel_.load(); };
         for (int i = 0; i < total; ++i) {
             const BatchRow& row = rows[static_cast<size_t>(i)];
             ++gBatchPictureCount;
@@ -426,7 +359,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 progress->PictureStage(10);
             }
             Prepared p;
-            if (!pool.Take(static_cast<size_t>(i), cancel_, p)) break;
+            if (!pool.Take(static_cast<size_t>(i), cancelled, p)) break;
             if (progress) {
                 progress->PictureStage(45);
                 progress->PictureStage(68);

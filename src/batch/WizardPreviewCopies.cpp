@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "batch/WorkerPool.h"
+#include "imaging/Resample.h"
+#include "output/MakeItFitCore.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
@@ -28,6 +31,22 @@ std::string BaseName(const std::string& path) {
     const std::filesystem::path p(path);
     return p.stem().string();
 }
+
+// The picture shrunk to fit the thumbnail square; nearest neighbour is enough for a glimpse
+// and costs next to nothing beside the decode.
+Picture Thumbnail(const Picture& picture) {
+    Picture thumb;
+    int w = 0, h = 0;
+    if (!makeitfit::FitInBox(picture.width, picture.height, PreviewCopies::kThumbnailSide,
+                             PreviewCopies::kThumbnailSide, w, h))
+        return thumb;
+    const PixelView view{picture.width, picture.height, picture.bits.data()};
+    if (!resample::Nearest(view, w, h, thumb.bits)) return Picture{};
+    thumb.width = w;
+    thumb.height = h;
+    thumb.bitsPerPixel = 32;
+    return thumb;
+}
 }  // namespace
 
 PreviewCopies::PreviewCopies() {
@@ -46,16 +65,51 @@ std::string PreviewCopies::PathFor(const std::string& source) const {
     return folder_ + BaseName(source) + "-" + hex + ".jpg";
 }
 
-bool PreviewCopies::Make(const std::string& source) const {
+MadeCopy PreviewCopies::makeOne(const std::string& source) const {
+    MadeCopy made;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     Picture picture;
-    if (codec::LoadPicture(source, picture) != GpStatus::Ok) return false;
+    if (codec::LoadPicture(source, picture) != GpStatus::Ok) return made;
     const PixelView view{picture.width, picture.height, picture.bits.data()};
-    return codec::SaveJpeg(PathFor(source), view, kPreviewQuality) == GpStatus::Ok;
+    made.ok = codec::SaveJpeg(PathFor(source), view, kPreviewQuality) == GpStatus::Ok;
+    made.thumbnail = Thumbnail(picture);
+    return made;
+}
+
+bool PreviewCopies::Make(const std::string& source) const {
+    return makeOne(source).ok;
+}
+
+void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int workers) {
+    StopAhead();
+    if (sources.empty()) return;
+    aheadSources_ = sources;
+    aheadNext_ = 0;
+    const int n = WorkerCount(workers);
+    ahead_ = std::make_unique<WorkerPool<MadeCopy>>(
+        sources.size(), n, static_cast<size_t>(n) * 2, [this](size_t i) { return makeOne(aheadSources_[i]); },
+        [](const char*) { return MadeCopy{}; });
+}
+
+bool PreviewCopies::Take(const std::string& source, MadeCopy& out, const std::function<bool()>& stop) {
+    for (size_t i = aheadNext_; ahead_ && i < aheadSources_.size(); ++i) {
+        if (aheadSources_[i] != source) continue;
+        aheadNext_ = i + 1;
+        return ahead_->Take(i, stop, out);
+    }
+    out = makeOne(source);
+    return true;
+}
+
+void PreviewCopies::StopAhead() {
+    ahead_.reset();
+    aheadSources_.clear();
+    aheadNext_ = 0;
 }
 
 void PreviewCopies::Clear() {
+    StopAhead();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

@@ -148,6 +148,11 @@ public:
     void ApplyPreviewEffect(const QString& effect);
 
     // ---- Adding pictures and the loading window.
+    // Adds the chosen ones of the pictures offered by the adding window (names in the source
+    // folder) through the loading window, each before the picture list's selected row or at
+    // its end, with the page's rotation and effect when they apply to all. The loading
+    // window's Cancel stops before the next picture and keeps the rows added so far.
+    void AddPictures(const std::vector<QString>& offered, const std::vector<bool>& chosen);
     // The preview copies of this wizard session.
     batch::PreviewCopies& PreviewCopies() { return previewCopies_; }
     void cmdAdd_Click();

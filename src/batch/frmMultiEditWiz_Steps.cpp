@@ -17,8 +17,10 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
+#include "batch/WizardBusy.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
@@ -73,18 +75,6 @@ private:
 };
 
 }  // namespace
-
-// Holds the wizard busy for one Next; the last one out carries out an unload asked meanwhile.
-class WizardBusy {
-public:
-    explicit WizardBusy(frmMultiEditWiz& w) : w_(w) { ++w_.busy_; }
-    ~WizardBusy() {
-        if (--w_.busy_ == 0 && w_.unloadPending_) w_.deleteLater();
-    }
-
-private:
-    frmMultiEditWiz& w_;
-};
 
 bool frmMultiEditWiz::burning() const {
     return cboselection->currentText() == "Burn to CD/DVD";
@@ -396,31 +386,44 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
             setWorking(false);
             return Gathered::RunAtOnce;
         }
+        // Names are kept exactly as listed: blanks at either end are legal in a file name.
+        std::vector<QString> names;
+        for (int i = 0; i < n; ++i) names.push_back(rows.Text(i));
+        // The preview copies are made on worker threads ahead of the list; rows, bars, names
+        // and Cancel still go one picture at a time in list order.
+        if (!unattended) {
+            std::vector<std::string> paths;
+            for (const QString& name : names) paths.push_back((source + name).toStdString());
+            previewCopies_.MakeAhead(paths);
+        }
         for (int i = 0; i < n; ++i) {
             DoEvents();
-            if (stopped()) return Gathered::Stopped;
+            if (stopped()) {
+                previewCopies_.StopAhead();
+                seamHideLoadingWindow();
+                return Gathered::Stopped;
+            }
             if (CancelAdding) {
                 CancelAdding = false;
                 break;
             }
-            // Names are kept exactly as listed: blanks at either end are legal in a file name.
-            const QString name = rows.Text(i);
-            if (!unattended) seamLoadingWindowAddImage(source + name);
+            const QString& name = names[static_cast<size_t>(i)];
+            if (!unattended) {
+                if (FrmMultiAdd* loading = FrmMultiAdd::Instance()) loading->ShowStep(i + 1, n);
+                seamLoadingWindowAddImage(source + name);
+            }
             AddPictureRow(name);
             if (i == n - 1 && chkSubfolderPrompt->isChecked() && chkSubfoldersDo->isChecked()) {
                 cmdBack->hide();
                 btnSkip->show();
             }
         }
+        previewCopies_.StopAhead();
     }
     seamHideLoadingWindow();
     if (!chkAutoLoad->isChecked()) {
         std::vector<QString> names;
-        for (int i = 0; i < rows.Count(); ++i) {
-            const QString name = rows.Text(i);
-            if (lvDragDrop->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive, 0).isEmpty())
-                names.push_back(name);
-        }
+        for (int i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i));
         seamShowAddingWindow(names);
     }
     setWorking(false);
