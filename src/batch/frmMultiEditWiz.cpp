@@ -298,9 +298,9 @@ QWidget* frmMultiEditWiz::buildPage1() {
     frmRename = new QGroupBox("Change the images name:", page);
     frmRename->setObjectName("frmRename");
     auto* r = new QGridLayout(frmRename);
-    // The example shows the names as the run writes them.
+    // The example shows the names as the run writes them, on two lines to fit the page.
     chkRename = Check(frmRename, "chkRename",
-                      "Rename images (eg MyPics, they will appear like the following: MyPics_001.jpg, "
+                      "Rename images (eg MyPics, they will appear like the following:\nMyPics_001.jpg, "
                       "MyPics_002.jpg, MyPics_003.jpg etc.)",
                       false);
     txtRenameFiles = Edit(frmRename, "txtRenameFiles");

@@ -105,6 +105,10 @@ public:
     // directly in `folder`, named "<name><number>" or, as the run writes it, "<name>_<number>";
     // 0 when none.
     int CheckNumbersInFolder(const QString& folder) const;
+    // Routines no command runs: removing the selected rows after asking, then showing the
+    // current row's caption and picture; and showing the current row's caption.
+    void RemovePicturesAsking();
+    void RefreshCaption();
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 

@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -62,6 +64,23 @@ int frmMultiEditWiz::CheckNumbersInFolder(const QString& folder) const {
         best = std::max(best, static_cast<int>(whole));
     }
     return best;
+}
+
+void frmMultiEditWiz::RemovePicturesAsking() {
+    if (lvDragDrop->topLevelItemCount() == 0) return;
+    const int answer =
+        MsgBox("This action will remove the picture from the list. \nAre you sure you want to remove it?",
+               vb::vbYesNo | vb::vbQuestion, QCoreApplication::applicationName());
+    if (answer != vb::vbYes) return;
+    for (QTreeWidgetItem* row : lvDragDrop->selectedItems()) delete row;
+    lvDragDrop->viewport()->repaint();
+    RefreshCaption();
+    if (const QTreeWidgetItem* current = lvDragDrop->currentItem())
+        LoadImage(txtSrcFolder->text() + current->text(0));
+}
+
+void frmMultiEditWiz::RefreshCaption() {
+    ShowCaption();
 }
 
 int frmMultiEditWiz::seamCheckNumbersInFolder(const QString& folder) const {

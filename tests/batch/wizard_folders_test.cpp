@@ -329,7 +329,26 @@ TEST_F(WizardFolders, NewNameQuestionAnswersOnTheFoldersPage) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(WizardFolders, NumberingTipStoresShowOnlyWhenUnticked) {
+TEST_F(WizardFolders, RemovingAfterAskingTakesOnlyTheSelectedRows) {
+    frmMultiEditWiz& w = wizardtest::Open("Resize");
+    w.RemovePicturesAsking();
+    EXPECT_TRUE(QuestionService::instance().history().empty());
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) w.AddPictureRow(name, "Flip", "Blur", name);
+    for (int i : {1, 2}) w.lvDragDrop->topLevelItem(i)->setSelected(true);
+    for (int answer : {vb::vbNo, vb::vbYes}) {
+        QuestionService::instance().queueAnswer(answer);
+        w.RemovePicturesAsking();
+    }
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0],
+              "This action will remove the picture from the list. \nAre you sure you want to remove it?");
+    ASSERT_EQ(w.lvDragDrop->topLevelItemCount(), 1);
+    EXPECT_EQ(w.lvDragDrop->topLevelItem(0)->text(0), "a.jpg");
+}
+
+TEST_F(WizardFolders, NumberingTipAndRenameBoxShowTheWrittenNames) {
+    // The tip and the rename box give the names as the run writes them.
+    EXPECT_TRUE(wizardtest::Open("Resize").chkRename->text().contains("MyPics_001.jpg, MyPics_002.jpg"));
     FrmNumberingNote& note = FrmNumberingNote::ShowNote();
     EXPECT_TRUE(note.isVisible());
     EXPECT_EQ(note.parentWidget(), nullptr);
