@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyle>
 
+#include "batch/frmWarningNewName.h"
 #include "controls/CandyButton.h"
 #include "platform/Settings.h"
 
@@ -29,34 +30,24 @@ FrmNumberingNote::FrmNumberingNote() : QWidget(nullptr, Qt::Window) {
     setObjectName("FrmNumberingNote");
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setWordWrap(true);
-        return l;
-    };
-    Image1 = label("Image1", "");
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    Label2 = label("Label2", "Important!");
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label1 = label("Label1",
-                   "DID YOU KNOW: that in the future you can add more images to this folder with this new "
-                   "name without overwriting the existing images?");
-    Label3 = label("Label3",
-                   "Lumarind will add the images with the new name and continue the numbering sequence.");
+    using newname::NoteLabel;
+    newname::NoteHeading(this, QStyle::SP_MessageBoxInformation, Image1, Label2);
+    Label1 =
+        NoteLabel(this, "Label1",
+                  "DID YOU KNOW: that in the future you can add more images to this folder with this new "
+                  "name without overwriting the existing images?");
+    Label3 = NoteLabel(this, "Label3",
+                       "Lumarind will add the images with the new name and continue the numbering sequence.");
     // The names as the batch run writes them: the new name, "_" and a three-digit number.
-    Label4 = label("Label4",
-                   "EXAMPLE:  Last image added to the folder was MyPics_045, the new images to be added will "
-                   "be MyPics_046, MyPics_047, MyPics_048 and so on.");
-    Label5 = label("Label5", "This is a great way to organize your favorite images!");
+    Label4 =
+        NoteLabel(this, "Label4",
+                  "EXAMPLE:  Last image added to the folder was MyPics_045, the new images to be added will "
+                  "be MyPics_046, MyPics_047, MyPics_048 and so on.");
+    Label5 = NoteLabel(this, "Label5", "This is a great way to organize your favorite images!");
     chkShowMe = new QCheckBox("Show this Message", this);
     chkShowMe->setObjectName("chkShowMe");
     chkShowMe->setChecked(true);
-    Close = new CandyButton(this, "Close");
-    Close->setCaption("Close");
-    Close->setFixedSize(90, 26);
+    Close = newname::NoteButton(this, "Close", "Close");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);

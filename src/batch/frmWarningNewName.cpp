@@ -5,44 +5,54 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include "controls/CandyButton.h"
+
+namespace newname {
+
+QLabel* NoteLabel(QWidget* window, const char* name, const QString& text) {
+    auto* l = new QLabel(text, window);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    return l;
+}
+
+void NoteHeading(QWidget* window, QStyle::StandardPixmap icon, QLabel*& image, QLabel*& important) {
+    image = NoteLabel(window, "Image1", "");
+    image->setPixmap(window->style()->standardIcon(icon).pixmap(32, 32));
+    important = NoteLabel(window, "Label2", "Important!");
+    QFont bold = important->font();
+    bold.setBold(true);
+    important->setFont(bold);
+}
+
+CandyButton* NoteButton(QWidget* window, const char* name, const QString& caption) {
+    auto* b = new CandyButton(window, name);
+    b->setCaption(caption);
+    b->setFixedSize(90, 26);
+    return b;
+}
+
+}  // namespace newname
 
 frmWarningNewName::frmWarningNewName(QWidget* owner) : QDialog(owner) {
     setObjectName("frmWarningNewName");
     setWindowTitle("Warning!");
     setModal(true);
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setWordWrap(true);
-        return l;
-    };
-    Image1 = label("Image1", "");
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    Label2 = label("Label2", "Important!");
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label1 = label("Label1", "There appear to be images with the new name in this folder.");
-    Label3 = label("Label3", "Would you like to:");
+    using newname::NoteLabel;
+    newname::NoteHeading(this, QStyle::SP_MessageBoxWarning, Image1, Label2);
+    Label1 = NoteLabel(this, "Label1", "There appear to be images with the new name in this folder.");
+    Label3 = NoteLabel(this, "Label3", "Would you like to:");
     Option2 = new QRadioButton("Continue with count from the highest numbered picture", this);
     Option2->setObjectName("Option2");
     Option2->setChecked(true);
-    Label4 = label("Label4", "(Currently numbered images with new name will not be overwritten)");
+    Label4 = NoteLabel(this, "Label4", "(Currently numbered images with new name will not be overwritten)");
     optOverWrite = new QRadioButton("Overwrite the images", this);
     optOverWrite->setObjectName("optOverWrite");
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new CandyButton(this, name);
-        b->setCaption(caption);
-        b->setFixedSize(90, 26);
-        return b;
-    };
-    btnCancel = button("btnCancel", "Cancel");
-    btnContinue = button("btnContinue", "Continue");
+    btnCancel = newname::NoteButton(this, "btnCancel", "Cancel");
+    btnContinue = newname::NoteButton(this, "btnContinue", "Continue");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);

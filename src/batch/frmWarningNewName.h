@@ -4,6 +4,7 @@
 // or overwrites them from the first number on. The answer goes back through the two flags below,
 // which the caller reads once the modal window has closed.
 #include <QDialog>
+#include <QStyle>
 
 class CandyButton;
 class QLabel;
@@ -14,6 +15,16 @@ inline bool gNewNameCancelled = false;
 // True when the last new-name question was left by Continue with "Overwrite the images" chosen;
 // it keeps its value until the next Continue.
 inline bool gNewNameOverwrite = false;
+
+// The parts both numbering windows (this one and the tip) are made of.
+namespace newname {
+// A word-wrapped label named `name`.
+QLabel* NoteLabel(QWidget* window, const char* name, const QString& text);
+// The heading: the picture `Image1` showing `icon` and the bold "Important!" label `Label2`.
+void NoteHeading(QWidget* window, QStyle::StandardPixmap icon, QLabel*& image, QLabel*& important);
+// A skinned push button of the windows' size.
+CandyButton* NoteButton(QWidget* window, const char* name, const QString& caption);
+}  // namespace newname
 
 class frmWarningNewName : public QDialog {
     Q_OBJECT

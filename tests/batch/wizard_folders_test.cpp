@@ -95,15 +95,6 @@ protected:
         w.txtTgtFolder->setText(QString::fromStdString(target.string()));
         return w;
     }
-    // Next until the finish page.
-    void RunToFinish(frmMultiEditWiz& w) {
-        for (int page = w.CurrentStep; page < 5; ++page) {
-            LeftClick(w.cmdNext);
-            ASSERT_EQ(w.CurrentStep, page + 1) << "stopped on page " << page << ": "
-                                               << (Messages().empty() ? "" : Messages().back().toStdString());
-        }
-    }
-
     wizardtest::PrivateSettings privateSettings;
     testsupport::TempDir dir;
     testsupport::TempDir data;
@@ -148,7 +139,7 @@ TEST_F(WizardFolders, UnattendedSubfolderRunTurnsEveryPictureAndMirrorsTheTree) 
     QTreeWidgetItem* none = w.lsvNPEffect->findItems("None", Qt::MatchExactly).value(0);
     ASSERT_NE(none, nullptr);
     w.lsvNPEffect->setCurrentItem(none);
-    RunToFinish(w);
+    wizardtest::RunToFinish(w);
     fs::permissions(src / "B", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
 
@@ -253,7 +244,7 @@ TEST_F(WizardFolders, ASecondRunIntoTheFolderContinuesTheNumbers) {
             w.Check1->setChecked(true);
             w.txtWidth->setText("640");
             w.txtHeight->setText("480");
-            RunToFinish(w);
+            wizardtest::RunToFinish(w);
         }
         wizardtest::Close();
     };
