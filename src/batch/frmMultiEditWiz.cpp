@@ -274,7 +274,10 @@ QWidget* frmMultiEditWiz::buildPage1() {
     chkSubfolderPrompt->setEnabled(false);
     btnFileFltrAdv = new QPushButton("Advanced File Filter", frmFolderSource);
     btnFileFltrAdv->setObjectName("btnFileFltrAdv");
+    Command1 = new QPushButton("Browse...", frmFolderSource);
+    Command1->setObjectName("Command1");
     s->addWidget(txtSrcFolder, 0, 0, 1, 2);
+    s->addWidget(Command1, 0, 2);
     s->addWidget(chkAutoLoad, 1, 0, 1, 2);
     s->addWidget(chkSubfoldersDo, 2, 0);
     s->addWidget(chkSubfolderPrompt, 2, 1);
@@ -286,13 +289,21 @@ QWidget* frmMultiEditWiz::buildPage1() {
     frmFolderTgt = new QGroupBox("Create or choose the folder you wish to save to:", page);
     frmFolderTgt->setObjectName("frmFolderTgt");
     txtTgtFolder = Edit(frmFolderTgt, "txtTgtFolder");
-    (new QVBoxLayout(frmFolderTgt))->addWidget(txtTgtFolder);
+    Command2 = new QPushButton("Browse...", frmFolderTgt);
+    Command2->setObjectName("Command2");
+    auto* t = new QHBoxLayout(frmFolderTgt);
+    t->addWidget(txtTgtFolder, 1);
+    t->addWidget(Command2);
     v->addWidget(frmFolderTgt);
 
-    frmRename = new QGroupBox(page);
+    frmRename = new QGroupBox("Change the images name:", page);
     frmRename->setObjectName("frmRename");
     auto* r = new QGridLayout(frmRename);
-    chkRename = Check(frmRename, "chkRename", "Change the images name:", false);
+    // The example shows the names as the run writes them, on two lines to fit the page.
+    chkRename = Check(frmRename, "chkRename",
+                      "Rename images (eg MyPics, they will appear like the following:\nMyPics_001.jpg, "
+                      "MyPics_002.jpg, MyPics_003.jpg etc.)",
+                      false);
     txtRenameFiles = Edit(frmRename, "txtRenameFiles");
     chkSubfolder = Check(frmRename, "chkSubfolder", "Create a subfolder with this name", false);
     chkSubfolder->setEnabled(false);
@@ -730,15 +741,31 @@ QString frmMultiEditWiz::RowCaption(const QTreeWidgetItem* row) const {
 }
 
 namespace batch {
+namespace {
+// Appends the direct subfolders of `folder` (which ends in '/'), then visits each of them.
+void AppendSubFolders(const QString& folder, std::vector<std::string>& out) {
+    // Without QDir::Hidden the dot-folders stay out; links are never entered, so a link back up
+    // cannot loop.
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    std::vector<QString> found;
+    for (const QString& name : names) {
+        // The caller's spelling of the folder is kept: the run maps each subfolder to its target
+        // by replacing that text.
+        found.push_back(folder + name + '/');
+        out.push_back(found.back().toStdString());
+        DoEvents();
+    }
+    for (const QString& sub : found) AppendSubFolders(sub, out);
+}
+}  // namespace
+
 std::vector<std::string> ListSubFolders(const std::string& folder) {
     std::vector<std::string> out;
-    const QDir dir(QString::fromStdString(folder));
-    for (const QFileInfo& sub :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
-        const std::string path = sub.absoluteFilePath().toStdString() + "/";
-        out.push_back(path);
-        for (std::string& inner : ListSubFolders(path)) out.push_back(std::move(inner));
-    }
+    QString start = QString::fromStdString(folder);
+    if (start.isEmpty()) return out;
+    if (!start.endsWith('/')) start += '/';
+    AppendSubFolders(start, out);
     return out;
 }
 }  // namespace batch

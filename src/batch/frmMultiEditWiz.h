@@ -97,6 +97,20 @@ public:
     const std::string& StagingFolder() const { return staging_; }
 
     // ---- Folders, numbering and the new-name dialogs.
+    // Browse for the source and the target folder through the folder browser; a chosen folder
+    // goes into the box (ending in '/'), Cancel leaves the box as it was.
+    void Command1_Click();
+    void Command2_Click();
+    // The highest running number already used after the new name (txtRenameFiles) by a file
+    // directly in `folder`, named "<name><number>" or, as the run writes it, "<name>_<number>";
+    // 0 when none.
+    int CheckNumbersInFolder(const QString& folder) const;
+    // Routines no command runs: removing the selected rows after asking, then showing the
+    // current row's caption and picture; and showing the current row's caption.
+    void RemovePicturesAsking();
+    void RefreshCaption();
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 
     // ---- Picture list commands and dragging.
     // The list's buttons beside it, Help in the button row and the numbering tip on the
@@ -350,7 +364,9 @@ namespace batch {
 // frmVesk.listit: runs the loaded wizard's engine over the hand-over list; nothing when the
 // wizard is not loaded.
 void ListIt();
-// The subfolders below `folder` (each ending in '/'), every folder before those inside it, in
-// name order; symbolic links are not followed.
+// The subfolders below `folder` (each ending in '/'), at every depth. A folder's direct
+// subfolders are listed together, in name order, when that folder is visited, and the folders are
+// visited depth first in that order: Root with A (A1 holding X, A2) and B (B1) gives A, B, A1, A2,
+// X, B1. Hidden (dot) folders and symbolic links are left out; an unreadable folder adds nothing.
 std::vector<std::string> ListSubFolders(const std::string& folder);
 }  // namespace batch

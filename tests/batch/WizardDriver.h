@@ -1,6 +1,8 @@
 #pragma once
 // Driving the multi-edit wizard as a user does: the launcher's set-up, presses on its buttons,
 // and a data folder holding the shipped slide-show files as start-up seeds them.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QWidget>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "support/Clicks.h"
+#include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
 namespace wizardtest {
@@ -51,6 +54,16 @@ inline frmMultiEditWiz& Open(const std::string& mode) {
 inline void Close() {
     frmMultiEditWiz::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Presses Next page by page up to the finish page; a page that stays fails with its message.
+inline void RunToFinish(frmMultiEditWiz& w) {
+    for (int page = w.CurrentStep; page < 5; ++page) {
+        LeftClick(w.cmdNext);
+        const auto shown = testsupport::Messages();
+        ASSERT_EQ(w.CurrentStep, page + 1)
+            << "stopped on page " << page << ": " << (shown.empty() ? "" : shown.back().toStdString());
+    }
 }
 
 }  // namespace wizardtest
