@@ -72,11 +72,8 @@ void frmMultiEditWiz::RemovePicturesAsking() {
         MsgBox("This action will remove the picture from the list. \nAre you sure you want to remove it?",
                vb::vbYesNo | vb::vbQuestion, QCoreApplication::applicationName());
     if (answer != vb::vbYes) return;
-    for (QTreeWidgetItem* row : lvDragDrop->selectedItems()) delete row;
-    lvDragDrop->viewport()->repaint();
-    RefreshCaption();
-    if (const QTreeWidgetItem* current = lvDragDrop->currentItem())
-        LoadImage(txtSrcFolder->text() + current->text(0));
+    // After the question it is the Remove button's removal: the same rows, order index and preview.
+    btnRemove_Click();
 }
 
 void frmMultiEditWiz::RefreshCaption() {

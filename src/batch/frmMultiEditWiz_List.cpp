@@ -14,6 +14,7 @@
 
 #include "batch/BatchProgressBar.h"
 #include "batch/DragDropList.h"
+#include "batch/FrmNumberingNote.h"
 #include "batch/SlideShowView.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmFileFilter.h"
@@ -221,7 +222,7 @@ void frmMultiEditWiz::btnFileFltrAdv_Click() {
 }
 
 void frmMultiEditWiz::Tip_Click() {
-    // The numbering note window belongs to the folders page's dialogs and is shown from there.
+    FrmNumberingNote::ShowNote();
 }
 
 void frmMultiEditWiz::Label8_Click() {

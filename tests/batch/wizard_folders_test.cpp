@@ -339,7 +339,11 @@ TEST_F(WizardFolders, RemovingAfterAskingTakesOnlyTheSelectedRows) {
 
 TEST_F(WizardFolders, NumberingTipAndRenameBoxShowTheWrittenNames) {
     // The tip and the rename box give the names as the run writes them.
-    EXPECT_TRUE(wizardtest::Open("Resize").chkRename->text().contains("MyPics_001.jpg, MyPics_002.jpg"));
+    frmMultiEditWiz& w = wizardtest::Open("Resize");
+    EXPECT_TRUE(w.chkRename->text().contains("MyPics_001.jpg, MyPics_002.jpg"));
+    // The Tip button beside the new name shows the note.
+    LeftClick(w.Tip);
+    ASSERT_NE(FrmNumberingNote::Instance(), nullptr);
     FrmNumberingNote& note = FrmNumberingNote::ShowNote();
     EXPECT_TRUE(note.isVisible());
     EXPECT_EQ(note.parentWidget(), nullptr);
