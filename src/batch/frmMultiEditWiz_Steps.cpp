@@ -443,22 +443,21 @@ void frmMultiEditWiz::handOver() {
     if (chkSubfoldersDo->isChecked() && !chkSubfolderPrompt->isChecked()) {
         const QList<QTreeWidgetItem*> chosen = lsvNPEffect->selectedItems();
         QTreeWidgetItem* effect = chosen.isEmpty() ? lsvNPEffect->currentItem() : chosen.first();
-        // Without an effect chosen nothing is applied to the rows.
-        if (effect) {
-            QString rotation;
-            if (optNPFlip->isChecked())
-                rotation = "Flip";
-            else if (optNPNone->isChecked())
-                rotation = "None";
-            else if (optNPLeft->isChecked())
-                rotation = "Rotate Left";
-            else if (optNPRight->isChecked())
-                rotation = "Rotate Right";
-            for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
-                if (!rotation.isEmpty()) row->setText(1, rotation);
-                row->setText(2, effect->text(0));
-            }
+        // The panel's rotation applies whether or not an effect is chosen; without a chosen
+        // effect the rows keep theirs.
+        QString rotation;
+        if (optNPFlip->isChecked())
+            rotation = "Flip";
+        else if (optNPNone->isChecked())
+            rotation = "None";
+        else if (optNPLeft->isChecked())
+            rotation = "Rotate Left";
+        else if (optNPRight->isChecked())
+            rotation = "Rotate Right";
+        for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
+            if (!rotation.isEmpty()) row->setText(1, rotation);
+            if (effect) row->setText(2, effect->text(0));
         }
     }
     for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {

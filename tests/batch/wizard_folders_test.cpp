@@ -135,10 +135,10 @@ TEST_F(WizardFolders, UnattendedSubfolderRunTurnsEveryPictureAndMirrorsTheTree) 
     frmMultiEditWiz& w = ToFolders(src, out);
     w.chkSubfoldersDo->setChecked(true);
     w.chkSubfolderPrompt->setChecked(false);
+    // Only the rotation is chosen: no effect row is picked, and every picture still turns.
     w.optNPRight->setChecked(true);
-    QTreeWidgetItem* none = w.lsvNPEffect->findItems("None", Qt::MatchExactly).value(0);
-    ASSERT_NE(none, nullptr);
-    w.lsvNPEffect->setCurrentItem(none);
+    w.lsvNPEffect->clearSelection();
+    w.lsvNPEffect->setCurrentItem(nullptr);
     wizardtest::RunToFinish(w);
     fs::permissions(src / "B", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
