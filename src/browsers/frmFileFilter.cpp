@@ -13,6 +13,7 @@
 
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "platform/qt/QuestionService.h"
 #include "shell/DialogPlacement.h"
 
 namespace {
@@ -66,7 +67,7 @@ void frmFileFilter::ShowModal(QWidget* owner) {
     // Not parented to the owner: the choices outlive the wizard that opened the dialog.
     frmFileFilter& dialog = Get();
     if (owner) dialogplacement::PlaceOnOwner(&dialog, owner);
-    dialog.exec();
+    QuestionService::instance().execDialog(dialog);
 }
 
 int frmFileFilter::Value(const QCheckBox* box) {
