@@ -38,24 +38,8 @@ using wizardtest::LeftClick;
 namespace {
 
 void Photo(const fs::path& path, int w, int h) {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.bitsPerPixel = 32;
-    p.bits.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < p.bits.size(); i += 4) {
-        p.bits[i] = uint8_t(i / 4 % w);
-        p.bits[i + 1] = uint8_t(i / 4 / w * 3);
-        p.bits[i + 2] = 90;
-    }
-    const PixelView v{p.width, p.height, p.bits.data()};
-    ASSERT_EQ(codec::SaveJpeg(path.string(), v, 90), GpStatus::Ok) << path;
-}
-
-QSize SizeOf(const fs::path& path) {
-    int w = 0, h = 0;
-    EXPECT_EQ(codec::ReadPictureSize(path.string(), w, h), GpStatus::Ok) << path;
-    return {w, h};
+    const Picture p = testsupport::SolidPicture(w, h, 90, 120, 60);
+    ASSERT_EQ(codec::SaveJpeg(path.string(), PixelView{p.width, p.height, p.bits.data()}, 90), GpStatus::Ok);
 }
 
 // The quantisation tables of a JPEG file (every DQT segment's bytes, in file order): they are
@@ -248,8 +232,8 @@ TEST_F(ResizePageTest, PresetsSetFieldsUnitAndSampleAndLeaveTheCustomSize) {
 TEST_F(ResizePageTest, EmailLargeAndLowestQualityAreWhatTheRunWrites) {
     Photo(src / "big.jpg", 1000, 800);
     // References: the tables depend on the quality alone, not on the picture.
-    const std::vector<uint8_t> grey(16 * 16 * 4, 128);
-    const PixelView reference{16, 16, grey.data()};
+    const Picture grey = testsupport::SolidPicture(16, 16, 128, 128, 128);
+    const PixelView reference{16, 16, grey.bits.data()};
     ASSERT_EQ(codec::SaveJpeg((dir.path() / "ref50.jpg").string(), reference, 50), GpStatus::Ok);
     ASSERT_EQ(codec::SaveJpeg((dir.path() / "ref95.jpg").string(), reference, 95), GpStatus::Ok);
     frmMultiEditWiz& w = wizardtest::Open("Resize");
@@ -260,7 +244,9 @@ TEST_F(ResizePageTest, EmailLargeAndLowestQualityAreWhatTheRunWrites) {
         ClickRow(page.lsvQuickSize, "Email Large");
     });
     ASSERT_TRUE(fs::exists(out / "big.jpg"));
-    EXPECT_EQ(SizeOf(out / "big.jpg"), QSize(600, 480));
+    int width = 0, height = 0;
+    ASSERT_EQ(codec::ReadPictureSize((out / "big.jpg").string(), width, height), GpStatus::Ok);
+    EXPECT_EQ(QSize(width, height), QSize(600, 480));
     const std::string tables = QuantTables(out / "big.jpg");
     ASSERT_FALSE(tables.empty());
     EXPECT_EQ(tables, QuantTables(dir.path() / "ref50.jpg"));
