@@ -41,6 +41,17 @@ QCheckBox* Box(QWidget* parent, const char* name, const QString& caption) {
 QPushButton* Select(QWidget* parent, const QString& caption) {
     return new QPushButton(caption, parent);
 }
+
+// A filter panel's first two controls: its use box on top, its range list below.
+QGridLayout* RangePanel(QGroupBox* panel, QCheckBox*& use, const char* useName, const QString& useCaption,
+                        QComboBox*& range, const char* rangeName) {
+    auto* grid = new QGridLayout(panel);
+    use = Box(panel, useName, useCaption);
+    range = Choice(panel, rangeName, {"All images", "Greater than", "Less than"});
+    grid->addWidget(use, 0, 0, 1, 4);
+    grid->addWidget(range, 1, 0);
+    return grid;
+}
 }  // namespace
 
 const char* const frmFileFilter::kDefaultPattern = "*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png";
@@ -103,28 +114,21 @@ frmFileFilter::frmFileFilter() {
     typeBox(chkBMP, "chkBMP", "BMP (*.bmp)", 2, 1);
     typeBox(chkPNG, "chkPNG", "PNG (*.png)", 3, 0);
 
-    const QStringList ranges{"All images", "Greater than", "Less than"};
     auto* size = new QGroupBox("File Size Filter:", this);
-    auto* s = new QGridLayout(size);
-    chkFileSizeuse = Box(size, "chkFileSizeuse", "Use specific file size range:");
-    cboFileSize = Choice(size, "cboFileSize", ranges);
+    QGridLayout* s = RangePanel(size, chkFileSizeuse, "chkFileSizeuse",
+                                "Use specific file size range:", cboFileSize, "cboFileSize");
     txtFileSize = Field(size, "txtFileSize");
     cboKBMB = Choice(size, "cboKBMB", {"mb", "kb"});
-    s->addWidget(chkFileSizeuse, 0, 0, 1, 4);
-    s->addWidget(cboFileSize, 1, 0);
     s->addWidget(new QLabel("File Size:", size), 1, 1);
     s->addWidget(txtFileSize, 1, 2);
     s->addWidget(cboKBMB, 1, 3);
     s->addWidget(Select(size, "Select Image"), 2, 3);
 
     auto* hw = new QGroupBox("Height and Width Filter", this);
-    auto* h = new QGridLayout(hw);
-    chkFileHWUse = Box(hw, "chkFileHWUse", "Select a specific height and width range:");
-    cboHW = Choice(hw, "cboHW", ranges);
+    QGridLayout* h = RangePanel(hw, chkFileHWUse, "chkFileHWUse",
+                                "Select a specific height and width range:", cboHW, "cboHW");
     txtWidth = Field(hw, "txtWidth");
     txtHeight = Field(hw, "txtHeight");
-    h->addWidget(chkFileHWUse, 0, 0, 1, 4);
-    h->addWidget(cboHW, 1, 0);
     h->addWidget(new QLabel("Width", hw), 1, 1);
     h->addWidget(txtWidth, 1, 2);
     h->addWidget(new QLabel("Height", hw), 2, 1);
@@ -132,12 +136,9 @@ frmFileFilter::frmFileFilter() {
     h->addWidget(Select(hw, "Select Image"), 2, 3);
 
     auto* dates = new QGroupBox("Date Range:", this);
-    auto* d = new QGridLayout(dates);
-    chkFileDateUs = Box(dates, "chkFileDateUs", "Use specific date range");
-    cboDateRange = Choice(dates, "cboDateRange", ranges);
+    QGridLayout* d = RangePanel(dates, chkFileDateUs, "chkFileDateUs", "Use specific date range",
+                                cboDateRange, "cboDateRange");
     txtDate = Field(dates, "txtDate");
-    d->addWidget(chkFileDateUs, 0, 0, 1, 4);
-    d->addWidget(cboDateRange, 1, 0);
     d->addWidget(new QLabel("Date:", dates), 1, 1);
     d->addWidget(txtDate, 1, 2);
     d->addWidget(Select(dates, "Select"), 1, 3);
