@@ -446,9 +446,10 @@ QWidget* frmMultiEditWiz::buildPage3() {
     r->addWidget(Label(resize, "lblHeight", "Height"), 2, 1);
     txtHeight = Edit(resize, "txtHeight", "150");
     r->addWidget(txtHeight, 2, 2);
+    r->addWidget(Label(resize, "lblScale", "Scale"), 3, 1);
     cboScale = ReportList(resize, "cboScale", {"Scale:"});
     cboScale->setMaximumHeight(90);
-    r->addWidget(cboScale, 3, 1, 1, 2);
+    r->addWidget(cboScale, 3, 2);
     chkAspectRatio = Check(resize, "chkAspectRatio", "Keep aspect ratio", true);
     chkResample = Check(resize, "chkResample", "Resample", true);
     chkForceSize = Check(resize, "chkForceSize", "Force resize if source image size is smaller.", false);
@@ -689,7 +690,11 @@ void frmMultiEditWiz::AddSizes(QTreeWidget* list) {
 
 double frmMultiEditWiz::convertUnit(double value, bool toPixels) const {
     const QTreeWidgetItem* row = cboScale->currentItem();
-    const QString unit = row ? row->text(0).toLower() : QString();
+    return ConvertSize(value, row ? row->text(0) : QString(), toPixels);
+}
+
+double frmMultiEditWiz::ConvertSize(double value, const QString& name, bool toPixels) {
+    const QString unit = name.toLower();
     if (unit == "pixels") return std::nearbyint(value);
     const double perUnit = TwipsPerUnit(unit);
     if (perUnit <= 0) return 0;

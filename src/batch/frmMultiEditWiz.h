@@ -172,6 +172,32 @@ public:
     void cmdAdd_Click();
 
     // ---- The resize page.
+    // Applies the choice of the quick-size list: a preset's size, or the typed custom size.
+    void QuickSizeChosen();
+    // Applies the stored preset of the row selected in lsvQuickSize (the argument is not read).
+    void ApplyPresetSize(const QString& Text = QString());
+    // Rewrites the custom width and height in the unit now chosen in cboScale, converted from
+    // the unit they were written in.
+    void FillSizeFieldsInUnit();
+    // The custom size box: on shows the custom size controls, off hides them and goes back to
+    // the quick-size list's choice.
+    void Check1_Click();
+    // The destination list: the disc picture for "Burn to CD/DVD", else the folder picture.
+    void cboselection_Click();
+    // Not reached from any control, kept for callers that want them: the quick-size choice
+    // followed by Keep aspect ratio; the quick-size choice that ticks the custom size box for
+    // the row "Custom"; and the size fields refilled in the chosen unit.
+    void QuickSizeChosenKeepAspect();
+    void QuickSizeChosenShowCustom();
+    void RefillSizeFields();
+    // Deletes the pictures the last run wrote into its own staging folder in the data folder.
+    void TempCleanup();
+    // Writes `path`, shortened in the middle to fit, into a label, button, text box, frame or
+    // check box, or prints it onto a picture box; other controls are left alone.
+    void FitPathToControl(const QString& path, QWidget* control, QWidget* window);
+    // A size between pixels and a unit of cboScale ("Inches" ... "Centimeters", any case):
+    // "Pixels" rounds to whole pixels, the other units to two decimals; unknown units give 0.
+    static double ConvertSize(double value, const QString& unit, bool toPixels);
 
     // Form-level state.
     int CurrentStep = 0;
@@ -346,6 +372,17 @@ private:
     void wirePreview();
     void wireAdding();
     void wireResize();
+    // Selects a row of cboScale; with `convertFields` the custom size is rewritten in it.
+    void selectUnit(QTreeWidgetItem* row, bool convertFields);
+    // The unit the custom width and height are written in, and the size behind each field in
+    // pixels while its text is unchanged, so that going through several units does not drift.
+    struct SizeField {
+        QString text;
+        QString unit;
+        double pixels = 0;
+    };
+    QString fieldsUnit_ = QStringLiteral("Pixels");
+    SizeField widthField_, heightField_;
 
     // The value StepProgress advances.
     int stepProgress_ = 0;

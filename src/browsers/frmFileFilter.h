@@ -1,11 +1,18 @@
 #pragma once
-// The batch wizard's file filter dialog, as far as the folder listing reads it: whether to
-// limit the listing to chosen picture types, and the five type boxes. It is one window per
-// process, loaded hidden by the first reader.
+// The batch wizard's file filter dialog. Only its image-type panel acts: whether to limit the
+// folder listing to chosen picture types, and the five type boxes. The size, height-and-width
+// and date panels and the result area are shown and can be edited, but nothing reads them.
+// It is one window per process, loaded hidden by the first reader; OK keeps the choices for
+// every later listing, Cancel goes back to what was kept.
 #include <QDialog>
+#include <array>
 
+class CandyButton;
 class QCheckBox;
-class QPushButton;
+class QComboBox;
+class QLineEdit;
+class QTreeWidget;
+class ucCanvas;
 
 class frmFileFilter : public QDialog {
     Q_OBJECT
@@ -16,6 +23,8 @@ public:
     static frmFileFilter* Loaded();
     // Discards the dialog; the next reader finds the defaults again.
     static void Unload();
+    // Shows the dialog modally over `owner` (the wizard) until OK or Cancel.
+    static void ShowModal(QWidget* owner);
 
     // A check box's value: 0 unchecked, 1 checked, 2 greyed.
     static int Value(const QCheckBox* box);
@@ -28,18 +37,46 @@ public:
     void btnOK_Click();
     void btnCancel_Click();
 
+    // "Image Type Filter:".
     QCheckBox* chkFileTypeUse = nullptr;
     QCheckBox* chkBMP = nullptr;
     QCheckBox* chkGIF = nullptr;
     QCheckBox* chkJPEG = nullptr;
     QCheckBox* chkPNG = nullptr;
     QCheckBox* chkTIFF = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    // "File Size Filter:".
+    QCheckBox* chkFileSizeuse = nullptr;
+    QComboBox* cboFileSize = nullptr;
+    QLineEdit* txtFileSize = nullptr;
+    QComboBox* cboKBMB = nullptr;
+    // "Height and Width Filter".
+    QCheckBox* chkFileHWUse = nullptr;
+    QComboBox* cboHW = nullptr;
+    QLineEdit* txtWidth = nullptr;
+    QLineEdit* txtHeight = nullptr;
+    // "Date Range:".
+    QCheckBox* chkFileDateUs = nullptr;
+    QComboBox* cboDateRange = nullptr;
+    QLineEdit* txtDate = nullptr;
+    // "Filter Results:".
+    ucCanvas* ucCanvas1 = nullptr;
+    QTreeWidget* lvwResults = nullptr;
+
+    CandyButton* btnOK = nullptr;
+    CandyButton* btnCancel = nullptr;
 
     // Every picture type the folder listing offers when no type is chosen.
     static const char* const kDefaultPattern;
 
+protected:
+    // Closing by the frame or Escape is Cancel.
+    void reject() override;
+
 private:
     frmFileFilter();
+    // The type panel's boxes, chkFileTypeUse first.
+    std::array<QCheckBox*, 6> typeBoxes() const;
+
+    // The type panel as OK last kept it (the defaults until then).
+    std::array<Qt::CheckState, 6> kept_{};
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "BrowserFixture.h"
+#include "controls/CandyButton.h"
 #include "controls/FileListBox.h"
+#include "support/Clicks.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ void ChooseTypes(bool use, std::initializer_list<QCheckBox * frmFileFilter::*> t
         const bool want = std::find(ticked.begin(), ticked.end(), box) != ticked.end();
         if ((filter.*box)->isChecked() != want) (filter.*box)->click();
     }
-    filter.btnOK->click();
+    testsupport::LeftClick(filter.btnOK);
 }
 
 TEST_F(FolderList, BrowseThenFillListListsThePicturesByPattern) {
@@ -203,12 +205,25 @@ TEST(FileFilter, LoadedStateEnablingOkAndCancel) {
     f.chkFileTypeUse->click();
 
     f.show();
-    f.btnOK->click();  // hides, keeps the values
+    testsupport::LeftClick(f.btnOK);  // hides, keeps the values
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(&frmFileFilter::Get(), &f);
     EXPECT_EQ(frmFileFilter::Value(frmFileFilter::Get().chkPNG), 0);
 
-    f.btnCancel->click();  // unloads: the next reader finds the defaults
+    // Cancel drops this opening's changes and goes back to what OK kept.
+    f.show();
+    f.chkGIF->click();
+    f.chkFileTypeUse->click();
+    testsupport::LeftClick(f.btnCancel);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(frmFileFilter::Loaded(), &f);
+    EXPECT_EQ(frmFileFilter::Value(f.chkGIF), 1);
+    EXPECT_EQ(frmFileFilter::Value(f.chkPNG), 0);
+    EXPECT_TRUE(f.chkGIF->isEnabled());
+    EXPECT_EQ(f.FilePattern(), "*.gif;*.jpg;*.jpeg;*.tif;*.tiff");
+
+    // An unload (the end of the process) finds the defaults again.
+    frmFileFilter::Unload();
     EXPECT_EQ(frmFileFilter::Loaded(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmFileFilter::Value(frmFileFilter::Get().chkPNG), 1);
