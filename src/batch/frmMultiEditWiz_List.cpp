@@ -212,13 +212,7 @@ void frmMultiEditWiz::btnHelp_Click() {
 }
 
 void frmMultiEditWiz::btnFileFltrAdv_Click() {
-    frmFileFilter& filter = frmFileFilter::Get();
-    // Owned by the wizard for its showing only: the dialog outlives the wizard.
-    filter.winId();
-    if (QWindow* own = windowHandle(); own && filter.windowHandle())
-        filter.windowHandle()->setTransientParent(own);
-    filter.setWindowModality(Qt::ApplicationModal);
-    QuestionService::instance().execDialog(filter);
+    frmFileFilter::ShowModal(this);
 }
 
 void frmMultiEditWiz::Tip_Click() {
