@@ -212,8 +212,9 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         QuestionService::instance().clear();
         w.txtSrcFolder->setText(QString::fromStdString(c.source));
         w.txtTgtFolder->setText(QString::fromStdString(c.target));
-        w.txtRenameFiles->setText(QString::fromStdString(c.name));
+        // Ticking the box restores the stored name, so the name is typed after it.
         w.chkRename->setChecked(c.rename);
+        w.txtRenameFiles->setText(QString::fromStdString(c.name));
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
@@ -226,8 +227,8 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     const QString name = QString(252, 'a') + "- _";
     w.txtSrcFolder->setText(QString::fromStdString(ok));
     w.txtTgtFolder->setText(QString::fromStdString(to));
-    w.txtRenameFiles->setText("Trip");
     w.chkRename->setChecked(true);
+    w.txtRenameFiles->setText("Trip");
     w.chkSubfolder->setChecked(true);
     for (int pass = 0; pass < 2; ++pass) {
         LeftClick(w.cmdNext);
