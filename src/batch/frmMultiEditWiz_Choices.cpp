@@ -1,3 +1,9 @@
+// The picture page's rotation and effect choices, the row click that brings them in line with a
+// row, and the folder page's rename and subfolder boxes.
+//
+// Choices set from code run their handlers as a click would (toggled on the boxes and options);
+// the effect list runs its handler only on a user's choice, since the row click shows a row's
+// effect there without choosing it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -12,13 +18,6 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"
-
-// The picture page's rotation and effect choices, the row click that brings them in line with a
-// row, and the folder page's rename and subfolder boxes.
-//
-// Choices set from code run their handlers as a click would (toggled on the boxes and options);
-// the effect list runs its handler only on a user's choice, since the row click shows a row's
-// effect there without choosing it.
 
 namespace {
 
@@ -87,11 +86,7 @@ private:
     QTreeWidget* list_;
 };
 
-}  // namespace
-
 // The row value of each rotation option, and the option that shows a row value.
-namespace {
-
 QString RowValue(const frmMultiEditWiz& w, const QRadioButton* option) {
     if (option == w.OptFlipImage) return "Flip";
     if (option == w.optRotateRight) return "Rotate Right";

@@ -1,3 +1,6 @@
+// The picture page's preview canvas: loading a row's preview copy, its turn and its effect, the
+// zoom buttons, the Best Fit box, the preview modes and the type list's quality controls; and
+// the run page's thumbnail loader.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -20,10 +23,6 @@
 #include "imaging/modGDIPlusResize.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
-
-// The picture page's preview canvas: loading a row's preview copy, its turn and its effect, the
-// zoom buttons, the Best Fit box, the preview modes and the type list's quality controls; and
-// the run page's thumbnail loader.
 
 namespace {
 
@@ -167,14 +166,17 @@ void frmMultiEditWiz::previewRow(QTreeWidgetItem* row, PreviewFor choice) {
 }
 
 void frmMultiEditWiz::RotateImage(const QString& rotation) {
-    const std::string rotateFile = gWorkFolder + "rotate.bmp";
-    std::error_code ec;
-    std::filesystem::remove(rotateFile, ec);
+    // No turn leaves a stale "rotate.bmp" of the work folder behind.
+    const auto dropRotateFile = [] {
+        std::error_code ec;
+        if (!gWorkFolder.empty()) std::filesystem::remove(gWorkFolder + "rotate.bmp", ec);
+    };
+    dropRotateFile();
     desktop::DoEvents();
     batch::ApplyRotation(Canvas->DIB, rotation.toStdString());
     Canvas->Resize();
     Canvas->Repaint();
-    std::filesystem::remove(rotateFile, ec);
+    dropRotateFile();
 }
 
 void frmMultiEditWiz::ApplyPreviewEffect(const QString& effect) {

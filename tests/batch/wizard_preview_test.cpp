@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -421,6 +422,13 @@ TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyCha
     EXPECT_LT(png.b, 60);
     EXPECT_GT(jpg.b, 200);
     EXPECT_LT(jpg.r, 60);
+    // The arrow keys move the preview along with the row.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.lvDragDrop, &key);
+    }
+    ASSERT_EQ(w.lvDragDrop->currentItem(), w.lvDragDrop->topLevelItem(1));
+    EXPECT_GT(At(w.Canvas->DIB.View(), 30, 20).r, 200);
     // cliff.png has no copy: the canvas keeps what it showed.
     const Shown before = Canvas(w);
     ClickRow(w.lvDragDrop, 2);
