@@ -72,7 +72,7 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
     void SetUp() override {
         auto& qs = QuestionService::instance();
@@ -80,14 +80,10 @@ protected:
         qs.setScripted(true);
         basThumbs::ResetOverwritePrompts();
         frmWarning::instance().optOverWrite->setChecked(true);
-        oldData = gDataFolder;
-        gDataFolder = data.folder();
         // The shipped slide-show files, as start-up seeds them into the data folder.
         for (const char* f :
              {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
             fs::copy_file(fs::path(platform::AppPath()) / f, data.path() / f);
-        fs::create_directories(src);
-        fs::create_directories(out);
         desktop::SetOpenerForTests([this](const QUrl& url) {
             opened.push_back(url.toLocalFile().toStdString());
             return true;
@@ -98,7 +94,6 @@ protected:
         desktop::SetOpenerForTests(nullptr);
         QuestionService::instance().clear();
         basThumbs::ResetOverwritePrompts();
-        gDataFolder = oldData;
     }
 
     frmMultiEditWiz& Open(const std::string& mode) { return wizardtest::Open(mode); }
@@ -118,12 +113,6 @@ protected:
         }
     }
 
-    wizardtest::PrivateSettings privateSettings;
-    testsupport::TempDir dir;
-    testsupport::TempDir data;
-    fs::path src = dir.path() / "src";
-    fs::path out = dir.path() / "out";
-    std::string oldData;
     std::vector<std::string> opened;
 };
 

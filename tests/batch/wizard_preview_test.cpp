@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -112,14 +111,7 @@ void ClickRow(QTreeWidget* list, int index) {
     QTreeWidgetItem* row = list->topLevelItem(index);
     ASSERT_NE(row, nullptr);
     list->scrollToItem(row);
-    const QPointF at = list->visualItemRect(row).center();
-    QWidget* view = list->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &release);
+    testsupport::LeftClickAt(list->viewport(), QRectF(list->visualItemRect(row)).center());
     ASSERT_EQ(list->currentItem(), row);
 }
 
@@ -140,21 +132,16 @@ std::vector<std::string> Column(QTreeWidget* list, int column) {
 
 using Texts = std::vector<std::string>;
 
-class WizardPreviewTest : public ::testing::Test {
+class WizardPreviewTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
     void SetUp() override {
         auto& qs = QuestionService::instance();
         qs.clear();
         qs.setScripted(true);
-        oldData = gDataFolder;
-        gDataFolder = data.folder();
-        fs::create_directories(src);
-        fs::create_directories(out);
     }
     void TearDown() override {
         wizardtest::Close();
         QuestionService::instance().clear();
-        gDataFolder = oldData;
     }
 
     // The wizard on its pictures page with the source folder's pictures listed and, for each
@@ -171,13 +158,6 @@ protected:
         return w;
     }
     Shown Canvas(frmMultiEditWiz& w) { return Read(w.Canvas->DIB.View()); }
-
-    wizardtest::PrivateSettings privateSettings;
-    testsupport::TempDir dir;
-    testsupport::TempDir data;
-    fs::path src = dir.path() / "src";
-    fs::path out = dir.path() / "out";
-    std::string oldData;
 };
 
 TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
