@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -96,26 +97,20 @@ void frmMultiEditWiz::wirePreview() {
         Canvas->Resize();
         Canvas->Repaint();
     });
-    connect(CandyButton1, &CandyButton::Click, this, [this] {
+    // "-" and "+": the first click while fitting only stops fitting; then the zoom steps
+    // within its range.
+    const auto zoomBy = [this](int step) {
         if (chkBestfit->isChecked()) {
             chkBestfit->setChecked(false);
             Canvas->setFitMode(false);
-        } else if (Canvas->Zoom() > 1) {
-            Canvas->setZoom(Canvas->Zoom() - 1);
+        } else {
+            Canvas->setZoom(std::clamp(Canvas->Zoom() + step, 1, kMaxZoom));
         }
         Canvas->Resize();
         Canvas->Repaint();
-    });
-    connect(CandyButton2, &CandyButton::Click, this, [this] {
-        if (chkBestfit->isChecked()) {
-            chkBestfit->setChecked(false);
-            Canvas->setFitMode(false);
-        } else if (Canvas->Zoom() < kMaxZoom) {
-            Canvas->setZoom(Canvas->Zoom() + 1);
-        }
-        Canvas->Resize();
-        Canvas->Repaint();
-    });
+    };
+    connect(CandyButton1, &CandyButton::Click, this, [zoomBy] { zoomBy(-1); });
+    connect(CandyButton2, &CandyButton::Click, this, [zoomBy] { zoomBy(+1); });
     connect(CandyButton3, &CandyButton::Click, this, [this] {
         Canvas->setZoom(1);
         Canvas->Resize();
