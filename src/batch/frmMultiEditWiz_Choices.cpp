@@ -185,6 +185,8 @@ void frmMultiEditWiz::wireChoices() {
         }
     });
 
+    // The name box is live only while renaming is on, as unticking leaves it.
+    txtRenameFiles->setEnabled(chkRename->isChecked());
     connect(chkRename, &QCheckBox::toggled, this, [this](bool ticked) {
         if (ticked) {
             txtRenameFiles->setText(QString::fromStdString(

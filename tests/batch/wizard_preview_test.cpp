@@ -328,6 +328,7 @@ TEST_F(WizardPreviewTest, RenameAndSubfolderBoxesSwitchTheirCompanions) {
     settings::SaveSetting(settings::kAppName, "Settings", "Rename Name", "Holiday");
     frmMultiEditWiz& w = wizardtest::Open("Resize");
     LeftClick(w.cmdNext);
+    EXPECT_FALSE(w.txtRenameFiles->isEnabled());
     w.chkRename->click();
     EXPECT_EQ(w.txtRenameFiles->text(), "Holiday");
     EXPECT_TRUE(w.txtRenameFiles->isEnabled());
