@@ -203,6 +203,8 @@ void ApplyRotation(cDib& dib, const std::string& rotation) {
         dib.Orientation(false, true, true);
     } else if (rotation == "Flip") {
         dib.Orientation(false, false, true);
+    } else if (rotation == "Horizontal") {
+        dib.Orientation(false, true, false);
     }
 }
 

@@ -85,7 +85,8 @@ std::string OutputName(const std::string& sourceName, OutputType type, const std
 // name in the path's folder.
 std::string SequentialPath(const std::string& path);
 
-// The effect table and the rotation table on a picture; unknown texts change nothing.
+// The effect table and the rotation table on a picture ("Horizontal" mirrors left to right, as
+// the preview shows it); unknown texts change nothing.
 void ApplyEffect(cDib& dib, cDIBFilter& filter, const std::string& effect);
 void ApplyRotation(cDib& dib, const std::string& rotation);
 

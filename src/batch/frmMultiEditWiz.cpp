@@ -282,8 +282,6 @@ QWidget* frmMultiEditWiz::buildPage1() {
     s->addWidget(chkSubfoldersDo, 2, 0);
     s->addWidget(chkSubfolderPrompt, 2, 1);
     s->addWidget(btnFileFltrAdv, 3, 1);
-    // The prompt box follows the subfolder box.
-    connect(chkSubfoldersDo, &QCheckBox::toggled, chkSubfolderPrompt, &QWidget::setEnabled);
     v->addWidget(frmFolderSource);
 
     frmFolderTgt = new QGroupBox("Create or choose the folder you wish to save to:", page);
@@ -307,7 +305,6 @@ QWidget* frmMultiEditWiz::buildPage1() {
     txtRenameFiles = Edit(frmRename, "txtRenameFiles");
     chkSubfolder = Check(frmRename, "chkSubfolder", "Create a subfolder with this name", false);
     chkSubfolder->setEnabled(false);
-    connect(chkRename, &QCheckBox::toggled, chkSubfolder, &QWidget::setEnabled);
     r->addWidget(chkRename, 0, 0, 1, 3);
     r->addWidget(Label(frmRename, "lblNewName", "Add the New Name:"), 1, 0);
     r->addWidget(txtRenameFiles, 1, 1);
@@ -338,7 +335,19 @@ QWidget* frmMultiEditWiz::buildPage2() {
     Canvas = new ucCanvas(page);
     Canvas->setObjectName("Canvas");
     Canvas->setMinimumSize(160, 120);
-    g->addWidget(Canvas, 1, 1);
+    auto* preview = new QVBoxLayout();
+    preview->addWidget(Canvas, 1);
+    auto* zoom = new QHBoxLayout();
+    CandyButton1 = Button(page, "CandyButton1", "-");
+    CandyButton2 = Button(page, "CandyButton2", "+");
+    CandyButton3 = Button(page, "CandyButton3", "1:1");
+    for (CandyButton* b : {CandyButton1, CandyButton2, CandyButton3}) {
+        b->setFixedSize(40, 24);
+        zoom->addWidget(b);
+    }
+    zoom->addStretch(1);
+    preview->addLayout(zoom);
+    g->addLayout(preview, 1, 1);
 
     auto* choices = new QGridLayout();
     choices->addWidget(Label(page, "lblEffect", "Select Image Effect:"), 0, 0);

@@ -154,6 +154,16 @@ public:
     void ShowCaption();
 
     // ---- Rotation and effect choices, the preview and the row click.
+    // A click on a row of the picture list: the preview, the Best Fit box, the caption and the
+    // rotation and effect choices show that row.
+    void lvDragDrop_ItemClick(QTreeWidgetItem* Item);
+    // Loads a picture into the run page's thumbnail, its hidden full-size box and Canvas2;
+    // nothing in the wizard calls it.
+    void LoadMultiImage(const QString& path, bool show);
+    // The preview's zoom buttons: "-", "+" and "1:1".
+    CandyButton* CandyButton1 = nullptr;
+    CandyButton* CandyButton2 = nullptr;
+    CandyButton* CandyButton3 = nullptr;
     // Shows the picture `path` (folder and name) in the preview from its preview copy.
     void LoadImage(const QString& path, bool flag = false);
     // Turns or flips the preview's picture by a rotation name ("None", "Rotate Left", ...).
@@ -386,6 +396,16 @@ private:
 
     // The value StepProgress advances.
     int stepProgress_ = 0;
+    // The preview of a row as the run makes it: the copy afresh, the row's effect, then its
+    // rotation, each as the preview mode shows them. A choice previews only when the mode
+    // shows its kind.
+    enum class PreviewFor { Row, Rotation, Effect };
+    void previewRow(QTreeWidgetItem* row, PreviewFor choice = PreviewFor::Row);
+    // Whether the preview mode shows a picture at all (Row), turns or effects.
+    bool previewShows(PreviewFor kind) const;
+    // The rotation and effect choices and the folder page's boxes.
+    void wireChoices();
+    void runRotationOption(QRadioButton* option);
     batch::PreviewCopies previewCopies_;
     batch::BatchEngine engine_;
     int busy_ = 0;

@@ -10,6 +10,7 @@
 
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
+#include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "support/Clicks.h"
@@ -29,6 +30,29 @@ public:
 private:
     testsupport::TempDir dir_;
     testsupport::ScopedEnv env_;
+};
+
+// The folders a wizard test works in: its own settings store, a source and a target folder,
+// and a data folder that stands in for the program's while the object lives.
+class TestFolders {
+public:
+    TestFolders() : oldData_(gDataFolder) {
+        gDataFolder = data.folder();
+        std::filesystem::create_directories(src);
+        std::filesystem::create_directories(out);
+    }
+    ~TestFolders() { gDataFolder = oldData_; }
+    TestFolders(const TestFolders&) = delete;
+    TestFolders& operator=(const TestFolders&) = delete;
+
+    PrivateSettings privateSettings;
+    testsupport::TempDir dir;
+    testsupport::TempDir data;
+    std::filesystem::path src = dir.path() / "src";
+    std::filesystem::path out = dir.path() / "out";
+
+private:
+    std::string oldData_;
 };
 
 // Copies the shipped slide-show and disc files into `dataFolder`.

@@ -73,7 +73,7 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
     void SetUp() override {
         auto& qs = QuestionService::instance();
@@ -81,14 +81,10 @@ protected:
         qs.setScripted(true);
         basThumbs::ResetOverwritePrompts();
         frmWarning::instance().optOverWrite->setChecked(true);
-        oldData = gDataFolder;
-        gDataFolder = data.folder();
         // The shipped slide-show files, as start-up seeds them into the data folder.
         for (const char* f :
              {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
             fs::copy_file(fs::path(platform::AppPath()) / f, data.path() / f);
-        fs::create_directories(src);
-        fs::create_directories(out);
         desktop::SetOpenerForTests([this](const QUrl& url) {
             opened.push_back(url.toLocalFile().toStdString());
             return true;
@@ -101,7 +97,6 @@ protected:
         weblaunch::SetBrowserFinderForTests({});
         QuestionService::instance().clear();
         basThumbs::ResetOverwritePrompts();
-        gDataFolder = oldData;
     }
 
     frmMultiEditWiz& Open(const std::string& mode) { return wizardtest::Open(mode); }
@@ -121,12 +116,6 @@ protected:
         }
     }
 
-    wizardtest::PrivateSettings privateSettings;
-    testsupport::TempDir dir;
-    testsupport::TempDir data;
-    fs::path src = dir.path() / "src";
-    fs::path out = dir.path() / "out";
-    std::string oldData;
     std::vector<std::string> opened;
 };
 
@@ -215,8 +204,9 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         QuestionService::instance().clear();
         w.txtSrcFolder->setText(QString::fromStdString(c.source));
         w.txtTgtFolder->setText(QString::fromStdString(c.target));
-        w.txtRenameFiles->setText(QString::fromStdString(c.name));
+        // Ticking the box restores the stored name, so the name is typed after it.
         w.chkRename->setChecked(c.rename);
+        w.txtRenameFiles->setText(QString::fromStdString(c.name));
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
@@ -229,8 +219,8 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     const QString name = QString(252, 'a') + "- _";
     w.txtSrcFolder->setText(QString::fromStdString(ok));
     w.txtTgtFolder->setText(QString::fromStdString(to));
-    w.txtRenameFiles->setText("Trip");
     w.chkRename->setChecked(true);
+    w.txtRenameFiles->setText("Trip");
     w.chkSubfolder->setChecked(true);
     for (int pass = 0; pass < 2; ++pass) {
         LeftClick(w.cmdNext);

@@ -1,19 +1,23 @@
 #pragma once
-// A left click in the middle of a widget, as the mouse gives it: press, then release.
+// A left click as the mouse gives it, press then release: in the middle of a widget or at a point.
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
 namespace testsupport {
 
-inline void LeftClick(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+// A left click at `at` (the widget's own coordinates).
+inline void LeftClickAt(QWidget* w, const QPointF& at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
+}
+
+inline void LeftClick(QWidget* w) {
+    LeftClickAt(w, QPointF(w->width() / 2.0, w->height() / 2.0));
 }
 
 }  // namespace testsupport

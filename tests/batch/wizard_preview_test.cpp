@@ -1,0 +1,442 @@
+// The picture page's rotation and effect choices, its preview canvas and the row click, driven
+// on the real wizard: rows clicked in the list, options and boxes clicked, the canvas's picture
+// and the run's files read back as pixels.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "WizardDriver.h"
+#include "batch/PictureBox.h"
+#include "batch/frmMultiEditWiz.h"
+#include "controls/ucCanvas.h"
+#include "platform/Globals.h"
+#include "platform/PictureCodec.h"
+#include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
+#include "support/QuestionHistory.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::Messages;
+using wizardtest::LeftClick;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A w x h picture in four quadrants: black top left, white top right, red bottom left, blue
+// bottom right, so that a turn, a flip and a mirror each leave their own order, and the black
+// and white edge shows how sharp the picture is.
+Picture Quadrants(int w, int h) {
+    Picture p = testsupport::SolidPicture(w, h, 0, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            const Rgb c = !bottom ? (right ? Rgb{255, 255, 255} : Rgb{0, 0, 0})
+                                  : (right ? Rgb{0, 0, 255} : Rgb{255, 0, 0});
+            uint8_t* px = &p.bits[(size_t(h - 1 - y) * w + x) * 4];  // bottom-up rows
+            px[0] = uint8_t(c.b);
+            px[1] = uint8_t(c.g);
+            px[2] = uint8_t(c.r);
+        }
+    return p;
+}
+
+void Save(const fs::path& path, const Picture& p) {
+    const PixelView v{p.width, p.height, p.bits.data()};
+    const GpStatus s =
+        path.extension() == ".png" ? codec::SavePng(path.string(), v) : codec::SaveJpeg(path.string(), v, 95);
+    ASSERT_EQ(s, GpStatus::Ok) << path;
+}
+
+Rgb At(const PixelView& v, int x, int yFromTop) {
+    const uint8_t* px = v.bits + (size_t(v.height - 1 - yFromTop) * v.width + x) * 4;
+    return {px[2], px[1], px[0]};
+}
+
+// The quadrant colours (top left, top right, bottom left, bottom right) as letters K, W, R, B.
+std::string Order(const PixelView& v) {
+    std::string out;
+    for (const auto& [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const Rgb c = At(v, v.width * fx / 4, v.height * fy / 4);
+        out += c.g > 128 ? 'W' : c.r > 128 ? 'R' : c.b > 128 ? 'B' : 'K';
+    }
+    return out;
+}
+
+// The largest change of green between two neighbours across the middle of the rows a quarter
+// from the top and from the bottom, where black meets white: a blurred edge changes in small
+// steps.
+int EdgeStep(const PixelView& v) {
+    int most = 0;
+    for (const int y : {v.height / 4, v.height * 3 / 4})
+        for (int x = v.width / 2 - 6; x < v.width / 2 + 6; ++x)
+            most = std::max(most, std::abs(At(v, x + 1, y).g - At(v, x, y).g));
+    return most;
+}
+
+struct Shown {
+    int width = 0, height = 0;
+    std::string order;
+    int edge = 0;
+    std::vector<uint8_t> bits;
+};
+
+Shown Read(const PixelView& v) {
+    if (!v.bits) return {};
+    return {v.width, v.height, Order(v), EdgeStep(v),
+            std::vector<uint8_t>(v.bits, v.bits + size_t(v.width) * v.height * 4)};
+}
+
+Shown ReadFile(const fs::path& path) {
+    Picture p;
+    EXPECT_EQ(codec::LoadPicture(path.string(), p), GpStatus::Ok) << path;
+    return Read(PixelView{p.width, p.height, p.bits.data()});
+}
+
+// A left click on a row of a list, in its viewport, as the mouse gives it.
+void ClickRow(QTreeWidget* list, int index) {
+    QTreeWidgetItem* row = list->topLevelItem(index);
+    ASSERT_NE(row, nullptr);
+    list->scrollToItem(row);
+    testsupport::LeftClickAt(list->viewport(), QRectF(list->visualItemRect(row)).center());
+    ASSERT_EQ(list->currentItem(), row);
+}
+
+// A user's choice in a drop-down list: the item taken and the list's choice reported.
+void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+std::vector<std::string> Column(QTreeWidget* list, int column) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out.push_back(list->topLevelItem(i)->text(column).toStdString());
+    return out;
+}
+
+using Texts = std::vector<std::string>;
+
+class WizardPreviewTest : public ::testing::Test, protected wizardtest::TestFolders {
+protected:
+    void SetUp() override {
+        auto& qs = QuestionService::instance();
+        qs.clear();
+        qs.setScripted(true);
+    }
+    void TearDown() override {
+        wizardtest::Close();
+        QuestionService::instance().clear();
+    }
+
+    // The wizard on its pictures page with the source folder's pictures listed and, for each
+    // name in `copies`, its preview copy made.
+    frmMultiEditWiz& ToPictures(const std::vector<std::string>& copies) {
+        frmMultiEditWiz& w = wizardtest::Open("Resize");
+        LeftClick(w.cmdNext);
+        w.txtSrcFolder->setText(QString::fromStdString(src.string()));
+        w.txtTgtFolder->setText(QString::fromStdString(out.string()));
+        LeftClick(w.cmdNext);
+        EXPECT_EQ(w.CurrentStep, 2) << (Messages().empty() ? "" : Messages().back().toStdString());
+        for (const std::string& name : copies)
+            EXPECT_TRUE(w.PreviewCopies().Make((src / name).string())) << name;
+        return w;
+    }
+    Shown Canvas(frmMultiEditWiz& w) { return Read(w.Canvas->DIB.View()); }
+};
+
+TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) Save(src / name, Quadrants(300, 200));
+    frmMultiEditWiz& w = ToPictures({"a.png", "b.png", "c.png", "d.png"});
+    ASSERT_EQ(Column(w.lvDragDrop, 0), (Texts{"a.png", "b.png", "c.png", "d.png"}));
+
+    ClickRow(w.lvDragDrop, 0);
+    w.OptFlipImage->click();
+    Choose(w.cboEffect, "Blur");
+    ClickRow(w.lvDragDrop, 1);
+    w.optRotatLeft->click();
+    // The hidden option is only ever set from code; it mirrors left to right.
+    ClickRow(w.lvDragDrop, 3);
+    w.optFlipHorizontal->setChecked(true);
+    EXPECT_EQ(Column(w.lvDragDrop, 1), (Texts{"Flip", "Rotate Left", "None", "Horizontal"}));
+    EXPECT_EQ(Column(w.lvDragDrop, 2), (Texts{"Blur", "None", "None", "None"}));
+
+    std::vector<Shown> preview;
+    for (int i = 0; i < 4; ++i) {
+        ClickRow(w.lvDragDrop, i);
+        preview.push_back(Canvas(w));
+    }
+    // Upside down (not mirrored) and blurred; a quarter turn counter-clockwise; untouched;
+    // mirrored.
+    EXPECT_EQ(preview[0].order, "RBKW");
+    EXPECT_EQ(preview[1].order, "WBKR");
+    EXPECT_EQ(preview[2].order, "KWRB");
+    EXPECT_EQ(preview[3].order, "WKBR");
+    EXPECT_EQ(QSize(preview[1].width, preview[1].height), QSize(200, 300));
+    EXPECT_EQ(QSize(preview[2].width, preview[2].height), QSize(300, 200));
+    EXPECT_LT(preview[0].edge * 2, preview[2].edge) << "the flipped row is not blurred";
+    EXPECT_GT(preview[3].edge * 2, preview[2].edge) << "a row without an effect is blurred";
+
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 3);
+    w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
+    w.cboImageType->setCurrentText("PNG (*.png)");
+    LeftClick(w.cmdNext);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 5) << (Messages().empty() ? "" : Messages().back().toStdString());
+    const char* names[] = {"a.png", "b.png", "c.png", "d.png"};
+    for (int i = 0; i < 4; ++i) {
+        const Shown written = ReadFile(out / names[i]);
+        EXPECT_EQ(written.order, preview[size_t(i)].order) << names[i];
+        EXPECT_EQ(QSize(written.width, written.height),
+                  QSize(preview[size_t(i)].width, preview[size_t(i)].height))
+            << names[i];
+    }
+    EXPECT_LT(ReadFile(out / "a.png").edge * 2, ReadFile(out / "c.png").edge);
+    EXPECT_EQ(ReadFile(out / "c.png").edge, 255);
+}
+
+TEST_F(WizardPreviewTest, EachModeShowsItsPartOfTheRowAndChoicesNeverPileUp) {
+    for (const char* name : {"a.png", "b.png"}) Save(src / name, Quadrants(300, 200));
+    frmMultiEditWiz& w = ToPictures({"a.png", "b.png"});
+    ClickRow(w.lvDragDrop, 0);
+    w.OptFlipImage->click();
+    Choose(w.cboEffect, "Blur");
+    const Shown both = Canvas(w);
+    ASSERT_EQ(both.order, "RBKW");
+
+    // A second effect replaces the first; choosing the first again gives the same picture, and
+    // so does applying it to every row.
+    Choose(w.cboEffect, "Sharpen");
+    EXPECT_NE(Canvas(w).bits, both.bits);
+    Choose(w.cboEffect, "Blur");
+    EXPECT_EQ(Canvas(w).bits, both.bits);
+    w.ChkEffectApplyAll->click();
+    EXPECT_EQ(Canvas(w).bits, both.bits);
+    EXPECT_EQ(Column(w.lvDragDrop, 2), (Texts{"Blur", "Blur"}));
+    w.ChkEffectApplyAll->click();
+    EXPECT_EQ(Column(w.lvDragDrop, 2), (Texts{"Blur", "Blur"}));
+
+    struct Mode {
+        const char* text;
+        const char* order;  // "" for an empty canvas
+        bool blurred;
+        const char* effectShown;
+    };
+    const Mode modes[] = {
+        {"Preview image only", "KWRB", false, "None"},
+        {"Preview image and rotation only.", "RBKW", false, "None"},
+        {"Preview image and effect only.", "KWRB", true, "Blur"},
+        {"No Preview", "", false, "None"},
+        {"Preview image, rotation and image effect.", "RBKW", true, "Blur"},
+    };
+    for (const Mode& m : modes) {
+        w.cboPreviewMode->setCurrentText(m.text);
+        const Shown shown = Canvas(w);
+        EXPECT_EQ(shown.order, m.order) << m.text;
+        if (*m.order) {
+            EXPECT_EQ(shown.edge < 128, m.blurred) << m.text << " edge " << shown.edge;
+        }
+        EXPECT_EQ(w.cboEffect->currentText().toStdString(), m.effectShown) << m.text;
+        // The list only shows the effect: the row keeps its own.
+        EXPECT_EQ(w.lvDragDrop->topLevelItem(0)->text(2), "Blur") << m.text;
+    }
+
+    // A turn chosen in a mode without turns changes the row but not the preview.
+    w.cboPreviewMode->setCurrentText("Preview image only");
+    const Shown plain = Canvas(w);
+    w.optRotateRight->click();
+    EXPECT_EQ(w.lvDragDrop->topLevelItem(0)->text(1), "Rotate Right");
+    EXPECT_EQ(Canvas(w).bits, plain.bits);
+}
+
+TEST_F(WizardPreviewTest, RotationChoicesWriteTheSelectedRowOrEveryRow) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) Save(src / name, Quadrants(40, 30));
+    frmMultiEditWiz& w = ToPictures({});
+    QTreeWidget* list = w.lvDragDrop;
+
+    ClickRow(list, 1);
+    w.optRotateRight->click();
+    EXPECT_EQ(Column(list, 1), (Texts{"None", "Rotate Right", "None"}));
+    w.chkRotateAll->click();
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Right", "Rotate Right", "Rotate Right"}));
+    w.optRotatLeft->click();
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Rotate Left", "Rotate Left"}));
+    w.chkRotateAll->click();  // unticking changes no row
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Rotate Left", "Rotate Left"}));
+
+    // Unattended subfolder passes take one rotation for all: a single row is never written.
+    w.chkSubfoldersDo->setChecked(true);
+    EXPECT_TRUE(w.chkSubfolderPrompt->isEnabled());
+    EXPECT_FALSE(w.chkSubfolderPrompt->isChecked());
+    w.OptFlipImage->click();
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Rotate Left", "Rotate Left"}));
+    // The no-prompt "Right" checks the main option and applies it to every row.
+    w.optNPRight->click();
+    EXPECT_TRUE(w.optRotateRight->isChecked());
+    EXPECT_TRUE(w.chkRotateAll->isChecked());
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Right", "Rotate Right", "Rotate Right"}));
+    w.chkSubfoldersDo->setChecked(false);
+    EXPECT_FALSE(w.chkSubfolderPrompt->isEnabled());
+    EXPECT_TRUE(w.chkSubfolderPrompt->isChecked());
+    w.chkRotateAll->click();
+
+    // A row click brings the options and the effect list in line with the row, fits the
+    // preview again and leaves the caption button disabled.
+    list->topLevelItem(0)->setText(1, "Horizontal");
+    list->topLevelItem(0)->setText(2, "Pixalate");
+    list->topLevelItem(2)->setText(1, "Flip");
+    list->topLevelItem(2)->setText(2, "Despeckle More");
+    w.chkBestfit->setChecked(false);
+    w.btnAddCaption->setEnabled(true);
+    ClickRow(list, 0);
+    EXPECT_TRUE(w.optFlipHorizontal->isChecked());
+    EXPECT_EQ(w.cboEffect->currentText(), "Pixalate");
+    EXPECT_TRUE(w.chkBestfit->isChecked());
+    EXPECT_TRUE(w.Canvas->FitMode());
+    EXPECT_FALSE(w.btnAddCaption->isEnabled());
+    ClickRow(list, 2);
+    EXPECT_TRUE(w.OptFlipImage->isChecked());
+    EXPECT_EQ(w.cboEffect->currentText(), "Despeckle More");
+    EXPECT_EQ(Column(list, 1), (Texts{"Horizontal", "Rotate Right", "Flip"}));
+    EXPECT_EQ(Column(list, 2), (Texts{"Pixalate", "None", "Despeckle More"}));
+    // The effect shown is one the run knows: applying it to all rows pixelizes every picture.
+    ClickRow(list, 0);
+    w.ChkEffectApplyAll->click();
+    EXPECT_EQ(Column(list, 2), (Texts{"Pixalate", "Pixalate", "Pixalate"}));
+    // "None" resets the selected row's effect; with the box ticked, every row's.
+    Choose(w.cboEffect, "None");
+    EXPECT_EQ(Column(list, 2), (Texts{"None", "None", "None"}));
+}
+
+TEST_F(WizardPreviewTest, RenameAndSubfolderBoxesSwitchTheirCompanions) {
+    settings::SaveSetting(settings::kAppName, "Settings", "Rename Name", "Holiday");
+    frmMultiEditWiz& w = wizardtest::Open("Resize");
+    LeftClick(w.cmdNext);
+    EXPECT_FALSE(w.txtRenameFiles->isEnabled());
+    w.chkRename->click();
+    EXPECT_EQ(w.txtRenameFiles->text(), "Holiday");
+    EXPECT_TRUE(w.txtRenameFiles->isEnabled());
+    EXPECT_TRUE(w.chkSubfolder->isEnabled());
+    w.chkSubfolder->setChecked(true);
+    w.chkSubfoldersDo->click();
+    EXPECT_FALSE(w.chkSubfolder->isChecked());
+    EXPECT_FALSE(w.chkSubfolder->isEnabled());
+    w.chkSubfoldersDo->click();  // unticking does not enable it again
+    EXPECT_FALSE(w.chkSubfolder->isEnabled());
+    w.chkRename->click();
+    EXPECT_EQ(w.txtRenameFiles->text(), "");
+    EXPECT_FALSE(w.txtRenameFiles->isEnabled());
+    w.chkRename->click();  // ticking the rename box does
+    EXPECT_TRUE(w.chkSubfolder->isEnabled());
+    EXPECT_EQ(w.txtRenameFiles->text(), "Holiday");
+}
+
+TEST_F(WizardPreviewTest, ZoomStaysWithinItsRangeAndTheTypeListHidesTheQualityControls) {
+    Save(src / "a.png", Quadrants(300, 200));
+    frmMultiEditWiz& w = ToPictures({"a.png"});
+    ClickRow(w.lvDragDrop, 0);
+    ASSERT_TRUE(w.Canvas->FitMode());
+
+    // The first "+" while fitting only stops fitting.
+    LeftClick(w.CandyButton2);
+    EXPECT_FALSE(w.chkBestfit->isChecked());
+    EXPECT_FALSE(w.Canvas->FitMode());
+    EXPECT_EQ(w.Canvas->Zoom(), 1);
+    for (int i = 0; i < 30; ++i) LeftClick(w.CandyButton2);
+    EXPECT_EQ(w.Canvas->Zoom(), 25);
+    LeftClick(w.CandyButton1);
+    EXPECT_EQ(w.Canvas->Zoom(), 24);
+    LeftClick(w.CandyButton3);
+    EXPECT_EQ(w.Canvas->Zoom(), 1);
+    LeftClick(w.CandyButton1);
+    EXPECT_EQ(w.Canvas->Zoom(), 1);
+    // Loading a picture fits it whatever the box says; the box stays as it was.
+    w.LoadImage(QString::fromStdString((src / "a.png").string()));
+    EXPECT_TRUE(w.Canvas->FitMode());
+    EXPECT_FALSE(w.chkBestfit->isChecked());
+    w.chkBestfit->click();
+    LeftClick(w.CandyButton1);  // the first "-" while fitting only stops fitting too
+    EXPECT_FALSE(w.Canvas->FitMode());
+    EXPECT_EQ(w.Canvas->Zoom(), 1);
+
+    auto* lblJPEG = w.findChild<QLabel*>("lblQuality");
+    ASSERT_NE(lblJPEG, nullptr);
+    struct Type {
+        const char* text;
+        bool quality;
+    };
+    for (const Type& t : {Type{"GIF (*.gif)", false}, Type{"JPEG (*.jpg)", true}, Type{"PNG (*.png)", false},
+                          Type{"Keep Original File Type", true}}) {
+        w.cboImageType->setCurrentText(t.text);
+        for (QWidget* c : std::initializer_list<QWidget*>{w.cboQuality, lblJPEG, w.txtJPEGVal})
+            EXPECT_EQ(!c->isHidden(), t.quality) << t.text << " " << c->objectName().toStdString();
+    }
+}
+
+TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyChangesNothing) {
+    Save(src / "beach.png", testsupport::SolidPicture(60, 40, 255, 0, 0));
+    Save(src / "beach.jpg", testsupport::SolidPicture(60, 40, 0, 0, 255));
+    Save(src / "cliff.png", testsupport::SolidPicture(60, 40, 0, 255, 0));
+    frmMultiEditWiz& w = ToPictures({"beach.jpg", "beach.png"});
+    ASSERT_EQ(Column(w.lvDragDrop, 0), (Texts{"beach.jpg", "beach.png", "cliff.png"}));
+    ClickRow(w.lvDragDrop, 1);
+    const Rgb png = At(w.Canvas->DIB.View(), 30, 20);
+    ClickRow(w.lvDragDrop, 0);
+    const Rgb jpg = At(w.Canvas->DIB.View(), 30, 20);
+    EXPECT_GT(png.r, 200);
+    EXPECT_LT(png.b, 60);
+    EXPECT_GT(jpg.b, 200);
+    EXPECT_LT(jpg.r, 60);
+    // The arrow keys move the preview along with the row.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.lvDragDrop, &key);
+    }
+    ASSERT_EQ(w.lvDragDrop->currentItem(), w.lvDragDrop->topLevelItem(1));
+    EXPECT_GT(At(w.Canvas->DIB.View(), 30, 20).r, 200);
+    // cliff.png has no copy: the canvas keeps what it showed.
+    const Shown before = Canvas(w);
+    ClickRow(w.lvDragDrop, 2);
+    EXPECT_EQ(Canvas(w).bits, before.bits);
+}
+
+TEST_F(WizardPreviewTest, LoadMultiImageFitsTheThumbnailIntoItsFrame) {
+    Save(src / "tall.png", Quadrants(200, 600));
+    frmMultiEditWiz& w = wizardtest::Open("Resize");
+    w.LoadMultiImage(QString::fromStdString((src / "tall.png").string()), true);
+    auto* frame = w.findChild<QFrame*>("Picture3");
+    auto* thumb = w.findChild<PictureBox*>("imgResizing");
+    auto* original = w.findChild<PictureBox*>("picOriginal");
+    ASSERT_TRUE(frame && thumb && original);
+    EXPECT_LE(thumb->height(), frame->height());
+    EXPECT_GT(thumb->height(), 0);
+    EXPECT_NEAR(double(thumb->width()) / thumb->height(), 200.0 / 600.0, 0.02);
+    EXPECT_FALSE(thumb->isHidden());
+    EXPECT_EQ(original->GetPicture().width, 200);
+    EXPECT_EQ(original->GetPicture().height, 600);
+    EXPECT_TRUE(original->isHidden());
+    EXPECT_EQ(w.Canvas2->DIB.Width(), 200);
+    EXPECT_TRUE(w.Canvas2->FitMode());
+    // Not shown when asked not to; a file that cannot be read changes nothing of the canvas.
+    w.LoadMultiImage(QString::fromStdString((src / "missing.png").string()), false);
+    EXPECT_TRUE(thumb->isHidden());
+    EXPECT_EQ(w.Canvas2->DIB.Width(), 200);
+}
+
+}  // namespace
