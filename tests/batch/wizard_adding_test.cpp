@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <filesystem>
 #include <string>
@@ -168,10 +169,15 @@ TEST_F(WizardAddingTest, AddOffersAFreshListingAndInsertsBeforeTheSelectedRow) {
     ASSERT_EQ(w.CurrentStep, 2);
     for (int i = 6; i < 8; ++i) Photo(src / Name(i), 30, 20 + i, uint8_t(30 * i));
     Select(w.lvDragDrop, {1});
-    w.chkRotateAll->setChecked(true);
-    w.optRotatLeft->setChecked(true);
-    w.ChkEffectApplyAll->setChecked(true);
-    w.cboEffect->setCurrentText("Soften");
+    {
+        // The choices are set without their handlers, which would also write them into every
+        // listed row: here only the added rows are to read them.
+        const QSignalBlocker b1(w.chkRotateAll), b2(w.optRotatLeft), b3(w.Option1), b4(w.ChkEffectApplyAll);
+        w.chkRotateAll->setChecked(true);
+        w.optRotatLeft->setChecked(true);
+        w.ChkEffectApplyAll->setChecked(true);
+        w.cboEffect->setCurrentText("Soften");
+    }
 
     LeftClick(w.cmdAdd);
     FrmMultiEditWizAdd* adding = FrmMultiEditWizAdd::Instance();

@@ -146,15 +146,18 @@ protected:
 
     // The wizard on its pictures page with the source folder's pictures listed and, for each
     // name in `copies`, its preview copy made.
-    frmMultiEditWiz& ToPictures(const std::vector<std::string>& copies) {
+    // The wizard on its pictures page over `src`; gathering made every picture's preview copy.
+    frmMultiEditWiz& ToPictures() {
         frmMultiEditWiz& w = wizardtest::Open("Resize");
         LeftClick(w.cmdNext);
         w.txtSrcFolder->setText(QString::fromStdString(src.string()));
         w.txtTgtFolder->setText(QString::fromStdString(out.string()));
         LeftClick(w.cmdNext);
         EXPECT_EQ(w.CurrentStep, 2) << (Messages().empty() ? "" : Messages().back().toStdString());
-        for (const std::string& name : copies)
-            EXPECT_TRUE(w.PreviewCopies().Make((src / name).string())) << name;
+        for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i) {
+            const std::string name = w.lvDragDrop->topLevelItem(i)->text(0).toStdString();
+            EXPECT_TRUE(fs::exists(w.PreviewCopies().PathFor((src / name).string()))) << name;
+        }
         return w;
     }
     Shown Canvas(frmMultiEditWiz& w) { return Read(w.Canvas->DIB.View()); }
@@ -162,7 +165,7 @@ protected:
 
 TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
     for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) Save(src / name, Quadrants(300, 200));
-    frmMultiEditWiz& w = ToPictures({"a.png", "b.png", "c.png", "d.png"});
+    frmMultiEditWiz& w = ToPictures();
     ASSERT_EQ(Column(w.lvDragDrop, 0), (Texts{"a.png", "b.png", "c.png", "d.png"}));
 
     ClickRow(w.lvDragDrop, 0);
@@ -213,7 +216,7 @@ TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
 
 TEST_F(WizardPreviewTest, EachModeShowsItsPartOfTheRowAndChoicesNeverPileUp) {
     for (const char* name : {"a.png", "b.png"}) Save(src / name, Quadrants(300, 200));
-    frmMultiEditWiz& w = ToPictures({"a.png", "b.png"});
+    frmMultiEditWiz& w = ToPictures();
     ClickRow(w.lvDragDrop, 0);
     w.OptFlipImage->click();
     Choose(w.cboEffect, "Blur");
@@ -267,7 +270,7 @@ TEST_F(WizardPreviewTest, EachModeShowsItsPartOfTheRowAndChoicesNeverPileUp) {
 
 TEST_F(WizardPreviewTest, RotationChoicesWriteTheSelectedRowOrEveryRow) {
     for (const char* name : {"a.png", "b.png", "c.png"}) Save(src / name, Quadrants(40, 30));
-    frmMultiEditWiz& w = ToPictures({});
+    frmMultiEditWiz& w = ToPictures();
     QTreeWidget* list = w.lvDragDrop;
 
     ClickRow(list, 1);
@@ -349,7 +352,7 @@ TEST_F(WizardPreviewTest, RenameAndSubfolderBoxesSwitchTheirCompanions) {
 
 TEST_F(WizardPreviewTest, ZoomStaysWithinItsRangeAndTheTypeListHidesTheQualityControls) {
     Save(src / "a.png", Quadrants(300, 200));
-    frmMultiEditWiz& w = ToPictures({"a.png"});
+    frmMultiEditWiz& w = ToPictures();
     ClickRow(w.lvDragDrop, 0);
     ASSERT_TRUE(w.Canvas->FitMode());
 
@@ -393,7 +396,7 @@ TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyCha
     Save(src / "beach.png", testsupport::SolidPicture(60, 40, 255, 0, 0));
     Save(src / "beach.jpg", testsupport::SolidPicture(60, 40, 0, 0, 255));
     Save(src / "cliff.png", testsupport::SolidPicture(60, 40, 0, 255, 0));
-    frmMultiEditWiz& w = ToPictures({"beach.jpg", "beach.png"});
+    frmMultiEditWiz& w = ToPictures();
     ASSERT_EQ(Column(w.lvDragDrop, 0), (Texts{"beach.jpg", "beach.png", "cliff.png"}));
     ClickRow(w.lvDragDrop, 1);
     const Rgb png = At(w.Canvas->DIB.View(), 30, 20);
@@ -410,7 +413,8 @@ TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyCha
     }
     ASSERT_EQ(w.lvDragDrop->currentItem(), w.lvDragDrop->topLevelItem(1));
     EXPECT_GT(At(w.Canvas->DIB.View(), 30, 20).r, 200);
-    // cliff.png has no copy: the canvas keeps what it showed.
+    // Without its copy (removed here) cliff.png leaves the canvas as it was.
+    fs::remove(w.PreviewCopies().PathFor((src / "cliff.png").string()));
     const Shown before = Canvas(w);
     ClickRow(w.lvDragDrop, 2);
     EXPECT_EQ(Canvas(w).bits, before.bits);
