@@ -10,6 +10,7 @@
 #include "batch/frmWarningNewName.h"
 #include "controls/CandyButton.h"
 #include "platform/Settings.h"
+#include "shell/DialogPlacement.h"
 
 namespace {
 QPointer<FrmNumberingNote> gNote;
@@ -17,6 +18,8 @@ QPointer<FrmNumberingNote> gNote;
 
 FrmNumberingNote& FrmNumberingNote::ShowNote() {
     if (!gNote) gNote = new FrmNumberingNote();
+    // Without an owner, it still opens over the window that asked for it.
+    if (!gNote->isVisible()) dialogplacement::CentreOn(gNote, dialogplacement::OwnerFor(gNote));
     gNote->show();
     gNote->raise();
     return *gNote;

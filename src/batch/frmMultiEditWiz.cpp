@@ -82,6 +82,8 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& he
     t->setObjectName(name);
     t->setRootIsDecorated(false);
     t->setHeaderLabels(headers);
+    // Each column starts as wide as its heading.
+    t->header()->resizeSections(QHeaderView::ResizeToContents);
     return t;
 }
 
@@ -424,6 +426,7 @@ QWidget* frmMultiEditWiz::buildPage3() {
     c->addWidget(cboQuality, 1, 1);
     txtJPEGVal = Edit(convert, "txtJPEGVal");
     txtJPEGVal->setMaxLength(3);
+    txtJPEGVal->setMaximumWidth(txtJPEGVal->fontMetrics().horizontalAdvance("00000") + 12);
     c->addWidget(txtJPEGVal, 1, 2);
     v->addWidget(convert);
 
@@ -596,6 +599,7 @@ void frmMultiEditWiz::Form_Load() {
     // 8.
     AddSizes(lsvQuickSize);
     if (lsvQuickSize->topLevelItemCount() > 0) lsvQuickSize->setCurrentItem(lsvQuickSize->topLevelItem(0));
+    for (int c = 0; c < lsvQuickSize->columnCount(); ++c) lsvQuickSize->resizeColumnToContents(c);
     // 10.
     chooseModeFrames();
     txtSrcFolder->setText(

@@ -14,6 +14,7 @@
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/DialogPlacement.h"
 
 // Adding pictures by hand and the loading window with its preview copies.
 
@@ -61,6 +62,7 @@ bool OfferMissing(const frmMultiEditWiz& w, const std::vector<QString>& listed) 
     FrmMultiEditWizAdd& adding = FrmMultiEditWizAdd::Load();
     if (!adding.Offer(missing)) return false;
     adding.LoadImage(WithSlash(w.txtSrcFolder->text()) + adding.lstFiles->topLevelItem(0)->text(0));
+    if (!adding.isVisible()) dialogplacement::CentreOn(&adding, &w);
     adding.show();
     adding.raise();
     return true;

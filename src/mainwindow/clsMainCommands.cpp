@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/DialogPlacement.h"
 #include "shell/basThumbs.h"
 #include "shell/clsFileSystem.h"
 #include "shell/fDialogEx.h"
@@ -145,6 +146,8 @@ void OpenMultiEditWizard(const QString& mode) {
     wizard->cmdBack_Click();
     DoEvents(5);
     if (!wizard) return;
+    // A newly opened wizard stands over the middle of the main window.
+    if (!wizard->isVisible()) dialogplacement::CentreOn(wizard, frmVesk::Instance());
     wizard->show();
     wizard->raise();
     DoEvents(3);

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -22,12 +25,19 @@
 #include <optional>
 #include <vector>
 
+#include "batch/FrmMultiEditWizAdd.h"
+#include "batch/FrmNumberingNote.h"
+#include "batch/frmMultiEditWiz.h"
+#include "batch/frmWarningNewName.h"
+#include "browsers/frmFileFilter.h"
+#include "controls/CandyButton.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
 #include "editor/frmCrop.h"
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
 #include "output/frmICO.h"
@@ -111,6 +121,49 @@ void ShowAndGrab(QWidget* w, const QString& folder, const QString& name) {
     Wait(200);
 }
 
+// The batch wizard's folders, pictures and size pages over three copies of the test picture,
+// and the small windows around them.
+void WizardShots(const QString& folder) {
+    const QDir home = QDir::home();
+    home.mkpath("wizard-in");
+    home.mkpath("wizard-out");
+    for (const char* name : {"beach.png", "cliff.png", "harbour.png"})
+        QFile::copy(home.filePath("test-picture.png"), home.filePath(QString("wizard-in/") + name));
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return;
+    WaitMapped(wizard);
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(home.filePath("wizard-in") + "/");
+    wizard->txtTgtFolder->setText(home.filePath("wizard-out") + "/");
+    Grab(folder, "wizard-folders");
+    wizard->cmdNext_Click();
+    Wait(1000);
+    if (wizard->lvDragDrop->topLevelItemCount() > 0) {
+        wizard->lvDragDrop->setCurrentItem(wizard->lvDragDrop->topLevelItem(0));
+        wizard->lvDragDrop_ItemClick(wizard->lvDragDrop->topLevelItem(0));
+    }
+    Grab(folder, "wizard-pictures");
+    wizard->cmdNext_Click();
+    Wait(300);
+    Grab(folder, "wizard-size");
+    wizard->cmdBack_Click();
+    Wait(300);
+    QFile::copy(home.filePath("test-picture.png"), home.filePath("wizard-in/lighthouse.png"));
+    wizard->cmdAdd_Click();
+    if (FrmMultiEditWizAdd* adding = FrmMultiEditWizAdd::Instance()) {
+        WaitMapped(adding);
+        Grab(folder, "wizard-adding");
+        FrmMultiEditWizAdd::Unload();
+    }
+    frmWarningNewName question(wizard);
+    ShowAndGrab(&question, folder, "wizard-newname");
+    ShowAndGrab(&FrmNumberingNote::ShowNote(), folder, "wizard-numbering");
+    ShowAndGrab(&frmFileFilter::Get(), folder, "wizard-filefilter");
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
 void Shots(frmVesk* window, const QString& folder) {
     QDir().mkpath(folder);
     QSize minimum = window->minimumSize();
@@ -167,6 +220,7 @@ void Shots(frmVesk* window, const QString& folder) {
     ShowAndGrab(frmCrop::Get(), folder, "crop");
     frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
     ShowAndGrab(frmZoom::Get(), folder, "zoom");
+    WizardShots(folder);
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.
