@@ -220,27 +220,44 @@ void frmVesk::resizeEvent(QResizeEvent* e) {
 
 // ---- Progress ----
 
-void frmVesk::DIBFilter_Progress(int32_t Value) {
+// The bar takes every value at once but is painted at most every kProgressPaintMs, and always
+// when a pass ends: a paint for each pixel of the bar's width, with nothing else between the
+// rows, cost a pass over a large picture several times the pass itself.
+void frmVesk::moveProgress(int32_t Value) {
+    constexpr qint64 kProgressPaintMs = 40;
+    const bool due = !mProgressPainted.isValid() || mProgressPainted.hasExpired(kProgressPaintMs);
+    Progress->setUpdatesEnabled(due);
     Progress->setValue(Value);
+    if (due) mProgressPainted.start();
+}
+
+void frmVesk::endProgress() {
+    Progress->setUpdatesEnabled(true);
+    Progress->setValue(0);
+    mProgressPainted.invalidate();
+}
+
+void frmVesk::DIBFilter_Progress(int32_t Value) {
+    moveProgress(Value);
 }
 
 void frmVesk::DIBFilter_ProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
     // The one-click filters paint the canvas once, when their command is through.
     if (!mQuickFilterRunning) Canvas->Repaint();
 }
 
 void frmVesk::DIBDither_Progress(int32_t Value) {
-    Progress->setValue(Value);
+    moveProgress(Value);
 }
 
 void frmVesk::DIBDither_ProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
     Canvas->Repaint();
 }
 
 void frmVesk::Canvas_DIBProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
 }
 
 void frmVesk::ShowProgressBar() {

@@ -8,6 +8,7 @@
 // The window's operations live in one file per area: frmVesk.cpp (state, loading, closing,
 // progress), frmVesk_Build.cpp (the controls and menus), frmVesk_Open.cpp, frmVesk_Resize.cpp,
 // frmVesk_Undo.cpp, and frmVesk_pending.cpp for the areas still to come.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -816,6 +817,10 @@ private:
     bool mSaveMayNest = false;
     // True while a one-click filter's passes run.
     bool mQuickFilterRunning = false;
+    // The progress bar during a pass, and when it was last painted.
+    void moveProgress(int32_t Value);
+    void endProgress();
+    QElapsedTimer mProgressPainted;
 
     // Resizing helpers.
     bool applyPreset();
