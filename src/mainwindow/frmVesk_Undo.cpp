@@ -51,7 +51,6 @@ std::string frmVesk::UndoStepPath(int number) const {
 
 void frmVesk::pvSaveUndoDIB(const QString& Name) {
     if (boolUndoing) return;
-    const clsFileSystem fs;
     const int n = lngUndoStep;
     LinkOrCopy(UntouchedCopyPath(), UndoStepPath(n));
     std::array<std::string, 10> row{};
@@ -72,7 +71,7 @@ void frmVesk::pvSaveUndoDIB(const QString& Name) {
     row[8] = cboScale->currentText().toStdString();
     if (n < kMaxSteps) gUndoTable[n + 1] = row;
     // The steps that could have been redone are gone.
-    for (int k = n + 1; k <= lngUndoMax; ++k) fs.DeleteFile(UndoStepPath(k));
+    for (int k = n + 1; k <= lngUndoMax; ++k) paths::DiscardWorkFile(UndoStepPath(k));
     if (n < kMaxSteps) {
         lngUndoStep = n + 1;
         lngUndoMax = lngUndoStep;
@@ -85,7 +84,7 @@ void frmVesk::pvSaveUndoDIB(const QString& Name) {
 
 void frmVesk::pvDropOldestUndo() {
     std::error_code ec;
-    std::filesystem::remove(UndoStepPath(0), ec);
+    paths::DiscardWorkFile(UndoStepPath(0));
     for (int k = 1; k <= kMaxSteps; ++k) std::filesystem::rename(UndoStepPath(k), UndoStepPath(k - 1), ec);
     for (int r = 2; r <= kMaxSteps; ++r) gUndoTable[r - 1] = gUndoTable[r];
 }
