@@ -30,6 +30,7 @@
 #include "batch/frmMultiEditWiz.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
 #include "platform/Globals.h"
@@ -80,6 +81,8 @@ frmVesk::frmVesk(QWidget* parent) : QMainWindow(parent), services_(std::make_uni
 }
 
 frmVesk::~frmVesk() {
+    // A copy still being written is waited for; its handlers belong to this window.
+    untouchedcopy::Abandon();
     if (gInstance == this) gInstance = nullptr;
     if (saverhost::Get() == services_.get()) saverhost::Register(nullptr);
 }
@@ -97,6 +100,11 @@ void frmVesk::Show() {
 }
 
 std::string frmVesk::UntouchedCopyPath() {
+    untouchedcopy::Settle();
+    return untouchedFile();
+}
+
+std::string frmVesk::untouchedFile() {
     return gWorkFolder + "corveloriginal.tmp";
 }
 

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,9 +70,10 @@ public:
     void Show();
     bool Loaded() const { return loaded_; }
 
-    // The untouched copy every resize starts from, in this process's work folder.
+    // The untouched copy every resize starts from, in this process's work folder. The copy's
+    // write in the background is through when it returns, so the file may be read.
     static std::string UntouchedCopyPath();
-    // The file of undo step `number` (0-based) in this process's work folder.
+    // The file of undo step `number` (0-based) in this process's work folder, likewise written.
     std::string UndoStepPath(int number) const;
 
     // ---- Public variables, in declaration order ----
@@ -287,7 +287,8 @@ public:
     // Selects a row and scrolls it into view without applying it; false when there is none.
     bool SelectQuickSize(const QString& key);
     // Sets sub-items 1 to 3 of a row (width, height, unit).
-    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height, const QString& unit);
+    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height,
+                         const QString& unit);
     // The caption of a status-bar panel (1-based).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
@@ -531,7 +532,6 @@ private:
     bool mCommandControlsInstalled = false;
 
 public:
-
     // ==== Thumbnails and folder ====
     // The strip of the folder's pictures: in full from gFolderFiles, or as the one button of
     // the picture OpenImage just opened.
@@ -667,7 +667,6 @@ private:
     int mHoldY = 0;
 
 public:
-
     // ==== Help and web ====
     void btnHelp_Click();
     void mnuGettingStarted_Click();
@@ -690,7 +689,6 @@ private:
     bool mHelpMenusConnected = false;
 
 public:
-
     // ==== Editors and e-mail ====
     // The large-file check: always False, so the commands that ask it go on.
     bool ChkLgFile();
@@ -764,7 +762,6 @@ private:
     bool mPopupMenusInstalled = false;
 
 public:
-
     // ==== Batch engine and slide shows (owned by the batch subsystem) ====
     void listit();
     void ViewIt();
@@ -817,6 +814,10 @@ private:
     bool mSaveMayNest = false;
     // True while a one-click filter's passes run.
     bool mQuickFilterRunning = false;
+    // The names of the untouched copy and of an undo step, whose files may still be being written
+    // (untouchedcopy::AfterWrite).
+    static std::string untouchedFile();
+    std::string stepFile(int number) const;
     // The progress bar during a pass, and when it was last painted.
     void moveProgress(int32_t Value);
     void endProgress();
