@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -287,8 +288,7 @@ public:
     // Selects a row and scrolls it into view without applying it; false when there is none.
     bool SelectQuickSize(const QString& key);
     // Sets sub-items 1 to 3 of a row (width, height, unit).
-    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height,
-                         const QString& unit);
+    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height, const QString& unit);
     // The caption of a status-bar panel (1-based).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
@@ -532,6 +532,7 @@ private:
     bool mCommandControlsInstalled = false;
 
 public:
+
     // ==== Thumbnails and folder ====
     // The strip of the folder's pictures: in full from gFolderFiles, or as the one button of
     // the picture OpenImage just opened.
@@ -667,6 +668,7 @@ private:
     int mHoldY = 0;
 
 public:
+
     // ==== Help and web ====
     void btnHelp_Click();
     void mnuGettingStarted_Click();
@@ -689,6 +691,7 @@ private:
     bool mHelpMenusConnected = false;
 
 public:
+
     // ==== Editors and e-mail ====
     // The large-file check: always False, so the commands that ask it go on.
     bool ChkLgFile();
@@ -762,6 +765,7 @@ private:
     bool mPopupMenusInstalled = false;
 
 public:
+
     // ==== Batch engine and slide shows (owned by the batch subsystem) ====
     void listit();
     void ViewIt();
