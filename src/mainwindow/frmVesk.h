@@ -586,6 +586,11 @@ private:
     bool mOpeningFromStrip = false;
     bool mStepping = false;
     QString mOpenedByThumbs2;
+    // The opened picture's thumbnail, drawn while its untouched copy was written; the strip takes
+    // it once.
+    Picture mOpenedThumb;
+    // The background of the strip's thumbnails (0x00RRGGBB).
+    uint32_t ThumbBackColor() const;
 
 public:
     // ==== Layout ====
