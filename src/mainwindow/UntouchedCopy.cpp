@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -51,6 +52,17 @@ struct PendingWrite {
     std::function<void()> failed;
 };
 std::unique_ptr<PendingWrite> gPending;
+std::function<bool()> gIdle;
+
+// Finishes the write once the window is between commands.
+void settleWhenIdle() {
+    if (!gPending) return;
+    if (gIdle && !gIdle()) {
+        QTimer::singleShot(20, QCoreApplication::instance(), settleWhenIdle);
+        return;
+    }
+    Settle();
+}
 
 // Joins the pending write and takes it out; nullptr when none runs.
 std::unique_ptr<PendingWrite> finishPending() {
@@ -82,8 +94,12 @@ void StoreLater(const std::string& path, std::shared_ptr<Picture> picture, std::
         // The window hears of it once its running command is through.
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [] { Settle(); }, Qt::QueuedConnection);
+                app, [] { settleWhenIdle(); }, Qt::QueuedConnection);
     });
+}
+
+void SetIdleCheck(std::function<bool()> idle) {
+    gIdle = std::move(idle);
 }
 
 void AfterWrite(std::function<void()> task) {

@@ -25,6 +25,9 @@ void StoreLater(const std::string& path, std::shared_ptr<Picture> picture, std::
 void AfterWrite(std::function<void()> task);
 // Waits for a background write and finishes it: the queued work, or the failure's handler.
 void Settle();
+// What tells whether the window is between commands: a write that ends while a command runs is
+// finished once the command is through, so that a failure's handler never runs inside it.
+void SetIdleCheck(std::function<bool()> idle);
 // Waits for a background write and drops it as if it had failed, without the failure's handler:
 // the file holds the former copy again.
 void Abandon();

@@ -77,12 +77,14 @@ frmVesk::frmVesk(QWidget* parent) : QMainWindow(parent), services_(std::make_uni
     InstallCommandControls();
     InitSavingAndStatistics();
     installEffectCommands();
+    untouchedcopy::SetIdleCheck([this] { return !mResizing; });
     gInstance = this;
 }
 
 frmVesk::~frmVesk() {
     // A copy still being written is waited for; its handlers belong to this window.
     untouchedcopy::Abandon();
+    untouchedcopy::SetIdleCheck(nullptr);
     if (gInstance == this) gInstance = nullptr;
     if (saverhost::Get() == services_.get()) saverhost::Register(nullptr);
 }
