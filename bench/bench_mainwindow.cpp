@@ -7,15 +7,16 @@
 // typed width, Auto Correct, Sharpen, Rotate Right, Undo and Save as JPEG through the saver.
 // Every command is timed until the window is idle again; the figure is the median of N rounds
 // (default 5). The pixel work alone is timed with the project's own calls on the same photo:
-// the decode, one Catmull-Rom resize to the preset, the filters of Auto Correct and of Sharpen,
-// one untouched-copy write, a quarter turn, the read of an undo step file and one JPEG encode at
-// the preset size. Prints, on standard output:
-//   bench mw-pixelwork decode=<s> resize=<s> autocorrect=<s> sharpen=<s> write=<s> turn=<s>
-//     stepread=<s> encode=<s>
+// the decode, one Catmull-Rom resize to the preset and one to the typed size, the filters of
+// Auto Correct and of Sharpen, one untouched-copy write, a quarter turn, the read of an undo
+// step file and one JPEG encode at the preset size. Prints, on standard output:
+//   bench mw-pixelwork decode=<s> resize=<s> typedresize=<s> autocorrect=<s> sharpen=<s>
+//     write=<s> turn=<s> stepread=<s> encode=<s>
 //   bench mw-<command> ours=<s> work=<s> ratio=<x>      (work as the command's target names it)
 //   bench mw-peak rss=<MB> picture=<MB>
 // (the peak resident memory of the window's whole session, read before the pixel work runs, and
-// one decoded picture at 4 bytes a pixel). The quarter turn's line leaves work at 0: bench/mainwindow.sh sets it to libvips's turn.
+// one decoded picture at 4 bytes a pixel). The quarter turn's line leaves work at 0: bench/mainwindow.sh sets
+// it to libvips's turn.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -218,6 +219,9 @@ int main(int argc, char** argv) {
             codec::LoadPicture(photo, p);
         });
     work["resize"] = MedianOf(rounds, fresh, [&] { mGDIpEx::ResampleDib(dib, presetW, presetH, true); });
+    // The typed width, with the height that keeps the picture's shape.
+    const int typedW = presetW * 2, typedH = std::max(1, int(std::lround(double(typedW) * H / W)));
+    work["typedresize"] = MedianOf(rounds, fresh, [&] { mGDIpEx::ResampleDib(dib, typedW, typedH, true); });
     work["autocorrect"] = MedianOf(rounds, fresh, [&] {
         filter.Contrast(dib, 5);
         filter.Saturation(dib, 30);
@@ -250,7 +254,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, double> targets = {
         {"open", work["decode"]},
         {"preset", work["resize"]},
-        {"typed", work["resize"]},
+        {"typed", work["typedresize"]},
         {"autocorrect", work["autocorrect"] + work["write"]},
         {"sharpen", work["sharpen"] + work["write"]},
         {"rotate", 0.0},
@@ -258,10 +262,11 @@ int main(int argc, char** argv) {
         {"save", work["encode"]},
     };
     std::printf(
-        "bench mw-pixelwork decode=%.3f resize=%.3f autocorrect=%.3f sharpen=%.3f write=%.3f turn=%.3f "
-        "stepread=%.3f encode=%.3f\n",
-        work["decode"], work["resize"], work["autocorrect"], work["sharpen"], work["write"], work["turn"],
-        work["stepread"], work["encode"]);
+        "bench mw-pixelwork decode=%.3f resize=%.3f typedresize=%.3f autocorrect=%.3f sharpen=%.3f "
+        "write=%.3f "
+        "turn=%.3f stepread=%.3f encode=%.3f\n",
+        work["decode"], work["resize"], work["typedresize"], work["autocorrect"], work["sharpen"],
+        work["write"], work["turn"], work["stepread"], work["encode"]);
     for (const char* name : names) {
         const double ours = Median(times[name]);
         const double w = targets.at(name);

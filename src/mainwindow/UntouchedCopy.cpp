@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "imaging/cDIBSave.h"
 #include "platform/PictureCodec.h"
@@ -38,18 +42,95 @@ std::optional<Identity> IdentityOf(const std::string& path) {
 std::shared_ptr<Picture> gKept;
 Identity gKeptFile;
 
+// A write of the copy running on its own thread, and what waits for it.
+struct PendingWrite {
+    std::thread thread;
+    std::string path;
+    std::shared_ptr<Picture> picture;
+    bool written = false;
+    std::vector<std::function<void()>> after;
+    std::function<void()> failed;
+};
+std::unique_ptr<PendingWrite> gPending;
+std::function<bool()> gIdle;
+
+// Finishes the write once the window is between commands.
+void settleWhenIdle() {
+    if (!gPending) return;
+    if (gIdle && !gIdle()) {
+        QTimer::singleShot(20, QCoreApplication::instance(), settleWhenIdle);
+        return;
+    }
+    Settle();
+}
+
+// Joins the pending write and takes it out; nullptr when none runs.
+std::unique_ptr<PendingWrite> finishPending() {
+    std::unique_ptr<PendingWrite> pending = std::move(gPending);
+    if (pending && pending->thread.joinable()) pending->thread.join();
+    return pending;
+}
+
+// A write still running when the process ends is waited for.
+struct JoinAtExit {
+    ~JoinAtExit() { finishPending(); }
+} gJoinAtExit;
+
 }  // namespace
 
-bool Store(const std::string& path, std::shared_ptr<Picture> picture) {
-    // The former picture goes first, so that two pictures are never held for one copy.
+void StoreLater(const std::string& path, std::shared_ptr<Picture> picture, std::function<void()> failed) {
+    Settle();
     gKept.reset();
-    if (!picture || picture->isNull() || !cDIBSave::WriteWorkBmp24(path, View(*picture))) return false;
-    Keep(path, std::move(picture));
-    return true;
+    if (!picture || picture->isNull()) return;
+    gKept = picture;
+    auto pending = std::make_unique<PendingWrite>();
+    pending->path = path;
+    pending->picture = std::move(picture);
+    pending->failed = std::move(failed);
+    PendingWrite* job = pending.get();
+    gPending = std::move(pending);
+    job->thread = std::thread([job] {
+        job->written = cDIBSave::WriteWorkBmp24(job->path, View(*job->picture));
+        // The window hears of it once its running command is through.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { settleWhenIdle(); }, Qt::QueuedConnection);
+    });
+}
+
+void SetIdleCheck(std::function<bool()> idle) {
+    gIdle = std::move(idle);
+}
+
+void AfterWrite(std::function<void()> task) {
+    if (gPending)
+        gPending->after.push_back(std::move(task));
+    else
+        task();
+}
+
+void Settle() {
+    std::unique_ptr<PendingWrite> pending = finishPending();
+    if (!pending) return;
+    if (pending->written) {
+        if (gKept == pending->picture) Keep(pending->path, std::move(pending->picture));
+        for (auto& task : pending->after) task();
+        return;
+    }
+    if (gKept == pending->picture) gKept.reset();
+    if (pending->failed) pending->failed();
+}
+
+void Abandon() {
+    std::unique_ptr<PendingWrite> pending = finishPending();
+    if (!pending) return;
+    if (gKept == pending->picture) gKept.reset();
+    // Whatever the write left in the file stays; the caller puts the former copy back where needed.
 }
 
 bool Store(const std::string& path, const PixelView& pixels) {
     if (!pixels.bits || pixels.width <= 0 || pixels.height <= 0) return false;
+    Settle();
     gKept.reset();
     auto picture = std::make_shared<Picture>();
     picture->width = pixels.width;
@@ -71,6 +152,8 @@ bool Store(const std::string& path, const PixelView& pixels) {
 }
 
 Picture Take(const std::string& path) {
+    // The background write reads the memory that is handed over.
+    Settle();
     const std::shared_ptr<const Picture> loaded = Load(path);
     if (!loaded) return Picture{};
     std::shared_ptr<Picture> kept = std::move(gKept);
@@ -84,6 +167,7 @@ Picture Take(const std::string& path) {
 }
 
 void Keep(const std::string& path, std::shared_ptr<Picture> picture) {
+    if (gPending && gPending->picture != picture) Settle();
     gKept.reset();
     const std::optional<Identity> file = IdentityOf(path);
     if (!file || !picture || picture->isNull()) return;
@@ -92,6 +176,9 @@ void Keep(const std::string& path, std::shared_ptr<Picture> picture) {
 }
 
 std::shared_ptr<const Picture> Load(const std::string& path) {
+    // While its write runs, the memory is the copy.
+    if (gPending && gPending->path == path && gKept == gPending->picture) return gKept;
+    Settle();
     const std::optional<Identity> file = IdentityOf(path);
     if (!file) {
         gKept.reset();
@@ -107,6 +194,7 @@ std::shared_ptr<const Picture> Load(const std::string& path) {
 }
 
 void Forget() {
+    Settle();
     gKept.reset();
 }
 

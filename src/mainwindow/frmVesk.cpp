@@ -30,6 +30,7 @@
 #include "batch/frmMultiEditWiz.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
 #include "platform/Globals.h"
@@ -76,10 +77,14 @@ frmVesk::frmVesk(QWidget* parent) : QMainWindow(parent), services_(std::make_uni
     InstallCommandControls();
     InitSavingAndStatistics();
     installEffectCommands();
+    untouchedcopy::SetIdleCheck([this] { return !mResizing; });
     gInstance = this;
 }
 
 frmVesk::~frmVesk() {
+    // A copy still being written is waited for; its handlers belong to this window.
+    untouchedcopy::Abandon();
+    untouchedcopy::SetIdleCheck(nullptr);
     if (gInstance == this) gInstance = nullptr;
     if (saverhost::Get() == services_.get()) saverhost::Register(nullptr);
 }
@@ -97,6 +102,11 @@ void frmVesk::Show() {
 }
 
 std::string frmVesk::UntouchedCopyPath() {
+    untouchedcopy::Settle();
+    return untouchedFile();
+}
+
+std::string frmVesk::untouchedFile() {
     return gWorkFolder + "corveloriginal.tmp";
 }
 
@@ -220,27 +230,44 @@ void frmVesk::resizeEvent(QResizeEvent* e) {
 
 // ---- Progress ----
 
-void frmVesk::DIBFilter_Progress(int32_t Value) {
+// The bar takes every value at once but is painted at most every kProgressPaintMs, and always
+// when a pass ends: a paint for each pixel of the bar's width, with nothing else between the
+// rows, cost a pass over a large picture several times the pass itself.
+void frmVesk::moveProgress(int32_t Value) {
+    constexpr qint64 kProgressPaintMs = 40;
+    const bool due = !mProgressPainted.isValid() || mProgressPainted.hasExpired(kProgressPaintMs);
+    Progress->setUpdatesEnabled(due);
     Progress->setValue(Value);
+    if (due) mProgressPainted.start();
+}
+
+void frmVesk::endProgress() {
+    Progress->setUpdatesEnabled(true);
+    Progress->setValue(0);
+    mProgressPainted.invalidate();
+}
+
+void frmVesk::DIBFilter_Progress(int32_t Value) {
+    moveProgress(Value);
 }
 
 void frmVesk::DIBFilter_ProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
     // The one-click filters paint the canvas once, when their command is through.
     if (!mQuickFilterRunning) Canvas->Repaint();
 }
 
 void frmVesk::DIBDither_Progress(int32_t Value) {
-    Progress->setValue(Value);
+    moveProgress(Value);
 }
 
 void frmVesk::DIBDither_ProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
     Canvas->Repaint();
 }
 
 void frmVesk::Canvas_DIBProgressEnd() {
-    Progress->setValue(0);
+    endProgress();
 }
 
 void frmVesk::ShowProgressBar() {

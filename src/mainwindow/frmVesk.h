@@ -8,6 +8,7 @@
 // The window's operations live in one file per area: frmVesk.cpp (state, loading, closing,
 // progress), frmVesk_Build.cpp (the controls and menus), frmVesk_Open.cpp, frmVesk_Resize.cpp,
 // frmVesk_Undo.cpp, and frmVesk_pending.cpp for the areas still to come.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -70,9 +71,10 @@ public:
     void Show();
     bool Loaded() const { return loaded_; }
 
-    // The untouched copy every resize starts from, in this process's work folder.
+    // The untouched copy every resize starts from, in this process's work folder. The copy's
+    // write in the background is through when it returns, so the file may be read.
     static std::string UntouchedCopyPath();
-    // The file of undo step `number` (0-based) in this process's work folder.
+    // The file of undo step `number` (0-based) in this process's work folder, likewise written.
     std::string UndoStepPath(int number) const;
 
     // ---- Public variables, in declaration order ----
@@ -584,6 +586,11 @@ private:
     bool mOpeningFromStrip = false;
     bool mStepping = false;
     QString mOpenedByThumbs2;
+    // The opened picture's thumbnail, drawn while its untouched copy was written; the strip takes
+    // it once.
+    Picture mOpenedThumb;
+    // The background of the strip's thumbnails (0x00RRGGBB).
+    uint32_t ThumbBackColor() const;
 
 public:
     // ==== Layout ====
@@ -816,6 +823,14 @@ private:
     bool mSaveMayNest = false;
     // True while a one-click filter's passes run.
     bool mQuickFilterRunning = false;
+    // The names of the untouched copy and of an undo step, whose files may still be being written
+    // (untouchedcopy::AfterWrite).
+    static std::string untouchedFile();
+    std::string stepFile(int number) const;
+    // The progress bar during a pass, and when it was last painted.
+    void moveProgress(int32_t Value);
+    void endProgress();
+    QElapsedTimer mProgressPainted;
 
     // Resizing helpers.
     bool applyPreset();

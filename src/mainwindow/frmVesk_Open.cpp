@@ -12,12 +12,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <stdexcept>
+#include <thread>
 
 #include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/mGDIpEx.h"
+#include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
@@ -131,12 +133,19 @@ void frmVesk::openImage(const QString& Path) {
         return;
     }
     // The new untouched copy comes first: without it the former picture, its copy and its
-    // history stay as they were.
-    if (!ReplaceUntouchedCopy(loaded)) {
+    // history stay as they were. The strip's thumbnail is drawn meanwhile; both only read the
+    // pixels.
+    Picture thumb;
+    std::thread drawer(
+        [&, back = ThumbBackColor()] { thumb = thumbnail::DrawThumbnail(loaded.View(), back); });
+    const bool stored = ReplaceUntouchedCopy(loaded);
+    drawer.join();
+    if (!stored) {
         basThumbs::ShowSaveWait(false, QString());
         showUntouchedWriteFailure();
         return;
     }
+    mOpenedThumb = std::move(thumb);
     Canvas->DIB.Swap(loaded);
     // The former picture's memory goes now, not at the end of the command.
     loaded.Destroy();
@@ -162,6 +171,7 @@ void frmVesk::openImage(const QString& Path) {
     filHidden->setPath(FolderOf(path));
     gFolderFiles.assign(1, NameOf(path).toStdString());
     Createthumbs2();
+    mOpenedThumb = Picture{};
     basInitEntry::WriteIniEntry("Main", "Last Path", FolderOf(path).toStdString());
     // 11. The side panel of the selected tab.
     const bool images = TabStrip1->tabText(TabStrip1->currentIndex()) == "Images";

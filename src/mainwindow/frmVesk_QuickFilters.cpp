@@ -62,7 +62,7 @@ void frmVesk::installFilterMenus() {
 }
 
 bool frmVesk::loadUntouchedInto(ucCanvas& view) {
-    const std::shared_ptr<const Picture> picture = untouchedcopy::Load(UntouchedCopyPath());
+    const std::shared_ptr<const Picture> picture = untouchedcopy::Load(untouchedFile());
     return picture && view.DIB.CreateFromStdPicture(*picture, DIBPal, DIBDither) != 0;
 }
 
@@ -97,31 +97,44 @@ bool frmVesk::beginUntouchedChange(cDib& shown) {
 }
 
 bool frmVesk::finishUntouchedChange(cDib& shown) {
-    const std::string copy = UntouchedCopyPath(), former = FormerCopyPath();
+    const std::string copy = untouchedFile(), former = FormerCopyPath();
     std::error_code ec;
-    // The changed picture's memory becomes the untouched copy's: the chosen size is made from it.
+    // The changed picture's memory becomes the untouched copy's: the chosen size is made from it
+    // while its file is written in the background.
     auto changed = std::make_shared<Picture>();
     changed->width = Canvas->DIB.Width();
     changed->height = Canvas->DIB.Height();
     changed->bitsPerPixel = 24;
     changed->bits = Canvas->DIB.TakeBits();
-    if (!untouchedcopy::Store(copy, std::move(changed))) {
-        std::filesystem::remove(former, ec);
-        Canvas->DIB.Swap(shown);
-        Canvas->Resize();
-        Canvas->Repaint();
-        showUntouchedWriteFailure();
-        return false;
-    }
     const bool wasChanged = gPictureChanged;
+    // Should the write fail, the file still holds the former copy: the history, the changed flag
+    // and the picture on screen go back to it, as when the change had not been made.
+    untouchedcopy::StoreLater(
+        copy, std::move(changed),
+        [this, former, wasChanged, step = lngUndoStep, max = lngUndoMax, table = gUndoTable] {
+            std::error_code rec;
+            std::filesystem::remove(former, rec);
+            lngUndoStep = step;
+            lngUndoMax = max;
+            gUndoTable = table;
+            gPictureChanged = wasChanged;
+            showUntouchedWriteFailure();
+            boolUndoing = true;
+            if (!applyPreset()) showRestoredStep();
+            boolUndoing = false;
+            CheckUndoRedoState();
+        });
     gPictureChanged = true;
     if (applyPreset()) {
-        std::filesystem::remove(former, ec);
+        untouchedcopy::AfterWrite([former] {
+            std::error_code rec;
+            std::filesystem::remove(former, rec);
+        });
         return true;
     }
     // The chosen size was refused: the former copy and picture come back, so no change is left
     // without its undo step. Should the copy not go back, the change is recorded instead.
-    untouchedcopy::Forget();
+    untouchedcopy::Abandon();
     if (::rename(former.c_str(), copy.c_str()) != 0) {
         std::filesystem::remove(former, ec);
         pvSaveUndoDIB("Quick Size");

@@ -74,7 +74,7 @@ bool frmVesk::applyPreset() {
     const bool original = record.name == "Original Size";
 
     // The untouched copy; without one the picture on screen is the start.
-    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath());
+    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(untouchedFile());
     if (!untouched && Canvas->DIB.hDIB() == 0) return false;
     const int origW = untouched ? untouched->width : Canvas->DIB.Width();
     const int origH = untouched ? untouched->height : Canvas->DIB.Height();
@@ -191,7 +191,7 @@ bool frmVesk::resizeToTypedSize() {
         ShowMessage(ResizeRules::SizeRangeMessage());
         return false;
     }
-    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(UntouchedCopyPath());
+    const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(untouchedFile());
     if (!untouched) return false;
     const bool resized = ResampleUntouched(untouched.get(), newW, newH);
     Canvas->Resize();

@@ -183,7 +183,7 @@ void frmVesk::CreateThumbs() {
         if (n < 1) picSlide->hide();
         const QString folder = stripFolder();
         ShowProgressBar();
-        const uint32_t back = palette().color(QPalette::Button).rgb() & 0x00FFFFFFu;
+        const uint32_t back = ThumbBackColor();
         filled = 0;
         for (int k = 1; k <= n; ++k) {
             const QString name = QString::fromStdString(names[size_t(k - 1)]);
@@ -233,6 +233,10 @@ void frmVesk::CreateThumbs() {
     DoEvents();
 }
 
+uint32_t frmVesk::ThumbBackColor() const {
+    return palette().color(QPalette::Button).rgb() & 0x00FFFFFFu;
+}
+
 void frmVesk::Createthumbs2() {
     ensureHooks();
     WaitCursor wait;
@@ -252,8 +256,10 @@ void frmVesk::Createthumbs2() {
             picLoad->hide();
             picLoad->SetPicture(Picture{});
             // The picture on screen is the opened file; its thumbnail is drawn from it.
-            const uint32_t back = palette().color(QPalette::Button).rgb() & 0x00FFFFFFu;
-            const Picture thumb = thumbnail::DrawThumbnail(Canvas->DIB.View(), back);
+            const uint32_t back = ThumbBackColor();
+            const Picture thumb = mOpenedThumb.isNull() ? thumbnail::DrawThumbnail(Canvas->DIB.View(), back)
+                                                        : std::move(mOpenedThumb);
+            mOpenedThumb = Picture{};
             setThumb(optThumb[0], name, thumb);
         }
         picProgress->hide();

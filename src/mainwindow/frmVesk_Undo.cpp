@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "controls/ucCanvas.h"
 #include "imaging/mGDIpEx.h"
@@ -44,6 +45,11 @@ bool LinkOrCopy(const std::string& source, const std::string& target) {
 }  // namespace
 
 std::string frmVesk::UndoStepPath(int number) const {
+    untouchedcopy::Settle();
+    return stepFile(number);
+}
+
+std::string frmVesk::stepFile(int number) const {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     return gWorkFolder + "b" + std::to_string(lngWndHandle) + digits + ".dat";
@@ -51,9 +57,9 @@ std::string frmVesk::UndoStepPath(int number) const {
 
 void frmVesk::pvSaveUndoDIB(const QString& Name) {
     if (boolUndoing) return;
-    const clsFileSystem fs;
     const int n = lngUndoStep;
-    LinkOrCopy(UntouchedCopyPath(), UndoStepPath(n));
+    // The step is the copy's file under a second name, made once the copy is written.
+    untouchedcopy::AfterWrite([copy = untouchedFile(), step = stepFile(n)] { LinkOrCopy(copy, step); });
     std::array<std::string, 10> row{};
     row[0] = Name.toStdString();
     row[1] = SelectedQuickSize().toStdString();
@@ -72,7 +78,8 @@ void frmVesk::pvSaveUndoDIB(const QString& Name) {
     row[8] = cboScale->currentText().toStdString();
     if (n < kMaxSteps) gUndoTable[n + 1] = row;
     // The steps that could have been redone are gone.
-    for (int k = n + 1; k <= lngUndoMax; ++k) fs.DeleteFile(UndoStepPath(k));
+    for (int k = n + 1; k <= lngUndoMax; ++k)
+        untouchedcopy::AfterWrite([redo = stepFile(k)] { paths::DiscardWorkFile(redo); });
     if (n < kMaxSteps) {
         lngUndoStep = n + 1;
         lngUndoMax = lngUndoStep;
@@ -84,9 +91,13 @@ void frmVesk::pvSaveUndoDIB(const QString& Name) {
 }
 
 void frmVesk::pvDropOldestUndo() {
-    std::error_code ec;
-    std::filesystem::remove(UndoStepPath(0), ec);
-    for (int k = 1; k <= kMaxSteps; ++k) std::filesystem::rename(UndoStepPath(k), UndoStepPath(k - 1), ec);
+    std::vector<std::string> steps;
+    for (int k = 0; k <= kMaxSteps; ++k) steps.push_back(stepFile(k));
+    untouchedcopy::AfterWrite([steps] {
+        std::error_code ec;
+        paths::DiscardWorkFile(steps[0]);
+        for (size_t k = 1; k < steps.size(); ++k) std::filesystem::rename(steps[k], steps[k - 1], ec);
+    });
     for (int r = 2; r <= kMaxSteps; ++r) gUndoTable[r - 1] = gUndoTable[r];
 }
 
@@ -173,6 +184,7 @@ void frmVesk::CheckUndoRedoState() {
 }
 
 void frmVesk::pvClearAllDIB() {
+    untouchedcopy::Abandon();
     // Only this process's work folder: other instances keep their steps and untouched copy.
     paths::DeleteWorkFiles(paths::WorkFiles::Dat);
     paths::DeleteWorkFiles(paths::WorkFiles::Tmp);

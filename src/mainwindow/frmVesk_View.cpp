@@ -115,7 +115,7 @@ void frmVesk::cbQuick_Click() {
 }
 
 void frmVesk::Canvas_DIBProgress(int Value) {
-    Progress->setValue(Value);
+    moveProgress(Value);
 }
 
 void frmVesk::Reset_Image(PictureBox* Image, PictureBox* Box, bool Flag) {

@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/Globals.h"
 
@@ -52,17 +57,89 @@ std::string WorkFolderFor(const std::string& dataFolder, long pid) {
     return WithSlash(dataFolder) + "work-" + std::to_string(pid) + "/";
 }
 
+namespace {
+
+// Deletes discarded work files on a thread of its own: dropping the cached pages of a large
+// picture file can take longer than the command that no longer needs it. The files are hidden
+// names in the work folder by then, so nothing can reach them.
+class Reaper {
+public:
+    ~Reaper() { settle(); }
+
+    void add(std::string hidden) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(hidden));
+        if (running_) return;
+        if (thread_.joinable()) thread_.join();
+        running_ = true;
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void settle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !running_; });
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty()) {
+            const std::string hidden = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            ::unlink(hidden.c_str());
+            lock.lock();
+        }
+        running_ = false;
+        idle_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::deque<std::string> queue_;
+    std::thread thread_;
+    bool running_ = false;
+};
+
+Reaper& reaper() {
+    static Reaper r;
+    return r;
+}
+
+}  // namespace
+
+bool DiscardWorkFile(const std::string& path) {
+    static unsigned long counter = 0;
+    const std::string folder = fs::path(path).parent_path().string();
+    const std::string hidden =
+        folder + "/.lumarind-gone-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    if (::rename(path.c_str(), hidden.c_str()) != 0) {
+        std::error_code ec;
+        return fs::remove(path, ec);
+    }
+    reaper().add(hidden);
+    return true;
+}
+
+void SettleDiscards() {
+    reaper().settle();
+}
+
 int DeleteWorkFiles(WorkFiles pattern) {
     if (gWorkFolder.empty()) return 0;
     const char* glob = pattern == WorkFiles::Dat ? "*.dat" : "*.tmp";
-    int count = 0;
+    std::vector<fs::path> matches;
     std::error_code ec;
     for (fs::directory_iterator it(gWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (::fnmatch(glob, name.c_str(), FNM_PERIOD | FNM_CASEFOLD) != 0) continue;
         std::error_code rec;
-        if (!fs::is_directory(it->symlink_status(rec)) && fs::remove(it->path(), rec)) ++count;
+        if (!fs::is_directory(it->symlink_status(rec))) matches.push_back(it->path());
     }
+    int count = 0;
+    for (const fs::path& file : matches)
+        if (DiscardWorkFile(file.string())) ++count;
     return count;
 }
 
@@ -121,6 +198,7 @@ bool StartFolders() {
 }
 
 void RemoveWorkFolder() {
+    paths::SettleDiscards();
     if (gWorkFolder.empty()) return;
     std::error_code ec;
     fs::remove_all(gWorkFolder, ec);

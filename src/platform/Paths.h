@@ -26,8 +26,14 @@ std::string WorkFolderFor(const std::string& dataFolder, long pid);
 // The fixed patterns the program deletes by: its undo files and its temporary files.
 enum class WorkFiles { Dat, Tmp };
 // Deletes the files of that pattern ("*.dat", "*.tmp") directly in gWorkFolder, and nowhere
-// else. Returns how many were deleted.
+// else. Returns how many were deleted. Their names are free on return; the files themselves go
+// in the background (DiscardWorkFile).
 int DeleteWorkFiles(WorkFiles pattern);
+// Deletes the work file `path`: its name is free on return and the file goes on a background
+// thread. False when it could not be deleted.
+bool DiscardWorkFile(const std::string& path);
+// Waits until the discarded work files are gone.
+void SettleDiscards();
 
 }  // namespace paths
 

@@ -65,6 +65,37 @@ TEST_F(MainWindowTest, EveryStepKeepsItsOwnPictureWhileTheCopyChanges) {
     EXPECT_EQ(uint8_t(head[28]), 24);
 }
 
+// A change's copy is written while the window goes on; when that write fails, the change is taken
+// back as a whole once the write is through: the copy, the picture, the history (redo included)
+// and the changed flag are as before, and the user is told.
+TEST_F(MainWindowTest, AChangeWhoseCopyCannotBeWrittenIsTakenBackWhole) {
+    OpenPattern(64, 48, 3);
+    window->mnuNegative_Click();
+    window->Undo();
+    gPictureChanged = false;
+    const std::string copy = testsupport::readFile(frmVesk::UntouchedCopyPath());
+    const std::vector<uint8_t> shown = Rgb(window->Canvas->DIB);
+    const int step = window->UndoStep(), max = window->UndoMax();
+    QuestionService::instance().clear();
+    {
+        testsupport::FileSizeLimit full(1024);
+        window->mnuGreys_Click();
+        // Reading the copy's file waits for its write.
+        frmVesk::UntouchedCopyPath();
+    }
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "The changed picture could not be written to the work folder; it stays as it was.");
+    EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), copy);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), shown);
+    EXPECT_EQ(window->UndoStep(), step);
+    EXPECT_EQ(window->UndoMax(), max);
+    EXPECT_FALSE(gPictureChanged);
+    window->Redo();
+    EXPECT_EQ(FileRgb(frmVesk::UntouchedCopyPath()), FileRgb(window->UndoStepPath(1)));
+    EXPECT_NE(Rgb(window->Canvas->DIB), shown) << "the negated step is still there to redo";
+}
+
 class SizePreview : public MainWindowTest {
 protected:
     void SetUp() override {
