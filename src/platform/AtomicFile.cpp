@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "platform/FileAccess.h"
+#include "platform/Paths.h"
 
 namespace atomicfile {
 
@@ -176,6 +178,16 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         named.clear();
         return abandon("cannot create a file in " + folder, errno);
+    }
+    // A work file swaps names with the file it replaces, and the former file goes in the
+    // background. A plain rename over a file makes ext4 allocate and start writing the new file's
+    // data at once, and the next fsync anywhere on the disk (a settings write) then waits for
+    // all of it; a large work file need not reach the disk before the process ends.
+    if (!waitForDisk && replaces &&
+        ::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::close(fd);
+        if (!paths::DiscardWorkFile(named)) ::unlink(named.c_str());
+        return true;
     }
     if (::rename(named.c_str(), target.c_str()) != 0) return abandon("cannot replace " + path, errno);
     ::close(fd);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Paths.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,26 @@ TEST(AtomicFile, AWriterKilledHalfwayLeavesNothingBehind) {
             EXPECT_TRUE(Names(dir.path()).empty());
         }
     }
+}
+
+TEST(AtomicFile, AReplacedWorkFileKeepsItsOtherNamesAndLeavesNothingBehind) {
+    // An undo step is a second name of the untouched copy: replacing the copy must leave the
+    // step with the former content, and the former file's extra name must go.
+    TempDir dir;
+    const std::string copy = dir.file("copy.tmp");
+    testsupport::writeFile(copy, "first");
+    ::chmod(copy.c_str(), 0640);
+    fs::create_hard_link(copy, dir.path() / "step.dat");
+    for (const char* content : {"second", "third"}) {
+        ASSERT_TRUE(
+            atomicfile::WriteWorkFile(copy, [&](std::FILE* f) { return std::fputs(content, f) >= 0; }));
+        EXPECT_EQ(testsupport::readFile(copy), content);
+    }
+    EXPECT_EQ(testsupport::readFile(dir.path() / "step.dat"), "first");
+    EXPECT_EQ(fs::status(copy).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    paths::SettleDiscards();
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"copy.tmp", "step.dat"}));
 }
 
 }  // namespace
