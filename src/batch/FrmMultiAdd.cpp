@@ -10,24 +10,17 @@
 
 #include "batch/BatchProgressBar.h"
 #include "batch/PictureBox.h"
+#include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "platform/qt/Desktop.h"
 
 namespace {
 
+using wizardui::DoEvents;
+using wizardui::Label;
+
 QPointer<FrmMultiAdd> gLoading;
-
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
 
 }  // namespace
 

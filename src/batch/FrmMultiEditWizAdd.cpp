@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "batch/PictureBox.h"
+#include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -21,21 +22,10 @@
 
 namespace {
 
+using wizardui::Button;
+using wizardui::Label;
+
 QPointer<FrmMultiEditWizAdd> gAdding;
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
-
-CandyButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new CandyButton(parent, name);
-    b->setCaption(caption);
-    b->setFixedSize(100, 28);
-    return b;
-}
 
 QString SourceFolder() {
     const frmMultiEditWiz* w = frmMultiEditWiz::Instance();
@@ -94,10 +84,10 @@ FrmMultiEditWizAdd::FrmMultiEditWizAdd() : BusyWindow(nullptr, Qt::Window) {
     g->addWidget(picBaseSize, 2, 1);
 
     auto* buttons = new QHBoxLayout();
-    btnSelectAll = Button(this, "btnSelectAll", "Select All");
-    CandyButton1 = Button(this, "CandyButton1", "Deselect All");
-    btnAdd = Button(this, "btnAdd", "Add Selected");
-    btnCancel = Button(this, "btnCancel", "Cancel");
+    btnSelectAll = Button(this, "btnSelectAll", "Select All", 100);
+    CandyButton1 = Button(this, "CandyButton1", "Deselect All", 100);
+    btnAdd = Button(this, "btnAdd", "Add Selected", 100);
+    btnCancel = Button(this, "btnCancel", "Cancel", 100);
     buttons->addWidget(btnSelectAll);
     buttons->addWidget(CandyButton1);
     buttons->addStretch(1);

@@ -29,6 +29,7 @@
 #include "batch/PictureBox.h"
 #include "batch/QuickSizes.h"
 #include "batch/WizardQuality.h"
+#include "batch/WizardWidgets.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "platform/Globals.h"
@@ -39,53 +40,16 @@
 
 namespace {
 
+using wizardui::Button;
+using wizardui::Check;
+using wizardui::Combo;
+using wizardui::DoEvents;
+using wizardui::Edit;
+using wizardui::Label;
+using wizardui::Option;
+using wizardui::ReportList;
+
 QPointer<frmMultiEditWiz> gWizard;
-
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool checked) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    c->setChecked(checked);
-    return c;
-}
-
-QRadioButton* Option(QWidget* parent, const char* name, const QString& text) {
-    auto* o = new QRadioButton(text, parent);
-    o->setObjectName(name);
-    return o;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, const QString& text = QString()) {
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    return c;
-}
-
-QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* t = new QTreeWidget(parent);
-    t->setObjectName(name);
-    t->setRootIsDecorated(false);
-    t->setHeaderLabels(headers);
-    // Each column starts as wide as its heading.
-    t->header()->resizeSections(QHeaderView::ResizeToContents);
-    return t;
-}
 
 // A mode frame: a heading and a line of text.
 QFrame* ModeFrame(QWidget* parent, const char* name, const QString& heading, const QString& text) {
@@ -100,13 +64,6 @@ QFrame* ModeFrame(QWidget* parent, const char* name, const QString& heading, con
     v->addWidget(h);
     v->addWidget(Label(f, "", text));
     return f;
-}
-
-CandyButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new CandyButton(parent, name);
-    b->setCaption(caption);
-    b->setFixedSize(90, 28);
-    return b;
 }
 
 constexpr double kTwipsPerPixel = 15.0;

@@ -8,6 +8,7 @@
 #include "batch/FrmMultiAdd.h"
 #include "batch/FrmMultiEditWizAdd.h"
 #include "batch/WizardBusy.h"
+#include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using wizardui::DoEvents;
 
 QString WithSlash(const QString& folder) {
     return folder.endsWith('/') ? folder : folder + '/';

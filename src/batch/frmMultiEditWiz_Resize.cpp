@@ -17,6 +17,7 @@
 
 #include "batch/PictureBox.h"
 #include "batch/QuickSizes.h"
+#include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "platform/Globals.h"
@@ -31,11 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using wizardui::DoEvents;
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+constexpr int kTwipsPerPixel = 15;
 
 // The controls that only a custom size needs: the fields, the unit list and their labels.
 std::vector<QWidget*> SizeControls(const frmMultiEditWiz& w) {

@@ -21,6 +21,7 @@
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
 #include "batch/WizardBusy.h"
+#include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
@@ -40,9 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using wizardui::DoEvents;
 
 int Message(const QString& text, int buttons = vb::vbOKOnly) {
     return MsgBox(text, buttons, QCoreApplication::applicationName());
