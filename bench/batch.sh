@@ -14,12 +14,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-3}
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_batch"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_batch
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_batch
 
 data="$root/bench/data"
 if [ "$(find "$data" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l)" -eq 0 ]; then

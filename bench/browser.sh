@@ -23,12 +23,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-3}
 count=2000
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_browser"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 3 ? 3 : $(nproc) ))" --target bench_browser
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_browser
 
 data="$root/bench/data/browser-pictures"
 mapfile -t sources < <(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort)

@@ -18,12 +18,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=bench/lib/magick.sh
 source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_editor"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_editor
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_editor
 
 work=$(mktemp -d /tmp/lumarind-bench-editor.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -10,12 +10,8 @@
 #   bench editor selection drag step24mp=<us> step1mp=<us> ratio=<r>
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_editor"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_editor
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_editor
 
 photo=""
 if [ -x /usr/bin/identify ]; then

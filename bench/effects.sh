@@ -18,12 +18,8 @@ source "$root/bench/lib/magick.sh"
 source "$root/bench/lib/photos.sh"
 rounds=${ROUNDS:-3}
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_effects"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 3 ? 3 : $(nproc) ))" --target bench_effects
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_effects
 
 # The packaged ImageMagick, not a look-alike earlier on PATH.
 convert=${CONVERT:-/usr/bin/convert}

@@ -15,12 +15,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_filterbrowser"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j 3 --target bench_filterbrowser
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_filterbrowser
 # The packaged ImageMagick, not a look-alike earlier on PATH.
 convert=${CONVERT:-/usr/bin/convert}
 [ -x "$convert" ] || convert=$(command -v convert || true)

@@ -22,12 +22,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/bench/lib/magick.sh"
 rounds=${ROUNDS:-3}
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_filters"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_filters
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_filters
 
 photo=${1:-}
 if [ -z "$photo" ]; then

@@ -18,12 +18,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=bench/lib/photos.sh
 source "$root/bench/lib/photos.sh"
 rounds=${ROUNDS:-5}
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_mainwindow"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_mainwindow
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_mainwindow
 
 photo=${1:-}
 identify=${IDENTIFY:-/usr/bin/identify}

@@ -6,19 +6,14 @@
 # BENCH_BUILD is the release build folder with the benchmarks (scripts/bench sets it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_makeitfit"
+source "$root/bench/lib/build.sh"
+bench_build bench_makeitfit
 convert=/usr/bin/convert
 identify=/usr/bin/identify
 box_w=1024
 box_h=768
 limit=100
 rounds=3
-
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j 4 --target bench_makeitfit >/dev/null
-fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -15,12 +15,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-3}
 count=200
 
-build=${BENCH_BUILD:-$root/build/bench}
-bin="$build/bench/bench_thumbs"
-if [ ! -x "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target bench_thumbs
-fi
+source "$root/bench/lib/build.sh"
+bench_build bench_thumbs
 
 data="$root/bench/data/thumbs"
 mapfile -t sources < <(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort)
