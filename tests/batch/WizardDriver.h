@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,16 @@ inline frmMultiEditWiz& Open(const std::string& mode) {
     w.Form_Load();
     w.cmdBack_Click();
     w.show();
+    return w;
+}
+
+// A "Resize" wizard on its folders page with the two folders typed.
+inline frmMultiEditWiz& ToFolders(const std::filesystem::path& source, const std::filesystem::path& target) {
+    frmMultiEditWiz& w = Open("Resize");
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(w.CurrentStep, 1);
+    w.txtSrcFolder->setText(QString::fromStdString(source.string()));
+    w.txtTgtFolder->setText(QString::fromStdString(target.string()));
     return w;
 }
 

@@ -96,14 +96,7 @@ protected:
     }
 
     // The folders page of a "Resize" wizard with the folders typed.
-    frmMultiEditWiz& ToFolders() {
-        frmMultiEditWiz& w = wizardtest::Open("Resize");
-        LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 1);
-        w.txtSrcFolder->setText(QString::fromStdString(src.string()));
-        w.txtTgtFolder->setText(QString::fromStdString(out.string()));
-        return w;
-    }
+    frmMultiEditWiz& ToFolders() { return wizardtest::ToFolders(src, out); }
     // Next on the folders page, which gathers the pictures and opens the pictures page.
     frmMultiEditWiz& ToPictures() {
         frmMultiEditWiz& w = ToFolders();

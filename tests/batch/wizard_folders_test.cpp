@@ -88,12 +88,7 @@ protected:
 
     // The wizard on its folders page with the folders typed.
     frmMultiEditWiz& ToFolders(const fs::path& source, const fs::path& target) {
-        frmMultiEditWiz& w = wizardtest::Open("Resize");
-        LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 1);
-        w.txtSrcFolder->setText(QString::fromStdString(source.string()));
-        w.txtTgtFolder->setText(QString::fromStdString(target.string()));
-        return w;
+        return wizardtest::ToFolders(source, target);
     }
     wizardtest::PrivateSettings privateSettings;
     testsupport::TempDir dir;

@@ -144,14 +144,9 @@ protected:
         QuestionService::instance().clear();
     }
 
-    // The wizard on its pictures page with the source folder's pictures listed and, for each
-    // name in `copies`, its preview copy made.
     // The wizard on its pictures page over `src`; gathering made every picture's preview copy.
     frmMultiEditWiz& ToPictures() {
-        frmMultiEditWiz& w = wizardtest::Open("Resize");
-        LeftClick(w.cmdNext);
-        w.txtSrcFolder->setText(QString::fromStdString(src.string()));
-        w.txtTgtFolder->setText(QString::fromStdString(out.string()));
+        frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
         LeftClick(w.cmdNext);
         EXPECT_EQ(w.CurrentStep, 2) << (Messages().empty() ? "" : Messages().back().toStdString());
         for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i) {
