@@ -154,6 +154,9 @@ public:
     void ShowCaption();
 
     // ---- Rotation and effect choices, the preview and the row click.
+    // The row value ("None", "Rotate Left", "Flip", ...) of the checked rotation option; ""
+    // when none is checked.
+    QString CheckedRotation() const;
     // A click on a row of the picture list: the preview, the Best Fit box, the caption and the
     // rotation and effect choices show that row.
     void lvDragDrop_ItemClick(QTreeWidgetItem* Item);

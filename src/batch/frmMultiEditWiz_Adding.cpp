@@ -39,15 +39,8 @@ QTreeWidgetItem* SelectedRow(QTreeWidget* list) {
 
 // The rotation of a picture added by hand: the page's choice when it applies to all.
 QString RotationForAdded(const frmMultiEditWiz& w) {
-    if (!w.chkRotateAll->isChecked()) return "None";
-    const std::pair<QRadioButton*, const char*> options[] = {{w.Option1, "None"},
-                                                             {w.optFlipHorizontal, "Horizontal"},
-                                                             {w.OptFlipImage, "Flip"},
-                                                             {w.optRotateRight, "Rotate Right"},
-                                                             {w.optRotatLeft, "Rotate Left"}};
-    for (const auto& [option, name] : options)
-        if (option->isChecked()) return name;
-    return "None";
+    const QString chosen = w.chkRotateAll->isChecked() ? w.CheckedRotation() : QString();
+    return chosen.isEmpty() ? QString("None") : chosen;
 }
 
 // Offers those of `listed` (names in the source folder) that the picture list does not hold

@@ -103,20 +103,18 @@ QRadioButton* OptionFor(const frmMultiEditWiz& w, const QString& rotation) {
     return w.Option1;
 }
 
-// The row value of the checked option, the hidden one first; "" when none is checked.
-QString CheckedRotation(const frmMultiEditWiz& w) {
-    for (const QRadioButton* o :
-         {w.optFlipHorizontal, w.OptFlipImage, w.optRotateRight, w.optRotatLeft, w.Option1})
-        if (o->isChecked()) return RowValue(w, o);
-    return QString();
-}
-
 // Subfolders run without stopping on the pictures page: one choice for every picture.
 bool Unprompted(const frmMultiEditWiz& w) {
     return w.chkSubfoldersDo->isChecked() && !w.chkSubfolderPrompt->isChecked();
 }
 
 }  // namespace
+
+QString frmMultiEditWiz::CheckedRotation() const {
+    for (const QRadioButton* o : {optFlipHorizontal, OptFlipImage, optRotateRight, optRotatLeft, Option1})
+        if (o->isChecked()) return RowValue(*this, o);
+    return QString();
+}
 
 void frmMultiEditWiz::wireChoices() {
     connect(lvDragDrop, &QTreeWidget::itemClicked, this,
@@ -132,7 +130,7 @@ void frmMultiEditWiz::wireChoices() {
         static bool running = false;
         const Once once(running);
         if (!once.entered()) return;
-        if (ticked) WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation(*this));
+        if (ticked) WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation());
         if (!Unprompted(*this) && previewShows(PreviewFor::Rotation)) {
             lvDragDrop_ItemClick(lvDragDrop->currentItem());
             CloseSaveWait();
@@ -228,7 +226,7 @@ void frmMultiEditWiz::runRotationOption(QRadioButton* option) {
         return;
     }
     if (chkRotateAll->isChecked()) {
-        WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation(*this));
+        WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation());
         CloseSaveWait();
     }
     QTreeWidgetItem* row = Unprompted(*this) ? nullptr : lvDragDrop->currentItem();
