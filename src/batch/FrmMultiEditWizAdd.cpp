@@ -30,7 +30,7 @@ QPointer<FrmMultiEditWizAdd> gAdding;
 QString SourceFolder() {
     const frmMultiEditWiz* w = frmMultiEditWiz::Instance();
     const QString folder = w ? w->txtSrcFolder->text() : QString();
-    return folder.endsWith('/') ? folder : folder + '/';
+    return wizardui::WithSlash(folder);
 }
 
 }  // namespace

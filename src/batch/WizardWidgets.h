@@ -1,6 +1,7 @@
 #pragma once
-// The few ways the wizard and its small windows make their controls: each control named for
-// tests and the settings, labels wrapping their text, skinned buttons of one height.
+// The few ways the wizard and its small windows make their controls (each control named for
+// tests and the settings, labels wrapping their text, skinned buttons of one height) and join
+// their folder texts.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -51,6 +52,11 @@ inline QComboBox* Combo(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     return c;
+}
+
+// A folder text ending in '/', as the wizard joins folders and file names.
+inline QString WithSlash(const QString& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
 }
 
 // A report-view list; each column starts as wide as its heading.

@@ -22,10 +22,7 @@
 namespace {
 
 using wizardui::DoEvents;
-
-QString WithSlash(const QString& folder) {
-    return folder.endsWith('/') ? folder : folder + '/';
-}
+using wizardui::WithSlash;
 
 // The picture list's selected row: the current row when it is selected, else the first
 // selected one; nullptr when no row is selected.

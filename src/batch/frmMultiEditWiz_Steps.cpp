@@ -42,13 +42,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using wizardui::DoEvents;
+using wizardui::WithSlash;
 
 int Message(const QString& text, int buttons = vb::vbOKOnly) {
     return MsgBox(text, buttons, QCoreApplication::applicationName());
-}
-
-QString WithSlash(const QString& folder) {
-    return folder.endsWith('/') ? folder : folder + '/';
 }
 
 bool Exists(const QString& path) {
