@@ -46,10 +46,12 @@ DragDropList::DragDropList(QWidget* parent)
     setObjectName("lvDragDrop");
     setRootIsDecorated(false);
     setHeaderLabels({"Images added:", "Rotation:", "Effect:"});
-    // 2000, 600 and 1000 twips.
+    // 2000, 600 and 1000 twips, widened where the font needs more for the longest rotation
+    // and effect names.
+    const auto fits = [this](const char* text) { return fontMetrics().horizontalAdvance(text) + 16; };
     header()->resizeSection(0, 2000 / kTwipsPerPixel);
-    header()->resizeSection(1, 600 / kTwipsPerPixel);
-    header()->resizeSection(2, 1000 / kTwipsPerPixel);
+    header()->resizeSection(1, std::max(600 / kTwipsPerPixel, fits("Rotate Right")));
+    header()->resizeSection(2, std::max(1000 / kTwipsPerPixel, fits("Despeckle More")));
     setDragEnabled(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);

@@ -65,7 +65,10 @@ inline QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringL
     t->setObjectName(name);
     t->setRootIsDecorated(false);
     t->setHeaderLabels(headers);
-    t->header()->resizeSections(QHeaderView::ResizeToContents);
+    // The header's own sizing runs before the list has its font; the heading's text width
+    // plus room for the sort mark and padding does not depend on that.
+    for (int i = 0; i < headers.size(); ++i)
+        t->header()->resizeSection(i, t->fontMetrics().horizontalAdvance(headers[i]) + 24);
     return t;
 }
 
