@@ -50,6 +50,7 @@
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
+#include "platform/qt/VectorState.h"
 #include "shell/MainWindowServices.h"
 
 namespace fs = std::filesystem;
@@ -69,11 +70,14 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Seconds of one run of `run`, the median of `rounds`; `prepare` is not timed.
+// Seconds of one run of `run`, the median of `rounds`; `prepare` is not timed. Each run starts
+// with the vector registers' upper halves clear, as the window's commands do, so that what the
+// window painted last cannot slow the pixel work it is measured against.
 double MedianOf(int rounds, const std::function<void()>& prepare, const std::function<void()>& run) {
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         prepare();
+        vectorstate::ClearUpper();
         const auto t0 = Clock::now();
         run();
         times.push_back(Seconds(t0));

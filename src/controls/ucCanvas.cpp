@@ -17,6 +17,7 @@
 #include "controls/VbColor.h"
 #include "controls/VbInput.h"
 #include "platform/Globals.h"
+#include "platform/qt/VectorState.h"
 
 using namespace vbinput;
 
@@ -82,7 +83,10 @@ cFrame& ucCanvas::Frame() {
 }
 
 void ucCanvas::Repaint() {
-    if (iCanvas_->isVisible()) iCanvas_->repaint();
+    if (!iCanvas_->isVisible()) return;
+    iCanvas_->repaint();
+    // Commands repaint between their pixel steps.
+    vectorstate::ClearUpper();
 }
 
 void ucCanvas::Resize() {

@@ -8,6 +8,7 @@
 
 #include "controls/VbColor.h"
 #include "controls/VbInput.h"
+#include "platform/qt/VectorState.h"
 
 using namespace vbinput;
 
@@ -93,7 +94,10 @@ void ucProgress::ApplyBorderStyle() {
 }
 
 void ucProgress::paint() {
-    if (isVisible()) repaint();
+    if (!isVisible()) return;
+    repaint();
+    // The bar moves from inside pixel loops, which run on after the paint.
+    vectorstate::ClearUpper();
 }
 
 void ucProgress::paintEvent(QPaintEvent* e) {

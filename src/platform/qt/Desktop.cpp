@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+#include "platform/qt/VectorState.h"
+
 namespace desktop {
 
 namespace {
@@ -16,6 +18,8 @@ Opener& opener() {
 
 void DoEvents() {
     QCoreApplication::processEvents();
+    // The events may have painted; the caller's pixel work runs on.
+    vectorstate::ClearUpper();
 }
 
 bool OpenUrl(const QUrl& url) {
