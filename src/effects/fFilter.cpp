@@ -19,6 +19,7 @@
 #include "imaging/mGDIpEx.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/VectorState.h"
 
 namespace {
 
@@ -298,6 +299,7 @@ void fFilter::sbParam_Change(int Index) {
     const auto n = static_cast<size_t>(Index);
     lblParamValue[n]->setText(QString::number(sbParam[n]->value()));
     lblParamValue[n]->repaint();
+    vectorstate::ClearUpper();  // the preview's filter runs next
     // During a set-up the filter runs once, at its end.
     if (!mParamsReady) return;
     RecomputePreview();

@@ -15,6 +15,7 @@
 #include "imaging/cDib.h"
 #include "platform/Globals.h"
 #include "platform/Settings.h"
+#include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/MainWindowServices.h"
@@ -29,7 +30,7 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kTwipsPerInch = 1440.0;
 
 void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
 
 // Twips in one of a unit, as an exact fraction, for the units that are written as plain
