@@ -33,6 +33,7 @@
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
+#include "output/TrialRunner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
@@ -85,6 +86,7 @@ frmVesk::~frmVesk() {
     // A copy still being written is waited for; its handlers belong to this window.
     untouchedcopy::Abandon();
     untouchedcopy::SetIdleCheck(nullptr);
+    endSizePreviews();
     if (gInstance == this) gInstance = nullptr;
     if (saverhost::Get() == services_.get()) saverhost::Register(nullptr);
 }
@@ -186,6 +188,7 @@ bool frmVesk::Form_Unload() {
         settings::SaveSetting(settings::kAppName, "Options", "Quick Size", selected.toStdString());
     pvClearAllDIB();
     closing_ = true;
+    endSizePreviews();
     // A wizard run stops at its next picture and the wizard goes with the window.
     frmMultiEditWiz::Unload();
     basThumbs::End();
@@ -201,6 +204,7 @@ void frmVesk::mnuExit_Click() {
     if (!guard.entered() || !confirmSaveChanges()) return;
     pvClearAllDIB();
     closing_ = true;
+    endSizePreviews();
     basThumbs::End();
     close();
 }

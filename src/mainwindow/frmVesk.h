@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ class QTreeWidgetItem;
 class CandyButton;
 class FileListBox;
 class PictureBox;
+struct SaverArgs;
+class TrialRunner;
 class VbLabel;
 class frmVeskServices;
 class ucCanvas;
@@ -411,8 +414,11 @@ public:
     // figures and runs the size preview once the command is through (a later request or command
     // takes its place).
     void RequestSizePreview();
-    // Stops a size preview that has not run yet (the picture it was for is going).
+    // Stops a size preview that has not run yet or whose encode is still running (the picture it
+    // was for is going); a running encode is left to end and its result dropped.
     void CancelSizePreview();
+    // Size previews whose encode runs in the background and whose figures are not yet shown.
+    size_t SizePreviewsPending() const;
     // The Save dialog's shared panel, whose quality list the size preview reads.
     class fDialogEx& DialogPanel();
     // Make It Fit's quality: the next size preview uses it and the Save dialog's box starts at it.
@@ -429,6 +435,15 @@ private:
     bool mAutoAnalyzer = false;
     int mSizePreviewTicket = 0;
     void sizePreviewDue(int ticket);
+    // The size preview with its encode on a worker thread; the figures follow once it is through.
+    void startSizePreview(int ticket);
+    // The saver arguments of a trial: the picture at target size, the work box, the quality list.
+    SaverArgs trialArgs();
+    // After a trial: the figures' tab comes forward.
+    void showTrialFigures();
+    // Waits for the background encodes still running and drops their results (the window closes).
+    void endSizePreviews();
+    std::unique_ptr<TrialRunner> mSizePreviewRunner;
     bool mStatsInitialised = false;
     int mSaveDialogQuality = 0;
     class fDialogEx* mDialogPanel = nullptr;

@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "batch/PictureBox.h"
@@ -18,8 +19,10 @@
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskMakeItFitHost.h"
 #include "mainwindow/frmVeskServices.h"
+#include "output/SaverCommon.h"
 #include "output/SaverHost.h"
 #include "output/SaverObject.h"
+#include "output/TrialRunner.h"
 #include "output/clsSaveFactory.h"
 #include "platform/Globals.h"
 #include "platform/Settings.h"
@@ -156,27 +159,37 @@ void frmVesk::SetSaveDialogQuality(int quality) {
     DialogPanel().cboQuality->setCurrentText(QString::number(quality));
 }
 
-void frmVesk::Analyze(bool Flag) {
-    (void)Flag;
-    InitSavingAndStatistics();
-    // A save type that no saver writes has no trial to measure; the panel stays as it is.
-    std::unique_ptr<SaverObject> saver = CreateSaver(cboFileType->currentText());
-    if (!saver) return;
-    DoEvents(3);
+SaverArgs frmVesk::trialArgs() {
     SaverArgs args;
     args.SourceImage = Image2;
     args.WorkPicture = Picture1;
     args.QualityList = DialogPanel().cboQuality;
-    try {
-        CallGetTemp(saver.get(), args);
-    } catch (const LateBindingError&) {
-        // The trial's failures are the saver's to report.
-    }
+    return args;
+}
+
+void frmVesk::showTrialFigures() {
     DoEvents(2);
     if (TabStrip2->currentIndex() != 1)
         TabStrip2->setCurrentIndex(1);
     else
         TabStrip2_Click();
+}
+
+void frmVesk::Analyze(bool Flag) {
+    (void)Flag;
+    InitSavingAndStatistics();
+    // This analysis takes the place of a preview still on its way.
+    CancelSizePreview();
+    // A save type that no saver writes has no trial to measure; the panel stays as it is.
+    std::unique_ptr<SaverObject> saver = CreateSaver(cboFileType->currentText());
+    if (!saver) return;
+    DoEvents(3);
+    try {
+        CallGetTemp(saver.get(), trialArgs());
+    } catch (const LateBindingError&) {
+        // The trial's failures are the saver's to report.
+    }
+    showTrialFigures();
 }
 
 void frmVesk::RequestSizePreview() {
@@ -187,7 +200,7 @@ void frmVesk::RequestSizePreview() {
     lblOptimizedSize->setText("0");
     gOptimizedFileSize = 0;
     for (VbLabel* label : {lblADSL, lblBroadband, lblModem, lblISDN, lblT1}) label->setText("0");
-    // The trial encode runs once the command is through and the window is painted; a later
+    // The trial encode starts once the command is through and the window is painted; a later
     // request, or a command that drops the picture, takes its place.
     const int ticket = ++mSizePreviewTicket;
     QTimer::singleShot(0, this, [this, ticket] { sizePreviewDue(ticket); });
@@ -200,11 +213,40 @@ void frmVesk::sizePreviewDue(int ticket) {
         QTimer::singleShot(20, this, [this, ticket] { sizePreviewDue(ticket); });
         return;
     }
-    Analyze(true);
+    startSizePreview(ticket);
+}
+
+void frmVesk::startSizePreview(int ticket) {
+    std::unique_ptr<SaverObject> saver = CreateSaver(cboFileType->currentText());
+    if (!saver) return;
+    DoEvents(3);
+    // The picture at target size, the tabs and the quality are read here; the encode works on
+    // copies of them.
+    std::optional<TrialEncode> trial = PrepareTrial(saver.get(), trialArgs());
+    const auto current = [this, ticket] {
+        return ticket == mSizePreviewTicket && !closing_ && mAutoAnalyzer;
+    };
+    if (!trial || !current()) return;
+    // The earlier picture's trial file goes now, as it does before a trial in one go.
+    savercommon::RemoveFile(trial->trial);
+    if (!mSizePreviewRunner) {
+        mSizePreviewRunner = std::make_unique<TrialRunner>(this);
+        mSizePreviewRunner->SetIdleCheck([this] { return !mResizing; });
+    }
+    mSizePreviewRunner->Start(std::move(*trial), current, [this] { showTrialFigures(); });
 }
 
 void frmVesk::CancelSizePreview() {
     ++mSizePreviewTicket;
+}
+
+size_t frmVesk::SizePreviewsPending() const {
+    return mSizePreviewRunner ? mSizePreviewRunner->Pending() : 0;
+}
+
+void frmVesk::endSizePreviews() {
+    CancelSizePreview();
+    if (mSizePreviewRunner) mSizePreviewRunner->Stop();
 }
 
 void frmVesk::GetTemp(bool Flag) {

@@ -60,14 +60,11 @@ std::string GdipSaver::SaveFile(SaverArgs& a) {
     return target;
 }
 
-void GdipSaver::GetTemp(SaverArgs& a) {
-    PreviewGuard guard;
-    if (!guard.acquired()) return;
+std::optional<TrialEncode> GdipSaver::PrepareTrial(SaverArgs& a) {
     SaverHost* host = saverhost::Get();
-    if (!host) return;
+    if (!host) return std::nullopt;
     DoEvents(3);
 
-    const std::string trial = gWorkFolder + s_.trialFile;
     int quality = 90;
     if (s_.previewDrawsWork) {
         DrawAtTargetSize(a.SourceImage, a.WorkPicture, s_.previewGivesSource);
@@ -79,15 +76,22 @@ void GdipSaver::GetTemp(SaverArgs& a) {
     if (s_.jpegQuality) quality = std::clamp(QualityOf(a.QualityList), 1, 100);
     DoEvents(3);
 
-    // A trial file left from an earlier preview must never be measured as this one's result.
-    cDib* dib = host->CanvasDib();
-    const bool ok = RemoveFile(trial) && dib && dib->hDIB() &&
-                    mGDIpEx::SaveDibGdip(*dib, trial, s_.format, quality, 24, 6);
-    if (ok) {
-        DoEvents(2);
-        RefreshCurrentFileStatistics(*host);
-    }
-    FinishTrial(*host, ok, trial);
+    TrialEncode t;
+    t.trial = gWorkFolder + s_.trialFile;
+    t.encode = [pixels = SnapshotDib(host->CanvasDib()), format = s_.format,
+                quality](const std::string& path) {
+        return pixels && mGDIpEx::SaveDibGdip(*pixels, path, format, quality, 24, 6);
+    };
+    t.finish = [trial = t.trial](bool ok) {
+        SaverHost* host = saverhost::Get();
+        if (!host) return;
+        if (ok) {
+            DoEvents(2);
+            RefreshCurrentFileStatistics(*host);
+        }
+        FinishTrial(*host, ok, trial);
+    };
+    return t;
 }
 
 std::string GdipSaver::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {

@@ -22,7 +22,7 @@ protected:
     explicit GdipSaver(Settings settings);
 
     std::string SaveFile(SaverArgs& args) override;
-    void GetTemp(SaverArgs& args) override;
+    std::optional<TrialEncode> PrepareTrial(SaverArgs& args) override;
     std::string SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) override;
 
 private:

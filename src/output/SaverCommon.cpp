@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "imaging/Surface.h"
 #include "imaging/cDIBSave.h"
@@ -101,6 +102,20 @@ bool DibFromPicture(const Picture& picture, cDib& dib) {
     if (!dib.Create(picture.width, picture.height, 0)) return false;
     std::memcpy(dib.lpBits(), picture.bits.data(), bytes);
     return true;
+}
+
+std::shared_ptr<cDib> SnapshotDib(const cDib* dib) {
+    if (!dib || !dib->hDIB()) return nullptr;
+    auto copy = std::make_shared<cDib>();
+    const uint8_t* bits = dib->lpBits();
+    std::vector<uint8_t> pixels(bits, bits + static_cast<size_t>(dib->Width()) * dib->Height() * 4);
+    if (!copy->Adopt(dib->Width(), dib->Height(), std::move(pixels))) return nullptr;
+    return copy;
+}
+
+std::function<bool(const std::string& path)> BmpTrialEncode(const SaverPictureBox* work) {
+    auto picture = std::make_shared<const Picture>(work ? work->GetPicture() : Picture{});
+    return [picture](const std::string& path) { return SavePictureBmp(path, *picture); };
 }
 
 Picture PictureFromDib(const cDib& dib) {

@@ -3,6 +3,8 @@
 // conversions between the picture value and the working image, and the one-at-a-time rule of
 // the size preview.
 #include <QString>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Picture.h"
@@ -36,6 +38,11 @@ Picture StretchPicture(const Picture& source, int w, int h);
 void DrawAtTargetSize(SaverImageControl* source, SaverPictureBox* work, bool giveToSource);
 
 bool DibFromPicture(const Picture& picture, cDib& dib);
+// A private copy of the image, for work on another thread; nullptr when there is no image.
+std::shared_ptr<cDib> SnapshotDib(const cDib* dib);
+// The trial encode of the BMP and icon previews: the work picture box's picture as it is now,
+// written as a 24-bit BMP to the path it is given (false when the box or its picture is missing).
+std::function<bool(const std::string& path)> BmpTrialEncode(const SaverPictureBox* work);
 Picture PictureFromDib(const cDib& dib);
 // Writes a picture as a 24-bit BMP file, replacing the file only after a complete write.
 bool SavePictureBmp(const std::string& path, const Picture& picture);

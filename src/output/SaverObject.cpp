@@ -1,6 +1,7 @@
 #include "output/SaverObject.h"
 
 #include "output/ClsSaveTIFF.h"
+#include "output/SaverCommon.h"
 #include "output/clsSaveBMP.h"
 #include "output/clsSaveGIF.h"
 #include "output/clsSaveICO.h"
@@ -67,6 +68,16 @@ void SaverObject::AddSaverMembers() {
     };
 }
 
+void SaverObject::GetTemp(SaverArgs& args) {
+    savercommon::PreviewGuard guard;
+    if (!guard.acquired()) return;
+    std::optional<TrialEncode> trial = PrepareTrial(args);
+    if (!trial) return;
+    // A trial file left from an earlier preview must never be measured as this one's result.
+    const bool ok = savercommon::RemoveFile(trial->trial) && trial->encode(trial->trial);
+    trial->finish(ok);
+}
+
 void SaverObject::AddSpecLocMember() {
     members_["SaveFiletoSpecLoc"] = [this](Args& args) -> std::any {
         CheckArgCount(args, 2);
@@ -113,4 +124,11 @@ std::string CallSaveFiletoSpecLoc(SaverObject* saver, bool& SelectTabs, std::str
     std::any result = NotNull(saver).CallByName("SaveFiletoSpecLoc", packed);
     const std::string* path = std::any_cast<std::string>(&result);
     return path ? *path : std::string();
+}
+
+std::optional<TrialEncode> PrepareTrial(SaverObject* saver, SaverArgs args) {
+    SaverObject& object = NotNull(saver);
+    savercommon::PreviewGuard guard;
+    if (!guard.acquired()) return std::nullopt;
+    return object.PrepareTrial(args);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ struct SaverArgs {
     QComboBox* QualityList = nullptr;  // fDialogEx.cboQuality
 };
 
+// A size preview's trial, made ready on the GUI thread from the window's controls. `encode`
+// works only on its own copy of the pixels and of every value it needs, so it may run on any
+// thread; `finish` shows the figures of the trial file (none when `ok` is false) and runs on the
+// GUI thread.
+struct TrialEncode {
+    std::string trial;  // the trial's own file name in the work folder ("tmp.jpg")
+    std::function<bool(const std::string& path)> encode;
+    std::function<void(bool ok)> finish;
+};
+
 class SaverObject {
 public:
     using Args = std::vector<std::any>;
@@ -47,6 +58,9 @@ public:
     bool HasMember(const std::string& name) const { return members_.count(name) != 0; }
     // Calls the member; throws LateBindingError 438 when there is none.
     std::any CallByName(const std::string& name, Args& args);
+    // The size preview's trial made ready to encode; nothing when there is none to make (no
+    // window to measure, or no picture for the icon saver).
+    virtual std::optional<TrialEncode> PrepareTrial(SaverArgs& args) = 0;
 
 protected:
     SaverObject() = default;
@@ -58,7 +72,8 @@ protected:
     // SaveFile returns the path written, or "" when nothing was written (the caller then
     // reopens nothing).
     virtual std::string SaveFile(SaverArgs& args) = 0;
-    virtual void GetTemp(SaverArgs& args) = 0;
+    // The size preview in one go: the trial made ready, encoded under its own name and shown.
+    void GetTemp(SaverArgs& args);
     // Returns the path written, or "" when the copy could not be written.
     virtual std::string SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder);
 
@@ -75,3 +90,6 @@ std::unique_ptr<SaverObject> CreateSaver(const QString& saveType);
 std::string CallSaveFile(SaverObject* saver, SaverArgs args);
 void CallGetTemp(SaverObject* saver, SaverArgs args);
 std::string CallSaveFiletoSpecLoc(SaverObject* saver, bool& SelectTabs, std::string& Folder);
+// The size preview's trial made ready while no other preview runs; nothing when one runs or the
+// saver has none to make. A null object fails with LateBindingError 91.
+std::optional<TrialEncode> PrepareTrial(SaverObject* saver, SaverArgs args);

@@ -39,22 +39,25 @@ std::string clsSaveBMP::SaveFile(SaverArgs& a) {
     return FinishSave(*host, ok, target, a.SourceImage);
 }
 
-void clsSaveBMP::GetTemp(SaverArgs& a) {
-    PreviewGuard guard;
-    if (!guard.acquired()) return;
+std::optional<TrialEncode> clsSaveBMP::PrepareTrial(SaverArgs& a) {
     SaverHost* host = saverhost::Get();
-    if (!host) return;
+    if (!host) return std::nullopt;
     DoEvents(3);
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, false);
-    const std::string trial = gWorkFolder + "tmp.bmp";
     host->SelectStatsTab();
     host->SelectNewTab();
     DoEvents(3);
 
-    // A trial file left from an earlier preview must never be measured as this one's result.
-    const bool ok = RemoveFile(trial) && a.WorkPicture && SavePictureBmp(trial, a.WorkPicture->GetPicture());
-    if (ok) RefreshCurrentFileStatistics(*host);
-    FinishTrial(*host, ok, trial);
+    TrialEncode t;
+    t.trial = gWorkFolder + "tmp.bmp";
+    t.encode = BmpTrialEncode(a.WorkPicture);
+    t.finish = [trial = t.trial](bool ok) {
+        SaverHost* host = saverhost::Get();
+        if (!host) return;
+        if (ok) RefreshCurrentFileStatistics(*host);
+        FinishTrial(*host, ok, trial);
+    };
+    return t;
 }
 
 std::string clsSaveBMP::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) {

@@ -9,6 +9,6 @@ public:
 
 protected:
     std::string SaveFile(SaverArgs& args) override;
-    void GetTemp(SaverArgs& args) override;
+    std::optional<TrialEncode> PrepareTrial(SaverArgs& args) override;
     std::string SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder) override;
 };

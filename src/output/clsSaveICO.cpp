@@ -38,27 +38,31 @@ std::string clsSaveICO::SaveFile(SaverArgs& a) {
     return FinishSave(*host, ok, target, &host->Image2());
 }
 
-void clsSaveICO::GetTemp(SaverArgs& a) {
-    if (!a.SourceImage || a.SourceImage->GetPicture().isNull()) return;
-    PreviewGuard guard;
-    if (!guard.acquired()) return;
+std::optional<TrialEncode> clsSaveICO::PrepareTrial(SaverArgs& a) {
+    if (!a.SourceImage || a.SourceImage->GetPicture().isNull()) return std::nullopt;
     SaverHost* host = saverhost::Get();
-    if (!host) return;
+    if (!host) return std::nullopt;
 
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
-    const std::string trial = JoinPath(gWorkFolder, "tmp.bmp");
     host->SelectStatsTab();
     host->SelectNewTab();
     DoEvents(3);
 
-    const bool ok = RemoveFile(trial) && a.WorkPicture && SavePictureBmp(trial, a.WorkPicture->GetPicture());
-    savewait::Hide();
-    // A failed bitmap write, or a current picture that cannot be read, ends the preview with no
-    // size shown.
-    if (!ok || !RefreshCurrentFileStatistics(*host)) {
-        ShowOptimizedSize(*host, false, trial);
-        savewait::Unload();
-        return;
-    }
-    FinishTrial(*host, true, trial);
+    TrialEncode t;
+    t.trial = JoinPath(gWorkFolder, "tmp.bmp");
+    t.encode = BmpTrialEncode(a.WorkPicture);
+    t.finish = [trial = t.trial](bool ok) {
+        SaverHost* host = saverhost::Get();
+        if (!host) return;
+        savewait::Hide();
+        // A failed bitmap write, or a current picture that cannot be read, ends the preview with
+        // no size shown.
+        if (!ok || !RefreshCurrentFileStatistics(*host)) {
+            ShowOptimizedSize(*host, false, trial);
+            savewait::Unload();
+            return;
+        }
+        FinishTrial(*host, true, trial);
+    };
+    return t;
 }

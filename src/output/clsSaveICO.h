@@ -9,5 +9,5 @@ public:
 
 protected:
     std::string SaveFile(SaverArgs& args) override;
-    void GetTemp(SaverArgs& args) override;
+    std::optional<TrialEncode> PrepareTrial(SaverArgs& args) override;
 };

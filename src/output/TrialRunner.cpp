@@ -1,0 +1,145 @@
+#include "output/TrialRunner.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "output/SaverCommon.h"
+
+namespace {
+
+std::atomic<int> gLiveThreads{0};
+std::function<void()> gEncodeGate;
+
+}  // namespace
+
+struct TrialRunner::Job {
+    std::thread thread;
+    TrialEncode trial;
+    std::string path;
+    std::function<bool()> current;
+    std::function<void()> shown;
+    std::function<void()> gate;
+    // Written by the encode's thread, read once it is joined.
+    bool ok = false;
+
+    void join() {
+        if (!thread.joinable()) return;
+        thread.join();
+        --gLiveThreads;
+    }
+    void encode() {
+        if (gate) gate();
+        ok = trial.encode && trial.encode(path);
+        // The copy of the pixels goes as soon as the file is written.
+        trial.encode = nullptr;
+    }
+};
+
+TrialRunner::TrialRunner(QObject* context) : context_(context) {}
+
+TrialRunner::~TrialRunner() {
+    Stop();
+}
+
+void TrialRunner::SetIdleCheck(std::function<bool()> idle) {
+    idle_ = std::move(idle);
+}
+
+std::string TrialRunner::PrivatePath(const std::string& trial, unsigned n) {
+    const std::filesystem::path path(trial);
+    std::filesystem::path name = path.stem();
+    name += ".preview" + std::to_string(n);
+    name += path.extension();
+    return (path.parent_path() / name).string();
+}
+
+int TrialRunner::LiveThreads() {
+    return gLiveThreads.load();
+}
+
+void TrialRunner::SetEncodeGateForTests(std::function<void()> gate) {
+    gEncodeGate = std::move(gate);
+}
+
+void TrialRunner::Start(TrialEncode trial, std::function<bool()> current, std::function<void()> shown) {
+    auto job = std::make_shared<Job>();
+    job->path = PrivatePath(trial.trial, ++next_);
+    job->trial = std::move(trial);
+    job->current = std::move(current);
+    job->shown = std::move(shown);
+    job->gate = gEncodeGate;
+    jobs_.push_back(job);
+
+    // The window hears of the encode through its own event queue; a job the runner no longer
+    // holds (stopped) is not heard of.
+    const std::weak_ptr<Job> weak = job;
+    const auto report = [this, weak] {
+        if (std::shared_ptr<Job> held = weak.lock()) deliver(held);
+    };
+    Job* raw = job.get();
+    try {
+        ++gLiveThreads;
+        job->thread = std::thread([raw, report, context = context_] {
+            raw->encode();
+            QMetaObject::invokeMethod(context, report, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the encode runs here, and is heard of all the same.
+        --gLiveThreads;
+        raw->encode();
+        QMetaObject::invokeMethod(context_, report, Qt::QueuedConnection);
+    }
+}
+
+void TrialRunner::deliver(const std::shared_ptr<Job>& job) {
+    job->join();
+    if (!job->current || !job->current()) {
+        drop(job);
+        return;
+    }
+    // Figures shown inside a running command, or inside another preview, could belong to neither.
+    if ((idle_ && !idle_()) || savercommon::PreviewGuard::running()) {
+        const std::weak_ptr<Job> weak = job;
+        QTimer::singleShot(20, context_, [this, weak] {
+            if (std::shared_ptr<Job> held = weak.lock()) deliver(held);
+        });
+        return;
+    }
+    jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
+
+    savercommon::PreviewGuard guard;
+    // The finished file takes the trial's own name, which a trial file left from an earlier
+    // preview gives up first.
+    bool ok = job->ok && savercommon::RemoveFile(job->trial.trial);
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(job->path, job->trial.trial, ec);
+        ok = !ec;
+    }
+    savercommon::RemoveFile(job->path);
+    if (job->trial.finish) job->trial.finish(ok);
+    if (job->shown) job->shown();
+}
+
+void TrialRunner::drop(const std::shared_ptr<Job>& job) {
+    job->join();
+    savercommon::RemoveFile(job->path);
+    jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
+}
+
+void TrialRunner::Stop() {
+    // Taken out first: what the encodes report once joined finds no job to show.
+    std::vector<std::shared_ptr<Job>> jobs = std::move(jobs_);
+    jobs_.clear();
+    for (const std::shared_ptr<Job>& job : jobs) {
+        job->join();
+        savercommon::RemoveFile(job->path);
+    }
+}
