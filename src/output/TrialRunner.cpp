@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,8 @@ struct TrialRunner::Job {
     std::function<bool()> current;
     std::function<void()> shown;
     std::function<void()> gate;
+    bool launched = false;  // its thread has started
+    bool reported = false;  // its thread is through and joined
     // Written by the encode's thread, read once it is joined.
     bool ok = false;
 
@@ -74,14 +77,32 @@ void TrialRunner::Start(TrialEncode trial, std::function<bool()> current, std::f
     job->trial = std::move(trial);
     job->current = std::move(current);
     job->shown = std::move(shown);
-    job->gate = gEncodeGate;
     jobs_.push_back(job);
+    launchNext();
+}
 
+void TrialRunner::launchNext() {
+    // One encode runs at a time, so that quick commands on a large picture never hold a copy of
+    // it for each; of those waiting, the ones no longer current go without being encoded.
+    const auto stale = [](const std::shared_ptr<Job>& job) {
+        return !job->launched && (!job->current || !job->current());
+    };
+    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), stale), jobs_.end());
+    const auto running = [](const std::shared_ptr<Job>& job) { return job->launched && !job->reported; };
+    if (std::any_of(jobs_.begin(), jobs_.end(), running)) return;
+    const auto waiting =
+        std::find_if(jobs_.begin(), jobs_.end(), [](const auto& job) { return !job->launched; });
+    if (waiting != jobs_.end()) launch(*waiting);
+}
+
+void TrialRunner::launch(const std::shared_ptr<Job>& job) {
+    job->launched = true;
+    job->gate = gEncodeGate;
     // The window hears of the encode through its own event queue; a job the runner no longer
     // holds (stopped) is not heard of.
     const std::weak_ptr<Job> weak = job;
     const auto report = [this, weak] {
-        if (std::shared_ptr<Job> held = weak.lock()) deliver(held);
+        if (std::shared_ptr<Job> held = weak.lock()) encoded(held);
     };
     Job* raw = job.get();
     try {
@@ -98,8 +119,14 @@ void TrialRunner::Start(TrialEncode trial, std::function<bool()> current, std::f
     }
 }
 
-void TrialRunner::deliver(const std::shared_ptr<Job>& job) {
+void TrialRunner::encoded(const std::shared_ptr<Job>& job) {
     job->join();
+    job->reported = true;
+    launchNext();
+    deliver(job);
+}
+
+void TrialRunner::deliver(const std::shared_ptr<Job>& job) {
     if (!job->current || !job->current()) {
         drop(job);
         return;

@@ -26,9 +26,10 @@ public:
 
     // What tells whether the window is between commands; a finished encode waits until it is.
     void SetIdleCheck(std::function<bool()> idle);
-    // Encodes the trial on its own thread. Once it is through: when `current()` is false its file
-    // is deleted; else the file takes the trial's own name, the trial's finish runs (under the
-    // one-preview-at-a-time rule), and then `shown()`.
+    // Encodes the trial on a thread of its own, once the encode before it is through (one runs at
+    // a time; one that is no longer current by its turn is never encoded). Once it is through:
+    // when `current()` is false its file is deleted; else the file takes the trial's own name,
+    // the trial's finish runs (under the one-preview-at-a-time rule), and then `shown()`.
     void Start(TrialEncode trial, std::function<bool()> current, std::function<void()> shown);
     // Waits for the encodes still running and deletes the files of every one not yet shown; none
     // is shown after.
@@ -40,11 +41,17 @@ public:
     static std::string PrivatePath(const std::string& trial, unsigned n);
     // Threads of every runner that have not been joined yet.
     static int LiveThreads();
-    // Tests: runs on each encode's thread before it encodes; taken by every later Start.
+    // Tests: runs on each encode's thread before it encodes; taken by every encode started later.
     static void SetEncodeGateForTests(std::function<void()> gate);
 
 private:
     struct Job;
+    // Starts the oldest current encode that waits, unless one runs.
+    void launchNext();
+    void launch(const std::shared_ptr<Job>& job);
+    // On this thread once a job's encode is through.
+    void encoded(const std::shared_ptr<Job>& job);
+    // Shows or drops a finished job (later again while the window is busy).
     void deliver(const std::shared_ptr<Job>& job);
     void drop(const std::shared_ptr<Job>& job);
 

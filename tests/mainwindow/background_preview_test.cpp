@@ -30,6 +30,10 @@ public:
         Release(1 << 20);
         TrialRunner::SetEncodeGateForTests(nullptr);
     }
+    int Entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
     // Lets the first `count` encodes through.
     void Release(int count) {
         std::lock_guard lock(mutex_);
@@ -122,8 +126,11 @@ TEST_F(BackgroundPreview, ALaterCommandDropsAnEncodeStillRunning) {
     EncodeGate gate;
     window->mnuNegative_Click();
     WaitForPreviews(1);
-    // The next command runs while the first encode is held: it never waits for it.
+    // The next commands run while the first encode is held: they never wait for it, and of
+    // their previews only the last one's waits for its turn.
     Resize(20, 15);
+    WaitForPreviews(2);
+    Resize(16, 12);
     WaitForPreviews(2);
 
     gate.Release(1);
@@ -139,8 +146,9 @@ TEST_F(BackgroundPreview, ALaterCommandDropsAnEncodeStillRunning) {
     ASSERT_FALSE(written.empty());
     Picture measured;
     ASSERT_EQ(codec::LoadPicture(trial, measured), GpStatus::Ok);
-    EXPECT_EQ(QSize(measured.width, measured.height), QSize(20, 15));
+    EXPECT_EQ(QSize(measured.width, measured.height), QSize(16, 12));
     EXPECT_TRUE(PrivateFiles().empty());
+    EXPECT_EQ(gate.Entered(), 2) << "the preview replaced while it waited was never encoded";
 
     std::filesystem::remove(trial);
     window->GetTemp(true);
