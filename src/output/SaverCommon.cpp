@@ -1,7 +1,6 @@
 #include "output/SaverCommon.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -17,13 +16,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
 
 namespace savercommon {
 
 void DoEvents(int times) {
-    for (int i = 0; i < times; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
 
 namespace {
