@@ -1,14 +1,24 @@
 // Large blocks (decoded pictures, resample buffers) are the program's biggest allocations.
 // They are placed on 2 MiB boundaries and offered to the kernel's transparent huge pages, so
 // filling a freshly decoded 24-megapixel picture takes a few hundred page faults instead of
-// tens of thousands. Small allocations go through malloc unchanged. Blocks from either path
-// are released with free(), which the standard operator delete calls.
+// tens of thousands. Small allocations go through malloc unchanged.
+//
+// The last two large blocks given back are kept for the next large requests. malloc returns
+// every block this large to the kernel at once, and a freshly mapped block pays for its pages
+// again when it is filled: opening a photo takes one block for the decoded picture and one for
+// its untouched copy, and on a virtual machine filling fresh memory costs up to ten times what
+// filling memory already in use does. A kept block is handed out only to a request that fills
+// at least four fifths of it, so a small picture never holds a large block.
 #include "platform/LargeAllocations.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 
 // Sanitizer builds keep their own allocator, which checks every block.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(LUMARIND_NO_LARGE_ALLOCATOR)
@@ -17,9 +27,45 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
+// Blocks above this (pictures of over 64 megapixels) go back to the kernel at once.
+constexpr std::size_t kLargestKept = std::size_t{256} << 20;
+
+std::mutex gKeptMutex;
+std::array<void*, 2> gKept{};
+
+// A kept block that `size` fills well enough, taken out of the keeping; nullptr when none.
+void* takeKept(std::size_t size) noexcept {
+    std::lock_guard lock(gKeptMutex);
+    for (void*& kept : gKept) {
+        if (!kept) continue;
+        const std::size_t have = malloc_usable_size(kept);
+        if (have >= size && have - size <= have / 5) return std::exchange(kept, nullptr);
+    }
+    return nullptr;
+}
+
+// Frees `p`, keeping a large block in place of the smaller kept one (or an empty place).
+void release(void* p) noexcept {
+    if (!p) return;
+    const std::size_t size = malloc_usable_size(p);
+    if (size < kLargeBlock || size > kLargestKept) {
+        std::free(p);
+        return;
+    }
+    void* dropped = p;
+    {
+        std::lock_guard lock(gKeptMutex);
+        void** place = &gKept[0];
+        for (void*& kept : gKept)
+            if (!kept || (*place && malloc_usable_size(kept) < malloc_usable_size(*place))) place = &kept;
+        if (!*place || malloc_usable_size(*place) < size) dropped = std::exchange(*place, p);
+    }
+    std::free(dropped);
+}
 
 void* allocate(std::size_t size) noexcept {
     if (size < kLargeBlock) return std::malloc(size ? size : 1);
+    if (void* kept = takeKept(size)) return kept;
     void* p = nullptr;
     const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
     if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
@@ -49,6 +95,24 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    release(p);
 }
 
 #endif
