@@ -76,7 +76,9 @@ ssize_t sinkWrite(void* cookie, const char* buf, size_t n) {
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             if (!s->writeError) s->writeError = put < 0 ? errno : ENOSPC;
-            return -1;
+            // A failed write is told by the count alone: glibc takes the result as unsigned, and
+            // -1 would make fwrite copy past the end of the caller's buffer.
+            return ssize_t(done);
         }
         done += size_t(put);
     }

@@ -3,11 +3,13 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -91,6 +93,31 @@ TEST(AtomicFile, ARefusedWriteSaysWhyAndKeepsTheFile) {
     EXPECT_TRUE(atomicfile::WriteBytes(dir.file("fine.png"), "fine"));
     EXPECT_EQ(atomicfile::LastFailureReason(), "");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"locked.png", "folder.png", "fine.png"}));
+}
+
+// A write larger than the stream's buffer that the disk refuses: the writer's data ends right
+// before a page that cannot be read, so reading even one byte past it would crash the test.
+TEST(AtomicFile, AFullDiskDuringALargeWriteReadsNothingPastTheData) {
+    TempDir dir;
+    const std::string target = dir.file("page.html");
+    testsupport::writeFile(target, "old page");
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE)), size = 64 * page;
+    auto* area = static_cast<char*>(
+        ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(::mprotect(area + size, page, PROT_NONE), 0);
+    std::memset(area, 'x', size);
+    bool written = true;
+    {
+        testsupport::FileSizeLimit full(4096);
+        written = atomicfile::WriteFile(target,
+                                        [&](std::FILE* f) { return std::fwrite(area, 1, size, f) == size; });
+    }
+    ::munmap(area, size + page);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(atomicfile::LastFailureReason(), "File too large");
+    EXPECT_EQ(testsupport::readFile(target), "old page");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"page.html"}));
 }
 
 TEST(AtomicFile, AWriterKilledHalfwayLeavesNothingBehind) {
