@@ -15,11 +15,10 @@ rounds=${ROUNDS:-3}
 source "$root/bench/lib/build.sh"
 bench_build bench_gather
 
+# shellcheck source=bench/lib/photos.sh
+source "$root/bench/lib/photos.sh"
 data="$root/bench/data"
-if [ "$(find "$data" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l)" -eq 0 ]; then
-  echo "No photos in $data: run scripts/bench first" >&2
-  exit 1
-fi
+require_photos "$data"
 work=$(mktemp -d /tmp/lumarind-bench-gather-vips.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 

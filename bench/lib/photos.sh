@@ -10,3 +10,11 @@ largest_photo() {
   done
   echo "$photo"
 }
+
+# require_photos DIR: stops the sourcing script when DIR holds no JPEG.
+require_photos() {
+  if [ "$(find "$1" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l)" -eq 0 ]; then
+    echo "No photos in $1: run scripts/bench first" >&2
+    exit 1
+  fi
+}

@@ -74,24 +74,19 @@ void DeleteLater() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class WizardAddingTest : public ::testing::Test {
+class WizardAddingTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
     void SetUp() override {
         auto& qs = QuestionService::instance();
         qs.clear();
         qs.setScripted(true);
-        oldData = gDataFolder;
         oldWork = gWorkFolder;
-        gDataFolder = data.folder();
         gWorkFolder.clear();
-        fs::create_directories(src);
-        fs::create_directories(out);
     }
     void TearDown() override {
         wizardtest::Close();
         DeleteLater();
         QuestionService::instance().clear();
-        gDataFolder = oldData;
         gWorkFolder = oldWork;
     }
 
@@ -105,12 +100,6 @@ protected:
         return w;
     }
 
-    wizardtest::PrivateSettings privateSettings;
-    testsupport::TempDir dir;
-    testsupport::TempDir data;
-    fs::path src = dir.path() / "src";
-    fs::path out = dir.path() / "out";
-    std::string oldData;
     std::string oldWork;
 };
 

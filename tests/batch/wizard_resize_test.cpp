@@ -77,21 +77,16 @@ QString Unit(const frmMultiEditWiz& w) {
     return w.cboScale->currentItem() ? w.cboScale->currentItem()->text(0) : QString();
 }
 
-class ResizePageTest : public ::testing::Test {
+class ResizePageTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
     void SetUp() override {
         QuestionService::instance().clear();
         QuestionService::instance().setScripted(true);
         basThumbs::ResetOverwritePrompts();
-        oldData = gDataFolder;
-        gDataFolder = data.folder();
-        fs::create_directories(src);
-        fs::create_directories(out);
     }
     void TearDown() override {
         wizardtest::Close();
         QuestionService::instance().clear();
-        gDataFolder = oldData;
         gBatchWrittenFiles.clear();
     }
 
@@ -118,13 +113,6 @@ protected:
             ASSERT_EQ(w.CurrentStep, page + 1) << (Messages().empty() ? "" : Messages().back().toStdString());
         }
     }
-
-    wizardtest::PrivateSettings privateSettings;
-    testsupport::TempDir dir;
-    testsupport::TempDir data;
-    fs::path src = dir.path() / "src";
-    fs::path out = dir.path() / "out";
-    std::string oldData;
 };
 
 TEST_F(ResizePageTest, UnitClicksConvertTheTypedSizeFromTheOldUnit) {
