@@ -45,8 +45,14 @@ void* takeKept(std::size_t size) noexcept {
 }
 
 // Frees `p`, keeping a large block in place of the smaller kept one (or an empty place).
-void release(void* p) noexcept {
+// `asked` is the size it was allocated with, where the caller knows it: a small block then goes
+// straight back to malloc.
+void release(void* p, std::size_t asked = kLargeBlock) noexcept {
     if (!p) return;
+    if (asked < kLargeBlock) {
+        std::free(p);
+        return;
+    }
     const std::size_t size = malloc_usable_size(p);
     if (size < kLargeBlock || size > kLargestKept) {
         std::free(p);
@@ -102,11 +108,11 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept {
     release(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
+void operator delete(void* p, std::size_t size) noexcept {
+    release(p, size);
 }
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
+void operator delete[](void* p, std::size_t size) noexcept {
+    release(p, size);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
     release(p);
