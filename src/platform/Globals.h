@@ -61,5 +61,7 @@ inline long gGdipToken = 0;
 inline int gWelcomeChoice = 0;
 inline std::string gFolderDialog;
 
-// Undo history: 26 rows of 10 strings (row 0 unused by the steps).
-inline std::array<std::array<std::string, 10>, 26> gUndoTable{};
+// Undo history: 26 rows of 10 strings (row 0 unused by the steps), all empty at start. It has no
+// brace initialiser: clang 14, which builds the fuzzer, crashes on a braced array of string
+// arrays.
+inline std::array<std::array<std::string, 10>, 26> gUndoTable;
