@@ -10,12 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/PictureCodec.h"
-
-// The reduction lives with the Make It Fit windows in the output library, which needs Qt; its
-// core is plain C++ on the imaging and platform code, so the benchmark builds it in directly.
-#include "output/MakeItFitCore.cpp"
 #include "output/MakeItFitCore.h"
+#include "platform/PictureCodec.h"
 
 int main(int argc, char** argv) {
     std::string in, out;

@@ -1,7 +1,7 @@
 // The picture-dependent core of filling the thumbnail strip, without a window: every JPEG of a
-// folder read at reduced size and drawn into its 64 x 64 thumbnail, on one thread. It compiles
-// the strip's own thumbnail code (src/mainwindow/DrawThumbnail.cpp, which uses no Qt), so the
-// figure is that of the program; the strip adds only the buttons' icons and captions.
+// folder read at reduced size and drawn into its 64 x 64 thumbnail, on one thread. It runs the
+// strip's own thumbnail code (mainwindow/DrawThumbnail.h, which uses no Qt), so the figure is
+// that of the program; the strip adds only the buttons' icons and captions.
 //
 //   bench_thumbs make DIR COUNT [SOURCE...]   makes COUNT 12-megapixel JPEGs in DIR (kept when
 //                                             there already), from the SOURCE photos resized
@@ -20,10 +20,8 @@
 #include <vector>
 
 #include "imaging/Resample.h"
+#include "mainwindow/DrawThumbnail.h"
 #include "platform/PictureCodec.h"
-
-// The strip's thumbnail code itself.
-#include "mainwindow/DrawThumbnail.cpp"
 
 namespace fs = std::filesystem;
 

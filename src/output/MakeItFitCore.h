@@ -8,6 +8,9 @@
 // the settings of codec::SaveJpeg), from the picture exactly as the main window will make it:
 // the untouched picture resampled bicubically to the trial's size (mGDIpEx::ResampleDib). So
 // the size measured is the size of the file the user then saves at that size and quality.
+//
+// No window code, but not Qt-free: a typed quality level is read as every field reads a number
+// (shell/LocaleNumbers.h, on QtCore), so the core is part of the output library.
 #include <cstdint>
 #include <functional>
 #include <string>
