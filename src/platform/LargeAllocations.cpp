@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -72,6 +73,8 @@ void release(void* p, std::size_t asked = kLargeBlock) noexcept {
 void* allocate(std::size_t size) noexcept {
     if (size < kLargeBlock) return std::malloc(size ? size : 1);
     if (void* kept = takeKept(size)) return kept;
+    // Rounding a size this close to the largest would wrap around to a small block.
+    if (size > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
     void* p = nullptr;
     const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
     if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
