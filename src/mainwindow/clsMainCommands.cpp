@@ -30,8 +30,6 @@ void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
 
-std::function<void(const QString&)> gTraceListener;
-
 // The icon creator: the user shapes the icon, then chooses where it goes.
 void ShowIconCreator() {
     frmICO& ico = frmICO::instance();
@@ -61,15 +59,6 @@ void ShowIconCreator() {
 }
 
 }  // namespace
-
-namespace commandtrace {
-void SetListener(std::function<void(const QString& name)> listener) {
-    gTraceListener = std::move(listener);
-}
-void Report(const QString& name) {
-    if (gTraceListener) gTraceListener(name);
-}
-}  // namespace commandtrace
 
 clsMainCommands::clsMainCommands() {
     members_["ToolBar_ButtonClick"] = [this](const QString& key) { ToolBar_ButtonClick(key); };
@@ -104,12 +93,10 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
             // A save after Yes that was cancelled or failed stops the mail as well.
             if (basThumbs::ConfirmSaveChanges()) {
                 DoEvents(100);
-                commandtrace::Report("SendMail");
                 w->SendMail();
             }
         } else if (key == "Community") {
             // The community window, modal and without owner.
-            commandtrace::Report("frmForums");
             frmForums::ShowCommunity();
         } else if (key == "RotateRight" || key == "RotateLeft") {
             refused = !w->QuarterTurn(key == "RotateRight");

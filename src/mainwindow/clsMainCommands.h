@@ -39,14 +39,6 @@ void OpenMultiEditWizard(const QString& mode);
 void UnloadIdleWizard();
 }  // namespace mdlGeneral
 
-// The commands whose work ends outside the main window (the mail program, the community window)
-// report their name here just before they run. Nothing in the program listens; tests do, to see
-// where a key, button or menu item led.
-namespace commandtrace {
-void SetListener(std::function<void(const QString& name)> listener);
-void Report(const QString& name);
-}  // namespace commandtrace
-
 // A picture command that lets pending events run holds the window's busy flag (the flag the
 // resize commands hold), so that a second picture command asked for meanwhile does not start.
 class CommandGuard {

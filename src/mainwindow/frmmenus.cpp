@@ -87,10 +87,7 @@ void frmmenus::mnuFit_Click() {
 }
 void frmmenus::mnuEmail_Click() {
     // Unlike the tool bar's "Email", no save question comes first.
-    OnWindow([](frmVesk& w) {
-        commandtrace::Report("SendMail");
-        w.SendMail();
-    });
+    OnWindow([](frmVesk& w) { w.SendMail(); });
 }
 void frmmenus::mnuRotateLeft_Click() {
     OnWindow([](frmVesk& w) { w.btnRotateLeft_Click(); });

@@ -55,7 +55,6 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         window->CreateMainCommands();
-        commandtrace::SetListener([this](const QString& name) { trace << name; });
         basThumbs::SetSaveWaitAlphaObserver([this](int) {
             if (frmSaveWait* wait = basThumbs::SaveWaitWindow()) {
                 const QString text = wait->lblMsg->text();
@@ -64,7 +63,6 @@ protected:
         });
     }
     void TearDown() override {
-        commandtrace::SetListener(nullptr);
         basThumbs::SetSaveWaitAlphaObserver(nullptr);
         MainWindowTest::TearDown();
     }
@@ -73,15 +71,29 @@ protected:
         QTreeWidgetItem* row = window->QuickSizeRow(key);
         return row ? QStringList{row->text(1), row->text(2)} : QStringList{};
     }
-    QStringList trace;
+    // Where a command led outside the window: the mail program was started, the community
+    // window was shown. Each is forgotten by Forget().
+    bool Mailed() const { return mail.ran(); }
+    static bool CommunityShown() {
+        const auto& history = QuestionService::instance().history();
+        return std::any_of(history.begin(), history.end(),
+                           [](const auto& q) { return q.kind == "frmForums"; });
+    }
+    void Forget() {
+        std::filesystem::remove(mail.bin.file("args"));
+        QuestionService::instance().clear();
+    }
+    // The user's mail program is this recording stand-in in every test.
+    mailtest::MailStandIn mail;
     QStringList waitTexts;
 };
 
-// A command that waits for its window reports where it leads; the others are seen by what they
-// do to the window (`effect`, given the picture's size before).
+// Each command is seen by where it leads outside the window (the mail program, the community
+// window) and by what it does to the window (`effect`, given the picture's size before).
 struct KeyCase {
     const char* key;
-    QStringList reached;
+    bool mails;
+    bool community;
     std::function<void(frmVesk&, QSize)> effect;
 };
 
@@ -99,35 +111,32 @@ void ExpectTurned(frmVesk& w, QSize before) {
 }
 
 const KeyCase kKeys[] = {
-    {"Browse", {}, [](frmVesk&, QSize) { LastQuestionIs("mDialogEx", "Open"); }},
-    {"Edit",
-     {},
+    {"Browse", false, false, [](frmVesk&, QSize) { LastQuestionIs("mDialogEx", "Open"); }},
+    {"Edit", false, false,
      [](frmVesk&, QSize) {
          ASSERT_NE(frmPaint::IfLoaded(), nullptr);
          EXPECT_TRUE(frmPaint::IfLoaded()->isVisible());
      }},
-    {"Refresh",
-     {},
+    {"Refresh", false, false,
      [](frmVesk& w, QSize) {
          ASSERT_EQ(gFolderFiles.size(), 2u);
          EXPECT_EQ(w.optThumb.size(), 2u) << "the strip was built again from the folder's list";
      }},
-    {"btnCreate", {}, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Resize", &w); }},
-    {"btnSlideShow", {}, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Web", &w); }},
-    {"makeitfit",
-     {},
+    {"btnCreate", false, false, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Resize", &w); }},
+    {"btnSlideShow", false, false, [](frmVesk& w, QSize) { mwtest::ExpectWizardOpened("Web", &w); }},
+    {"makeitfit", false, false,
      [](frmVesk&, QSize) {
          ASSERT_NE(frmMakeItFit::IfLoaded(), nullptr);
          delete frmMakeItFit::IfLoaded();
      }},
-    {"Email", {"SendMail"}, {}},
-    {"Community", {"frmForums"}, [](frmVesk&, QSize) { LastQuestionIs("frmForums"); }},
-    {"RotateRight", {}, ExpectTurned},
-    {"RotateLeft", {}, ExpectTurned},
-    {"IconCreator", {}, [](frmVesk&, QSize) { LastQuestionIs("frmICO"); }},
-    {"rotateright", {}, {}},
-    {"Exit ", {}, {}},
-    {"", {}, {}},
+    {"Email", true, false, {}},
+    {"Community", false, true, [](frmVesk&, QSize) { LastQuestionIs("frmForums"); }},
+    {"RotateRight", false, false, ExpectTurned},
+    {"RotateLeft", false, false, ExpectTurned},
+    {"IconCreator", false, false, [](frmVesk&, QSize) { LastQuestionIs("frmICO"); }},
+    {"rotateright", false, false, {}},
+    {"Exit ", false, false, {}},
+    {"", false, false, {}},
 };
 
 }  // namespace
@@ -139,12 +148,12 @@ TEST_F(MainCommandsTest, EveryKeyReachesItsCommand) {
     gFolderFiles = {std::filesystem::path(opened).filename().string(), "second.png"};
     for (const KeyCase& c : kKeys) {
         SCOPED_TRACE(c.key);
-        trace.clear();
-        QuestionService::instance().clear();
+        Forget();
         gPictureChanged = false;
         const QSize before = CanvasSize();
         Run(c.key);
-        EXPECT_EQ(trace, c.reached);
+        EXPECT_EQ(Mailed(), c.mails);
+        EXPECT_EQ(CommunityShown(), c.community);
         if (c.effect) c.effect(*window, before);
         EXPECT_EQ(basThumbs::SaveWaitWindow(), nullptr);
     }
@@ -178,15 +187,15 @@ TEST_F(MainCommandsTest, TheToolBarCarriesTheTenDesignedButtons) {
         // An action without a tool tip of its own shows its caption.
         EXPECT_EQ(a->toolTip(), *design[i].tip ? design[i].tip : design[i].caption);
         EXPECT_TRUE(window->tbrMain->actions().contains(a));
-        trace.clear();
-        QuestionService::instance().clear();
+        Forget();
         gPictureChanged = false;
         const QSize before = CanvasSize();
         a->trigger();
         const auto expected = std::find_if(std::begin(kKeys), std::end(kKeys),
                                            [&](const KeyCase& k) { return QString(k.key) == design[i].key; });
         ASSERT_NE(expected, std::end(kKeys));
-        EXPECT_EQ(trace, expected->reached);
+        EXPECT_EQ(Mailed(), expected->mails);
+        EXPECT_EQ(CommunityShown(), expected->community);
         if (expected->effect) expected->effect(*window, before);
     }
 }
@@ -199,7 +208,8 @@ TEST_F(MainCommandsTest, TheHandlerIsCalledByNameAndAMissingNameFailsAsAMissingM
     } catch (const LateBindingError& e) {
         EXPECT_EQ(e.number(), 438);
     }
-    EXPECT_TRUE(trace.isEmpty());
+    EXPECT_FALSE(Mailed());
+    EXPECT_FALSE(CommunityShown());
 }
 
 TEST_F(MainCommandsTest, RightTurnTurnsTheUntouchedCopyAndExchangesTheSizes) {
@@ -299,15 +309,14 @@ TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
     qs.queueAnswer(vb::vbYes);  // the save is cancelled: no mail
     window->btnEmail_Click();
     EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(trace.isEmpty());
+    EXPECT_FALSE(Mailed());
 
-    mailtest::MailStandIn standIn;
     qs.queueAnswer(vb::vbNo);
     window->btnEmail_Click();
     // The save question, then what the mail hand-over reports.
     ASSERT_EQ(Messages().size(), 3u);
     EXPECT_EQ(Messages()[2].toStdString(), "Your mail program was opened with 1 picture attached.");
-    EXPECT_EQ(trace, QStringList({"SendMail"}));
+    EXPECT_TRUE(Mailed());
 }
 
 TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {

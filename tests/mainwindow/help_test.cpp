@@ -15,7 +15,6 @@
 
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
-#include "mainwindow/clsMainCommands.h"
 #include "platform/qt/Desktop.h"
 #include "shell/OpenUrl.h"
 #include "shell/frmAbout.h"
@@ -39,7 +38,6 @@ protected:
     void TearDown() override {
         desktop::SetOpenerForTests(nullptr);
         weblaunch::SetBrowserFinderForTests(nullptr);
-        commandtrace::SetListener(nullptr);
         if (frmAbout* about = frmAbout::IfLoaded()) about->cmdOK_Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindowTest::TearDown();

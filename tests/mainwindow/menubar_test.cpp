@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "batch/MailStandIn.h"
 #include "editor/frmCrop.h"
-#include "mainwindow/clsMainCommands.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QtClipboard.h"
 
@@ -40,14 +40,14 @@ protected:
         MainWindowTest::SetUp();
         InstallQtClipboard();
         desktop::SetOpenerForTests([](const QUrl&) { return true; });
-        commandtrace::SetListener([this](const QString& name) { traces.push_back(name); });
     }
     void TearDown() override {
-        commandtrace::SetListener(nullptr);
         desktop::SetOpenerForTests(nullptr);
         MainWindowTest::TearDown();
     }
-    std::vector<QString> traces;
+    // The user's mail program: a recording stand-in, so that a key that would hand the picture
+    // to it shows.
+    mailtest::MailStandIn mail;
 };
 
 }  // namespace
@@ -175,7 +175,7 @@ TEST_F(MenuBarTest, ShortcutsRunVisibleItemsOnly) {
     for (const Key& k : keys) {
         SCOPED_TRACE(k.keys);
         QSignalSpy spy(k.item, &QAction::triggered);
-        traces.clear();
+        std::filesystem::remove(mail.bin.file("args"));
         QuestionService::instance().clear();
         const int step = window->UndoStep();
         QTest::keySequence(window, QKeySequence(QString::fromLatin1(k.keys)));
@@ -190,8 +190,11 @@ TEST_F(MenuBarTest, ShortcutsRunVisibleItemsOnly) {
             ASSERT_NE(frmCrop::IfLoaded(), nullptr);
             EXPECT_TRUE(frmCrop::IfLoaded()->isVisible());
         }
+        if (key == "F6") {
+            EXPECT_TRUE(mail.ran());
+        }
         if (key == "F9") {
-            EXPECT_TRUE(traces.empty());
+            EXPECT_FALSE(mail.ran());
             mwtest::ExpectWizardOpened("Resize", window);
         }
         if (key == "Ctrl+U") {
@@ -199,7 +202,7 @@ TEST_F(MenuBarTest, ShortcutsRunVisibleItemsOnly) {
         }
         if (key == "Ctrl+Z" || key == "Ctrl+B" || key == "F8") {
             EXPECT_EQ(window->UndoStep(), step);
-            EXPECT_TRUE(traces.empty());
+            EXPECT_FALSE(mail.ran());
             EXPECT_TRUE(QuestionService::instance().history().empty());
         }
         window->activateWindow();

@@ -13,7 +13,6 @@
 #include "batch/MailStandIn.h"
 #include "controls/CandyButton.h"
 #include "editor/frmCrop.h"
-#include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmmenus.h"
 #include "platform/qt/QtClipboard.h"
@@ -36,10 +35,8 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         InstallQtClipboard();
-        commandtrace::SetListener([this](const QString& name) { traces.push_back(name); });
     }
     void TearDown() override {
-        commandtrace::SetListener(nullptr);
         if (frmCustomAdd* manager = frmCustomAdd::Instance()) delete manager;
         MainWindowTest::TearDown();
     }
@@ -69,8 +66,13 @@ protected:
 
     QWidget* CanvasView() const { return window->Canvas->iCanvas(); }
 
+    // True once the mail program was started since the last Forget().
+    bool Mailed() const { return mail.ran(); }
+    void ForgetMail() { std::filesystem::remove(mail.bin.file("args")); }
+
     std::vector<Seen> seen;
-    std::vector<QString> traces;
+    // The user's mail program: a recording stand-in.
+    mailtest::MailStandIn mail;
 };
 
 }  // namespace
@@ -144,16 +146,12 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
         std::function<void()> check;
     };
     const auto open = [&](int i) { return [&, i] { window->OpenImage(QString::fromStdString(pics[i])); }; };
-    const auto traced = [&](const char* name) {
-        return [&, name] { EXPECT_NE(std::find(traces.begin(), traces.end(), name), traces.end()) << name; };
-    };
     const auto opened = [&](int i) { return [&, i] { EXPECT_EQ(gCurrentFile, pics[i]); }; };
     int stepsBefore = 0;
-    // "Email Image..." hands the picture to a recording stand-in of the mail program.
-    mailtest::MailStandIn mail;
     const std::vector<Case> cases{
         {"canvas", "mnuFit", open(1), [&] { EXPECT_FALSE(window->Canvas->FitMode()); }},
-        {"canvas", "mnuEmail", open(1), traced("SendMail")},
+        // "Email Image..." hands the picture to the mail program.
+        {"canvas", "mnuEmail", open(1), [&] { EXPECT_TRUE(Mailed()); }},
         {"canvas", "mnuRotateLeft", open(1), [&] { EXPECT_EQ(CanvasSize(), QSize(30, 41)); }},
         {"canvas", "mnuRotateRight", open(1), [&] { EXPECT_EQ(CanvasSize(), QSize(30, 41)); }},
         {"canvas", "ZoomNormal", open(1),
@@ -206,13 +204,16 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
         window->frmimagesnext->show();
         window->mnuNavigator->setChecked(true);
         if (frmCustomAdd* manager = frmCustomAdd::Instance()) delete manager;
-        traces.clear();
+        ForgetMail();
         QuestionService::instance().clear();
         QWidget* target = std::string(c.menu) == "canvas"      ? CanvasView()
                           : std::string(c.menu) == "navigator" ? static_cast<QWidget*>(window->frmimagesnext)
                                                                : window->cboQuickSize->viewport();
         ASSERT_FALSE(Press(target, Qt::RightButton, c.item).isEmpty());
         c.check();
+        if (std::string(c.item) != "mnuEmail") {
+            EXPECT_FALSE(Mailed());
+        }
     }
 }
 
@@ -224,9 +225,8 @@ TEST_F(PopupMenuTest, LaunchersOpenTheWizardInTheirModes) {
         {[&] { window->mnuMultiplePictures->trigger(); }, "Email"},
     };
     for (const auto& [launch, expected] : cases) {
-        traces.clear();
         launch();
-        EXPECT_TRUE(traces.empty());
+        EXPECT_FALSE(Mailed());
         mwtest::ExpectWizardOpened(expected, window);
     }
     // The three buttons without a designed place stay inside the window at its smallest size.

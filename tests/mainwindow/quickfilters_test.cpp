@@ -13,7 +13,6 @@
 #include "controls/ucProgress.h"
 #include "imaging/filters/Rnd.h"
 #include "imaging/filters/cDIBFilter.h"
-#include "mainwindow/clsMainCommands.h"
 #include "platform/Settings.h"
 
 using namespace mwtest;
@@ -76,11 +75,6 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         window->CreateMainCommands();
-        commandtrace::SetListener([this](const QString& name) { trace << name; });
-    }
-    void TearDown() override {
-        commandtrace::SetListener(nullptr);
-        MainWindowTest::TearDown();
     }
     // Runs a handler and checks it against the reference on the untouched copy.
     void ExpectLikeReference(const FilterCase& c) {
@@ -101,7 +95,6 @@ protected:
         EXPECT_EQ(gUndoTable[window->UndoStep()][0], "Quick Size");
         EXPECT_TRUE(gPictureChanged);
     }
-    QStringList trace;
 };
 
 }  // namespace
