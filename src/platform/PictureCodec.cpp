@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -433,21 +432,8 @@ const char* StatusName(GpStatus s) {
     return "GenericError";
 }
 
-namespace {
-std::atomic<LoadObserver> gLoadObserver{nullptr};
-
-void NotifyLoad(const std::string& path) {
-    if (LoadObserver observer = gLoadObserver.load(std::memory_order_acquire)) observer(path);
-}
-}  // namespace
-
-void SetLoadObserver(LoadObserver observer) {
-    gLoadObserver.store(observer, std::memory_order_release);
-}
-
 GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
                            int* fullHeight) {
-    NotifyLoad(path);
     Picture pic;
     int width = 0, height = 0;
     GpStatus st;
@@ -467,7 +453,6 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
 }
 
 GpStatus LoadPicture(const std::string& path, Picture& out) {
-    NotifyLoad(path);
     Picture pic;
     int width = 0, height = 0;
     GpStatus st;

@@ -49,11 +49,6 @@ GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
 GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out,
                            int* fullWidth = nullptr, int* fullHeight = nullptr);
 
-// Tests watch the loads: the observer is called with the path at the start of every
-// LoadPicture and LoadPictureScaled, on the thread that loads. nullptr removes it.
-using LoadObserver = void (*)(const std::string& path);
-void SetLoadObserver(LoadObserver observer);
-
 // Writers. `pixels` is in the working image's layout (bottom-up BGRX); the fourth byte is
 // never written as alpha. Each returns Ok, or the failure with `error` saying why:
 // InvalidParameter (no pixels, a side not positive or past the limits, an empty path),

@@ -1,14 +1,19 @@
 // Thumbnails in the browsers' "Large Icons" view: fitted 128-pixel icons made off the GUI
 // thread, the type icon kept for what cannot be read, nothing decoded for a hidden window,
 // and nothing of an earlier listing landing in a later one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QListView>
 #include <QThread>
+#include <algorithm>
+#include <functional>
 #include <map>
-#include <mutex>
-#include <set>
-#include <thread>
+#include <memory>
+#include <vector>
 
 #include "BrowserFixture.h"
 #include "PictureFiles.h"
@@ -17,52 +22,61 @@
 
 namespace {
 
-// Who decoded what: the loader's observer records each load's thread.
-struct Loads {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::thread::id>> seen;
+// Runs the event loop until `done` holds, for at most 30 seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 30000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A named pipe in the place of a picture file. Opening it for reading waits until a writer
+// opens it, so a decode that reaches it is held there until the test lets it through; the file
+// then reads as no picture.
+class PipeGate {
+public:
+    explicit PipeGate(std::string path) : path_(std::move(path)) { ok_ = ::mkfifo(path_.c_str(), 0600) == 0; }
+    ~PipeGate() {
+        if (always_ >= 0) ::close(always_);
+        ::unlink(path_.c_str());
+    }
+    PipeGate(const PipeGate&) = delete;
+    PipeGate& operator=(const PipeGate&) = delete;
+
+    bool ok() const { return ok_; }
+    // Lets a reader that waits at the gate through; true when one was there.
+    bool LetThrough() {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        ::close(fd);
+        return true;
+    }
+    // From now on every reader goes through at once.
+    void Open() {
+        if (always_ < 0) always_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+    int always_ = -1;
 };
-Loads& loads() {
-    static Loads l;
-    return l;
-}
-void Record(const std::string& path) {
-    std::lock_guard lock(loads().mutex);
-    loads().seen.emplace_back(path, std::this_thread::get_id());
-}
-size_t LoadCount() {
-    std::lock_guard lock(loads().mutex);
-    return loads().seen.size();
-}
 
 class Thumbnails : public BrowserTest {
 protected:
     void SetUp() override {
         BrowserTest::SetUp();
         SetIni("Main", "Last View", "0");
-        {
-            std::lock_guard lock(loads().mutex);
-            loads().seen.clear();
-        }
-        codec::SetLoadObserver(&Record);
-    }
-    void TearDown() override {
-        codec::SetLoadObserver(nullptr);
-        BrowserTest::TearDown();
     }
 
     // Lets the workers finish and their icons land.
     static bool WaitForThumbs(BrowserWindow& w) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (w.thumbs->Outstanding() == 0) {
-                QCoreApplication::processEvents();
-                return true;
-            }
-        }
-        return false;
+        if (!WaitUntil([&] { return w.thumbs->Outstanding() == 0; })) return false;
+        QCoreApplication::processEvents();
+        return true;
     }
 
     static QTreeWidgetItem* Row(BrowserWindow& w, const QString& name) {
@@ -77,6 +91,49 @@ protected:
         if (sizes.isEmpty()) return {};
         return icon.pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_RGB32);
     }
+};
+
+// The thumbnail pool on rows of its own, as the browser's list and icon view give them, with
+// pipe gates among the files so that the test decides when a decode that reached one goes on.
+class ThumbnailPool : public Thumbnails {
+protected:
+    void SetUp() override {
+        Thumbnails::SetUp();
+        view.setModel(rows.model());
+        thumbs = std::make_unique<BrowserThumbs>(&rows, &view);
+    }
+    void TearDown() override {
+        // No worker may stay at a gate when the pool joins its workers.
+        for (auto& gate : gates) gate->Open();
+        thumbs.reset();
+        gates.clear();
+        Thumbnails::TearDown();
+    }
+
+    std::string Folder(const std::string& name) {
+        const std::string dir = (place.path() / name).string();
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    PipeGate& Gate(const std::string& path) {
+        gates.push_back(std::make_unique<PipeGate>(path));
+        EXPECT_TRUE(gates.back()->ok()) << path;
+        return *gates.back();
+    }
+    // Lists `names` as the browser lists a folder and asks for their thumbnails.
+    void List(const std::string& folder, const std::vector<std::string>& names) {
+        thumbs->Drop();
+        rows.clear();
+        for (const std::string& name : names)
+            (new QTreeWidgetItem(&rows))->setText(0, QString::fromStdString(name));
+        thumbs->Request(QString::fromStdString(folder));
+    }
+    int State(int row) { return rows.topLevelItem(row)->data(0, BrowserThumbs::kStateRole).toInt(); }
+
+    QTreeWidget rows;
+    QListView view;
+    std::unique_ptr<BrowserThumbs> thumbs;
+    std::vector<std::unique_ptr<PipeGate>> gates;
 };
 
 // The mean difference per channel between two images of one size.
@@ -120,7 +177,7 @@ TEST(ThumbnailSize, FitsIntoTheSquareAndNeverEnlarges) {
     }
 }
 
-TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnailOffTheGuiThread) {
+TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnail) {
     const std::string dir = (place.path() / "all").string();
     std::filesystem::create_directories(dir);
     struct Made {
@@ -140,7 +197,8 @@ TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnailOffTheGuiThread) {
     testsupport::writeFile(dir + "/broken.jpg", std::string("\xff\xd8\xff\xe0 not really a picture", 26));
     picturefiles::WriteHugePngHeader(dir + "/huge.png");
 
-    // The batch wizard's hidden listing decodes nothing.
+    // The batch wizard's hidden listing asks for no thumbnail: a request would wait, be decoded
+    // or wait to be shown (Outstanding) until its row is marked, and the event loop has run.
     gImageFolder = dir + "/";
     ASSERT_TRUE(browser().FillList());
     BrowserWindow& w = browser().Window();
@@ -149,20 +207,13 @@ TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnailOffTheGuiThread) {
     std::map<QString, qint64> typeIcon;
     for (const Made& f : files) typeIcon[f.name] = Row(w, f.name)->icon(0).cacheKey();
     QCoreApplication::processEvents();
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(LoadCount(), 0u);
     EXPECT_EQ(w.thumbs->Outstanding(), 0);
+    for (const Made& f : files)
+        EXPECT_FALSE(Row(w, f.name)->data(0, BrowserThumbs::kStateRole).isValid()) << f.name;
 
     w.resize(800, 600);
     w.show();
     ASSERT_TRUE(WaitForThumbs(w));
-
-    // The checks below load pictures themselves, on this thread.
-    codec::SetLoadObserver(nullptr);
-    const std::thread::id gui = std::this_thread::get_id();
-    EXPECT_GE(LoadCount(), 9u);
-    for (const auto& [path, thread] : loads().seen) EXPECT_NE(thread, gui) << path;
 
     for (const Made& f : files) {
         SCOPED_TRACE(f.name);
@@ -201,16 +252,11 @@ TEST_F(Thumbnails, AFolderSwitchedHalfwayKeepsNoIconOfTheFirst) {
     BrowserWindow& w = browser().Window();
     w.resize(800, 600);
     w.show();
-    // Halfway: some thumbnails of the first folder may be in, most still wait or decode.
-    QElapsedTimer t;
-    t.start();
-    while (LoadCount() < 4 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
     gImageFolder = second + "/";
     ASSERT_TRUE(browser().FillList());
+    // Outstanding counts decodes still under way for the first folder too.
     ASSERT_TRUE(WaitForThumbs(w));
-    // Work of the first listing that was still under way has ended by now.
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
 
     ASSERT_EQ(w.lvwFiles->topLevelItemCount(), 12);
     for (int i = 0; i < 12; ++i) {
@@ -218,8 +264,57 @@ TEST_F(Thumbnails, AFolderSwitchedHalfwayKeepsNoIconOfTheFirst) {
         SCOPED_TRACE(item->text(0).toStdString());
         EXPECT_EQ(IconImage(item).size(), QSize(120, 60));
     }
-    // What waited of the first folder was dropped, not decoded.
-    EXPECT_LT(LoadCount(), 40u + 12u);
+}
+
+// A decode under way when the list changes ends after the new list is complete, and its result
+// lands nowhere, not even on the row of the same name. While it is held the GUI thread goes on
+// and the other workers fill the new list: thumbnails are made off the GUI thread.
+TEST_F(ThumbnailPool, ADecodeUnderWayWhenTheListChangesNeverLands) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one worker cannot hold a decode and go on";
+    const std::string first = Folder("first"), second = Folder("second");
+    PipeGate& gate = Gate(first + "/p000.png");
+    ASSERT_TRUE(picturefiles::Write(first + "/p001.png", 300, 300, 0));
+    for (const char* name : {"/p000.png", "/p001.png"})
+        ASSERT_TRUE(picturefiles::Write(second + name, 120, 60, 200));
+
+    // Rows are taken in order, so once the second is in, a worker holds the first at the gate.
+    List(first, {"p000.png", "p001.png"});
+    ASSERT_TRUE(WaitUntil([&] { return State(1) != 0; }));
+    List(second, {"p000.png", "p001.png"});
+    ASSERT_TRUE(WaitUntil([&] { return State(0) != 0 && State(1) != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return gate.LetThrough(); })) << "no decode waited at the gate";
+    ASSERT_TRUE(WaitUntil([&] { return thumbs->Outstanding() == 0; }));
+    QCoreApplication::processEvents();
+
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(State(row), 1);
+        EXPECT_EQ(IconImage(rows.topLevelItem(row)).size(), QSize(120, 60));
+    }
+}
+
+// Rows still waiting when the list changes are never read: only the decodes already under way,
+// at most one a worker, reach their files.
+TEST_F(ThumbnailPool, RowsWaitingWhenTheListChangesAreNeverRead) {
+    const int workers = QThread::idealThreadCount();
+    const std::string folder = Folder("gated");
+    std::vector<std::string> names;
+    for (int i = 0; i < workers + 4; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        Gate(folder + "/" + names.back());
+    }
+    List(folder, names);
+    QCoreApplication::processEvents();
+    thumbs->Drop();
+    // Every decode that reaches a gate is let through, until none is left under way.
+    std::vector<bool> reached(gates.size(), false);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (size_t i = 0; i < gates.size(); ++i)
+            if (gates[i]->LetThrough()) reached[i] = true;
+        return thumbs->Outstanding() == 0;
+    }));
+    EXPECT_LE(std::count(reached.begin(), reached.end(), true), workers);
+    for (int row = 0; row < rows.topLevelItemCount(); ++row) EXPECT_EQ(State(row), 0) << row;
 }
 
 }  // namespace
