@@ -4,8 +4,9 @@
 // place of leaves no figures of a picture no longer shown.
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTest>
+#include <QElapsedTimer>
 #include <filesystem>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "output/SaverHost.h"
@@ -20,10 +21,16 @@ std::vector<uint8_t> FileRgb(const std::string& path) {
     return Rgb(p);
 }
 
-// Lets the window run what it left for later (a preview that waits for a command retries soon).
-void SettleEvents() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    QTest::qWait(100);
+// Lets the window run what it left for later (a preview that is due starts there), until `done`
+// holds; false after 30 seconds without.
+bool RunEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+    } while (t.elapsed() < 30000);
+    return false;
 }
 
 }  // namespace
@@ -106,9 +113,10 @@ protected:
         window->cboFileType->setCurrentText("PNG .png");
         window->imgAutoAnalyzer_Click();
         QuestionService::instance().clear();
-        SettleEvents();
-        ASSERT_TRUE(std::filesystem::exists(trial));
-        ASSERT_NE(window->lblOptimizedSize->text(), "0");
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return std::filesystem::exists(trial) && window->lblOptimizedSize->text() != "0" &&
+                   window->SizePreviewsPending() == 0;
+        }));
         std::filesystem::remove(trial);
     }
 
@@ -126,7 +134,9 @@ TEST_F(SizePreview, AClosedPictureGetsNoFigures) {
     window->mnuNegative_Click();
     QuestionService::instance().queueAnswer(vb::vbNo);
     window->mnuClose_Click();
-    SettleEvents();
+    // A preview the close did not take the place of would start and be pending until its
+    // figures are shown.
+    ASSERT_TRUE(RunEventsUntil([&] { return window->SizePreviewsPending() == 0; }));
     EXPECT_FALSE(std::filesystem::exists(trial));
     ExpectNoNewFigures();
 }
