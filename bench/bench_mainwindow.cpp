@@ -8,15 +8,17 @@
 // Every command is timed until the window is idle again; the figure is the median of N rounds
 // (default 5). The pixel work alone is timed with the project's own calls on the same photo:
 // the decode, one Catmull-Rom resize to the preset and one to the typed size, the filters of
-// Auto Correct and of Sharpen, one untouched-copy write, a quarter turn, the read of an undo
-// step file and one JPEG encode at the preset size. Prints, on standard output:
+// Auto Correct and of Sharpen, one untouched-copy write, a quarter turn of the whole photo, the
+// read of an undo step file, and the save's own work: the JPEG encode of the picture on screen
+// (the typed size) at the save's quality with its atomic, synced write, and the decode of the
+// written file. Prints, on standard output:
 //   bench mw-pixelwork decode=<s> resize=<s> typedresize=<s> autocorrect=<s> sharpen=<s>
-//     write=<s> turn=<s> stepread=<s> encode=<s>
+//     write=<s> turn=<s> stepread=<s> save=<s>
 //   bench mw-<command> ours=<s> work=<s> ratio=<x>      (work as the command's target names it)
 //   bench mw-peak rss=<MB> picture=<MB>
 // (the peak resident memory of the window's whole session, read before the pixel work runs, and
-// one decoded picture at 4 bytes a pixel). The quarter turn's line leaves work at 0: bench/mainwindow.sh sets
-// it to libvips's turn.
+// one decoded picture at 4 bytes a pixel). The quarter turn is measured against the turn of the
+// whole photo alone, timed here in the same process.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +108,15 @@ void AnswerSaveDialog(const QString& name) {
     });
 }
 
+// The save's JPEG quality, read as the saver reads the Save dialog's box: 97 when it holds no
+// number above 0.
+int SaveQuality() {
+    bool isNumber = false;
+    const double value = QString::fromStdString(gDialogJpegQuality).trimmed().toDouble(&isNumber);
+    if (!isNumber || value <= 0) return 97;
+    return int(std::clamp(std::nearbyint(value), 1.0, 100.0));
+}
+
 double PeakRssMb() {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -167,6 +179,8 @@ int main(int argc, char** argv) {
         times[name].push_back(Seconds(t0));
     };
     bool ok = true;
+    // What the save wrote: the size on screen and the quality.
+    int savedW = 0, savedH = 0, savedQuality = 0;
     for (int r = 0; r < rounds && ok; ++r) {
         // A changed picture would ask whether to save it first: the bench keeps it.
         questions.clear();
@@ -195,7 +209,10 @@ int main(int argc, char** argv) {
         ok = window->UndoStep() == steps - 1;
         if (!ok) break;
         AnswerSaveDialog("saved" + QString::number(r));
+        savedW = window->Canvas->DIB.Width();
+        savedH = window->Canvas->DIB.Height();
         timed("save", [&] { window->Export(QString()); });
+        savedQuality = SaveQuality();
         ok = fs::exists(pics / ("saved" + std::to_string(r) + ".jpg"));
     }
     if (!ok) {
@@ -236,21 +253,28 @@ int main(int argc, char** argv) {
     fresh();
     work["write"] = MedianOf(
         rounds, [] {}, [&] { cDIBSave::WriteWorkBmp24(copyFile, dib.View()); });
-    work["turn"] = MedianOf(rounds, fresh, [&] { dib.Orientation(true, false, false); });
+    // The clockwise quarter turn, as the command turns: one pass with both mirrors folded in.
+    work["turn"] = MedianOf(rounds, fresh, [&] { dib.Orientation(true, true, true); });
     work["stepread"] = MedianOf(
         rounds, [] {},
         [&] {
             Picture p;
             codec::LoadPicture(copyFile, p);
         });
-    const std::string encoded = (home / "encoded.jpg").string();
-    work["encode"] = MedianOf(
+    // The save: the picture on screen encoded at the save's quality and written as the saver
+    // writes (atomically, synced to the disk), then the written file decoded for the reopen.
+    const std::string encoded = (pics / "encoded.jpg").string();
+    work["save"] = MedianOf(
         rounds,
         [&] {
             fresh();
-            mGDIpEx::ResampleDib(dib, presetW, presetH, true);
+            mGDIpEx::ResampleDib(dib, savedW, savedH, true);
         },
-        [&] { mGDIpEx::SaveDibGdip(dib, encoded, 1, 97, 24, 6); });
+        [&] {
+            mGDIpEx::SaveDibGdip(dib, encoded, 1, savedQuality, 24, 6);
+            Picture p;
+            codec::LoadPicture(encoded, p);
+        });
     fs::remove(copyFile);
     fs::remove(encoded);
     dib.Destroy();
@@ -261,16 +285,16 @@ int main(int argc, char** argv) {
         {"typed", work["typedresize"]},
         {"autocorrect", work["autocorrect"] + work["write"]},
         {"sharpen", work["sharpen"] + work["write"]},
-        {"rotate", 0.0},
+        {"rotate", work["turn"]},
         {"undo", work["stepread"] + work["resize"]},
-        {"save", work["encode"]},
+        {"save", work["save"]},
     };
     std::printf(
         "bench mw-pixelwork decode=%.3f resize=%.3f typedresize=%.3f autocorrect=%.3f sharpen=%.3f "
         "write=%.3f "
-        "turn=%.3f stepread=%.3f encode=%.3f\n",
+        "turn=%.3f stepread=%.3f save=%.3f\n",
         work["decode"], work["resize"], work["typedresize"], work["autocorrect"], work["sharpen"],
-        work["write"], work["turn"], work["stepread"], work["encode"]);
+        work["write"], work["turn"], work["stepread"], work["save"]);
     for (const char* name : names) {
         const double ours = Median(times[name]);
         const double w = targets.at(name);
