@@ -291,18 +291,20 @@ void Smoke(frmVesk* window, const QString& picture) {
                        .arg(screen.width())
                        .arg(screen.height()));
 
-        // A click on the background, then the pointer moves on with the button up.
+        // A click on the background, then the pointer moves on with the button up. Each move
+        // returns once the pointer is there (--sync); a window that followed it would be moved
+        // by the window manager as it sees the motion.
         if (const auto point = BackgroundPoint(fit)) {
-            Run("xdotool", {"mousemove", QString::number(point->x()), QString::number(point->y())});
+            Run("xdotool", {"mousemove", "--sync", QString::number(point->x()), QString::number(point->y())});
             Wait(300);
             Run("xdotool", {"click", "1"});
             Wait(600);
             const QPoint before = fit->frameGeometry().topLeft();
-            Run("xdotool",
-                {"mousemove", QString::number(point->x() + 160), QString::number(point->y() + 120)});
+            Run("xdotool", {"mousemove", "--sync", QString::number(point->x() + 160),
+                            QString::number(point->y() + 120)});
             Wait(600);
-            Run("xdotool",
-                {"mousemove", QString::number(point->x() + 220), QString::number(point->y() + 180)});
+            Run("xdotool", {"mousemove", "--sync", QString::number(point->x() + 220),
+                            QString::number(point->y() + 180)});
             Wait(600);
             const QPoint after = fit->frameGeometry().topLeft();
             if (after == before)
@@ -345,9 +347,14 @@ void Smoke(frmVesk* window, const QString& picture) {
     else
         Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
 
-    // Maximised by the window manager, the sidebar keeps to the picture view's right edge.
+    // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
+    // check waits (bounded) until the window has its maximised size, then lets it lay out.
+    const QSize normal = window->size();
     window->showMaximized();
-    Wait(1200);
+    QElapsedTimer maximising;
+    maximising.start();
+    while (!(window->isMaximized() && window->size() != normal) && maximising.elapsed() < 10000) Wait(50);
+    Wait(300);
     const QRect view = window->Canvas->geometry(), side = window->frmQuickEditor->geometry();
     if (view.contains(side) && view.right() - side.right() < 40 &&
         !side.intersects(window->FrmControls->geometry()))
