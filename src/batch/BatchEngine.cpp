@@ -12,6 +12,7 @@
 
 #include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
+#include "imaging/FitRule.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -89,29 +90,15 @@ std::string CheckSettings(const BatchSettings& s) {
 }
 
 void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2) {
-    const double dw = w, dh = h;
-    if (!keepAspect) {
-        W2 = RoundEven(W);
-        H2 = RoundEven(H);
-    } else if (forceSize) {
-        H2 = RoundEven((W / dw) * dh);
-        W2 = RoundEven((H2 / dh) * dw);
-        if (H2 > H) {
-            W2 = RoundEven((H / dh) * dw);
-            H2 = RoundEven((W2 / dw) * dh);
-        }
-    } else if (dw <= W && dh <= H) {
-        W2 = w;
-        H2 = h;
-    } else if (W / dw < H / dh) {
-        W2 = RoundEven(W);
-        H2 = RoundEven((W / dw) * dh);
-    } else {
-        H2 = RoundEven(H);
-        W2 = RoundEven((H / dh) * dw);
-    }
-    W2 = std::clamp(W2, 1, kMaxSide);
-    H2 = std::clamp(H2, 1, kMaxSide);
+    // The box in whole pixels; the rule then keeps the deciding side at the box's size.
+    const auto whole = [](double side) {
+        return side >= 0 ? RoundEven(std::min(side, double(kMaxSide))) : 0;
+    };
+    const int boxW = whole(W), boxH = whole(H);
+    fitrule::Size size{boxW, boxH};
+    if (keepAspect) size = forceSize ? fitrule::Fill(w, h, boxW, boxH) : fitrule::Fit(w, h, boxW, boxH);
+    W2 = std::clamp(size.width, 1, kMaxSide);
+    H2 = std::clamp(size.height, 1, kMaxSide);
 }
 
 std::string RunningNumber(int k) {

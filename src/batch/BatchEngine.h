@@ -64,8 +64,9 @@ struct BatchSettings {
 // "" when the settings can run, else the message saying which value is out of range.
 std::string CheckSettings(const BatchSettings& s);
 
-// The size rule: the new size of a w x h picture for the target box W x H. Doubles, division
-// first, each formula rounded once, half to even; never below 1 pixel a side.
+// The size rule: the new size of a w x h picture for the target box W x H (rounded to whole
+// pixels, half to even): stretched to the box, or with its proportions kept by the shared fit
+// rule (imaging/FitRule.h), filling the box when forced; never below 1 pixel a side.
 void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2);
 
 // A running number with at least three digits: 1 -> "001", 1000 -> "1000".

@@ -149,6 +149,15 @@ TEST(BatchRules, SizeRule) {
         {4000, 3000, 150, 150, true, false, 150, 112},
         // A sliver never becomes 0 pixels.
         {10000, 1, 100, 100, true, false, 100, 1},
+        // Forced: the deciding side is the box's, in every orientation; only the other side is
+        // rounded (533.33, 236.33, 262.5).
+        {5472, 3648, 800, 600, true, true, 800, 533},
+        {3648, 5472, 600, 800, true, true, 533, 800},
+        {3648, 5472, 800, 600, true, true, 400, 600},
+        {5472, 3648, 600, 800, true, true, 600, 400},
+        {2100, 1313, 378, 302, true, true, 378, 236},
+        {4608, 3456, 350, 350, true, true, 350, 262},
+        {400, 300, 150, 150, true, true, 150, 112},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.W << "x" << c.H);

@@ -283,9 +283,9 @@ TEST_F(WizardTest, UnattendedSubfolderPassesMirrorTheTreeUnderTheTarget) {
     EXPECT_EQ(Messages()[0].toStdString().rfind("These pictures were not saved:\nbroken.jpg: ", 0), 0u)
         << Messages()[0].toStdString();
     EXPECT_FALSE(fs::exists(out / "A" / "broken.jpg"));
-    EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(149, 112));
-    EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 149));
-    EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 150));
+    EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(150, 112));
     EXPECT_FALSE(w.MultiWait->isVisible());
     EXPECT_TRUE(w.cmdFinish->isVisible());
     EXPECT_FALSE(w.cmdCancel->isVisible());
@@ -441,7 +441,7 @@ TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_EQ(Names(out), (std::vector<std::string>{"p00.jpg", "p02.jpg", "p03.jpg"}));
-    EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(150, 112));
 }
 
 }  // namespace
