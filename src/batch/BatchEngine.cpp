@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
@@ -195,6 +198,30 @@ void ApplyRotation(cDib& dib, const std::string& rotation) {
     }
 }
 
+std::string UnreadableReason(GpStatus status, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "is a folder";
+    switch (status) {
+        case GpStatus::FileNotFound:
+            return "not found";
+        case GpStatus::AccessDenied:
+            return "permission denied";
+        case GpStatus::Win32Error:
+            return "read error";
+        default:
+            // Foreign content, a truncated file or a header claiming an impossible size.
+            return "not a picture file or damaged";
+    }
+}
+
+std::string WriteFailureReason(const std::string& systemReason) {
+    const auto is = [&systemReason](int error) { return systemReason == std::strerror(error); };
+    if (is(ENOSPC) || is(EDQUOT)) return "disk full (" + systemReason + ")";
+    if (is(EACCES) || is(EPERM)) return "permission denied";
+    if (is(EISDIR)) return "is a folder";
+    return systemReason;
+}
+
 std::string FailureNotice(const BatchResult& result) {
     if (result.failures.empty()) return {};
     std::string text = "These pictures were not saved:\n";
@@ -239,7 +266,7 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
     auto dib = std::make_unique<cDib>();
     if (status != GpStatus::Ok || picture.isNull() ||
         !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
-        out.error = status == GpStatus::Ok ? "unreadable" : codec::StatusName(status);
+        out.error = UnreadableReason(status, path);
         return;
     }
     if (!s.originalSize && !mGDIpEx::ResampleDib(*dib, W2, H2, s.resample)) {
@@ -338,6 +365,8 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 return p;
             });
         const auto cancelled = [this] { return cancel_.load(); };
+        // The files this run wrote: a later picture of the same output name never replaces one.
+        std::set<std::string> writtenNow;
         for (int i = 0; i < total; ++i) {
             const BatchRow& row = rows[static_cast<size_t>(i)];
             ++gBatchPictureCount;
@@ -368,7 +397,10 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                     OutputName(row.name, s.type, s.newName, s.renameStart, result.savedCount + 1);
                 std::string path = s.targetFolder + "/" + name;
                 bool write = true;
-                if (Exists(path) && s.askOnClash) {
+                if (writtenNow.count(path)) {
+                    // a.jpg and a.jpeg, or same.png and same.jpg made JPEG: the next number.
+                    path = SequentialPath(path);
+                } else if (Exists(path) && s.askOnClash) {
                     switch (AskClash(path, name, row.name, dib)) {
                         case frmWarning::Decision::Skip:
                             write = false;
@@ -381,16 +413,22 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                             break;
                     }
                 }
+                // A name typed at the question may be one this run wrote already.
+                if (write && writtenNow.count(path)) path = SequentialPath(path);
+                atomicfile::ClearFailureReason();
                 if (!write) {
                     result.skipped.push_back(row.name);
                     ++result.savedCount;
                 } else if (Write(dib, p.jpeg, ext, path, s.quality)) {
+                    writtenNow.insert(path);
                     result.written.push_back(path);
                     result.writtenRows.push_back(static_cast<size_t>(i));
                     ++result.savedCount;
                     if (gFirstBatchOutput.empty()) gFirstBatchOutput = path;
                 } else {
-                    result.failures.push_back("Failed to save the picture to the file: '" + path + "'");
+                    const std::string reason = WriteFailureReason(atomicfile::LastFailureReason());
+                    result.failures.push_back("Failed to save the picture to the file: '" + path + "'" +
+                                              (reason.empty() ? "" : ": " + reason));
                 }
                 if (progress) progress->PictureStage(97);
             }

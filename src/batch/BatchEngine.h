@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Picture.h"
+
 class cDib;
 class cDIBFilter;
 
@@ -114,6 +116,14 @@ struct BatchResult {
     int savedCount = 0;
     bool cancelled = false;
 };
+
+// Why a picture file could not be read, in words: "is a folder", "not found", "permission
+// denied", "read error", or for foreign, truncated or impossible content "not a picture file or
+// damaged".
+std::string UnreadableReason(GpStatus status, const std::string& path);
+// Why a write failed, from the system's reason for it: "disk full (No space left on device)",
+// "permission denied", "is a folder", else the system's reason as it is ("" for none).
+std::string WriteFailureReason(const std::string& systemReason);
 
 // The notice listing a run's failures; "" when there were none.
 std::string FailureNotice(const BatchResult& result);

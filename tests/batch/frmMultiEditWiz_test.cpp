@@ -416,6 +416,34 @@ TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
     EXPECT_TRUE(fs::exists(args[1]));
 }
 
+TEST_F(WizardTest, PicturesOfOneOutputNameEachReachTheMailAndThePageOnce) {
+    // Listed a.jpeg first: it is written as a.jpg, and a.jpg then takes the next number.
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "a.jpeg", 30, 40, 2);
+    {
+        mailtest::MailStandIn mail;
+        frmMultiEditWiz& w = Open("Email");
+        ToFolders(w, src, out);
+        RunToFinish(w);
+        const std::string folder = w.StagingFolder();
+        EXPECT_EQ(mail.args(),
+                  (std::vector<std::string>{"--attach", folder + "a.jpg", "--attach", folder + "a_001.jpg"}));
+        EXPECT_EQ(SizeOf(fs::path(folder) / "a.jpg"), QSize(112, 150));
+        EXPECT_EQ(SizeOf(fs::path(folder) / "a_001.jpg"), QSize(150, 112));
+        EXPECT_EQ(Messages().back(), "Your mail program was opened with 2 pictures attached.");
+        wizardtest::Close();
+    }
+    QuestionService::instance().clear();
+    frmMultiEditWiz& w = Open("Web");
+    ToFolders(w, src, out);
+    RunToFinish(w);
+    EXPECT_TRUE(QuestionService::instance().history().empty());
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"SlideShow.js", "a.jpg", "a_001.jpg", "slideshow.htm"}));
+    const std::string page = testsupport::readFile(out / "slideshow.htm");
+    EXPECT_NE(page.find(" <option value ='a.jpg'></option> <option value ='a_001.jpg'></option>"),
+              std::string::npos);
+}
+
 TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {
     for (int i = 0; i < 20; ++i) {
         char name[16];
