@@ -14,6 +14,7 @@
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace altruns {
@@ -93,7 +94,7 @@ void SaveForSlideShow(StepWindow& w, const std::string& source, const std::strin
         slides.push_back({std::filesystem::path(path).filename().string(), caption});
     gBatchSavedCount += result.savedCount;
     const std::string notice = batch::FailureNotice(result);
-    if (!notice.empty()) MsgBox(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    if (!notice.empty()) MsgBox(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
 }
 
 void ShowEndWindow() {

@@ -24,6 +24,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace batch {
@@ -289,7 +290,7 @@ frmWarning::Decision AskClash(std::string& path, const std::string& name, const 
     w.TargetFile = path;
     frmWarning::Decision decision;
     if (w.AnswerWithoutAsking(decision)) return decision;
-    w.lblText->setText(QString::fromStdString("The picture '" + name + "' exists."));
+    w.lblText->setText(nativenames::ReadableFromBytes("The picture '" + name + "' exists."));
     Picture existing;
     if (codec::LoadPicture(path, existing) == GpStatus::Ok &&
         w.CanvasNew->DIB.Adopt(existing.width, existing.height, std::move(existing.bits))) {
@@ -302,15 +303,15 @@ frmWarning::Decision AskClash(std::string& path, const std::string& name, const 
     w.CanvasExisting->DIB.LoadDIBBlt(picture);
     w.CanvasExisting->setFitMode(true);
     w.CanvasExisting->Resize();
-    const QFileInfo info(QString::fromStdString(path));
-    w.lblOrigName->setText(info.fileName());
+    const QFileInfo info(nativenames::FromBytes(path));
+    w.lblOrigName->setText(nativenames::Readable(info.fileName()));
     w.lblOrigFileType->setText(info.suffix());
     w.lblDateCreated->setText(info.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
     w.lblNewWidth->setNum(picture.Width());
     w.lblNewHeight->setNum(picture.Height());
     w.lblNewFileType->setText(QString::fromStdString(ExtensionOf(sourceName)));
-    w.LBLNewNew->setText(QString::fromStdString(name));
-    w.lblNewOrig->setText(QString::fromStdString(sourceName));
+    w.LBLNewNew->setText(nativenames::ReadableFromBytes(name));
+    w.lblNewOrig->setText(nativenames::ReadableFromBytes(sourceName));
     QuestionService::instance().execDialog(w);
     decision = w.AnswerAfterClose();
     gOverwriteYes = false;

@@ -30,6 +30,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/GlobalFunctions.h"
 #include "shell/LocaleNumbers.h"
@@ -59,7 +60,7 @@ public:
     void PictureStarted(int index, int total, const std::string& name) override {
         w_.LblCurrentCount->setText(QString::number(index));
         w_.lblTotal->setText(QString::number(total));
-        w_.txtFileName->setText(QString::fromStdString(name));
+        w_.txtFileName->setText(nativenames::ReadableFromBytes(name));
     }
     void PictureStage(int value) override { w_.picProgress->SetProgressBarValue(1, 100, value, true); }
     void PictureDone(int index, int total) override {
@@ -389,7 +390,7 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
         // and Cancel still go one picture at a time in list order.
         if (!unattended) {
             std::vector<std::string> paths;
-            for (const QString& name : names) paths.push_back((source + name).toStdString());
+            for (const QString& name : names) paths.push_back(nativenames::ToBytes(source + name));
             previewCopies_.MakeAhead(paths);
         }
         for (int i = 0; i < n; ++i) {
@@ -504,14 +505,14 @@ void frmMultiEditWiz::listit() {
     std::vector<std::string> names;
     std::vector<std::string> captions;
     for (int i = 0; i < handOver.Count(); ++i) {
-        names.push_back(handOver.Text(i).toStdString());
+        names.push_back(nativenames::ToBytes(handOver.Text(i)));
         captions.push_back(handOver.Tag(i).toStdString());
     }
     std::vector<batch::BatchRow> listRows;
     for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
         listRows.push_back(
-            {row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
+            {nativenames::ToBytes(row->text(0)), row->text(1).toStdString(), row->text(2).toStdString()});
     }
     lblTotal->setText(QString::number(names.size()));
     RunPageProgress progress(*this);
@@ -598,7 +599,7 @@ void frmMultiEditWiz::prepareFinishPage() {
     batch::BatchResult all;
     all.failures = failures_;
     const std::string notice = batch::FailureNotice(all);
-    if (!notice.empty()) Message(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    if (!notice.empty()) Message(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
     failures_.clear();
 }
 

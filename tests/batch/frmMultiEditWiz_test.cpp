@@ -31,6 +31,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/OpenUrl.h"
 #include "shell/basThumbs.h"
@@ -442,6 +443,34 @@ TEST_F(WizardTest, PicturesOfOneOutputNameEachReachTheMailAndThePageOnce) {
     const std::string page = testsupport::readFile(out / "slideshow.htm");
     EXPECT_NE(page.find(" <option value ='a.jpg'></option> <option value ='a_001.jpg'></option>"),
               std::string::npos);
+}
+
+TEST_F(WizardTest, OddFileNamesAreListedWrittenAndShownAsTheyAre) {
+    // A name that is not UTF-8, and one that reads like markup.
+    const std::string latin = "latin\xE9\xFF.jpg", markup = "odd <b> & \"q\" 'a'.jpg";
+    Photo(src / latin, 40, 30, 1);
+    Photo(src / markup, 30, 40, 2);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i)
+        listed.push_back(nativenames::ToBytes(w.lvDragDrop->topLevelItem(i)->text(0)));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{latin, markup}));
+    RunToFinish(w);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{latin, markup}));
+    EXPECT_EQ(SizeOf(out / latin), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / markup), QSize(112, 150));
+    // The run page named each picture; no label of the wizard reads its text as markup.
+    EXPECT_TRUE(w.txtFileName->text() == nativenames::ReadableFromBytes(latin) ||
+                w.txtFileName->text() == nativenames::ReadableFromBytes(markup));
+    for (const QLabel* label : w.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {
