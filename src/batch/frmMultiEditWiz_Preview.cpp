@@ -82,8 +82,13 @@ bool ShowCopy(frmMultiEditWiz& w, const QString& path) {
     }
     w.Canvas->setZoom(1);
     w.Canvas->setFitMode(true);
-    // A missing or unreadable copy leaves the canvas as it was.
-    if (!LoadInto(w.Canvas, w.PreviewCopies().PathFor(nativenames::ToBytes(path)))) return false;
+    // Subfolders run unprompted are gathered without copies: a row's copy is made when the row
+    // is first shown. A copy that cannot be made leaves the canvas as it was.
+    const std::string source = nativenames::ToBytes(path);
+    const std::string copy = w.PreviewCopies().PathFor(source);
+    std::error_code ec;
+    if (!std::filesystem::exists(copy, ec)) w.PreviewCopies().Make(source);
+    if (!LoadInto(w.Canvas, copy)) return false;
     w.Canvas->Resize();
     w.Canvas->Repaint();
     return true;

@@ -20,6 +20,7 @@
 #include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
+#include "batch/SlideShowView.h"
 #include "batch/WizardBusy.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
@@ -102,7 +103,7 @@ void frmMultiEditWiz::cmdNext_Click() {
         if (CurrentStep == 1) {
             if (!checkFolders()) return;
             const Gathered g = gather();
-            if (g == Gathered::Stopped || stopped()) return;
+            if (g == Gathered::Stopped || g == Gathered::NoPictures || stopped()) return;
             if (g == Gathered::RunAtOnce) {
                 CurrentStep = 4;
                 runNow = true;
@@ -117,6 +118,12 @@ void frmMultiEditWiz::cmdNext_Click() {
             }
         }
         if (CurrentStep == 2 && !runNow) {
+            // Subfolders may still hold pictures; a single folder's run would make nothing.
+            if (!autoPass && !chkSubfoldersDo->isChecked() && lvDragDrop->topLevelItemCount() == 0) {
+                Message(
+                    "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
+                return;
+            }
             handOver();
             if (!autoPass) {
                 advance();
@@ -364,11 +371,23 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
     if (chkSubfoldersDo->isChecked() && !InSubfolderPass) {
         RootSourceFolder = txtSrcFolder->text();
         RootTargetFolder = target;
-        gSubFolders = batch::ListSubFolders(RootSourceFolder.toStdString());
+        gSubFolders = batch::ListSubFolders(RootSourceFolder.toStdString(), RootTargetFolder.toStdString());
         SubfolderIndex = 0;
     }
     frmMainFolders& folders = frmMainFolders::instance();
     folders.FillList();
+    // A folder without pictures (of the filter's types) makes no run, unless subfolders follow.
+    if (folders.Rows().Count() == 0 && !InSubfolderPass && !chkSubfoldersDo->isChecked()) {
+        basThumbs::ShowSaveWait(false, "");
+        txtpath->hide();
+        Message(
+            FileFilterNotice().isEmpty()
+                ? "The folder you have chosen holds no pictures, so there is nothing to do. Please choose "
+                  "another folder."
+                : "The folder you have chosen holds no pictures of the types chosen in the Advanced File "
+                  "Filter, so there is nothing to do.");
+        return Gathered::NoPictures;
+    }
     setWorking(true);
     basThumbs::ShowSaveWait(false, "");
     lvDragDrop->clear();
@@ -424,7 +443,8 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
         seamShowAddingWindow(names);
     }
     setWorking(false);
-    if (lvDragDrop->topLevelItemCount() > 0)
+    // A pass that runs on without stopping shows no page, so it loads no picture.
+    if (lvDragDrop->topLevelItemCount() > 0 && !(unattended && InSubfolderPass))
         seamPreviewFirstPicture(source + lvDragDrop->topLevelItem(0)->text(0));
     settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", txtSrcFolder->text().toStdString());
     if (staging_.empty() || txtTgtFolder->text().toStdString().rfind(staging_, 0) != 0)
@@ -675,7 +695,7 @@ void frmMultiEditWiz::cmdCancel_Click() {
 }
 
 void frmMultiEditWiz::btnPreviewSlideShow_Click() {
-    Label8_Click();
+    OpenSlideShowIn(gTargetFolder, this);
 }
 
 namespace batch {

@@ -22,6 +22,7 @@
 #include "MailStandIn.h"
 #include "WizardDriver.h"
 #include "batch/WizardQuality.h"
+#include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
 #include "output/frmWarning.h"
@@ -321,9 +322,9 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     ASSERT_TRUE(w.frmWebFinish->isVisibleTo(&w));
     w.btnPreviewSlideShow->click();
     EXPECT_EQ(opened, std::vector<std::string>{(out / "slideshow.htm").string()});
-    // The subfolder panel's label Label8 opens the same page.
+    // The subfolder panel's caption "Rotate All Images" is no link.
     LeftClick(w.Label8);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
@@ -471,6 +472,82 @@ TEST_F(WizardTest, OddFileNamesAreListedWrittenAndShownAsTheyAre) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
         }
     }
+}
+
+TEST_F(WizardTest, ATargetInsideTheSourceIsNeverWalkedAsASource) {
+    fs::create_directories(src / "A");
+    fs::create_directories(src / "out");
+    Photo(src / "top.jpg", 400, 300, 1);
+    Photo(src / "A" / "a.jpg", 300, 400, 2);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, src / "out");
+    w.chkSubfoldersDo->setChecked(true);
+    w.chkSubfolderPrompt->setChecked(false);
+    RunToFinish(w);
+    EXPECT_EQ(Names(src / "out"), (std::vector<std::string>{"A", "top.jpg"}));
+    EXPECT_EQ(Names(src / "out" / "A"), std::vector<std::string>{"a.jpg"});
+}
+
+TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
+    Photo(src / "a.jpg", 40, 30);
+    fs::create_directories(dir.path() / "empty");
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, dir.path() / "empty", out);
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(Messages(),
+              std::vector<QString>{"The folder you have chosen holds no pictures, so there is nothing "
+                                   "to do. Please choose another folder."});
+    EXPECT_EQ(w.CurrentStep, 1);
+
+    // The file filter lists PNG pictures only, and the folders page says so.
+    const auto* notice = w.findChild<QLabel*>("lblFileFilter");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(&w));
+    QuestionService::instance().clear();
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        auto& filter = dynamic_cast<frmFileFilter&>(d);
+        filter.chkFileTypeUse->click();
+        for (QCheckBox* box : {filter.chkBMP, filter.chkGIF, filter.chkJPEG, filter.chkTIFF}) box->click();
+        LeftClick(filter.btnOK);
+        return d.result();
+    });
+    w.btnFileFltrAdv->click();
+    EXPECT_TRUE(notice->isVisibleTo(&w));
+    EXPECT_EQ(notice->text(), "Advanced File Filter: only PNG pictures are listed.");
+    w.txtSrcFolder->setText(QString::fromStdString(src.string()));
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(Messages(),
+              std::vector<QString>{"The folder you have chosen holds no pictures of the types chosen in "
+                                   "the Advanced File Filter, so there is nothing to do."});
+    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_EQ(w.frasteps->currentIndex(), 1);
+    EXPECT_TRUE(fs::is_empty(out));
+
+    // Cancel drops the choice: the next opening starts from every type and the notice goes.
+    QuestionService::instance().clear();
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        auto& filter = dynamic_cast<frmFileFilter&>(d);
+        filter.chkFileTypeUse->click();
+        LeftClick(filter.btnCancel);
+        return d.result();
+    });
+    w.btnFileFltrAdv->click();
+    EXPECT_FALSE(notice->isVisibleTo(&w));
+    EXPECT_FALSE(frmFileFilter::Get().chkFileTypeUse->isChecked());
+    EXPECT_TRUE(frmFileFilter::Get().chkJPEG->isChecked());
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+
+    // A list emptied by hand has nothing to run either.
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    LeftClick(w.btnRemoveAll);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1],
+              "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
+    EXPECT_EQ(w.CurrentStep, 2);
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {
