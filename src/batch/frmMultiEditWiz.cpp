@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/DragDropList.h"
 #include "batch/PictureBox.h"
 #include "batch/QuickSizes.h"
@@ -116,6 +117,7 @@ void frmMultiEditWiz::unloadNow() {
         CancelAdding = true;
         gBatchCancel = true;
         engine_.Cancel();
+        discWriter_->Cancel();
         return;
     }
     deleteLater();
@@ -517,6 +519,14 @@ QWidget* frmMultiEditWiz::buildPage5() {
     frmNoXPBurn = Label(page, "frmNoXPBurn", "");
     v->addWidget(frmFinishBurn);
     v->addWidget(frmNoXPBurn);
+    lblBurnProgress = Label(page, "lblBurnProgress", "Writing the disc image...");
+    picBurnProgress = new BatchProgressBar(121, 17, 5, 13, page);
+    picBurnProgress->setObjectName("picBurnProgress");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) {
+        w->hide();
+        v->addWidget(w);
+    }
+    discWriter_ = new DiscImageWriter(this);
     v->addStretch(1);
     return page;
 }

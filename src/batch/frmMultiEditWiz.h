@@ -20,6 +20,7 @@ inline int gRenameStartNumber = 0;
 inline std::vector<std::string> gBatchWrittenFiles;
 
 class BatchProgressBar;
+class DiscImageWriter;
 class CandyButton;
 class PictureBox;
 class QCheckBox;
@@ -335,6 +336,9 @@ public:
     QRadioButton* optOpenNo = nullptr;
     QLabel* frmFinishBurn = nullptr;
     QLabel* frmNoXPBurn = nullptr;
+    // Shown while Finish writes the disc image.
+    QLabel* lblBurnProgress = nullptr;
+    BatchProgressBar* picBurnProgress = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -366,7 +370,9 @@ private:
     void prepareFinishPage();
     void advance();
     bool burning() const;
-    void finishBurn();
+    // Writes the disc image of the run's files while Cancel stays live; true when it was written
+    // (and said so), false when it failed (and said why) or was cancelled.
+    bool finishBurn();
     void unloadNow();
 
     // "During gathering and runs only Cancel is live".
@@ -417,6 +423,7 @@ private:
     void runRotationOption(QRadioButton* option);
     batch::PreviewCopies previewCopies_;
     batch::BatchEngine engine_;
+    DiscImageWriter* discWriter_ = nullptr;
     int busy_ = 0;
     bool unloadPending_ = false;
     std::string staging_;

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
@@ -29,6 +30,7 @@
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/RunFolders.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
@@ -184,15 +186,8 @@ void frmMultiEditWiz::preamble() {
         chkSubfolder->show();
     }
     if (burning()) {
-        if (staging_.empty() || staging_.find("/disc-") == std::string::npos || !fs::exists(staging_)) {
-            static int serial = 0;
-            do {
-                staging_ = paths::WithSlash(gDataFolder) + "disc-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(++serial) + "/";
-            } while (fs::exists(staging_));
-            std::error_code ec;
-            fs::create_directories(staging_, ec);
-        }
+        if (staging_.empty() || staging_.find("/disc-") == std::string::npos || !fs::exists(staging_))
+            staging_ = runfolders::Make(gDataFolder, "disc");
         txtTgtFolder->setText(QString::fromStdString(staging_));
         frmRename->show();
     }
@@ -624,7 +619,8 @@ void frmMultiEditWiz::prepareFinishPage() {
 }
 
 void frmMultiEditWiz::cmdFinish_Click() {
-    if (Busy()) return;
+    if (Busy() || unloadPending_) return;
+    WizardBusy busy(*this);
     SubfolderIndex = 0;
     basThumbs::ResetOverwritePrompts();
     MainWindowServices* main = mainwindow_services::Get();
@@ -636,7 +632,12 @@ void frmMultiEditWiz::cmdFinish_Click() {
     }
     if (burning()) {
         optOpenNo->setChecked(true);
-        finishBurn();
+        // A burn that failed has said why, and one cancelled closes the wizard: neither ends in
+        // the success text.
+        if (!finishBurn()) {
+            if (!stopped()) unloadNow();
+            return;
+        }
     } else if (optOpenWinExplr->isChecked()) {
         basThumbs::ShowSaveWait(
             true, "Opening file manager folder with the newly resized images...\r\nPlease wait...");
@@ -659,7 +660,7 @@ void frmMultiEditWiz::cmdFinish_Click() {
     unloadNow();
 }
 
-void frmMultiEditWiz::finishBurn() {
+bool frmMultiEditWiz::finishBurn() {
     DiscBurner burner;
     burner.Prepare();
     for (const std::string& name : gBatchWrittenFiles) {
@@ -667,14 +668,33 @@ void frmMultiEditWiz::finishBurn() {
         DoEvents();
     }
     for (const std::string& name : gSlideShowFiles) burner.AddFile(gTargetFolder + name);
-    const DiscBurner::Result result = burner.Burn(staging_);
+    if (stopped()) return false;
+    // Images of earlier runs have had their day.
+    runfolders::RemoveOld(gDataFolder, "disc", true);
+    // Only Cancel stays live while the image is written; the bar shows how far it is.
+    cmdFinish->hide();
+    cmdCancel->show();
+    setWorking(true);
+    picBurnProgress->SetProgressBarValue(0, 100, 0, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) w->show();
+    const QMetaObject::Connection progress =
+        connect(discWriter_, &DiscImageWriter::Progress, this,
+                [this](int percent) { picBurnProgress->SetProgressBarValue(0, 100, percent, true); });
+    const DiscBurner::Result result = discWriter_->Write(burner, staging_);
+    disconnect(progress);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) w->hide();
+    setWorking(false);
+    // Cancelled: the half image is gone, and the staging folder goes with the wizard.
+    if (result.cancelled || stopped()) return false;
+    cmdCancel->hide();
+    cmdFinish->show();
     if (!result.ok) {
         // Nothing is deleted: the files stay for another try.
         keepStaging_ = true;
         Message(QString::fromStdString(result.message + "\r\nThe files for the disc are kept in '" +
                                        staging_ + "'."),
                 vb::vbOKOnly | vb::vbExclamation);
-        return;
+        return false;
     }
     std::error_code ec;
     fs::remove_all(staging_, ec);
@@ -685,6 +705,7 @@ void frmMultiEditWiz::finishBurn() {
                                    "Would you like to open its folder?",
                                vb::vbYesNo | vb::vbQuestion);
     if (answer == vb::vbYes) desktop::OpenFile(QFileInfo(image).absolutePath());
+    return true;
 }
 
 void frmMultiEditWiz::cmdCancel_Click() {

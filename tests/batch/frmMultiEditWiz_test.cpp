@@ -15,12 +15,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "MailStandIn.h"
 #include "WizardDriver.h"
+#include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/WizardQuality.h"
 #include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
@@ -36,6 +42,7 @@
 #include "platform/qt/QuestionService.h"
 #include "shell/OpenUrl.h"
 #include "shell/basThumbs.h"
+#include "shell/frmSaveWait.h"
 #include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
@@ -393,6 +400,101 @@ TEST_F(WizardTest, BurnWithoutADiscWriterKeepsTheStagedFilesAndSaysWhere) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
     EXPECT_TRUE(fs::exists(fs::path(staging) / "a.jpg"));
+}
+
+// The texts the please-wait window fades with while `run` runs.
+std::vector<QString> FadeTexts(const std::function<void()>& run) {
+    std::vector<QString> texts;
+    basThumbs::SetSaveWaitAlphaObserver([&texts](int) {
+        const frmSaveWait* wait = basThumbs::SaveWaitWindow();
+        if (wait && (texts.empty() || texts.back() != wait->lblMsg->text()))
+            texts.push_back(wait->lblMsg->text());
+    });
+    run();
+    basThumbs::SetSaveWaitAlphaObserver(nullptr);
+    return texts;
+}
+
+TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
+    Photo(src / "a.jpg", 40, 30);
+    struct Case {
+        const char* what;
+        bool writer;
+        const char* answer;
+        const char* message;
+        bool done;
+    };
+    const Case cases[] = {
+        {"no disc writer", false, "", "no disc writer is available", false},
+        {"the writer fails", true, "fail", "The disc image could not be written", false},
+        {"the writer writes it", true, "go", "The disc image was written to", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionService::instance().clear();
+        std::unique_ptr<mailtest::DiscWriterStandIn> writer;
+        std::unique_ptr<testsupport::ScopedEnv> noPath;
+        if (c.writer) {
+            writer = std::make_unique<mailtest::DiscWriterStandIn>();
+            writer->Answer(c.answer);
+        } else {
+            noPath = std::make_unique<testsupport::ScopedEnv>("PATH", dir.folder() + "empty");
+        }
+        frmMultiEditWiz& w = Open("CD");
+        ToFolders(w, src, out);
+        const std::string staging = w.StagingFolder();
+        RunToFinish(w);
+        QuestionService::instance().queueAnswer(vb::vbNo);
+        const std::vector<QString> fades = FadeTexts([&] { LeftClick(w.cmdFinish); });
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_NE(Messages().back().toStdString().find(c.message), std::string::npos)
+            << Messages().back().toStdString();
+        EXPECT_EQ(std::count(fades.begin(), fades.end(), "All Done!"), c.done ? 1 : 0);
+        EXPECT_EQ(fs::exists(DiscBurner::ImagePathFor(staging)), c.done);
+        EXPECT_FALSE(fs::exists(DiscBurner::ImagePathFor(staging) + ".part"));
+        // A failure keeps the files for another try.
+        EXPECT_EQ(fs::exists(fs::path(staging) / "a.jpg"), !c.done);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    }
+}
+
+TEST_F(WizardTest, ABurnShowsHowFarItIsAndCancelEndsItWithoutAHalfImage) {
+    mailtest::DiscWriterStandIn discWriter;
+    Photo(src / "a.jpg", 40, 30);
+    frmMultiEditWiz& w = Open("CD");
+    QPointer<frmMultiEditWiz> alive = &w;
+    ToFolders(w, src, out);
+    const std::string staging = w.StagingFolder();
+    RunToFinish(w);
+    const std::string image = DiscBurner::ImagePathFor(staging);
+    int shown = 0;
+    bool halfWritten = false, cancelLive = false;
+    // Once the writer has told how far it is, and the window had its turn to show it, the user
+    // looks and presses Cancel.
+    auto* writer = w.findChild<DiscImageWriter*>();
+    ASSERT_NE(writer, nullptr);
+    QObject::connect(
+        writer, &DiscImageWriter::Progress, &w,
+        [&](int percent) {
+            if (percent != 50 || shown) return;
+            shown = w.picBurnProgress->isVisible() ? w.picBurnProgress->percent() : -1;
+            halfWritten = fs::exists(image + ".part");
+            cancelLive = w.cmdCancel->isVisible() && w.cmdCancel->isEnabled() && !w.cmdFinish->isVisible();
+            LeftClick(w.cmdCancel);
+        },
+        Qt::QueuedConnection);
+    const std::vector<QString> fades = FadeTexts([&] { LeftClick(w.cmdFinish); });
+    EXPECT_EQ(shown, 50);
+    EXPECT_TRUE(halfWritten);
+    EXPECT_TRUE(cancelLive);
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(image + ".part"));
+    EXPECT_EQ(std::count(fades.begin(), fades.end(), "All Done!"), 0);
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(fs::exists(staging));
 }
 
 TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
