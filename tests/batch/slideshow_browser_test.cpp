@@ -139,6 +139,22 @@ private:
     QString session_;
 };
 
+// What `items` (the start of a script's array, ending in a comma) gives about the picture `i`
+// of the page, followed by its width once it has loaded; waits for that up to ten seconds.
+QJsonArray LoadedSlide(Browser& browser, const QString& items) {
+    QJsonArray now;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        now = browser
+                  .script("var i = document.getElementById('slide');" + items +
+                          " i.complete ? i.naturalWidth : 0];")
+                  .toArray();
+        if (!now.isEmpty() && now.last().toInt() > 0) break;
+        QThread::msleep(50);
+    } while (std::chrono::steady_clock::now() < until);
+    return now;
+}
+
 // Chromium and chromedriver on PATH, or empty texts.
 std::pair<QString, QString> ChromiumAndDriver() {
     QString chromium = QStandardPaths::findExecutable("chromium");
@@ -243,19 +259,9 @@ TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
     // The shown file (decoded from the picture's address), the caption, and the picture's
     // width once it has loaded.
     auto state = [&] {
-        QJsonArray now;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            now = browser
-                      .script(
-                          "var i = document.getElementById('slide');"
-                          "return [decodeURIComponent(i.src.split('/').pop()),"
-                          " document.getElementById('caption').textContent,"
-                          " i.complete ? i.naturalWidth : 0];")
-                      .toArray();
-            if (now.size() == 3 && now[2].toInt() > 0) break;
-            QThread::msleep(50);
-        } while (std::chrono::steady_clock::now() < until);
+        const QJsonArray now = LoadedSlide(browser,
+                                           "return [decodeURIComponent(i.src.split('/').pop()),"
+                                           " document.getElementById('caption').textContent,");
         return std::make_tuple(now[0].toString().toStdString(), now[1].toString().toStdString(),
                                now[2].toInt());
     };
@@ -306,17 +312,7 @@ TEST_F(SlideShowBrowser, ANameThatIsNotUtf8IsListedWrittenAndShownByteForByte) {
     Browser browser;
     ASSERT_TRUE(browser.start(chromium, driver)) << "chromedriver did not start a session";
     browser.command("POST", "/url", {{"url", QUrl::fromLocalFile(QString::fromStdString(page)).toString()}});
-    QJsonArray shown;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-        shown = browser
-                    .script(
-                        "var i = document.getElementById('slide');"
-                        "return [i.src.split('/').pop(), i.complete ? i.naturalWidth : 0];")
-                    .toArray();
-        if (shown.size() == 2 && shown[1].toInt() > 0) break;
-        QThread::msleep(50);
-    } while (std::chrono::steady_clock::now() < until);
+    const QJsonArray shown = LoadedSlide(browser, "return [i.src.split('/').pop(),");
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toString(), "latin%E9%FF.jpg");
     EXPECT_EQ(shown[1].toInt(), 40);
