@@ -17,8 +17,10 @@
     list.selectedIndex = index;
     var option = list.options[index];
     // The value is a file name beside the page: encoded, so that blanks, '#' and '?' stay
-    // part of the name.
-    slide.src = encodeURIComponent(option.value);
+    // part of the name. A name that is not UTF-8 comes already encoded, byte for byte, in
+    // data-src.
+    var link = option.getAttribute("data-src");
+    slide.src = link !== null ? link : encodeURIComponent(option.value);
     slide.alt = option.textContent;
     caption.textContent = option.textContent;
   }

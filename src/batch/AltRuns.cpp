@@ -14,6 +14,8 @@
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/RunFolders.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace altruns {
@@ -93,7 +95,7 @@ void SaveForSlideShow(StepWindow& w, const std::string& source, const std::strin
         slides.push_back({std::filesystem::path(path).filename().string(), caption});
     gBatchSavedCount += result.savedCount;
     const std::string notice = batch::FailureNotice(result);
-    if (!notice.empty()) MsgBox(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    if (!notice.empty()) MsgBox(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
 }
 
 void ShowEndWindow() {
@@ -233,8 +235,9 @@ void MultiBatch(AltRunHost& host) {
     if (!host.PictureOnShow()) return;
     host.RefreshSizeFields();
     StartRun();
-    // Every run mails only its own pictures; their copies stay until the next mail or the end.
-    ModMail::RemoveMailFolders();
+    // Every run mails only its own pictures, from a folder of its own that stays a day for the
+    // mail program; older ones go now.
+    runfolders::RemoveOld(gDataFolder, "mail", false);
     const std::string mailFolder = ModMail::NewMailFolder();
     MailMessage message;
     const std::string folder = host.StripFolder();

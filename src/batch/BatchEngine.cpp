@@ -5,13 +5,17 @@
 #include <QLabel>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
+#include "imaging/FitRule.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -20,6 +24,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace batch {
@@ -89,29 +94,15 @@ std::string CheckSettings(const BatchSettings& s) {
 }
 
 void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2) {
-    const double dw = w, dh = h;
-    if (!keepAspect) {
-        W2 = RoundEven(W);
-        H2 = RoundEven(H);
-    } else if (forceSize) {
-        H2 = RoundEven((W / dw) * dh);
-        W2 = RoundEven((H2 / dh) * dw);
-        if (H2 > H) {
-            W2 = RoundEven((H / dh) * dw);
-            H2 = RoundEven((W2 / dw) * dh);
-        }
-    } else if (dw <= W && dh <= H) {
-        W2 = w;
-        H2 = h;
-    } else if (W / dw < H / dh) {
-        W2 = RoundEven(W);
-        H2 = RoundEven((W / dw) * dh);
-    } else {
-        H2 = RoundEven(H);
-        W2 = RoundEven((H / dh) * dw);
-    }
-    W2 = std::clamp(W2, 1, kMaxSide);
-    H2 = std::clamp(H2, 1, kMaxSide);
+    // The box in whole pixels; the rule then keeps the deciding side at the box's size.
+    const auto whole = [](double side) {
+        return side >= 0 ? RoundEven(std::min(side, double(kMaxSide))) : 0;
+    };
+    const int boxW = whole(W), boxH = whole(H);
+    fitrule::Size size{boxW, boxH};
+    if (keepAspect) size = forceSize ? fitrule::Fill(w, h, boxW, boxH) : fitrule::Fit(w, h, boxW, boxH);
+    W2 = std::clamp(size.width, 1, kMaxSide);
+    H2 = std::clamp(size.height, 1, kMaxSide);
 }
 
 std::string RunningNumber(int k) {
@@ -208,6 +199,30 @@ void ApplyRotation(cDib& dib, const std::string& rotation) {
     }
 }
 
+std::string UnreadableReason(GpStatus status, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "is a folder";
+    switch (status) {
+        case GpStatus::FileNotFound:
+            return "not found";
+        case GpStatus::AccessDenied:
+            return "permission denied";
+        case GpStatus::Win32Error:
+            return "read error";
+        default:
+            // Foreign content, a truncated file or a header claiming an impossible size.
+            return "not a picture file or damaged";
+    }
+}
+
+std::string WriteFailureReason(const std::string& systemReason) {
+    const auto is = [&systemReason](int error) { return systemReason == std::strerror(error); };
+    if (is(ENOSPC) || is(EDQUOT)) return "disk full (" + systemReason + ")";
+    if (is(EACCES) || is(EPERM)) return "permission denied";
+    if (is(EISDIR)) return "is a folder";
+    return systemReason;
+}
+
 std::string FailureNotice(const BatchResult& result) {
     if (result.failures.empty()) return {};
     std::string text = "These pictures were not saved:\n";
@@ -252,7 +267,7 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
     auto dib = std::make_unique<cDib>();
     if (status != GpStatus::Ok || picture.isNull() ||
         !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
-        out.error = status == GpStatus::Ok ? "unreadable" : codec::StatusName(status);
+        out.error = UnreadableReason(status, path);
         return;
     }
     if (!s.originalSize && !mGDIpEx::ResampleDib(*dib, W2, H2, s.resample)) {
@@ -275,7 +290,7 @@ frmWarning::Decision AskClash(std::string& path, const std::string& name, const 
     w.TargetFile = path;
     frmWarning::Decision decision;
     if (w.AnswerWithoutAsking(decision)) return decision;
-    w.lblText->setText(QString::fromStdString("The picture '" + name + "' exists."));
+    w.lblText->setText(nativenames::ReadableFromBytes("The picture '" + name + "' exists."));
     Picture existing;
     if (codec::LoadPicture(path, existing) == GpStatus::Ok &&
         w.CanvasNew->DIB.Adopt(existing.width, existing.height, std::move(existing.bits))) {
@@ -288,15 +303,15 @@ frmWarning::Decision AskClash(std::string& path, const std::string& name, const 
     w.CanvasExisting->DIB.LoadDIBBlt(picture);
     w.CanvasExisting->setFitMode(true);
     w.CanvasExisting->Resize();
-    const QFileInfo info(QString::fromStdString(path));
-    w.lblOrigName->setText(info.fileName());
+    const QFileInfo info(nativenames::FromBytes(path));
+    w.lblOrigName->setText(nativenames::Readable(info.fileName()));
     w.lblOrigFileType->setText(info.suffix());
     w.lblDateCreated->setText(info.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
     w.lblNewWidth->setNum(picture.Width());
     w.lblNewHeight->setNum(picture.Height());
     w.lblNewFileType->setText(QString::fromStdString(ExtensionOf(sourceName)));
-    w.LBLNewNew->setText(QString::fromStdString(name));
-    w.lblNewOrig->setText(QString::fromStdString(sourceName));
+    w.LBLNewNew->setText(nativenames::ReadableFromBytes(name));
+    w.lblNewOrig->setText(nativenames::ReadableFromBytes(sourceName));
     QuestionService::instance().execDialog(w);
     decision = w.AnswerAfterClose();
     gOverwriteYes = false;
@@ -351,6 +366,8 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 return p;
             });
         const auto cancelled = [this] { return cancel_.load(); };
+        // The files this run wrote: a later picture of the same output name never replaces one.
+        std::set<std::string> writtenNow;
         for (int i = 0; i < total; ++i) {
             const BatchRow& row = rows[static_cast<size_t>(i)];
             ++gBatchPictureCount;
@@ -381,7 +398,10 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                     OutputName(row.name, s.type, s.newName, s.renameStart, result.savedCount + 1);
                 std::string path = s.targetFolder + "/" + name;
                 bool write = true;
-                if (Exists(path) && s.askOnClash) {
+                if (writtenNow.count(path)) {
+                    // a.jpg and a.jpeg, or same.png and same.jpg made JPEG: the next number.
+                    path = SequentialPath(path);
+                } else if (Exists(path) && s.askOnClash) {
                     switch (AskClash(path, name, row.name, dib)) {
                         case frmWarning::Decision::Skip:
                             write = false;
@@ -394,16 +414,22 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                             break;
                     }
                 }
+                // A name typed at the question may be one this run wrote already.
+                if (write && writtenNow.count(path)) path = SequentialPath(path);
+                atomicfile::ClearFailureReason();
                 if (!write) {
                     result.skipped.push_back(row.name);
                     ++result.savedCount;
                 } else if (Write(dib, p.jpeg, ext, path, s.quality)) {
+                    writtenNow.insert(path);
                     result.written.push_back(path);
                     result.writtenRows.push_back(static_cast<size_t>(i));
                     ++result.savedCount;
                     if (gFirstBatchOutput.empty()) gFirstBatchOutput = path;
                 } else {
-                    result.failures.push_back("Failed to save the picture to the file: '" + path + "'");
+                    const std::string reason = WriteFailureReason(atomicfile::LastFailureReason());
+                    result.failures.push_back("Failed to save the picture to the file: '" + path + "'" +
+                                              (reason.empty() ? "" : ": " + reason));
                 }
                 if (progress) progress->PictureStage(97);
             }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Picture.h"
+
 class cDib;
 class cDIBFilter;
 
@@ -64,8 +66,9 @@ struct BatchSettings {
 // "" when the settings can run, else the message saying which value is out of range.
 std::string CheckSettings(const BatchSettings& s);
 
-// The size rule: the new size of a w x h picture for the target box W x H. Doubles, division
-// first, each formula rounded once, half to even; never below 1 pixel a side.
+// The size rule: the new size of a w x h picture for the target box W x H (rounded to whole
+// pixels, half to even): stretched to the box, or with its proportions kept by the shared fit
+// rule (imaging/FitRule.h), filling the box when forced; never below 1 pixel a side.
 void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, int& W2, int& H2);
 
 // A running number with at least three digits: 1 -> "001", 1000 -> "1000".
@@ -113,6 +116,14 @@ struct BatchResult {
     int savedCount = 0;
     bool cancelled = false;
 };
+
+// Why a picture file could not be read, in words: "is a folder", "not found", "permission
+// denied", "read error", or for foreign, truncated or impossible content "not a picture file or
+// damaged".
+std::string UnreadableReason(GpStatus status, const std::string& path);
+// Why a write failed, from the system's reason for it: "disk full (No space left on device)",
+// "permission denied", "is a folder", else the system's reason as it is ("" for none).
+std::string WriteFailureReason(const std::string& systemReason);
 
 // The notice listing a run's failures; "" when there were none.
 std::string FailureNotice(const BatchResult& result);

@@ -14,6 +14,7 @@
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 
 namespace {
 
@@ -104,14 +105,14 @@ void FrmMultiAdd::ShowStep(int index, int count) {
 void FrmMultiAdd::AddImage(const QString& path) {
     const WindowBusy busy = holdBusy();
     imgOriginal->hide();
-    lblFileName->setText(path.mid(path.lastIndexOf('/') + 1));
+    lblFileName->setText(nativenames::Readable(path.mid(path.lastIndexOf('/') + 1)));
     picProgress->SetProgressBarValue(1, 100, 25, false);
     picProgress->SetProgressBarValue(1, 100, 45, false);
     // The copy may still be in the making on a worker: the window stays live meanwhile. An
     // unloading wizard stops the wait; its copies go with it.
     frmMultiEditWiz* wizard = &wizard_;
     batch::MadeCopy made;
-    if (!wizard_.PreviewCopies().Take(path.toStdString(), made,
+    if (!wizard_.PreviewCopies().Take(nativenames::ToBytes(path), made,
                                       [wizard] { return frmMultiEditWiz::Instance() != wizard; }) ||
         made.thumbnail.isNull()) {
         imgOriginal->SetPicture(Picture{});

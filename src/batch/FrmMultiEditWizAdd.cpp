@@ -19,6 +19,7 @@
 #include "imaging/Resample.h"
 #include "output/MakeItFitCore.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/NativeNames.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void FrmMultiEditWizAdd::LoadImage(const QString& path) {
     int small = 0, smallH = 0;
     std::vector<uint8_t> bits;
     const bool ok =
-        codec::LoadPictureScaled(path.toStdString(), w, h, picture) == GpStatus::Ok &&
+        codec::LoadPictureScaled(nativenames::ToBytes(path), w, h, picture) == GpStatus::Ok &&
         makeitfit::FitInBox(picture.width, picture.height, picBaseSize->width(), picBaseSize->height(), small,
                             smallH) &&
         resample::Bicubic({picture.width, picture.height, picture.bits.data()}, small, smallH, bits);

@@ -1,16 +1,16 @@
 #include "batch/ModMail.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
 
+#include "batch/OutsideProgram.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/RunFolders.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace fs = std::filesystem;
@@ -19,19 +19,9 @@ namespace ModMail {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-// xdg-email returns once the mail program has the message; a mail program that keeps it
-// waiting longer has plainly been started.
-constexpr int kFinishTimeoutMs = 15000;
-
-std::vector<std::string>& mailFolders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
-void removeAllAtExit() {
-    RemoveMailFolders();
-}
+// A hand-over waits this long for xdg-email to finish; one that keeps running longer has plainly
+// started the mail program, which holds it until the message is sent.
+constexpr int kFinishLimitMs = 15000;
 
 }  // namespace
 
@@ -45,70 +35,58 @@ bool MapiSignOn() {
 }
 
 int16_t SendMail(MailMessage& message) {
-    QStringList args;
+    // One hand-over at a time: a second one while the first waits would start a second mail.
+    static bool handingOver = false;
+    if (handingOver) return kMailBusy;
+    std::vector<std::string> args;
     for (int p = 1; p <= message.AttachmentCount && p <= static_cast<int>(message.Attachments.size()); ++p) {
         const std::string& path = message.Attachments[static_cast<size_t>(p - 1)].PathName;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) return static_cast<int16_t>(1000 + p);
-        args << "--attach" << QString::fromStdString(fs::absolute(path, ec).string());
+        args.push_back("--attach");
+        args.push_back(fs::absolute(path, ec).string());
     }
     const QString program = QStandardPaths::findExecutable("xdg-email");
     if (program.isEmpty()) return -2;
 
-    // Parented to the application, so that a mail program still running after the wait is
-    // left alone rather than killed with the process object.
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(program, args);
-    if (!process->waitForStarted(kStartTimeoutMs)) {
-        process->deleteLater();
+    auto* handOver = new OutsideProgram(QCoreApplication::instance());
+    if (!handOver->Start(nativenames::ToBytes(program), args)) {
+        delete handOver;
         return -2;
     }
-    if (!process->waitForFinished(kFinishTimeoutMs)) return 0;
-    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    return ok ? 0 : -2;
+    handingOver = true;
+    const bool ended = handOver->Wait(kFinishLimitMs);
+    handingOver = false;
+    if (!ended) {
+        // The mail program holds it: it is left to run and collected when it ends.
+        QObject::connect(handOver, &OutsideProgram::Ended, handOver, &QObject::deleteLater);
+        return 0;
+    }
+    const int status = handOver->ExitStatus();
+    delete handOver;
+    return status == 0 ? 0 : -2;
 }
 
 std::string NewMailFolder() {
-    static int serial = 0;
-    if (mailFolders().empty()) qAddPostRoutine(removeAllAtExit);
-    for (;;) {
-        const std::string folder = paths::WithSlash(gDataFolder) + "mail-" + std::to_string(::getpid()) +
-                                   "-" + std::to_string(++serial) + "/";
-        std::error_code ec;
-        if (fs::exists(folder, ec)) continue;
-        fs::create_directories(folder, ec);
-        if (!ec) mailFolders().push_back(folder);
-        return folder;
-    }
-}
-
-void RemoveMailFolders(const std::string& keep) {
-    auto& folders = mailFolders();
-    std::erase_if(folders, [&](const std::string& folder) {
-        if (!keep.empty() && paths::WithSlash(keep) == folder) return false;
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        return true;
-    });
+    return runfolders::Make(gDataFolder, "mail");
 }
 
 QString StatusMessage(int16_t status, int count, const MailMessage& message) {
     if (status == 0)
         return count == 1 ? QString("Your mail program was opened with 1 picture attached.")
                           : QString("Your mail program was opened with %1 pictures attached.").arg(count);
+    if (status == kMailBusy)
+        return "Your mail program is still being opened with other pictures. Please try again in a moment.";
     if (status > 1000 && status - 1000 <= static_cast<int>(message.Attachments.size()))
         return QString("The picture to attach could not be found: '%1'. No mail was started.")
-            .arg(QString::fromStdString(message.Attachments[static_cast<size_t>(status - 1001)].PathName));
+            .arg(nativenames::ReadableFromBytes(
+                message.Attachments[static_cast<size_t>(status - 1001)].PathName));
     return "No mail program could be started. Please check that a mail program is set up for e-mail "
            "(xdg-email).";
 }
 
-int16_t MailPictures(const std::vector<std::pair<std::string, std::string>>& pictures,
-                     const std::string& keep) {
-    RemoveMailFolders(keep);
+int16_t MailPictures(const std::vector<std::pair<std::string, std::string>>& pictures) {
+    runfolders::RemoveOld(gDataFolder, "mail", false);
     MailMessage message;
     for (const auto& [name, path] : pictures) AddAttachment(message, name, path);
     MapiSignOn();
@@ -122,7 +100,7 @@ int16_t MailFolderFiles(const std::string& folder, const std::vector<std::string
     const std::string withSlash = paths::WithSlash(folder);
     std::vector<std::pair<std::string, std::string>> pictures;
     for (const auto& name : names) pictures.emplace_back(name, withSlash + name);
-    return MailPictures(pictures, withSlash);
+    return MailPictures(pictures);
 }
 
 }  // namespace ModMail

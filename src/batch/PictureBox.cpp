@@ -89,6 +89,8 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
 
 VbLabel::VbLabel(const QString& caption, QWidget* parent, const QString& name) : QLabel(caption, parent) {
     if (!name.isEmpty()) setObjectName(name);
+    // A caption is shown as it is: a file name is never read as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void VbLabel::setText(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/clsFileSystem.h"
 
@@ -100,9 +102,34 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
+std::string PageLink(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
 std::string OptionLine(const Slide& slide) {
-    return " <option value ='" + EscapeHtml(trimBlanks(slide.name)) + "'>" + EscapeHtml(slide.caption) +
-           "</option>";
+    const std::string name = trimBlanks(slide.name);
+    std::string option;
+    if (nativenames::IsUtf8(name)) {
+        option = " <option value ='" + EscapeHtml(name) + "'>";
+    } else {
+        // The page is UTF-8 text: such a name goes in percent-encoded, byte for byte, and the
+        // script takes the address from data-src as it is.
+        const std::string link = PageLink(name);
+        option = " <option value ='" + link + "' data-src='" + link + "'>";
+    }
+    return option + EscapeHtml(slide.caption) + "</option>";
 }
 
 std::vector<std::string>& MissingShippedFiles() {

@@ -18,8 +18,12 @@ struct Slide {
 // value or element text.
 std::string EscapeHtml(const std::string& text);
 
+// A file name as a relative address: every byte but letters, digits and "-._~" as %XX.
+std::string PageLink(const std::string& name);
+
 // " <option value ='name'>caption</option>": the name without leading and trailing blanks,
-// both escaped.
+// both escaped. A name that is not UTF-8 is given as its PageLink, in the value and in a
+// data-src attribute the script loads as it is: " <option value ='link' data-src='link'>".
 std::string OptionLine(const Slide& slide);
 
 // The shipped files that were missing from `from` in the last calls below, each named once;

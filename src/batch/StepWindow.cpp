@@ -44,6 +44,7 @@ Picture FromDib(const cDIBSection& dib) {
 QLabel* Label(QWidget* parent, const QString& name, const QString& text, QRect place) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setGeometry(place);
     return l;

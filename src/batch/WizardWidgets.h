@@ -1,7 +1,7 @@
 #pragma once
 // The few ways the wizard and its small windows make their controls (each control named for
-// tests and the settings, labels wrapping their text, skinned buttons of one height) and join
-// their folder texts.
+// tests and the settings, labels wrapping their plain text, skinned buttons of one height) and
+// join their folder texts.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,9 +22,11 @@ inline void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) desktop::DoEvents();
 }
 
+// Labels show their text as it is: a file name such as "odd <b>.jpg" is never markup.
 inline QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     return l;
 }

@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/DragDropList.h"
 #include "batch/PictureBox.h"
 #include "batch/QuickSizes.h"
@@ -116,6 +117,7 @@ void frmMultiEditWiz::unloadNow() {
         CancelAdding = true;
         gBatchCancel = true;
         engine_.Cancel();
+        discWriter_->Cancel();
         return;
     }
     deleteLater();
@@ -240,6 +242,9 @@ QWidget* frmMultiEditWiz::buildPage1() {
     s->addWidget(chkAutoLoad, 1, 0, 1, 2);
     s->addWidget(chkSubfoldersDo, 2, 0);
     s->addWidget(chkSubfolderPrompt, 2, 1);
+    lblFileFilter = Label(frmFolderSource, "lblFileFilter", "");
+    lblFileFilter->hide();
+    s->addWidget(lblFileFilter, 3, 0);
     s->addWidget(btnFileFltrAdv, 3, 1);
     v->addWidget(frmFolderSource);
 
@@ -514,6 +519,14 @@ QWidget* frmMultiEditWiz::buildPage5() {
     frmNoXPBurn = Label(page, "frmNoXPBurn", "");
     v->addWidget(frmFinishBurn);
     v->addWidget(frmNoXPBurn);
+    lblBurnProgress = Label(page, "lblBurnProgress", "Writing the disc image...");
+    picBurnProgress = new BatchProgressBar(121, 17, 5, 13, page);
+    picBurnProgress->setObjectName("picBurnProgress");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) {
+        w->hide();
+        v->addWidget(w);
+    }
+    discWriter_ = new DiscImageWriter(this);
     v->addStretch(1);
     return page;
 }
@@ -605,6 +618,8 @@ void frmMultiEditWiz::Form_Load() {
     cboPreviewMode->addItems({"Preview image, rotation and image effect.", "Preview image only",
                               "Preview image and rotation only.", "Preview image and effect only.",
                               "No Preview"});
+    // The file filter outlives the wizard: its choice may already leave types out.
+    ShowFileFilterNotice();
     // 19.
     DoEvents();
     seamQuickSizeChosen();
@@ -717,30 +732,34 @@ QString frmMultiEditWiz::RowCaption(const QTreeWidgetItem* row) const {
 
 namespace batch {
 namespace {
-// Appends the direct subfolders of `folder` (which ends in '/'), then visits each of them.
-void AppendSubFolders(const QString& folder, std::vector<std::string>& out) {
+// Appends the direct subfolders of `folder` (which ends in '/'), then visits each of them;
+// `leaveOut` and everything below it are passed over.
+void AppendSubFolders(const QString& folder, const std::string& leaveOut, std::vector<std::string>& out) {
     // Without QDir::Hidden the dot-folders stay out; links are never entered, so a link back up
     // cannot loop.
     const QStringList names =
         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     std::vector<QString> found;
     for (const QString& name : names) {
+        std::error_code ec;
+        if (!leaveOut.empty() && std::filesystem::equivalent((folder + name).toStdString(), leaveOut, ec))
+            continue;
         // The caller's spelling of the folder is kept: the run maps each subfolder to its target
         // by replacing that text.
         found.push_back(folder + name + '/');
         out.push_back(found.back().toStdString());
         DoEvents();
     }
-    for (const QString& sub : found) AppendSubFolders(sub, out);
+    for (const QString& sub : found) AppendSubFolders(sub, leaveOut, out);
 }
 }  // namespace
 
-std::vector<std::string> ListSubFolders(const std::string& folder) {
+std::vector<std::string> ListSubFolders(const std::string& folder, const std::string& leaveOut) {
     std::vector<std::string> out;
     QString start = QString::fromStdString(folder);
     if (start.isEmpty()) return out;
     if (!start.endsWith('/')) start += '/';
-    AppendSubFolders(start, out);
+    AppendSubFolders(start, leaveOut, out);
     return out;
 }
 }  // namespace batch

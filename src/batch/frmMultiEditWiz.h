@@ -20,6 +20,7 @@ inline int gRenameStartNumber = 0;
 inline std::vector<std::string> gBatchWrittenFiles;
 
 class BatchProgressBar;
+class DiscImageWriter;
 class CandyButton;
 class PictureBox;
 class QCheckBox;
@@ -67,7 +68,8 @@ public:
     void cmdCancel_Click();
     void cmdFinish_Click();
     void btnSkip_Click();
-    // "Preview Slide Show": the page the run wrote, handed to the desktop's opener.
+    // "Preview Slide Show": the page the run wrote in the target folder, handed to the desktop's
+    // opener. (The unprompted panel's caption "Rotate All Images" opens nothing.)
     void btnPreviewSlideShow_Click();
 
     // The quick sizes of the resize page, or of another list (the main window's).
@@ -131,12 +133,16 @@ public:
     void btnRemoveAll_Click();
     // The help page of the wizard's mode.
     void btnHelp_Click();
-    // The file filter dialog, modal over the wizard.
+    // The file filter dialog, modal over the wizard; the folders page then shows whether it
+    // leaves out picture types.
     void btnFileFltrAdv_Click();
+    // "Advanced File Filter: only JPEG and PNG pictures are listed." while the file filter
+    // leaves out a picture type; "" while it lists all of them.
+    QString FileFilterNotice() const;
+    // Shows FileFilterNotice on the folders page, or hides it when there is none.
+    void ShowFileFilterNotice();
     // The numbering note window.
     void Tip_Click();
-    // Opens the slide show the run wrote in the target folder in the default browser.
-    void Label8_Click();
     // The order index changed: the current row moves to that number.
     void vsOrder_Change();
     // Removes row `Index` (1-based) and repaints the list.
@@ -250,6 +256,7 @@ public:
     QCheckBox* chkSubfoldersDo = nullptr;
     QCheckBox* chkSubfolderPrompt = nullptr;
     QPushButton* btnFileFltrAdv = nullptr;
+    QLabel* lblFileFilter = nullptr;
     QGroupBox* frmFolderTgt = nullptr;
     QLineEdit* txtTgtFolder = nullptr;
     QGroupBox* frmRename = nullptr;
@@ -329,6 +336,9 @@ public:
     QRadioButton* optOpenNo = nullptr;
     QLabel* frmFinishBurn = nullptr;
     QLabel* frmNoXPBurn = nullptr;
+    // Shown while Finish writes the disc image.
+    QLabel* lblBurnProgress = nullptr;
+    BatchProgressBar* picBurnProgress = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -350,7 +360,7 @@ private:
     // Next's parts.
     void preamble();
     bool checkFolders();
-    enum class Gathered { Done, RunAtOnce, Stopped };
+    enum class Gathered { Done, RunAtOnce, NoPictures, Stopped };
     Gathered gather();
     void handOver();
     bool checkSizePage();
@@ -360,7 +370,9 @@ private:
     void prepareFinishPage();
     void advance();
     bool burning() const;
-    void finishBurn();
+    // Writes the disc image of the run's files while Cancel stays live; true when it was written
+    // (and said so), false when it failed (and said why) or was cancelled.
+    bool finishBurn();
     void unloadNow();
 
     // "During gathering and runs only Cancel is live".
@@ -411,6 +423,7 @@ private:
     void runRotationOption(QRadioButton* option);
     batch::PreviewCopies previewCopies_;
     batch::BatchEngine engine_;
+    DiscImageWriter* discWriter_ = nullptr;
     int busy_ = 0;
     bool unloadPending_ = false;
     std::string staging_;
@@ -428,5 +441,7 @@ void ListIt();
 // subfolders are listed together, in name order, when that folder is visited, and the folders are
 // visited depth first in that order: Root with A (A1 holding X, A2) and B (B1) gives A, B, A1, A2,
 // X, B1. Hidden (dot) folders and symbolic links are left out; an unreadable folder adds nothing.
-std::vector<std::string> ListSubFolders(const std::string& folder);
+// The folder `leaveOut` (the run's target, when it lies inside `folder`) is left out with all
+// below it, so a run never takes its own pictures as sources.
+std::vector<std::string> ListSubFolders(const std::string& folder, const std::string& leaveOut = {});
 }  // namespace batch

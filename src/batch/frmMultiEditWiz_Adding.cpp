@@ -14,6 +14,7 @@
 #include "controls/CandyButton.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/DialogPlacement.h"
 
@@ -95,7 +96,7 @@ void frmMultiEditWiz::AddPictures(const std::vector<QString>& offered, const std
     std::vector<std::string> paths;
     for (int i = 0; i < n; ++i)
         if (chosen[static_cast<size_t>(i)])
-            paths.push_back((source + offered[static_cast<size_t>(i)]).toStdString());
+            paths.push_back(nativenames::ToBytes(source + offered[static_cast<size_t>(i)]));
     FrmMultiAdd::Load(*this).show();
     previewCopies_.MakeAhead(paths);
     const QString rotation = RotationForAdded(*this);
@@ -153,7 +154,7 @@ void frmMultiEditWiz::seamLoadingWindowAddImage(const QString& path) {
     }
     // The window was closed by its Cancel during this picture: its copy is still made.
     batch::MadeCopy made;
-    previewCopies_.Take(path.toStdString(), made, [this] { return stopped(); });
+    previewCopies_.Take(nativenames::ToBytes(path), made, [this] { return stopped(); });
 }
 
 void frmMultiEditWiz::seamHideLoadingWindow() {

@@ -1,21 +1,17 @@
 // The picture list's commands: moving, removing, captions and the order index; and the small
 // commands of the window: help, the file filter, the numbering tip and the slide-show preview.
 #include <QBoxLayout>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
-#include <functional>
 
 #include "batch/BatchProgressBar.h"
 #include "batch/DragDropList.h"
 #include "batch/FrmNumberingNote.h"
-#include "batch/SlideShowView.h"
 #include "batch/frmMultiEditWiz.h"
 #include "browsers/frmFileFilter.h"
 #include "controls/CandyButton.h"
@@ -45,26 +41,6 @@ QBoxLayout* BoxHolding(QLayout* layout, QWidget* widget) {
         if (QBoxLayout* inner = BoxHolding(layout->itemAt(i)->layout(), widget)) return inner;
     return nullptr;
 }
-
-// Runs `action` when the left button is released over the watched widget: a label's click.
-class ClickWatcher : public QObject {
-public:
-    ClickWatcher(QWidget* watched, std::function<void()> action)
-        : QObject(watched), action_(std::move(action)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            action_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
 
 const char* const kRemoveAllQuestion =
     "This action will remove all the pictures from the list. \nAre you sure you want to remove them?";
@@ -112,7 +88,6 @@ void frmMultiEditWiz::wireList() {
     connect(txtCaption, &QLineEdit::textChanged, btnAddCaption, [this] { btnAddCaption->setEnabled(true); });
     connect(list, &DragDropList::orderChanged, this, &frmMultiEditWiz::vsOrder_Change);
     connect(list, &DragDropList::droppedBelowRows, list, &DragDropList::SetOrder);
-    new ClickWatcher(Label8, [this] { Label8_Click(); });
 }
 
 void frmMultiEditWiz::btnMoveUp_Click() {
@@ -213,18 +188,38 @@ void frmMultiEditWiz::btnHelp_Click() {
 
 void frmMultiEditWiz::btnFileFltrAdv_Click() {
     frmFileFilter::ShowModal(this);
+    ShowFileFilterNotice();
+}
+
+QString frmMultiEditWiz::FileFilterNotice() const {
+    // Read without loading the dialog: an unloaded dialog lists every type.
+    const frmFileFilter* filter = frmFileFilter::Loaded();
+    if (!filter) return {};
+    const QStringList pieces = filter->FilePattern().split(';', Qt::SkipEmptyParts);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"*.bmp", "BMP"}, {"*.gif", "GIF"}, {"*.jpg", "JPEG"}, {"*.png", "PNG"}, {"*.tif", "TIFF"}};
+    QStringList types;
+    for (const auto& [piece, type] : kinds)
+        if (pieces.contains(piece)) types << type;
+    if (types.size() == static_cast<qsizetype>(std::size(kinds))) return {};
+    if (types.isEmpty()) return "Advanced File Filter: no picture type is ticked, so no picture is listed.";
+    const QString last = types.takeLast();
+    const QString list = types.isEmpty() ? last : types.join(", ") + " and " + last;
+    return "Advanced File Filter: only " + list + " pictures are listed.";
+}
+
+void frmMultiEditWiz::ShowFileFilterNotice() {
+    const QString notice = FileFilterNotice();
+    lblFileFilter->setText(notice);
+    lblFileFilter->setVisible(!notice.isEmpty());
 }
 
 void frmMultiEditWiz::Tip_Click() {
     FrmNumberingNote::ShowNote();
 }
 
-void frmMultiEditWiz::Label8_Click() {
-    OpenSlideShowIn(gTargetFolder, this);
-}
-
 void frmMultiEditWiz::PreviewPage() {
-    Label8_Click();
+    btnPreviewSlideShow_Click();
 }
 
 void frmMultiEditWiz::StepProgress() {

@@ -24,6 +24,7 @@
 #include "imaging/modGDIPlusResize.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 
 namespace {
 
@@ -81,8 +82,13 @@ bool ShowCopy(frmMultiEditWiz& w, const QString& path) {
     }
     w.Canvas->setZoom(1);
     w.Canvas->setFitMode(true);
-    // A missing or unreadable copy leaves the canvas as it was.
-    if (!LoadInto(w.Canvas, w.PreviewCopies().PathFor(path.toStdString()))) return false;
+    // Subfolders run unprompted are gathered without copies: a row's copy is made when the row
+    // is first shown. A copy that cannot be made leaves the canvas as it was.
+    const std::string source = nativenames::ToBytes(path);
+    const std::string copy = w.PreviewCopies().PathFor(source);
+    std::error_code ec;
+    if (!std::filesystem::exists(copy, ec)) w.PreviewCopies().Make(source);
+    if (!LoadInto(w.Canvas, copy)) return false;
     w.Canvas->Resize();
     w.Canvas->Repaint();
     return true;
@@ -199,7 +205,7 @@ void frmMultiEditWiz::LoadMultiImage(const QString& path, bool show) {
     picOriginal->hide();
     imgResizing->hide();
 
-    const std::string file = path.toStdString();
+    const std::string file = nativenames::ToBytes(path);
     const intptr_t token = modGDIPlusResize::StartGdiPlus();
     int w = -1, h = -1;
     if (auto own = modGDIPlusResize::LoadPictureAtSize(file, w, h, 0xFFFFFF, true))

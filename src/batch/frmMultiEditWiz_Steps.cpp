@@ -17,9 +17,11 @@
 #include <filesystem>
 
 #include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
 #include "batch/SlideShow.h"
+#include "batch/SlideShowView.h"
 #include "batch/WizardBusy.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
@@ -28,8 +30,10 @@
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/RunFolders.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/GlobalFunctions.h"
 #include "shell/LocaleNumbers.h"
@@ -59,7 +63,7 @@ public:
     void PictureStarted(int index, int total, const std::string& name) override {
         w_.LblCurrentCount->setText(QString::number(index));
         w_.lblTotal->setText(QString::number(total));
-        w_.txtFileName->setText(QString::fromStdString(name));
+        w_.txtFileName->setText(nativenames::ReadableFromBytes(name));
     }
     void PictureStage(int value) override { w_.picProgress->SetProgressBarValue(1, 100, value, true); }
     void PictureDone(int index, int total) override {
@@ -101,7 +105,7 @@ void frmMultiEditWiz::cmdNext_Click() {
         if (CurrentStep == 1) {
             if (!checkFolders()) return;
             const Gathered g = gather();
-            if (g == Gathered::Stopped || stopped()) return;
+            if (g == Gathered::Stopped || g == Gathered::NoPictures || stopped()) return;
             if (g == Gathered::RunAtOnce) {
                 CurrentStep = 4;
                 runNow = true;
@@ -116,6 +120,12 @@ void frmMultiEditWiz::cmdNext_Click() {
             }
         }
         if (CurrentStep == 2 && !runNow) {
+            // Subfolders may still hold pictures; a single folder's run would make nothing.
+            if (!autoPass && !chkSubfoldersDo->isChecked() && lvDragDrop->topLevelItemCount() == 0) {
+                Message(
+                    "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
+                return;
+            }
             handOver();
             if (!autoPass) {
                 advance();
@@ -176,15 +186,8 @@ void frmMultiEditWiz::preamble() {
         chkSubfolder->show();
     }
     if (burning()) {
-        if (staging_.empty() || staging_.find("/disc-") == std::string::npos || !fs::exists(staging_)) {
-            static int serial = 0;
-            do {
-                staging_ = paths::WithSlash(gDataFolder) + "disc-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(++serial) + "/";
-            } while (fs::exists(staging_));
-            std::error_code ec;
-            fs::create_directories(staging_, ec);
-        }
+        if (staging_.empty() || staging_.find("/disc-") == std::string::npos || !fs::exists(staging_))
+            staging_ = runfolders::Make(gDataFolder, "disc");
         txtTgtFolder->setText(QString::fromStdString(staging_));
         frmRename->show();
     }
@@ -363,11 +366,23 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
     if (chkSubfoldersDo->isChecked() && !InSubfolderPass) {
         RootSourceFolder = txtSrcFolder->text();
         RootTargetFolder = target;
-        gSubFolders = batch::ListSubFolders(RootSourceFolder.toStdString());
+        gSubFolders = batch::ListSubFolders(RootSourceFolder.toStdString(), RootTargetFolder.toStdString());
         SubfolderIndex = 0;
     }
     frmMainFolders& folders = frmMainFolders::instance();
     folders.FillList();
+    // A folder without pictures (of the filter's types) makes no run, unless subfolders follow.
+    if (folders.Rows().Count() == 0 && !InSubfolderPass && !chkSubfoldersDo->isChecked()) {
+        basThumbs::ShowSaveWait(false, "");
+        txtpath->hide();
+        Message(
+            FileFilterNotice().isEmpty()
+                ? "The folder you have chosen holds no pictures, so there is nothing to do. Please choose "
+                  "another folder."
+                : "The folder you have chosen holds no pictures of the types chosen in the Advanced File "
+                  "Filter, so there is nothing to do.");
+        return Gathered::NoPictures;
+    }
     setWorking(true);
     basThumbs::ShowSaveWait(false, "");
     lvDragDrop->clear();
@@ -389,7 +404,7 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
         // and Cancel still go one picture at a time in list order.
         if (!unattended) {
             std::vector<std::string> paths;
-            for (const QString& name : names) paths.push_back((source + name).toStdString());
+            for (const QString& name : names) paths.push_back(nativenames::ToBytes(source + name));
             previewCopies_.MakeAhead(paths);
         }
         for (int i = 0; i < n; ++i) {
@@ -423,7 +438,8 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
         seamShowAddingWindow(names);
     }
     setWorking(false);
-    if (lvDragDrop->topLevelItemCount() > 0)
+    // A pass that runs on without stopping shows no page, so it loads no picture.
+    if (lvDragDrop->topLevelItemCount() > 0 && !(unattended && InSubfolderPass))
         seamPreviewFirstPicture(source + lvDragDrop->topLevelItem(0)->text(0));
     settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", txtSrcFolder->text().toStdString());
     if (staging_.empty() || txtTgtFolder->text().toStdString().rfind(staging_, 0) != 0)
@@ -504,14 +520,14 @@ void frmMultiEditWiz::listit() {
     std::vector<std::string> names;
     std::vector<std::string> captions;
     for (int i = 0; i < handOver.Count(); ++i) {
-        names.push_back(handOver.Text(i).toStdString());
+        names.push_back(nativenames::ToBytes(handOver.Text(i)));
         captions.push_back(handOver.Tag(i).toStdString());
     }
     std::vector<batch::BatchRow> listRows;
     for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
         listRows.push_back(
-            {row->text(0).toStdString(), row->text(1).toStdString(), row->text(2).toStdString()});
+            {nativenames::ToBytes(row->text(0)), row->text(1).toStdString(), row->text(2).toStdString()});
     }
     lblTotal->setText(QString::number(names.size()));
     RunPageProgress progress(*this);
@@ -598,12 +614,13 @@ void frmMultiEditWiz::prepareFinishPage() {
     batch::BatchResult all;
     all.failures = failures_;
     const std::string notice = batch::FailureNotice(all);
-    if (!notice.empty()) Message(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    if (!notice.empty()) Message(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
     failures_.clear();
 }
 
 void frmMultiEditWiz::cmdFinish_Click() {
-    if (Busy()) return;
+    if (Busy() || unloadPending_) return;
+    WizardBusy busy(*this);
     SubfolderIndex = 0;
     basThumbs::ResetOverwritePrompts();
     MainWindowServices* main = mainwindow_services::Get();
@@ -615,7 +632,12 @@ void frmMultiEditWiz::cmdFinish_Click() {
     }
     if (burning()) {
         optOpenNo->setChecked(true);
-        finishBurn();
+        // A burn that failed has said why, and one cancelled closes the wizard: neither ends in
+        // the success text.
+        if (!finishBurn()) {
+            if (!stopped()) unloadNow();
+            return;
+        }
     } else if (optOpenWinExplr->isChecked()) {
         basThumbs::ShowSaveWait(
             true, "Opening file manager folder with the newly resized images...\r\nPlease wait...");
@@ -638,7 +660,7 @@ void frmMultiEditWiz::cmdFinish_Click() {
     unloadNow();
 }
 
-void frmMultiEditWiz::finishBurn() {
+bool frmMultiEditWiz::finishBurn() {
     DiscBurner burner;
     burner.Prepare();
     for (const std::string& name : gBatchWrittenFiles) {
@@ -646,14 +668,33 @@ void frmMultiEditWiz::finishBurn() {
         DoEvents();
     }
     for (const std::string& name : gSlideShowFiles) burner.AddFile(gTargetFolder + name);
-    const DiscBurner::Result result = burner.Burn(staging_);
+    if (stopped()) return false;
+    // Images of earlier runs have had their day.
+    runfolders::RemoveOld(gDataFolder, "disc", true);
+    // Only Cancel stays live while the image is written; the bar shows how far it is.
+    cmdFinish->hide();
+    cmdCancel->show();
+    setWorking(true);
+    picBurnProgress->SetProgressBarValue(0, 100, 0, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) w->show();
+    const QMetaObject::Connection progress =
+        connect(discWriter_, &DiscImageWriter::Progress, this,
+                [this](int percent) { picBurnProgress->SetProgressBarValue(0, 100, percent, true); });
+    const DiscBurner::Result result = discWriter_->Write(burner, staging_);
+    disconnect(progress);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBurnProgress, picBurnProgress}) w->hide();
+    setWorking(false);
+    // Cancelled: the half image is gone, and the staging folder goes with the wizard.
+    if (result.cancelled || stopped()) return false;
+    cmdCancel->hide();
+    cmdFinish->show();
     if (!result.ok) {
         // Nothing is deleted: the files stay for another try.
         keepStaging_ = true;
         Message(QString::fromStdString(result.message + "\r\nThe files for the disc are kept in '" +
                                        staging_ + "'."),
                 vb::vbOKOnly | vb::vbExclamation);
-        return;
+        return false;
     }
     std::error_code ec;
     fs::remove_all(staging_, ec);
@@ -664,6 +705,7 @@ void frmMultiEditWiz::finishBurn() {
                                    "Would you like to open its folder?",
                                vb::vbYesNo | vb::vbQuestion);
     if (answer == vb::vbYes) desktop::OpenFile(QFileInfo(image).absolutePath());
+    return true;
 }
 
 void frmMultiEditWiz::cmdCancel_Click() {
@@ -674,7 +716,7 @@ void frmMultiEditWiz::cmdCancel_Click() {
 }
 
 void frmMultiEditWiz::btnPreviewSlideShow_Click() {
-    Label8_Click();
+    OpenSlideShowIn(gTargetFolder, this);
 }
 
 namespace batch {

@@ -179,15 +179,9 @@ frmFileFilter::frmFileFilter() {
     layout->addWidget(results);
     layout->addLayout(buttons);
 
-    const std::array<QCheckBox*, 6> boxes = typeBoxes();
-    for (size_t i = 0; i < boxes.size(); ++i) kept_[i] = boxes[i]->checkState();
     connect(chkFileTypeUse, &QCheckBox::clicked, this, [this] { chkFileTypeUse_Click(); });
     connect(btnOK, &CandyButton::Click, this, [this] { btnOK_Click(); });
     connect(btnCancel, &CandyButton::Click, this, [this] { btnCancel_Click(); });
-}
-
-std::array<QCheckBox*, 6> frmFileFilter::typeBoxes() const {
-    return {chkFileTypeUse, chkBMP, chkGIF, chkJPEG, chkPNG, chkTIFF};
 }
 
 void frmFileFilter::chkFileTypeUse_Click() {
@@ -196,19 +190,15 @@ void frmFileFilter::chkFileTypeUse_Click() {
 }
 
 void frmFileFilter::btnOK_Click() {
-    const std::array<QCheckBox*, 6> boxes = typeBoxes();
-    for (size_t i = 0; i < boxes.size(); ++i) kept_[i] = boxes[i]->checkState();
     accept();
     hide();
 }
 
 void frmFileFilter::btnCancel_Click() {
-    // The choices of this opening are dropped; what OK kept before stays in force.
-    const std::array<QCheckBox*, 6> boxes = typeBoxes();
-    for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setCheckState(kept_[i]);
-    chkFileTypeUse_Click();
+    // Every choice is dropped with the dialog: the next listing or opening starts from the
+    // defaults, all six types.
     QDialog::reject();
-    hide();
+    Unload();
 }
 
 void frmFileFilter::reject() {

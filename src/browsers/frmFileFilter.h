@@ -3,9 +3,8 @@
 // folder listing to chosen picture types, and the five type boxes. The size, height-and-width
 // and date panels and the result area are shown and can be edited, but nothing reads them.
 // It is one window per process, loaded hidden by the first reader; OK keeps the choices for
-// every later listing, Cancel goes back to what was kept.
+// every later listing, Cancel unloads it, so that the next reader finds the defaults again.
 #include <QDialog>
-#include <array>
 
 class CandyButton;
 class QCheckBox;
@@ -74,9 +73,4 @@ protected:
 
 private:
     frmFileFilter();
-    // The type panel's boxes, chkFileTypeUse first.
-    std::array<QCheckBox*, 6> typeBoxes() const;
-
-    // The type panel as OK last kept it (the defaults until then).
-    std::array<Qt::CheckState, 6> kept_{};
 };

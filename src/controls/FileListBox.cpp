@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/qt/NativeNames.h"
 
 FileListBox::FileListBox(QWidget* parent, const QString& name) : QListWidget(parent) {
     if (!name.isEmpty()) setObjectName(name);
@@ -35,16 +39,29 @@ QString FileListBox::List(int index) const {
 }
 
 bool FileListBox::Matches(const QString& fileName) const {
-    return !wildcards_.isEmpty() && QDir::match(wildcards_, fileName);
+    // Patterns match well-formed text: a byte kept from a name that is not UTF-8 counts as U+FFFD.
+    return !wildcards_.isEmpty() && QDir::match(wildcards_, nativenames::Readable(fileName));
 }
 
 void FileListBox::Refresh() {
     clear();
-    // QDir treats an empty filter list as "every file"; an empty pattern lists none.
+    // An empty pattern lists no file.
     if (path_.isEmpty() || wildcards_.isEmpty()) return;
-    QDir dir(path_);
-    dir.setNameFilters(wildcards_);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(dir.entryList());
+    // Read by bytes, so that a name that is not UTF-8 is listed too (QDir leaves it out).
+    QStringList names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(nativenames::ToBytes(path_), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileError;
+        // Hidden names stay out; a link counts as what it points to.
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(fileError)) continue;
+        const QString text = nativenames::FromBytes(name);
+        if (Matches(text)) names << text;
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    addItems(names);
 }

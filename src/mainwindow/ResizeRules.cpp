@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "imaging/FitRule.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
 
@@ -37,25 +38,13 @@ bool SizeInRange(int width, int height) {
 }
 
 Size ForceRule(int origW, int origH, int targetW, int targetH) {
-    if (origW <= 0 || origH <= 0) return {};
-    const double w = origW, h = origH;
-    double newH = std::nearbyint(double(targetW) / w * h);
-    double newW = std::nearbyint(newH / h * w);
-    if (newH > targetH) {
-        newW = std::nearbyint(double(targetH) / h * w);
-        newH = std::nearbyint(newW / w * h);
-    }
-    return {RoundHalfEven(newW), RoundHalfEven(newH)};
+    const fitrule::Size s = fitrule::Fill(origW, origH, targetW, targetH);
+    return {s.width, s.height};
 }
 
 Size BestFitRule(int origW, int origH, int targetW, int targetH) {
-    if (origW <= 0 || origH <= 0) return {};
-    if (origW <= targetW && origH <= targetH) return {origW, origH};
-    // The ratios in single precision, as the picture's own best-fit arithmetic takes them.
-    const float rx = float(targetW) / float(origW);
-    const float ry = float(targetH) / float(origH);
-    if (rx < ry) return {targetW, RoundHalfEven(double(rx) * origH)};
-    return {RoundHalfEven(double(ry) * origW), targetH};
+    const fitrule::Size s = fitrule::Fit(origW, origH, targetW, targetH);
+    return {s.width, s.height};
 }
 
 QString SizeRangeMessage() {

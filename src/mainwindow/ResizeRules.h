@@ -29,11 +29,11 @@ struct Size {
     int height = 0;
 };
 
-// Force resize: the height from the target width, then the width again from the rounded
-// height; when that is too tall, the same from the target height. Enlarges small pictures.
+// Force resize: the picture fills the target as far as its proportions allow, growing or
+// shrinking; the deciding side takes the target's size, the other follows (imaging/FitRule.h).
 Size ForceRule(int origW, int origH, int targetW, int targetH);
-// Best fit: a picture inside the target keeps its size; otherwise the side with the smaller
-// ratio takes the target (equal ratios: the height), the other follows the aspect.
+// Best fit: a picture inside the target keeps its size; otherwise as ForceRule, so it never
+// grows.
 Size BestFitRule(int origW, int origH, int targetW, int targetH);
 
 // The message of a size that cannot be made.

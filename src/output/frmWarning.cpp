@@ -46,9 +46,11 @@ frmWarning::frmWarning() : QDialog(nullptr) {
     setWindowTitle("Warning...");
     setModal(true);
 
+    // File names are shown as they are, never read as markup.
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
     Label2 = label("Label2", "Important!");

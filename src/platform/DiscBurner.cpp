@@ -1,16 +1,12 @@
 #include "platform/DiscBurner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/Paths.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -28,28 +24,6 @@ std::string graftName(const std::string& name) {
         out += c;
     }
     return out;
-}
-
-// Runs the program with the arguments, output discarded; the exit status, or -1.
-int run(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -70,8 +44,9 @@ std::string DiscBurner::ImagePathFor(const std::string& stagingFolder) {
 
 std::vector<std::string> DiscBurner::Arguments(const std::vector<std::string>& files,
                                                const std::string& image) {
-    std::vector<std::string> args = {"-as", "mkisofs",   "-quiet", "-r",  "-J",           "-joliet-long",
-                                     "-V",  "SLIDESHOW", "-o",     image, "-graft-points"};
+    // Not quiet: the writer's lines "xorriso : UPDATE : 45.20% done" tell how far it is.
+    std::vector<std::string> args = {"-as", "mkisofs",   "-r", "-J",  "-joliet-long",
+                                     "-V",  "SLIDESHOW", "-o", image, "-graft-points"};
     for (const auto& f : files) args.push_back("/" + graftName(fileName(f)) + "=" + f);
     return args;
 }
@@ -96,30 +71,48 @@ std::string DiscBurner::FindProgram(const std::string& program) {
     return {};
 }
 
-DiscBurner::Result DiscBurner::Burn(const std::string& stagingFolder) const {
-    Result result;
-    const std::string xorriso = FindProgram("xorriso");
-    if (xorriso.empty()) {
-        result.message = "The disc image could not be made: no disc writer is available (install xorriso).";
-        return result;
+bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& message) const {
+    job = Job{};
+    job.program = FindProgram("xorriso");
+    if (job.program.empty()) {
+        message = "The disc image could not be made: no disc writer is available (install xorriso).";
+        return false;
     }
-    const std::string image = ImagePathFor(stagingFolder);
-    // Written under a temporary name and renamed, so a failed write never replaces an image.
-    const std::string partial = image + ".part";
+    job.image = ImagePathFor(stagingFolder);
+    // Written under a name of its own and renamed, so a failed write never replaces an image.
+    job.partial = job.image + ".part";
     std::error_code ec;
-    fs::remove(partial, ec);
-    if (run(xorriso, Arguments(files_, partial)) != 0 || !fs::is_regular_file(partial, ec)) {
-        fs::remove(partial, ec);
-        result.message = "The disc image could not be written: '" + image + "'";
-        return result;
-    }
-    fs::rename(partial, image, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        result.message = "The disc image could not be written: '" + image + "'";
+    fs::remove(job.partial, ec);
+    job.args = Arguments(files_, job.partial);
+    return true;
+}
+
+DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus) {
+    Result result;
+    std::error_code ec;
+    if (exitStatus == 0 && fs::is_regular_file(job.partial, ec)) fs::rename(job.partial, job.image, ec);
+    if (exitStatus != 0 || ec || !fs::is_regular_file(job.image, ec)) {
+        Abandon(job);
+        result.message = "The disc image could not be written: '" + job.image + "'";
         return result;
     }
     result.ok = true;
-    result.imagePath = image;
+    result.imagePath = job.image;
     return result;
+}
+
+void DiscBurner::Abandon(const Job& job) {
+    std::error_code ec;
+    fs::remove(job.partial, ec);
+}
+
+int DiscBurner::ProgressOf(const std::string& line) {
+    const size_t done = line.find("% done");
+    if (line.find("UPDATE") == std::string::npos || done == std::string::npos) return -1;
+    size_t start = done;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '.'))
+        --start;
+    if (start == done) return -1;
+    const double percent = std::strtod(line.c_str() + start, nullptr);
+    return percent >= 0 && percent <= 100 ? static_cast<int>(percent) : -1;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The disc writer of a finished CD slide show: it collects the files of the disc and writes
-// them, all in the disc's root, as an ISO 9660 image with Joliet and Rock Ridge names through
-// `xorriso`, started with an argument list. The image lies beside the staging folder the files
-// came from, so the staging folder can be removed once the image is written.
+// The disc writer of a finished CD slide show: it collects the files of the disc and says how
+// `xorriso` writes them, all in the disc's root, as an ISO 9660 image with Joliet and Rock Ridge
+// names. The image lies beside the staging folder the files came from, in the data folder, so
+// the staging folder can be removed once the image is written. Running the writer is the
+// caller's, so that it never has to wait for it: Begin says what to run, Finish or Abandon
+// settles the image afterwards.
 #include <string>
 #include <vector>
 
@@ -10,8 +12,17 @@ class DiscBurner {
 public:
     struct Result {
         bool ok = false;
+        bool cancelled = false;
         std::string imagePath;  // the image written, when ok
-        std::string message;    // why not, when not ok
+        std::string message;    // why not, when neither ok nor cancelled
+    };
+    // One write of an image: the writer, its arguments, and the image with the name it has
+    // until it is complete.
+    struct Job {
+        std::string program;
+        std::vector<std::string> args;
+        std::string image;
+        std::string partial;
     };
 
     // Starts a new disc: forgets the files of an earlier one.
@@ -21,9 +32,18 @@ public:
     void AddFile(const std::string& path);
     const std::vector<std::string>& Files() const { return files_; }
 
-    // Writes the image ImagePathFor(stagingFolder). Without `xorriso` on PATH the result says
-    // "no disc writer is available"; a failed write leaves any former image as it was.
-    Result Burn(const std::string& stagingFolder) const;
+    // The write of ImagePathFor(stagingFolder) with `xorriso` found on PATH; a half image of an
+    // earlier try is removed. False when no `xorriso` is there: `message` then says that no disc
+    // writer is available.
+    bool Begin(const std::string& stagingFolder, Job& job, std::string& message) const;
+    // After the writer of `job` ended with `exitStatus`: the complete image takes its name, and
+    // only then replaces a former image; a failed write leaves no half image.
+    static Result Finish(const Job& job, int exitStatus);
+    // A write stopped before its end: its half image is removed.
+    static void Abandon(const Job& job);
+    // The share written that the writer reports on a line of its error output
+    // ("xorriso : UPDATE :  45.20% done" gives 45), or -1 for any other line.
+    static int ProgressOf(const std::string& line);
 
     // The staging folder without its trailing '/' and with ".iso" appended.
     static std::string ImagePathFor(const std::string& stagingFolder);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Globals.h"
+#include "platform/RunFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -158,11 +159,11 @@ long pidOfWorkFolder(const std::string& name) {
     return std::stol(name.substr(5));
 }
 
-bool processRuns(long pid) {
+}  // namespace
+
+bool ProcessRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
-
-}  // namespace
 
 int RemoveStaleWorkFolders(const std::string& dataFolder) {
     int count = 0;
@@ -175,7 +176,7 @@ int RemoveStaleWorkFolders(const std::string& dataFolder) {
         // A link of that name is not ours to follow; a folder named after this process is
         // left over from an earlier process that had the same id.
         if (!fs::is_directory(it->symlink_status(rec))) continue;
-        if (pid != self && processRuns(pid)) continue;
+        if (pid != self && ProcessRuns(pid)) continue;
         if (fs::remove_all(it->path(), rec) != static_cast<std::uintmax_t>(-1) && !rec) ++count;
     }
     return count;
@@ -188,6 +189,9 @@ bool StartFolders() {
     gDataFolder = data;
     gIniPath = data + "Lumarind.ini";
     RemoveStaleWorkFolders(data);
+    // The mail program and the user's disc writer have had a day for the files of earlier runs.
+    runfolders::RemoveOld(data, "mail", false);
+    runfolders::RemoveOld(data, "disc", true);
     std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
     if (!fs::create_directory(work, ec) && !fs::is_directory(work, ec)) {
         gWorkFolder.clear();

@@ -40,12 +40,15 @@ void SettleDiscards();
 namespace platform {
 
 // Start-up: creates the data folder (both levels) and this process's work folder, removes
-// the work folders of processes that no longer run, and sets gDataFolder, gWorkFolder and
+// the work folders of processes that no longer run and the e-mail and disc files of runs a day
+// old or older (RunFolders.h), and sets gDataFolder, gWorkFolder and
 // gIniPath (Globals.h). Returns false when the work folder could not be created.
 bool StartFolders();
 // Shut-down: removes this process's work folder with everything in it.
 void RemoveWorkFolder();
 // Removes the work folders under `dataFolder` whose process no longer runs; returns how many.
 int RemoveStaleWorkFolders(const std::string& dataFolder);
+// True while the process `pid` runs (also when it is another user's).
+bool ProcessRuns(long pid);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "shell/basImageView.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFileIconProvider>
@@ -10,6 +12,8 @@
 #include <QMimeDatabase>
 #include <QTreeWidget>
 #include <cmath>
+
+#include "platform/qt/NativeNames.h"
 
 namespace basImageView {
 namespace {
@@ -69,21 +73,29 @@ void FillFileList(const QString& Folder, const QStringList& Names, QTreeWidget* 
     for (const QString& entry : Names) {
         const QString name = TrimBlanks(entry);
         const QFileInfo info(prefix + name);
-        if (!name.isEmpty() && info.exists()) {
+        // A name that is not UTF-8 is found by its bytes: QFileInfo would look for U+FFFD.
+        struct stat byBytes {};
+        const bool foundByBytes = !name.isEmpty() && !info.exists() &&
+                                  ::stat(nativenames::ToBytes(prefix + name).c_str(), &byBytes) == 0;
+        if (!name.isEmpty() && (info.exists() || foundByBytes)) {
             const QMimeType type = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
             auto icon = iconOfType.find(type.name());
             if (icon == iconOfType.end()) icon = iconOfType.insert(type.name(), icons.icon(info));
             auto* item = new QTreeWidgetItem(ListView);
             item->setText(0, name);
             item->setIcon(0, *icon);
-            item->setText(1, FormatFileSize(info.size()));
+            item->setText(1, FormatFileSize(foundByBytes ? byBytes.st_size : info.size()));
             item->setText(2, type.comment());
-            const QDateTime modified = info.lastModified().toLocalTime();
+            const QDateTime modified =
+                (foundByBytes ? QDateTime::fromSecsSinceEpoch(byBytes.st_mtim.tv_sec) : info.lastModified())
+                    .toLocalTime();
             item->setText(3, locale.toString(modified.date(), QLocale::ShortFormat) + " " +
                                  locale.toString(modified.time(), QLocale::ShortFormat));
             // Read-only is the owner's missing write permission; hidden, system and archive
             // have no counterpart here.
-            item->setText(4, info.permission(QFileDevice::WriteOwner) ? QString() : QStringLiteral("R"));
+            const bool writable =
+                foundByBytes ? (byBytes.st_mode & S_IWUSR) != 0 : info.permission(QFileDevice::WriteOwner);
+            item->setText(4, writable ? QString() : QStringLiteral("R"));
             ++added;
         }
         if (added % 50 == 0) QCoreApplication::processEvents();

@@ -6,12 +6,14 @@
 // Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -164,6 +166,71 @@ void WizardShots(const QString& folder) {
     Wait(300);
 }
 
+// Runs `action`, which shows a message box, saves the screen once the box is on it, and closes
+// the box with its first button.
+void GrabMessage(const QString& folder, const QString& name, const std::function<void()>& action) {
+    QTimer look;
+    bool grabbed = false;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (grabbed || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        grabbed = true;
+        look.stop();
+        Wait(400);
+        Grab(folder, name);
+        auto* message = qobject_cast<QMessageBox*>(box);
+        if (message && !message->buttons().isEmpty())
+            message->buttons().first()->click();
+        else
+            box->close();
+    });
+    look.start(100);
+    action();
+    if (!grabbed) std::printf("no message: %s\n", qPrintable(name));
+}
+
+// The wizard's messages about a run: the file filter's notice on the folders page, a folder
+// without pictures of the filter's types, an emptied picture list, and the pictures a run could
+// not save, each with its reason.
+void WizardMessageShots(const QString& folder) {
+    const QDir home = QDir::home();
+    home.mkpath("wizard-messages");
+    home.mkpath("wizard-messages-out");
+    QFile::copy(home.filePath("test-picture.png"), home.filePath("wizard-messages/harbour.png"));
+    QFile damaged(home.filePath("wizard-messages/damaged.jpg"));
+    if (damaged.open(QIODevice::WriteOnly))
+        damaged.write(QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(1020, 'x'));
+    damaged.close();
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return;
+    WaitMapped(wizard);
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(home.filePath("wizard-messages") + "/");
+    wizard->txtTgtFolder->setText(home.filePath("wizard-messages-out") + "/");
+    frmFileFilter& filter = frmFileFilter::Get();
+    filter.chkFileTypeUse->click();
+    for (QCheckBox* box : {filter.chkBMP, filter.chkJPEG, filter.chkPNG, filter.chkTIFF}) box->click();
+    filter.btnOK_Click();
+    wizard->ShowFileFilterNotice();
+    Grab(folder, "wizard-filter-notice");
+    GrabMessage(folder, "wizard-no-pictures", [wizard] { wizard->cmdNext_Click(); });
+    filter.btnCancel_Click();
+    wizard->ShowFileFilterNotice();
+    wizard->cmdNext_Click();
+    Wait(500);
+    wizard->lvDragDrop->clear();
+    GrabMessage(folder, "wizard-empty-list", [wizard] { wizard->cmdNext_Click(); });
+    wizard->cmdBack_Click();
+    wizard->cmdNext_Click();
+    Wait(500);
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    GrabMessage(folder, "wizard-not-saved", [wizard] { wizard->cmdNext_Click(); });
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
 void Shots(frmVesk* window, const QString& folder) {
     QDir().mkpath(folder);
     QSize minimum = window->minimumSize();
@@ -221,6 +288,7 @@ void Shots(frmVesk* window, const QString& folder) {
     frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
     ShowAndGrab(frmZoom::Get(), folder, "zoom");
     WizardShots(folder);
+    WizardMessageShots(folder);
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.

@@ -149,6 +149,15 @@ TEST(BatchRules, SizeRule) {
         {4000, 3000, 150, 150, true, false, 150, 112},
         // A sliver never becomes 0 pixels.
         {10000, 1, 100, 100, true, false, 100, 1},
+        // Forced: the deciding side is the box's, in every orientation; only the other side is
+        // rounded (533.33, 236.33, 262.5).
+        {5472, 3648, 800, 600, true, true, 800, 533},
+        {3648, 5472, 600, 800, true, true, 533, 800},
+        {3648, 5472, 800, 600, true, true, 400, 600},
+        {5472, 3648, 600, 800, true, true, 600, 400},
+        {2100, 1313, 378, 302, true, true, 378, 236},
+        {4608, 3456, 350, 350, true, true, 350, 262},
+        {400, 300, 150, 150, true, true, 150, 112},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.W << "x" << c.H);
@@ -378,7 +387,7 @@ TEST_F(BatchEngineTest, FailedWriteKeepsTheOldFileAndIsReported) {
     EXPECT_TRUE(r.written.empty());
     EXPECT_EQ(r.savedCount, 0);
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0], "Failed to save the picture to the file: '" + out() + "/a.png'");
+    EXPECT_EQ(r.failures[0], "Failed to save the picture to the file: '" + out() + "/a.png': File too large");
     EXPECT_EQ(testsupport::readFile(fs::path(out()) / "a.png"), "old");
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"a.png"});
     EXPECT_TRUE(gFirstBatchOutput.empty());
@@ -423,4 +432,93 @@ TEST_F(BatchEngineTest, SecondRunAsksAndSettlesClashes) {
     r = engine.Run(settings, rows);
     EXPECT_EQ(r.skipped, std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(r.written, std::vector<std::string>{out() + "/renamed.jpg"});
+}
+
+TEST_F(BatchEngineTest, ANameThisRunAlreadyWroteTakesTheNextNumberWithoutAQuestion) {
+    // Four sources, two output names: every picture keeps a file of its own.
+    Photo("a.jpg", 80, 60);
+    Photo("a.jpeg", 40, 30);
+    Photo("same.png", 30, 40);
+    Photo("same.jpg", 20, 10);
+    settings.originalSize = true;
+    settings.type = OutputType::Jpeg;
+    const std::vector<BatchRow> rows = {{"a.jpg"}, {"a.jpeg"}, {"same.png"}, {"same.jpg"}};
+    // The run's own folder, and a user's folder that asks before it replaces a file.
+    for (const bool ask : {false, true}) {
+        SCOPED_TRACE(ask ? "user's folder" : "own folder");
+        fs::remove_all(out());
+        fs::create_directories(out());
+        QuestionService::instance().clear();
+        settings.askOnClash = ask;
+        const BatchResult r = engine.Run(settings, rows);
+        ASSERT_TRUE(r.failures.empty()) << FailureNotice(r);
+        EXPECT_EQ(r.written, (std::vector<std::string>{out() + "/a.jpg", out() + "/a_001.jpg",
+                                                       out() + "/same.jpg", out() + "/same_001.jpg"}));
+        EXPECT_TRUE(QuestionService::instance().history().empty());
+        const std::pair<const char*, std::pair<int, int>> sizes[] = {
+            {"a.jpg", {80, 60}}, {"a_001.jpg", {40, 30}}, {"same.jpg", {30, 40}}, {"same_001.jpg", {20, 10}}};
+        for (const auto& [name, size] : sizes) {
+            int w = 0, h = 0;
+            ASSERT_EQ(codec::ReadPictureSize(out() + "/" + name, w, h), GpStatus::Ok) << name;
+            EXPECT_EQ(std::make_pair(w, h), size) << name;
+        }
+    }
+}
+
+TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
+    Photo("good.png", 40, 30);
+    // Damaged and foreign files of about 1 KB, and a folder with a picture's name.
+    const std::string truncatedJpeg = "\xFF\xD8\xFF\xE0 truncated" + std::string(1000, '\x55');
+    testsupport::writeFile(fs::path(src()) / "damaged.jpg", truncatedJpeg);
+    std::string bmp = "BM";
+    const auto le32 = [&bmp](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp += char(v >> (8 * i) & 0xFF);
+    };
+    le32(1024), le32(0), le32(54), le32(40), le32(40000), le32(40000);  // claims 40000 x 40000
+    bmp += std::string("\x01\x00\x18\x00", 4);
+    bmp.resize(1024, '\0');
+    testsupport::writeFile(fs::path(src()) / "claims.bmp", bmp);
+    testsupport::writeFile(fs::path(src()) / "corrupt.png", "\x89PNG\r\n\x1A\n" + std::string(1000, '\x07'));
+    testsupport::writeFile(fs::path(src()) / "notes.jpg", std::string(1024, 'n'));
+    fs::create_directories(fs::path(src()) / "folder.jpg");
+    BatchResult r = engine.Run(
+        settings,
+        {{"damaged.jpg"}, {"claims.bmp"}, {"corrupt.png"}, {"notes.jpg"}, {"folder.jpg"}, {"gone.jpg"}});
+    const std::string unread = ": the picture could not be read (";
+    EXPECT_EQ(r.failures, (std::vector<std::string>{
+                              "damaged.jpg" + unread + "not a picture file or damaged)",
+                              "claims.bmp" + unread + "not a picture file or damaged)",
+                              "corrupt.png" + unread + "not a picture file or damaged)",
+                              "notes.jpg" + unread + "not a picture file or damaged)",
+                              "folder.jpg" + unread + "is a folder)",
+                              "gone.jpg" + unread + "not found)",
+                          }));
+    EXPECT_TRUE(r.written.empty());
+
+    // A folder where the picture goes, a folder that takes no new file, and a full disk.
+    settings.askOnClash = false;
+    fs::create_directories(fs::path(out()) / "good.png");
+    r = engine.Run(settings, {{"good.png"}});
+    EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" + out() +
+                                                   "/good.png': is a folder"});
+    fs::remove(fs::path(out()) / "good.png");
+    {
+        testsupport::LockedFolder locked(out());
+        if (locked.effective()) {
+            r = engine.Run(settings, {{"good.png"}});
+            EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" +
+                                                           out() + "/good.png': permission denied"});
+        }
+    }
+    testsupport::SmallDisk disk(16);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    testsupport::writeFile(disk.path() / "filler", std::string(12 * 1024, 'f'));
+    settings.targetFolder = disk.path().string();
+    settings.originalSize = false;
+    settings.width = settings.height = 400;
+    settings.forceSize = true;
+    r = engine.Run(settings, {{"good.png"}});
+    EXPECT_EQ(r.failures,
+              std::vector<std::string>{"Failed to save the picture to the file: '" + disk.path().string() +
+                                       "/good.png': disk full (No space left on device)"});
 }

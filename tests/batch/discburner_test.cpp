@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "SlideShowFixture.h"
+#include "batch/DiscImageWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,12 @@ TEST_F(DiscImage, HoldsThePicturesAndTheSlideShowFilesInItsRoot) {
     DiscBurner burner;
     burner.AddFile("/left/over/from/an/earlier/disc.png");
     Burn(burner, staging);
-    const DiscBurner::Result result = burner.Burn(staging);
+    DiscImageWriter writer;
+    int lastProgress = 0;
+    QObject::connect(&writer, &DiscImageWriter::Progress, [&](int percent) { lastProgress = percent; });
+    const DiscBurner::Result result = writer.Write(burner, staging);
     ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(lastProgress, 100);
     EXPECT_EQ(result.imagePath, target.folder() + "burn.iso");
     // The staging folder can now go: the image stands apart from it.
     const std::string page = testsupport::readFile(staging + "slideshow.htm");
@@ -70,7 +75,7 @@ TEST_F(DiscImage, WithoutXorrisoSaysNoDiscWriterAndLeavesEverything) {
     testsupport::ScopedEnv path("PATH", emptyPath.path().string());
     DiscBurner burner;
     Burn(burner, staging);
-    const DiscBurner::Result result = burner.Burn(staging);
+    const DiscBurner::Result result = DiscImageWriter().Write(burner, staging);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find("no disc writer is available"), std::string::npos);
     EXPECT_EQ(slidetest::FolderNames(staging), before);

@@ -15,13 +15,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "MailStandIn.h"
 #include "WizardDriver.h"
+#include "batch/BatchProgressBar.h"
+#include "batch/DiscImageWriter.h"
 #include "batch/WizardQuality.h"
+#include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
 #include "output/frmWarning.h"
@@ -31,9 +38,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/OpenUrl.h"
 #include "shell/basThumbs.h"
+#include "shell/frmSaveWait.h"
 #include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
@@ -283,9 +292,9 @@ TEST_F(WizardTest, UnattendedSubfolderPassesMirrorTheTreeUnderTheTarget) {
     EXPECT_EQ(Messages()[0].toStdString().rfind("These pictures were not saved:\nbroken.jpg: ", 0), 0u)
         << Messages()[0].toStdString();
     EXPECT_FALSE(fs::exists(out / "A" / "broken.jpg"));
-    EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(149, 112));
-    EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 149));
-    EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "top.jpg"), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / "A" / "a.jpg"), QSize(112, 150));
+    EXPECT_EQ(SizeOf(out / "A" / "B" / "b.png"), QSize(150, 112));
     EXPECT_FALSE(w.MultiWait->isVisible());
     EXPECT_TRUE(w.cmdFinish->isVisible());
     EXPECT_FALSE(w.cmdCancel->isVisible());
@@ -320,9 +329,9 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     ASSERT_TRUE(w.frmWebFinish->isVisibleTo(&w));
     w.btnPreviewSlideShow->click();
     EXPECT_EQ(opened, std::vector<std::string>{(out / "slideshow.htm").string()});
-    // The subfolder panel's label Label8 opens the same page.
+    // The subfolder panel's caption "Rotate All Images" is no link.
     LeftClick(w.Label8);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
@@ -393,6 +402,101 @@ TEST_F(WizardTest, BurnWithoutADiscWriterKeepsTheStagedFilesAndSaysWhere) {
     EXPECT_TRUE(fs::exists(fs::path(staging) / "a.jpg"));
 }
 
+// The texts the please-wait window fades with while `run` runs.
+std::vector<QString> FadeTexts(const std::function<void()>& run) {
+    std::vector<QString> texts;
+    basThumbs::SetSaveWaitAlphaObserver([&texts](int) {
+        const frmSaveWait* wait = basThumbs::SaveWaitWindow();
+        if (wait && (texts.empty() || texts.back() != wait->lblMsg->text()))
+            texts.push_back(wait->lblMsg->text());
+    });
+    run();
+    basThumbs::SetSaveWaitAlphaObserver(nullptr);
+    return texts;
+}
+
+TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
+    Photo(src / "a.jpg", 40, 30);
+    struct Case {
+        const char* what;
+        bool writer;
+        const char* answer;
+        const char* message;
+        bool done;
+    };
+    const Case cases[] = {
+        {"no disc writer", false, "", "no disc writer is available", false},
+        {"the writer fails", true, "fail", "The disc image could not be written", false},
+        {"the writer writes it", true, "go", "The disc image was written to", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionService::instance().clear();
+        std::unique_ptr<mailtest::DiscWriterStandIn> writer;
+        std::unique_ptr<testsupport::ScopedEnv> noPath;
+        if (c.writer) {
+            writer = std::make_unique<mailtest::DiscWriterStandIn>();
+            writer->Answer(c.answer);
+        } else {
+            noPath = std::make_unique<testsupport::ScopedEnv>("PATH", dir.folder() + "empty");
+        }
+        frmMultiEditWiz& w = Open("CD");
+        ToFolders(w, src, out);
+        const std::string staging = w.StagingFolder();
+        RunToFinish(w);
+        QuestionService::instance().queueAnswer(vb::vbNo);
+        const std::vector<QString> fades = FadeTexts([&] { LeftClick(w.cmdFinish); });
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_NE(Messages().back().toStdString().find(c.message), std::string::npos)
+            << Messages().back().toStdString();
+        EXPECT_EQ(std::count(fades.begin(), fades.end(), "All Done!"), c.done ? 1 : 0);
+        EXPECT_EQ(fs::exists(DiscBurner::ImagePathFor(staging)), c.done);
+        EXPECT_FALSE(fs::exists(DiscBurner::ImagePathFor(staging) + ".part"));
+        // A failure keeps the files for another try.
+        EXPECT_EQ(fs::exists(fs::path(staging) / "a.jpg"), !c.done);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    }
+}
+
+TEST_F(WizardTest, ABurnShowsHowFarItIsAndCancelEndsItWithoutAHalfImage) {
+    mailtest::DiscWriterStandIn discWriter;
+    Photo(src / "a.jpg", 40, 30);
+    frmMultiEditWiz& w = Open("CD");
+    QPointer<frmMultiEditWiz> alive = &w;
+    ToFolders(w, src, out);
+    const std::string staging = w.StagingFolder();
+    RunToFinish(w);
+    const std::string image = DiscBurner::ImagePathFor(staging);
+    int shown = 0;
+    bool halfWritten = false, cancelLive = false;
+    // Once the writer has told how far it is, and the window had its turn to show it, the user
+    // looks and presses Cancel.
+    auto* writer = w.findChild<DiscImageWriter*>();
+    ASSERT_NE(writer, nullptr);
+    QObject::connect(
+        writer, &DiscImageWriter::Progress, &w,
+        [&](int percent) {
+            if (percent != 50 || shown) return;
+            shown = w.picBurnProgress->isVisible() ? w.picBurnProgress->percent() : -1;
+            halfWritten = fs::exists(image + ".part");
+            cancelLive = w.cmdCancel->isVisible() && w.cmdCancel->isEnabled() && !w.cmdFinish->isVisible();
+            LeftClick(w.cmdCancel);
+        },
+        Qt::QueuedConnection);
+    const std::vector<QString> fades = FadeTexts([&] { LeftClick(w.cmdFinish); });
+    EXPECT_EQ(shown, 50);
+    EXPECT_TRUE(halfWritten);
+    EXPECT_TRUE(cancelLive);
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(image + ".part"));
+    EXPECT_EQ(std::count(fades.begin(), fades.end(), "All Done!"), 0);
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(fs::exists(staging));
+}
+
 TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
     mailtest::MailStandIn mail;
     Photo(src / "a.jpg", 40, 30, 1);
@@ -414,6 +518,138 @@ TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(frmMultiEditWiz::Instance(), &w);
     EXPECT_TRUE(fs::exists(args[1]));
+}
+
+TEST_F(WizardTest, PicturesOfOneOutputNameEachReachTheMailAndThePageOnce) {
+    // Listed a.jpeg first: it is written as a.jpg, and a.jpg then takes the next number.
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "a.jpeg", 30, 40, 2);
+    {
+        mailtest::MailStandIn mail;
+        frmMultiEditWiz& w = Open("Email");
+        ToFolders(w, src, out);
+        RunToFinish(w);
+        const std::string folder = w.StagingFolder();
+        EXPECT_EQ(mail.args(),
+                  (std::vector<std::string>{"--attach", folder + "a.jpg", "--attach", folder + "a_001.jpg"}));
+        EXPECT_EQ(SizeOf(fs::path(folder) / "a.jpg"), QSize(112, 150));
+        EXPECT_EQ(SizeOf(fs::path(folder) / "a_001.jpg"), QSize(150, 112));
+        EXPECT_EQ(Messages().back(), "Your mail program was opened with 2 pictures attached.");
+        wizardtest::Close();
+    }
+    QuestionService::instance().clear();
+    frmMultiEditWiz& w = Open("Web");
+    ToFolders(w, src, out);
+    RunToFinish(w);
+    EXPECT_TRUE(QuestionService::instance().history().empty());
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"SlideShow.js", "a.jpg", "a_001.jpg", "slideshow.htm"}));
+    const std::string page = testsupport::readFile(out / "slideshow.htm");
+    EXPECT_NE(page.find(" <option value ='a.jpg'></option> <option value ='a_001.jpg'></option>"),
+              std::string::npos);
+}
+
+TEST_F(WizardTest, OddFileNamesAreListedWrittenAndShownAsTheyAre) {
+    // A name that is not UTF-8, and one that reads like markup.
+    const std::string latin = "latin\xE9\xFF.jpg", markup = "odd <b> & \"q\" 'a'.jpg";
+    Photo(src / latin, 40, 30, 1);
+    Photo(src / markup, 30, 40, 2);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i)
+        listed.push_back(nativenames::ToBytes(w.lvDragDrop->topLevelItem(i)->text(0)));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{latin, markup}));
+    RunToFinish(w);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{latin, markup}));
+    EXPECT_EQ(SizeOf(out / latin), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / markup), QSize(112, 150));
+    // The run page named each picture; no label of the wizard reads its text as markup.
+    EXPECT_TRUE(w.txtFileName->text() == nativenames::ReadableFromBytes(latin) ||
+                w.txtFileName->text() == nativenames::ReadableFromBytes(markup));
+    for (const QLabel* label : w.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(WizardTest, ATargetInsideTheSourceIsNeverWalkedAsASource) {
+    fs::create_directories(src / "A");
+    fs::create_directories(src / "out");
+    Photo(src / "top.jpg", 400, 300, 1);
+    Photo(src / "A" / "a.jpg", 300, 400, 2);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, src / "out");
+    w.chkSubfoldersDo->setChecked(true);
+    w.chkSubfolderPrompt->setChecked(false);
+    RunToFinish(w);
+    EXPECT_EQ(Names(src / "out"), (std::vector<std::string>{"A", "top.jpg"}));
+    EXPECT_EQ(Names(src / "out" / "A"), std::vector<std::string>{"a.jpg"});
+}
+
+TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
+    Photo(src / "a.jpg", 40, 30);
+    fs::create_directories(dir.path() / "empty");
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, dir.path() / "empty", out);
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(Messages(),
+              std::vector<QString>{"The folder you have chosen holds no pictures, so there is nothing "
+                                   "to do. Please choose another folder."});
+    EXPECT_EQ(w.CurrentStep, 1);
+
+    // The file filter lists PNG pictures only, and the folders page says so.
+    const auto* notice = w.findChild<QLabel*>("lblFileFilter");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(&w));
+    QuestionService::instance().clear();
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        auto& filter = dynamic_cast<frmFileFilter&>(d);
+        filter.chkFileTypeUse->click();
+        for (QCheckBox* box : {filter.chkBMP, filter.chkGIF, filter.chkJPEG, filter.chkTIFF}) box->click();
+        LeftClick(filter.btnOK);
+        return d.result();
+    });
+    w.btnFileFltrAdv->click();
+    EXPECT_TRUE(notice->isVisibleTo(&w));
+    EXPECT_EQ(notice->text(), "Advanced File Filter: only PNG pictures are listed.");
+    w.txtSrcFolder->setText(QString::fromStdString(src.string()));
+    LeftClick(w.cmdNext);
+    EXPECT_EQ(Messages(),
+              std::vector<QString>{"The folder you have chosen holds no pictures of the types chosen in "
+                                   "the Advanced File Filter, so there is nothing to do."});
+    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_EQ(w.frasteps->currentIndex(), 1);
+    EXPECT_TRUE(fs::is_empty(out));
+
+    // Cancel drops the choice: the next opening starts from every type and the notice goes.
+    QuestionService::instance().clear();
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        auto& filter = dynamic_cast<frmFileFilter&>(d);
+        filter.chkFileTypeUse->click();
+        LeftClick(filter.btnCancel);
+        return d.result();
+    });
+    w.btnFileFltrAdv->click();
+    EXPECT_FALSE(notice->isVisibleTo(&w));
+    EXPECT_FALSE(frmFileFilter::Get().chkFileTypeUse->isChecked());
+    EXPECT_TRUE(frmFileFilter::Get().chkJPEG->isChecked());
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+
+    // A list emptied by hand has nothing to run either.
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    LeftClick(w.btnRemoveAll);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1],
+              "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
+    EXPECT_EQ(w.CurrentStep, 2);
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {
@@ -441,7 +677,7 @@ TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_EQ(Names(out), (std::vector<std::string>{"p00.jpg", "p02.jpg", "p03.jpg"}));
-    EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(149, 112));
+    EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(150, 112));
 }
 
 }  // namespace

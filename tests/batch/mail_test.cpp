@@ -1,5 +1,7 @@
 // E-mail through the user's mail program: a recording xdg-email stand-in first on PATH.
 #include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 
 #include "MailStandIn.h"
@@ -19,7 +21,6 @@ protected:
         gDataFolder = data.folder();
     }
     void TearDown() override {
-        ModMail::RemoveMailFolders();
         gDataFolder = oldData;
         SlideShowTest::TearDown();
     }
@@ -71,27 +72,60 @@ TEST_F(Mail, StatusesForMissingFilesAndMailProgramsThatFail) {
               "(xdg-email).");
 }
 
-TEST_F(Mail, MailFoldersLastUntilTheNextMailOfThisProcess) {
+TEST_F(Mail, MailFoldersStayADayAndOlderOnesGoAtTheNextMail) {
     mailtest::MailStandIn standIn;
+    const auto dayAndABitAgo = fs::file_time_type::clock::now() - std::chrono::hours(25);
     const std::string first = ModMail::NewMailFolder();
     testsupport::writeFile(first + "a.jpg", "x");
-    // Another instance's mail folder in the same data folder.
+    // Another instance's mail folder in the same data folder, and an old one.
     const std::string other = data.folder() + "mail-1-1/";
+    const std::string old = data.folder() + "mail-1-2/";
     fs::create_directories(other);
+    fs::create_directories(old);
+    fs::last_write_time(old, dayAndABitAgo);
 
-    EXPECT_EQ(ModMail::MailPictures({{"a.jpg", first + "a.jpg"}}, first), 0);
-    EXPECT_TRUE(fs::exists(first + "a.jpg"));  // the mail program still needs it
+    EXPECT_EQ(ModMail::MailPictures({{"a.jpg", first + "a.jpg"}}), 0);
     EXPECT_EQ(Messages().back().toStdString(), "Your mail program was opened with 1 picture attached.");
+    EXPECT_FALSE(fs::exists(old));
 
     const std::string second = ModMail::NewMailFolder();
     EXPECT_NE(second, first);
     testsupport::writeFile(second + "b.jpg", "x");
     testsupport::writeFile(second + "c.jpg", "x");
-    EXPECT_EQ(ModMail::MailPictures({{"b.jpg", second + "b.jpg"}, {"c.jpg", second + "c.jpg"}}, second), 0);
+    EXPECT_EQ(ModMail::MailPictures({{"b.jpg", second + "b.jpg"}, {"c.jpg", second + "c.jpg"}}), 0);
+    EXPECT_EQ(Messages().back().toStdString(), "Your mail program was opened with 2 pictures attached.");
+    // The mail program may not have read the first mail's copies yet.
+    EXPECT_TRUE(fs::exists(first + "a.jpg"));
+    EXPECT_TRUE(fs::exists(other));
+
+    // A day on, the next mail takes them away.
+    fs::last_write_time(first, dayAndABitAgo);
+    EXPECT_EQ(ModMail::MailPictures({{"c.jpg", second + "c.jpg"}}), 0);
     EXPECT_FALSE(fs::exists(first));
     EXPECT_TRUE(fs::exists(second + "c.jpg"));
     EXPECT_TRUE(fs::exists(other));
-    EXPECT_EQ(Messages().back().toStdString(), "Your mail program was opened with 2 pictures attached.");
+}
+
+TEST_F(Mail, TheWindowsStayAliveWhileTheMailProgramIsStarted) {
+    mailtest::MailStandIn standIn(0, true);
+    MailMessage message;
+    ModMail::AddAttachment(message, "a.png", target.file("a.png"));
+    bool returned = false, ranMeanwhile = false;
+    int16_t second = 0;
+    // Runs when the window's events next run: while the hand-over waits, or only after it.
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = !returned;
+        // A second hand-over meanwhile starts nothing.
+        MailMessage another;
+        second = ModMail::SendMail(another);
+        standIn.Answer("go");
+    });
+    EXPECT_EQ(ModMail::SendMail(message), 0);
+    returned = true;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(second, ModMail::kMailBusy);
+    EXPECT_EQ(standIn.args(), (std::vector<std::string>{"--attach", target.file("a.png")}));
 }
 
 }  // namespace

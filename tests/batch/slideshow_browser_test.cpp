@@ -139,6 +139,31 @@ private:
     QString session_;
 };
 
+// What `items` (the start of a script's array, ending in a comma) gives about the picture `i`
+// of the page, followed by its width once it has loaded; waits for that up to ten seconds.
+QJsonArray LoadedSlide(Browser& browser, const QString& items) {
+    QJsonArray now;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        now = browser
+                  .script("var i = document.getElementById('slide');" + items +
+                          " i.complete ? i.naturalWidth : 0];")
+                  .toArray();
+        if (!now.isEmpty() && now.last().toInt() > 0) break;
+        QThread::msleep(50);
+    } while (std::chrono::steady_clock::now() < until);
+    return now;
+}
+
+// Chromium and chromedriver on PATH, or empty texts.
+std::pair<QString, QString> ChromiumAndDriver() {
+    QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty()) chromium = QStandardPaths::findExecutable("chromium-browser");
+    const QString driver = QStandardPaths::findExecutable("chromedriver");
+    if (chromium.isEmpty() || driver.isEmpty()) return {};
+    return {chromium, driver};
+}
+
 class SlideShowBrowser : public slidetest::SlideShowTest {
 protected:
     void TearDown() override {
@@ -192,18 +217,38 @@ protected:
         return previewed;
     }
 
+    // A "Web" run of the wizard over every picture of `photos` as the folder page lists them,
+    // kept at their size and type, into a new folder; the page written.
+    std::string WebRunOfFolder(const std::filesystem::path& photos) {
+        oldData_ = gDataFolder;
+        gDataFolder = data_.folder();
+        wizardtest::SeedDataFolder(data_.path());
+        const std::filesystem::path show = work_.path() / "show";
+        std::filesystem::create_directories(show);
+        frmMultiEditWiz& w = wizardtest::Open("Web");
+        wizardtest::LeftClick(w.cmdNext);
+        w.txtSrcFolder->setText(QString::fromStdString(photos.string()));
+        w.txtTgtFolder->setText(QString::fromStdString(show.string()));
+        wizardtest::LeftClick(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
+        w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
+        wizardtest::LeftClick(w.cmdNext);
+        wizardtest::LeftClick(w.cmdNext);
+        EXPECT_EQ(w.CurrentStep, 5);
+        return (show / "slideshow.htm").string();
+    }
+
+    testsupport::TempDir work_;
+
 private:
     wizardtest::PrivateSettings settings_;
     testsupport::TempDir data_;
-    testsupport::TempDir work_;
     std::string oldData_;
 };
 
 TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
-    QString chromium = QStandardPaths::findExecutable("chromium");
-    if (chromium.isEmpty()) chromium = QStandardPaths::findExecutable("chromium-browser");
-    const QString driver = QStandardPaths::findExecutable("chromedriver");
-    if (chromium.isEmpty() || driver.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
+    const auto [chromium, driver] = ChromiumAndDriver();
+    if (chromium.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
 
     const std::string page = WebRun();
     ASSERT_FALSE(page.empty());
@@ -214,19 +259,9 @@ TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
     // The shown file (decoded from the picture's address), the caption, and the picture's
     // width once it has loaded.
     auto state = [&] {
-        QJsonArray now;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            now = browser
-                      .script(
-                          "var i = document.getElementById('slide');"
-                          "return [decodeURIComponent(i.src.split('/').pop()),"
-                          " document.getElementById('caption').textContent,"
-                          " i.complete ? i.naturalWidth : 0];")
-                      .toArray();
-            if (now.size() == 3 && now[2].toInt() > 0) break;
-            QThread::msleep(50);
-        } while (std::chrono::steady_clock::now() < until);
+        const QJsonArray now = LoadedSlide(browser,
+                                           "return [decodeURIComponent(i.src.split('/').pop()),"
+                                           " document.getElementById('caption').textContent,");
         return std::make_tuple(now[0].toString().toStdString(), now[1].toString().toStdString(),
                                now[2].toInt());
     };
@@ -253,6 +288,34 @@ TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
     for (const auto& entry : log)
         EXPECT_NE(entry.toObject().value("level").toString(), "SEVERE")
             << entry.toObject().value("message").toString().toStdString();
+}
+
+TEST_F(SlideShowBrowser, ANameThatIsNotUtf8IsListedWrittenAndShownByteForByte) {
+    const auto [chromium, driver] = ChromiumAndDriver();
+    if (chromium.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
+    const std::string odd = "latin\xE9\xFF.jpg";
+    const std::filesystem::path photos = work_.path() / "photos";
+    std::filesystem::create_directories(photos);
+    const Picture p = slidetest::Plain(40, 30, 10, 200, 90);
+    ASSERT_EQ(codec::SaveJpeg((photos / odd).string(), PixelView{p.width, p.height, p.bits.data()}, 95),
+              GpStatus::Ok);
+
+    const std::string page = WebRunOfFolder(photos);
+    const std::filesystem::path written = std::filesystem::path(page).parent_path() / odd;
+    int w = 0, h = 0;
+    ASSERT_EQ(codec::ReadPictureSize(written.string(), w, h), GpStatus::Ok);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(40, 30));
+    EXPECT_NE(testsupport::readFile(page).find(
+                  " <option value ='latin%E9%FF.jpg' data-src='latin%E9%FF.jpg'></option>"),
+              std::string::npos);
+
+    Browser browser;
+    ASSERT_TRUE(browser.start(chromium, driver)) << "chromedriver did not start a session";
+    browser.command("POST", "/url", {{"url", QUrl::fromLocalFile(QString::fromStdString(page)).toString()}});
+    const QJsonArray shown = LoadedSlide(browser, "return [i.src.split('/').pop(),");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].toString(), "latin%E9%FF.jpg");
+    EXPECT_EQ(shown[1].toInt(), 40);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST_F(SlideShowPage, SplicesTemplatesAndEscapedOptionLinesByteForByte) {
     // Names are trimmed of blanks; quotes in a name cannot end the attribute.
     EXPECT_EQ(slideshow::OptionLine({"  x\"y'.png ", "\"q\""}),
               " <option value ='x&quot;y&#39;.png'>&quot;q&quot;</option>");
+    // A name that is not UTF-8 is linked byte for byte, percent-encoded.
+    EXPECT_EQ(slideshow::OptionLine({"l\xE9 \xFF%.jpg", "Caf\xC3\xA9"}),
+              " <option value ='l%E9%20%FF%25.jpg' data-src='l%E9%20%FF%25.jpg'>Caf\xC3\xA9</option>");
     EXPECT_TRUE(Messages().empty());
 }
 

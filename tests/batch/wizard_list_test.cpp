@@ -396,17 +396,19 @@ TEST_F(WizardList, HelpOpensThePageOfTheModeAndNothingForAnotherMode) {
     EXPECT_EQ(gMultiEditType, "Slides");
 }
 
-TEST_F(WizardList, ThePreviewButtonsAndLabel8OpenTheWrittenSlideShow) {
+TEST_F(WizardList, ThePreviewButtonsOpenTheWrittenSlideShowAndLabel8Nothing) {
     frmMultiEditWiz& w = Open("A", "Web");
     gTargetFolder = data.folder() + "show/";
     w.btnPreviewSlideShow->click();
     w.btnPreview21->click();
-    LeftClick(w.Label8);
     w.PreviewPage();
-    EXPECT_EQ(opened, std::vector<std::string>(4, gTargetFolder + "slideshow.htm"));
+    EXPECT_EQ(opened, std::vector<std::string>(3, gTargetFolder + "slideshow.htm"));
+    // "Rotate All Images" is a caption, not a link, in every mode.
+    LeftClick(w.Label8);
+    EXPECT_EQ(opened.size(), 3u);
     browser = false;
     w.btnPreviewSlideShow->click();
-    EXPECT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened.size(), 3u);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Could not find associated Browser");
 }

@@ -209,6 +209,22 @@ TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
     EXPECT_EQ(ReadFile(out / "c.png").edge, 255);
 }
 
+TEST_F(WizardPreviewTest, ARowClickShowsItsPictureAlsoWhenSubfoldersRunUnprompted) {
+    Save(src / "a.png", Quadrants(64, 48));
+    Save(src / "b.png", Quadrants(48, 64));
+    fs::create_directories(src / "A");
+    frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
+    w.chkSubfoldersDo->setChecked(true);
+    w.chkSubfolderPrompt->setChecked(false);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, 2);
+    ClickRow(w.lvDragDrop, 1);
+    const Shown shown = Canvas(w);
+    EXPECT_EQ(shown.width, 48);
+    EXPECT_EQ(shown.height, 64);
+    EXPECT_EQ(shown.order, "KWRB");
+}
+
 TEST_F(WizardPreviewTest, EachModeShowsItsPartOfTheRowAndChoicesNeverPileUp) {
     for (const char* name : {"a.png", "b.png"}) Save(src / name, Quadrants(300, 200));
     frmMultiEditWiz& w = ToPictures();
@@ -408,8 +424,10 @@ TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyCha
     }
     ASSERT_EQ(w.lvDragDrop->currentItem(), w.lvDragDrop->topLevelItem(1));
     EXPECT_GT(At(w.Canvas->DIB.View(), 30, 20).r, 200);
-    // Without its copy (removed here) cliff.png leaves the canvas as it was.
+    // Without its copy (removed here), and no longer readable to make one, cliff.png leaves the
+    // canvas as it was.
     fs::remove(w.PreviewCopies().PathFor((src / "cliff.png").string()));
+    testsupport::writeFile(src / "cliff.png", "no longer a picture");
     const Shown before = Canvas(w);
     ClickRow(w.lvDragDrop, 2);
     EXPECT_EQ(Canvas(w).bits, before.bits);

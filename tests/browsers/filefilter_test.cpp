@@ -1,5 +1,6 @@
 // The file filter dialog as the wizard's user meets it: the folder listing follows its type
-// choice, OK keeps a choice and Cancel goes back to what was kept; and the small path and
+// choice, OK keeps a choice and Cancel drops the dialog, so that the next opening starts from
+// the defaults; and the small path and
 // version helpers that live beside it.
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ void OpenFilter(const std::function<void(frmFileFilter&)>& choose, bool ok) {
     frmFileFilter::ShowModal(nullptr);
 }
 
-TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelGoesBack) {
+TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelStartsAfresh) {
     const std::filesystem::path dir = place.path() / "trip";
     std::filesystem::create_directories(dir);
     for (const char* file : {"X.JPG", "y.gif", "z.tiff", "notes.txt"})
@@ -48,7 +49,17 @@ TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelGoesBack) {
         f.chkFileTypeUse->click();
         f.chkGIF->click();
     };
-    const auto toggleGif = [](frmFileFilter& f) { f.chkGIF->click(); };
+    const auto toggleGif = [](frmFileFilter& f) {
+        EXPECT_FALSE(f.chkGIF->isChecked());
+        f.chkGIF->click();
+    };
+    const auto defaults = [](frmFileFilter& f) {
+        EXPECT_FALSE(f.chkFileTypeUse->isChecked());
+        for (const QCheckBox* box : {f.chkBMP, f.chkGIF, f.chkJPEG, f.chkPNG, f.chkTIFF}) {
+            EXPECT_TRUE(box->isChecked());
+            EXPECT_FALSE(box->isEnabled());
+        }
+    };
 
     EXPECT_EQ(listed(), all);  // the dialog was never opened
     struct Step {
@@ -60,17 +71,19 @@ TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelGoesBack) {
     const Step steps[] = {
         {"GIF unticked, Cancel", dropGif, false, all},
         {"GIF unticked, OK", dropGif, true, noGif},
-        {"GIF ticked again, Cancel: OK's choice stays", toggleGif, false, noGif},
-        {"GIF ticked again, OK", toggleGif, true, all},
+        {"OK's choice shows; GIF ticked again, Cancel: every type again", toggleGif, false, all},
+        {"Reopened with the defaults", defaults, true, all},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         OpenFilter(s.choose, s.ok);
+        // Cancel unloads the dialog; the listing loads it afresh.
+        EXPECT_EQ(frmFileFilter::Loaded() != nullptr, s.ok);
         EXPECT_EQ(listed(), s.rows);
-        EXPECT_EQ(frmFileFilter::Loaded(), &frmFileFilter::Get());
     }
     // Closing by the frame is Cancel as well.
-    OpenFilter(toggleGif, true);
+    OpenFilter(dropGif, true);
+    EXPECT_EQ(listed(), noGif);
     QuestionService::instance().queueDialog([](QDialog& d) {
         d.show();
         dynamic_cast<frmFileFilter&>(d).chkGIF->click();
@@ -78,7 +91,7 @@ TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelGoesBack) {
         return d.result();
     });
     frmFileFilter::ShowModal(nullptr);
-    EXPECT_EQ(listed(), noGif);
+    EXPECT_EQ(listed(), all);
     EXPECT_EQ(QuestionService::instance().history().size(), 6u);
     EXPECT_EQ(QuestionService::instance().history()[0].kind, "frmFileFilter");
 }

@@ -210,20 +210,12 @@ TEST(FileFilter, LoadedStateEnablingOkAndCancel) {
     EXPECT_EQ(&frmFileFilter::Get(), &f);
     EXPECT_EQ(frmFileFilter::Value(frmFileFilter::Get().chkPNG), 0);
 
-    // Cancel drops this opening's changes and goes back to what OK kept.
+    // Cancel unloads the dialog with every choice, also what OK kept: the next reader finds the
+    // defaults again, as after the end of the process.
     f.show();
     f.chkGIF->click();
-    f.chkFileTypeUse->click();
     testsupport::LeftClick(f.btnCancel);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(frmFileFilter::Loaded(), &f);
-    EXPECT_EQ(frmFileFilter::Value(f.chkGIF), 1);
-    EXPECT_EQ(frmFileFilter::Value(f.chkPNG), 0);
-    EXPECT_TRUE(f.chkGIF->isEnabled());
-    EXPECT_EQ(f.FilePattern(), "*.gif;*.jpg;*.jpeg;*.tif;*.tiff");
-
-    // An unload (the end of the process) finds the defaults again.
-    frmFileFilter::Unload();
     EXPECT_EQ(frmFileFilter::Loaded(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmFileFilter::Value(frmFileFilter::Get().chkPNG), 1);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "batch/BatchEngine.h"
 #include "imaging/cDib.h"
 
 using ResizeRules::Size;
@@ -23,18 +26,29 @@ bool operator==(const Size& a, const Size& b) {
 TEST(ResizeRules, ForceAndBestFitRoundHalvesToEven) {
     const RuleCase cases[] = {
         {1000, 500, 640, 480, {640, 320}, {640, 320}},
-        {300, 200, 640, 480, {640, 427}, {300, 200}},   // 426.67 -> 427; 640.5 -> 640; never enlarged
-        {500, 1000, 640, 480, {240, 480}, {240, 480}},  // too tall: from the target height
-        {1024, 768, 450, 450, {451, 338}, {450, 338}},  // 337.5 -> 338; 450.67 -> 451
+        {300, 200, 640, 480, {640, 427}, {300, 200}},    // 426.67 -> 427; 640.5 -> 640; never enlarged
+        {500, 1000, 640, 480, {240, 480}, {240, 480}},   // too tall: from the target height
+        {1024, 768, 450, 450, {450, 338}, {450, 338}},   // 337.5 -> 338; the width stays the box's
+        {5472, 3648, 800, 600, {800, 533}, {800, 533}},  // 533.33: never 799 from the rounded height
+        {3648, 5472, 800, 600, {400, 600}, {400, 600}},
+        {4608, 3456, 350, 350, {350, 262}, {350, 262}},  // 262.5 -> 262
         {100, 80, 125, 125, {125, 100}, {100, 80}},
         {800, 600, 640, 480, {640, 480}, {640, 480}},  // equal ratios
-        {10000, 1, 100, 100, {0, 0}, {100, 0}},        // a side below one pixel
+        {10000, 1, 100, 100, {100, 0}, {100, 0}},      // a side below one pixel
     };
     for (const RuleCase& c : cases) {
         EXPECT_TRUE(ResizeRules::ForceRule(c.origW, c.origH, c.targetW, c.targetH) == c.force)
             << c.origW << "x" << c.origH << " into " << c.targetW << "x" << c.targetH;
         EXPECT_TRUE(ResizeRules::BestFitRule(c.origW, c.origH, c.targetW, c.targetH) == c.bestFit)
             << c.origW << "x" << c.origH << " into " << c.targetW << "x" << c.targetH;
+        // The batch run sizes a picture by the same rules (it never goes below one pixel).
+        for (const bool force : {true, false}) {
+            const Size& expected = force ? c.force : c.bestFit;
+            int w = 0, h = 0;
+            batch::NewSize(c.origW, c.origH, c.targetW, c.targetH, true, force, w, h);
+            EXPECT_EQ(w, std::max(expected.width, 1)) << c.origW << "x" << c.origH << " force " << force;
+            EXPECT_EQ(h, std::max(expected.height, 1)) << c.origW << "x" << c.origH << " force " << force;
+        }
     }
 }
 

@@ -55,7 +55,7 @@ TEST_P(Presets, ResizeTheUntouchedCopyByTheRule) {
 // through the window for the telling cases.
 INSTANTIATE_TEST_SUITE_P(
     ForceAndBestFit, Presets,
-    ::testing::Values(PresetCase{1024, 768, "Email Medium", true, 451, 338},  // 337.5 -> 338, 450.67 -> 451
+    ::testing::Values(PresetCase{1024, 768, "Email Medium", true, 450, 338},  // 337.5 -> 338, width kept
                       PresetCase{1024, 768, "Email Medium", false, 450, 338},
                       PresetCase{300, 200, "Email Large", true, 640, 427},    // 426.67 -> 427, 640.5 -> 640
                       PresetCase{100, 80, "Banner 125x125", false, 100, 80},  // never enlarged
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, OriginalSizeShowsTheUntouchedPictureInPixels) {
     OpenPattern(120, 90);
     Pick("Email Small");
-    ASSERT_EQ(CanvasSize(), QSize(349, 262));  // 262.5 -> 262, 349.33 -> 349
+    ASSERT_EQ(CanvasSize(), QSize(350, 262));  // 262.5 -> 262; the width stays the box's
     Pick("Original Size");
     EXPECT_EQ(CanvasSize(), QSize(120, 90));
     EXPECT_EQ(window->cboScale->currentText(), "Pixels");

@@ -5,13 +5,7 @@
 
 namespace {
 
-class MainWindowMail : public mwtest::MainWindowTest {
-protected:
-    void TearDown() override {
-        ModMail::RemoveMailFolders();
-        MainWindowTest::TearDown();
-    }
-};
+using MainWindowMail = mwtest::MainWindowTest;
 
 TEST_F(MainWindowMail, EmailAttachesTheOpenPicture) {
     mailtest::MailStandIn standIn;

@@ -71,9 +71,9 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
         testsupport::LeftClick(w.cmdNext);
         ASSERT_EQ(w.CurrentStep, page + 1);
     }
-    EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(149, 112));
-    EXPECT_EQ(SizeOf(out / "b.jpg"), QSize(149, 112));
-    EXPECT_EQ(SizeOf(out / "c.png"), QSize(112, 149));
+    EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / "b.jpg"), QSize(150, 112));
+    EXPECT_EQ(SizeOf(out / "c.png"), QSize(112, 150));
     EXPECT_EQ(gBatchWrittenFiles, (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string());
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
@@ -81,7 +81,7 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     testsupport::LeftClick(w.cmdFinish);
     EXPECT_EQ(gCurrentFile, (out / "a.jpg").string());
     EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
-    EXPECT_EQ(QSize(window->Canvas->DIB.Width(), window->Canvas->DIB.Height()), QSize(149, 112));
+    EXPECT_EQ(QSize(window->Canvas->DIB.Width(), window->Canvas->DIB.Height()), QSize(150, 112));
     EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
 }
 

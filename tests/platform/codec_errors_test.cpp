@@ -216,38 +216,7 @@ std::vector<Writer> Writers(const std::vector<uint8_t>& bits, int w, int h) {
     };
 }
 
-// Makes a folder unwritable, also for root (through the immutable attribute where the file
-// system has it); undone when it goes.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const fs::path& p) : path_(p) {
-        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        if (::geteuid() == 0) immutable_ = SetImmutable(true);
-    }
-    ~ReadOnlyFolder() {
-        if (immutable_) SetImmutable(false);
-        fs::permissions(p(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    bool effective() const { return ::geteuid() != 0 || immutable_; }
-
-private:
-    const fs::path& p() const { return path_; }
-    bool SetImmutable(bool on) {
-        int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    fs::path path_;
-    bool immutable_ = false;
-};
+using ReadOnlyFolder = testsupport::LockedFolder;
 
 TEST(CodecErrors, SaveIntoReadOnlyFolderKeepsTheOldFile) {
     TempDir dir;

@@ -86,16 +86,20 @@ TEST_F(QuestionServiceTest, NormalModeShowsTheBoxWithTheButtonSet) {
     QString seenTitle;
     int seenButtons = 0;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    Qt::TextFormat seenFormat = Qt::AutoText;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seenTitle = box->windowTitle();
+        seenFormat = box->textFormat();
         seenButtons = static_cast<int>(box->buttons().size());
         seenIcon = box->icon();
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(q.msgBox("Really?", vb::vbYesNoCancel + vb::vbExclamation), vb::vbNo);
+    EXPECT_EQ(q.msgBox("Replace 'odd <b> & \"q\".jpg'?", vb::vbYesNoCancel + vb::vbExclamation), vb::vbNo);
     EXPECT_EQ(seenTitle, "Lumarind");
+    // A file name in the text is shown as it is, never read as markup.
+    EXPECT_EQ(seenFormat, Qt::PlainText);
     EXPECT_EQ(seenButtons, 3);
     EXPECT_EQ(seenIcon, QMessageBox::Warning);
 }

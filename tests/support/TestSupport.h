@@ -41,6 +41,42 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// A folder in which no file can be made or replaced until the object goes: its write
+// permission is taken away and, since that does not bind root, it is made immutable where the
+// file system allows it.
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::filesystem::path& folder);
+    ~LockedFolder();
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    // False when the lock does not bind this process (root on a file system without the
+    // immutable attribute).
+    bool effective() const;
+
+private:
+    bool setImmutable(bool on) const;
+    std::filesystem::path folder_;
+    bool immutable_ = false;
+};
+
+// A small file system of its own (a tmpfs of `kilobytes`) mounted on a fresh folder, so that a
+// write can really find the disk full; unmounted when the object goes. mounted() is false where
+// this process may not mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:

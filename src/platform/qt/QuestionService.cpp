@@ -122,6 +122,8 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
     }
 
     AnswerBox box(iconOf(buttons), rec.title, text, (buttons & 7) == vb::vbYesNo, parent);
+    // Messages name files and repeat what users typed: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     auto specs = buttonsOf(buttons);
     for (const auto& s : specs) box.addButton(s.button);
     // vbDefaultButton2/3 (256, 512) pick the second or third button as the default.
