@@ -142,7 +142,11 @@ bool AlphaUsed(const std::vector<uint8_t>& bits) {
 }
 
 void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha) {
-    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
+    LayOverBlack(bits.data(), bits.size() / 4, useAlpha);
+}
+
+void LayOverBlack(uint8_t* bits, size_t pixels, bool useAlpha) {
+    for (size_t i = 0, n = pixels * 4; i < n; i += 4) {
         unsigned a = bits[i + 3];
         if (useAlpha && a != 255) {
             bits[i] = uint8_t((bits[i] * a + 127) / 255);
@@ -303,10 +307,13 @@ GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& hei
     return SizeOfBytes(format, data.data(), data.size(), size, width, height);
 }
 
-// Loads or measures one file: `scaled` asks for the JPEG reduced decode, `sizeOnly` for the
-// header alone. The header is judged before the rest of the file is read.
-GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, Picture& out, int& width,
-              int& height) {
+// Loads or measures one file. minWidth/minHeight > 0 ask for a reduced picture that still
+// covers them: a JPEG at its smallest DCT scale that does, other formats reduced by a whole
+// factor as their rows arrive. `sizeOnly` asks for the header alone; `keepIndices` keeps a
+// whole paletted picture's indices. width/height receive the picture's own (shown) size. The
+// header is judged before the rest of the file is read.
+GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, bool keepIndices,
+              Picture& out, int& width, int& height) {
     OpenFile file(path);
     uint64_t size = 0;
     uint8_t head[16] = {};
@@ -315,43 +322,49 @@ GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnl
     if (st != GpStatus::Ok) return st;
     Format format = DetectFormatOfBytes(head, headSize);
     if (format == Format::Unknown) return GpStatus::UnknownImageFormat;
+    const bool reduced = minWidth > 0 && minHeight > 0;
+    auto sinkFor = [&](int w, int h) {
+        const int factor = reduced ? ReduceFactor(w, h, minWidth, minHeight) : 1;
+        return factor > 1 ? ReducedPicture(factor) : WholePicture(keepIndices);
+    };
 
     FileReader reader(file.fd(), size);
     if (format == Format::Bmp) {
-        if (sizeOnly) return BmpSize(reader, width, height);
-        st = LoadBmp(reader, out);
-    } else if (format == Format::Ico) {
-        if (sizeOnly) return IcoSize(reader, width, height);
-        st = LoadIco(reader, out);
-    } else if (format == Format::Tiff) {
-        if (sizeOnly) return TiffSize(path, size, width, height);
-        st = LoadTiff(path, size, out);
-    } else {
-        std::vector<uint8_t> data;
-        st = SizeFromFile(format, file.fd(), size, width, height, data);
+        st = BmpSize(reader, width, height);
         if (sizeOnly || st != GpStatus::Ok) return st;
-        st = ReadUpTo(file.fd(), size, data);
+        return LoadBmp(reader, *sinkFor(width, height), out);
+    }
+    if (format == Format::Ico || format == Format::Tiff) {
+        if (sizeOnly)
+            return format == Format::Ico ? IcoSize(reader, width, height)
+                                         : TiffSize(path, size, width, height);
+        Picture whole;
+        st = format == Format::Ico ? LoadIco(reader, whole) : LoadTiff(path, size, whole);
         if (st != GpStatus::Ok) return st;
-        const uint8_t* d = data.data();
-        size_t n = data.size();
-        switch (format) {
-            case Format::Jpeg:
-                return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
-            case Format::Png:
-                st = LoadPng(d, n, out);
-                break;
-            case Format::Gif:
-                st = LoadGif(d, n, out);
-                break;
-            default:
-                return GpStatus::UnknownImageFormat;
-        }
+        width = whole.width;
+        height = whole.height;
+        if (reduced || (!keepIndices && whole.isPaletted()))
+            return FeedPicture(whole, *sinkFor(width, height), out);
+        out = std::move(whole);
+        return GpStatus::Ok;
     }
-    if (st == GpStatus::Ok) {
-        width = out.width;
-        height = out.height;
+    std::vector<uint8_t> data;
+    st = SizeFromFile(format, file.fd(), size, width, height, data);
+    if (sizeOnly || st != GpStatus::Ok) return st;
+    st = ReadUpTo(file.fd(), size, data);
+    if (st != GpStatus::Ok) return st;
+    const uint8_t* d = data.data();
+    const size_t n = data.size();
+    switch (format) {
+        case Format::Jpeg:
+            return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
+        case Format::Png:
+            return LoadPng(d, n, *sinkFor(width, height), out);
+        case Format::Gif:
+            return LoadGif(d, n, *sinkFor(width, height), out);
+        default:
+            return GpStatus::UnknownImageFormat;
     }
-    return st;
 }
 
 }  // namespace
@@ -445,14 +458,16 @@ void SetLoadObserver(LoadObserver observer) {
     gLoadObserver.store(observer, std::memory_order_release);
 }
 
-GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                           int* fullHeight) {
+namespace {
+
+// A whole picture or nothing: `out` is left empty on failure.
+GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool keepIndices, Picture& out,
+                  int& width, int& height) {
     NotifyLoad(path);
     Picture pic;
-    int width = 0, height = 0;
     GpStatus st;
     try {
-        st = Load(path, std::max(minWidth, 1), std::max(minHeight, 1), false, pic, width, height);
+        st = Load(path, minWidth, minHeight, false, keepIndices, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -461,27 +476,52 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
         return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
     }
     out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+}  // namespace
+
+GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                           int* fullHeight) {
+    int width = 0, height = 0;
+    GpStatus st = LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, out, width, height);
+    if (st != GpStatus::Ok) return st;
     if (fullWidth) *fullWidth = width;
     if (fullHeight) *fullHeight = height;
     return GpStatus::Ok;
 }
 
 GpStatus LoadPicture(const std::string& path, Picture& out) {
-    NotifyLoad(path);
-    Picture pic;
     int width = 0, height = 0;
-    GpStatus st;
-    try {
-        st = Load(path, 0, 0, false, pic, width, height);
-    } catch (const std::bad_alloc&) {
-        st = GpStatus::OutOfMemory;
+    return LoadInto(path, 0, 0, true, out, width, height);
+}
+
+GpStatus LoadPicturePixels(const std::string& path, Picture& out) {
+    int width = 0, height = 0;
+    return LoadInto(path, 0, 0, false, out, width, height);
+}
+
+uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth, int minHeight) {
+    struct stat st {};
+    const uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+    const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
+    uint64_t pixels = w * h;
+    if (minWidth > 0 && minHeight > 0) {
+        if (DetectFormat(path) == Format::Jpeg) {
+            for (uint64_t n = 1; n <= 8; ++n) {
+                const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
+                if (n == 8 || (sw >= uint64_t(minWidth) && sh >= uint64_t(minHeight))) {
+                    pixels = sw * sh;
+                    break;
+                }
+            }
+        } else {
+            const uint64_t k = uint64_t(ReduceFactor(width, height, minWidth, minHeight));
+            // The reduced picture, and the full-width rows in flight.
+            pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
+        }
     }
-    if (st != GpStatus::Ok || pic.isNull()) {
-        out = Picture{};
-        return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
-    }
-    out = std::move(pic);
-    return GpStatus::Ok;
+    return fileBytes + pixels * 4;
 }
 
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
@@ -489,7 +529,7 @@ GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
     int w = 0, h = 0;
     GpStatus st;
     try {
-        st = Load(path, 0, 0, true, unused, w, h);
+        st = Load(path, 0, 0, true, true, unused, w, h);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
