@@ -3,9 +3,8 @@
 // engine with its save step, on the engine's worker pool.
 //
 //   bench_batch run SRC OUT WORKERS   prints "<seconds> <peak MB> <limit MB>": the run's time,
-//                                     the process's peak resident memory and the memory limit
-//                                     2 x workers x the largest photo at 4 bytes a pixel
-//                                     (WORKERS 0 means one per core)
+//                                     the process's peak resident memory and the picture
+//                                     budget the workers share (WORKERS 0 means one per core)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -15,10 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/BatchEngine.h"
+#include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 
 namespace fs = std::filesystem;
@@ -32,14 +31,13 @@ int main(int argc, char** argv) {
     const std::string src = argv[2], out = argv[3];
     const int workers = std::atoi(argv[4]);
 
+    // The list as the wizard makes it: the folder's pictures, each of which it has measured.
     std::vector<batch::BatchRow> rows;
-    double largest = 0;
     for (const auto& e : fs::directory_iterator(src)) {
         if (e.path().extension() != ".jpg") continue;
-        rows.push_back({e.path().filename().string()});
         int w = 0, h = 0;
         if (codec::ReadPictureSize(e.path().string(), w, h) == GpStatus::Ok)
-            largest = std::max(largest, double(w) * h * 4);
+            rows.push_back({e.path().filename().string()});
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     fs::remove_all(out);
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const int used = workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("%.3f %.0f %.0f\n", seconds, usage.ru_maxrss / 1024.0, 2.0 * used * largest / (1024 * 1024));
+    std::printf("%.3f %.0f %.0f\n", seconds, usage.ru_maxrss / 1024.0,
+                double(platform::PictureBudget::Shared().Limit()) / (1024 * 1024));
     return 0;
 }

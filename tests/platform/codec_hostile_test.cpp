@@ -6,9 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+
+// libjpeg's headers need size_t and FILE declared before them.
+#include <jpeglib.h>
 
 #include "platform/PictureCodec.h"
 #include "support/TestSupport.h"
@@ -98,6 +107,75 @@ std::string HostileGif() {
     return g;
 }
 
+// A valid GIF of 35 bytes: the large logical screen and a frame of one pixel on it.
+std::string ScreenGif() {
+    std::string g = "GIF89a";
+    Le16(g, kWidth), Le16(g, kHeight);
+    g += std::string("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    g += ',';
+    Le16(g, 0), Le16(g, 0), Le16(g, 1), Le16(g, 1);
+    // No local colours, LZW codes of 3 bits: clear, 0, end.
+    g += std::string("\x00\x02\x02\x44\x01\x00;", 7);
+    return g;
+}
+
+// A valid 1-bit palette PNG of the large size, all of its rows zero: about 30 KB.
+std::string OneBitPng(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[2] = {{0, 0, 0}, {255, 255, 255}};
+    png_set_PLTE(png, info, colours, 2);
+    png_write_info(png, info);
+    std::vector<png_byte> row(kWidth / 8, 0);
+    for (uint32_t y = 0; y < kHeight; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return testsupport::readFile(path);
+}
+
+// A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
+// header then claims the large size; the file is cut to at most `keep` bytes, so it ends in
+// the middle of its scan.
+std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = width;
+    c.image_height = rows;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 50, TRUE);
+    c.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3, 128);
+    JSAMPROW r = row.data();
+    while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &r, 1);
+    jpeg_finish_compress(&c);
+    std::string s(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    jpeg_destroy_compress(&c);
+    const size_t sof = s.find(arithmetic ? "\xFF\xC9" : "\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    s[sof + 5] = char(kHeight >> 8), s[sof + 6] = char(kHeight & 255);
+    s[sof + 7] = char(kWidth >> 8), s[sof + 8] = char(kWidth & 255);
+    // At least a few bytes of the scan are kept.
+    const size_t sos = s.find("\xFF\xDA");
+    EXPECT_NE(sos, std::string::npos);
+    const size_t scan = sos + 2 + ((size_t(uint8_t(s[sos + 2])) << 8) | uint8_t(s[sos + 3]));
+    s.resize(std::min(s.size() - 2, std::max(keep, scan + 4)));
+    return s;
+}
+
 // An icon whose one entry is the hostile PNG.
 std::string HostileIco() {
     std::string ico;
@@ -115,22 +193,18 @@ struct Outcome {
     long growthKb = -1;
 };
 
-// Loads, loads reduced and measures `path` in a child process; the child's peak resident
-// size grows only by what these calls take.
-Outcome LoadInChild(const std::string& path) {
+// The peak resident growth of `work` run in a forked child, in kB; -1 when the child said
+// nothing. `work` returns the statuses it saw.
+template <class Work>
+Outcome InChild(Work work) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        Outcome o;
         rusage before{}, after{};
         ::getrusage(RUSAGE_SELF, &before);
-        Picture pic, small;
-        int w = 0, h = 0;
-        o.load = codec::LoadPicture(path, pic);
-        o.scaled = codec::LoadPictureScaled(path, 16, 16, small);
-        o.size = codec::ReadPictureSize(path, w, h);
+        Outcome o = work();
         ::getrusage(RUSAGE_SELF, &after);
         o.growthKb = after.ru_maxrss - before.ru_maxrss;
         const bool sent = ::write(fds[1], &o, sizeof o) == ssize_t(sizeof o);
@@ -144,10 +218,28 @@ Outcome LoadInChild(const std::string& path) {
     return o;
 }
 
+// Loads (with and without indices), loads reduced and measures `path` in a child process; the
+// child's peak resident size grows only by what these calls take.
+Outcome LoadInChild(const std::string& path) {
+    return InChild([&] {
+        Outcome o;
+        Picture pic, small;
+        int w = 0, h = 0;
+        o.load = codec::LoadPicture(path, pic);
+        if (o.load == GpStatus::Ok) return o;
+        o.load = codec::LoadPicturePixels(path, pic);
+        o.scaled = codec::LoadPictureScaled(path, 16, 16, small);
+        o.size = codec::ReadPictureSize(path, w, h);
+        return o;
+    });
+}
+
 TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
+    // A cut JPEG scan is found only by decoding it: its header alone reads as a picture.
     struct Case {
         const char* name;
         std::string bytes;
+        bool headerRefused = true;
     };
     const Case cases[] = {
         {"hostile.png", HostilePng()},
@@ -156,6 +248,8 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         {"truncated.jpg", TruncatedJpeg()},
         {"hostile.gif", HostileGif()},
         {"hostile_png_entry.ico", HostileIco()},
+        {"arithmetic_cut_short.jpg", ClaimingJpeg(64, 64, true, 207), false},
+        {"flat_huffman_cut_at_600k.jpg", ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -165,8 +259,60 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         ASSERT_GE(o.growthKb, 0) << "the child reported nothing";
         EXPECT_NE(o.load, GpStatus::Ok);
         EXPECT_NE(o.scaled, GpStatus::Ok);
-        EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        if (c.headerRefused) EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
         EXPECT_LT(o.growthKb, 64 * 1024) << "peak memory grew by " << o.growthKb / 1024 << " MB";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Valid files of few bytes whose pictures are as large as the limits allow: loaded reduced (as
+// thumbnails, strip pictures and shrinking batch rows are), each takes a few megabytes, and
+// eight at once on eight threads stay far below what one of them takes whole.
+TEST(CodecHostile, TinyValidBombsLoadReducedInLittleMemory) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("screen.gif"), ScreenGif());
+    ASSERT_EQ(ScreenGif().size(), 35u);
+    const std::string png = OneBitPng(dir.file("one_bit.png"));
+    ASSERT_LT(png.size(), 64u * 1024);
+    for (const char* name : {"screen.gif", "one_bit.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const Outcome one = InChild([&] {
+            Outcome o;
+            Picture small;
+            int fullW = 0, fullH = 0;
+            o.scaled = codec::LoadPictureScaled(path, 126, 126, small, &fullW, &fullH);
+            o.size = fullW == int(kWidth) && fullH == int(kHeight) && small.width >= 126 && small.height >= 126 &&
+                             small.width < 1000
+                         ? GpStatus::Ok
+                         : GpStatus::GenericError;
+            return o;
+        });
+        ASSERT_GE(one.growthKb, 0) << "the child reported nothing";
+        EXPECT_EQ(one.scaled, GpStatus::Ok);
+        EXPECT_EQ(one.size, GpStatus::Ok) << "the reduced picture covers the asked size and reports the full one";
+        EXPECT_LT(one.growthKb, 64 * 1024) << "peak memory grew by " << one.growthKb / 1024 << " MB";
+
+        const Outcome eight = InChild([&] {
+            Outcome o;
+            std::vector<std::thread> threads;
+            std::vector<GpStatus> statuses(8, GpStatus::GenericError);
+            for (size_t i = 0; i < statuses.size(); ++i)
+                threads.emplace_back([&, i] {
+                    Picture small;
+                    statuses[i] = codec::LoadPictureScaled(path, 800, 600, small);
+                });
+            for (std::thread& t : threads) t.join();
+            for (GpStatus st : statuses)
+                if (st != GpStatus::Ok) o.scaled = st;
+            return o;
+        });
+        ASSERT_GE(eight.growthKb, 0) << "the child reported nothing";
+        EXPECT_EQ(eight.scaled, GpStatus::Ok);
+        EXPECT_LT(eight.growthKb, 256 * 1024) << "peak memory grew by " << eight.growthKb / 1024 << " MB";
     }
 }
 
