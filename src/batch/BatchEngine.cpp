@@ -319,8 +319,13 @@ bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, 
            int quality) {
     if (ext == "jpg") {
         if (jpeg.empty()) return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatJpeg, quality, 24, 6);
-        return atomicfile::WriteFile(
-            path, [&](std::FILE* f) { return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size(); });
+        const auto put = [&](std::FILE* f) {
+            return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+        };
+        // A new file replaces nothing, so the run need not wait for it to reach the disk before
+        // it goes on: a crash can lose only that new file. A file written over is replaced only
+        // once its successor is on the disk.
+        return Exists(path) ? atomicfile::WriteFile(path, put) : atomicfile::WriteWorkFile(path, put);
     }
     if (ext == "gif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatGif, 90, 24, 6);
     if (ext == "png") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatPng, 90, 24, 6);

@@ -162,25 +162,29 @@ std::vector<int16_t> fixedWeights(const AxisWeights& a) {
     return out;
 }
 
+// One output pixel of the horizontal pass.
+inline void horizontalPixel(uint8_t* __restrict out, const float* __restrict line, const AxisWeights& ax,
+                            int x) {
+    const int taps = ax.taps;
+    const float* __restrict w = ax.weight.data() + static_cast<size_t>(x) * taps;
+    const float* __restrict p = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
+    float b = 0, g = 0, r = 0;
+    for (int t = 0; t < taps; ++t) {
+        b += w[t] * p[t * 4];
+        g += w[t] * p[t * 4 + 1];
+        r += w[t] * p[t * 4 + 2];
+    }
+    out[x * 4] = toByte(b);
+    out[x * 4 + 1] = toByte(g);
+    out[x * 4 + 2] = toByte(r);
+    out[x * 4 + 3] = 0;
+}
+
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void horizontalTaps(uint8_t* __restrict out,
                                                                                 const float* __restrict line,
                                                                                 const AxisWeights& ax,
                                                                                 int dstW) {
-    const int taps = ax.taps;
-    for (int x = 0; x < dstW; ++x) {
-        const float* __restrict w = ax.weight.data() + static_cast<size_t>(x) * taps;
-        const float* __restrict p = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
-        float b = 0, g = 0, r = 0;
-        for (int t = 0; t < taps; ++t) {
-            b += w[t] * p[t * 4];
-            g += w[t] * p[t * 4 + 1];
-            r += w[t] * p[t * 4 + 2];
-        }
-        out[x * 4] = toByte(b);
-        out[x * 4 + 1] = toByte(g);
-        out[x * 4 + 2] = toByte(r);
-        out[x * 4 + 3] = 0;
-    }
+    for (int x = 0; x < dstW; ++x) horizontalPixel(out, line, ax, x);
 }
 
 #if defined(__x86_64__)
@@ -212,20 +216,7 @@ __attribute__((target("avx2,fma"))) void horizontalTapsAvx2(uint8_t* __restrict 
         const __m128i bytes = _mm_and_si128(_mm_packus_epi16(words, words), colours);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4), bytes);
     }
-    for (; x < dstW; ++x) {
-        const float* w = ax.weight.data() + static_cast<size_t>(x) * taps;
-        const float* p = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
-        float b = 0, g = 0, r = 0;
-        for (int t = 0; t < taps; ++t) {
-            b += w[t] * p[t * 4];
-            g += w[t] * p[t * 4 + 1];
-            r += w[t] * p[t * 4 + 2];
-        }
-        out[x * 4] = toByte(b);
-        out[x * 4 + 1] = toByte(g);
-        out[x * 4 + 2] = toByte(r);
-        out[x * 4 + 3] = 0;
-    }
+    for (; x < dstW; ++x) horizontalPixel(out, line, ax, x);
 }
 
 bool haveFma() {

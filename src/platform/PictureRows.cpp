@@ -155,15 +155,7 @@ public:
 
     void FillRow(uint32_t value) override {
         Take();
-        if (given_ >= h_) return;
-        const uint32_t c = paletted_ ? table_[value & 255] : value;
-        const uint32_t b = c & 255, g = (c >> 8) & 255, r = (c >> 16) & 255;
-        for (int xo = 0; xo < outW_; ++xo) {
-            const uint32_t n = uint32_t(std::min(k_, w_ - xo * k_));
-            uint32_t* s = &sums_[size_t(xo) * 3];
-            s[0] += n * b, s[1] += n * g, s[2] += n * r;
-        }
-        Advance();
+        if (given_ < h_) AddUniform(value);
     }
 
     GpStatus End(Picture& out) override {
@@ -176,12 +168,33 @@ public:
     }
 
 private:
+    // Adds a row whose every pixel is `value` (an index, or a BGRX pixel).
+    void AddUniform(uint32_t value) {
+        const uint32_t c = paletted_ ? table_[value & 255] : value;
+        const uint32_t b = c & 255, g = (c >> 8) & 255, r = (c >> 16) & 255;
+        for (int xo = 0; xo < outW_; ++xo) {
+            const uint32_t n = uint32_t(std::min(k_, w_ - xo * k_));
+            uint32_t* s = &sums_[size_t(xo) * 3];
+            s[0] += n * b, s[1] += n * g, s[2] += n * r;
+        }
+        Advance();
+    }
+
     // Adds the row written into the scratch room to its block's sums.
     void Take() {
         if (!pending_) return;
         pending_ = false;
         if (given_ >= h_) return;
         const uint8_t* src = scratch_.data();
+        // A row of one colour (the margins of a small frame on a large screen, a blank page) is
+        // added as such, without a look at every pixel.
+        const size_t pixelBytes = paletted_ ? 1 : 4;
+        if (std::memcmp(src, src + pixelBytes, (size_t(w_) - 1) * pixelBytes) == 0) {
+            uint32_t value = 0;
+            std::memcpy(&value, src, pixelBytes);
+            AddUniform(value);
+            return;
+        }
         uint32_t* s = sums_.data();
         for (int xo = 0, x = 0; xo < outW_; ++xo, s += 3) {
             const int end = std::min(w_, x + k_);

@@ -2,8 +2,6 @@
 // of items: small items pass a slow one, the bytes held never pass the budget (but for the item
 // the list waits for), items larger than the budget still go through, and results come strictly
 // in list order.
-#include "batch/WorkerPool.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "batch/WorkerPool.h"
 #include "platform/PictureBudget.h"
 
 namespace {

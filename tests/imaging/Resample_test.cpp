@@ -38,7 +38,8 @@ TEST(Resample, VectorHorizontalPassMatchesThePlainOneWithinOneLevel) {
         }
         ASSERT_EQ(vector.size(), plain.size());
         int worst = 0;
-        for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(int(vector[i]) - int(plain[i])));
+        for (size_t i = 0; i < plain.size(); ++i)
+            worst = std::max(worst, std::abs(int(vector[i]) - int(plain[i])));
         EXPECT_LE(worst, 1);
         for (size_t i = 3; i < vector.size(); i += 4) ASSERT_EQ(vector[i], 0) << "the fourth byte is 0";
     }

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "platform/PictureCodec.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -105,37 +104,6 @@ std::string HostileGif() {
     Le16(g, 0), Le16(g, 0), Le16(g, kWidth), Le16(g, kHeight);
     g += std::string("\x00\x02\x0c\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\xb4\xda\x8b\xb3\x00;", 17);
     return g;
-}
-
-// A valid GIF of 35 bytes: the large logical screen and a frame of one pixel on it.
-std::string ScreenGif() {
-    std::string g = "GIF89a";
-    Le16(g, kWidth), Le16(g, kHeight);
-    g += std::string("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
-    g += ',';
-    Le16(g, 0), Le16(g, 0), Le16(g, 1), Le16(g, 1);
-    // No local colours, LZW codes of 3 bits: clear, 0, end.
-    g += std::string("\x00\x02\x02\x44\x01\x00;", 7);
-    return g;
-}
-
-// A valid 1-bit palette PNG of the large size, all of its rows zero: about 30 KB.
-std::string OneBitPng(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kWidth, kHeight, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[2] = {{0, 0, 0}, {255, 255, 255}};
-    png_set_PLTE(png, info, colours, 2);
-    png_write_info(png, info);
-    std::vector<png_byte> row(kWidth / 8, 0);
-    for (uint32_t y = 0; y < kHeight; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return testsupport::readFile(path);
 }
 
 // A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
@@ -259,7 +227,9 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         ASSERT_GE(o.growthKb, 0) << "the child reported nothing";
         EXPECT_NE(o.load, GpStatus::Ok);
         EXPECT_NE(o.scaled, GpStatus::Ok);
-        if (c.headerRefused) EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        if (c.headerRefused) {
+            EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        }
         EXPECT_LT(o.growthKb, 64 * 1024) << "peak memory grew by " << o.growthKb / 1024 << " MB";
     }
 }
@@ -273,10 +243,10 @@ namespace {
 // eight at once on eight threads stay far below what one of them takes whole.
 TEST(CodecHostile, TinyValidBombsLoadReducedInLittleMemory) {
     TempDir dir;
-    testsupport::writeFile(dir.file("screen.gif"), ScreenGif());
-    ASSERT_EQ(ScreenGif().size(), 35u);
-    const std::string png = OneBitPng(dir.file("one_bit.png"));
-    ASSERT_LT(png.size(), 64u * 1024);
+    testsupport::writeFile(dir.file("screen.gif"), hostilefiles::ScreenGif());
+    ASSERT_EQ(hostilefiles::ScreenGif().size(), 35u);
+    ASSERT_TRUE(hostilefiles::WriteOneBitPng(dir.file("one_bit.png")));
+    ASSERT_LT(testsupport::readFile(dir.file("one_bit.png")).size(), 64u * 1024);
     for (const char* name : {"screen.gif", "one_bit.png"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
@@ -285,15 +255,16 @@ TEST(CodecHostile, TinyValidBombsLoadReducedInLittleMemory) {
             Picture small;
             int fullW = 0, fullH = 0;
             o.scaled = codec::LoadPictureScaled(path, 126, 126, small, &fullW, &fullH);
-            o.size = fullW == int(kWidth) && fullH == int(kHeight) && small.width >= 126 && small.height >= 126 &&
-                             small.width < 1000
+            o.size = fullW == int(kWidth) && fullH == int(kHeight) && small.width >= 126 &&
+                             small.height >= 126 && small.width < 1000
                          ? GpStatus::Ok
                          : GpStatus::GenericError;
             return o;
         });
         ASSERT_GE(one.growthKb, 0) << "the child reported nothing";
         EXPECT_EQ(one.scaled, GpStatus::Ok);
-        EXPECT_EQ(one.size, GpStatus::Ok) << "the reduced picture covers the asked size and reports the full one";
+        EXPECT_EQ(one.size, GpStatus::Ok)
+            << "the reduced picture covers the asked size and reports the full one";
         EXPECT_LT(one.growthKb, 64 * 1024) << "peak memory grew by " << one.growthKb / 1024 << " MB";
 
         const Outcome eight = InChild([&] {

@@ -112,7 +112,8 @@ TEST(CodecReduced, EveryFormatGivesTheMeansOfTheWholePicturesBlocks) {
             ASSERT_EQ(reduced.width, expected.width);
             ASSERT_EQ(reduced.height, expected.height);
             size_t differences = 0;
-            for (size_t i = 0; i < expected.bits.size(); ++i) differences += reduced.bits[i] != expected.bits[i];
+            for (size_t i = 0; i < expected.bits.size(); ++i)
+                differences += reduced.bits[i] != expected.bits[i];
             EXPECT_EQ(differences, 0u);
         }
     }
