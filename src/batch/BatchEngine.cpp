@@ -12,6 +12,7 @@
 
 #include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
+#include "imaging/Resample.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -238,32 +239,45 @@ struct Prepared {
 void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext,
              const WorkerPool<Prepared>::Claim& claim, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
-    Picture picture;
+    auto dib = std::make_unique<cDib>();
     int w = 0, h = 0, W2 = 0, H2 = 0;
     GpStatus status = codec::ReadPictureSize(path, w, h);
+    bool resized = true;
     if (status == GpStatus::Ok) {
         if (s.originalSize) {
             W2 = w, H2 = h;
         } else {
             NewSize(w, h, s.width, s.height, s.keepAspect, s.forceSize, W2, H2);
         }
-        // A shrinking picture is decoded reduced, as small as still covers the new size.
+        // A shrinking picture is decoded reduced, as small as still covers the new size, into
+        // memory the worker keeps for its next picture, and resized from there.
         const bool shrink = !s.originalSize && W2 < w && H2 < h;
         const uint64_t result = uint64_t(W2) * uint64_t(H2) * 4;
         const bool copies = row.effect != "None" || row.rotation != "None";
         out.claim = claim(codec::LoadBytes(path, w, h, shrink ? W2 : 0, shrink ? H2 : 0) + result +
                           (copies ? result : 0));
-        status = shrink ? codec::LoadPictureScaled(path, W2, H2, picture) : codec::LoadPicture(path, picture);
+        if (shrink) {
+            status = codec::ReadPictureScaled(path, W2, H2, [&](const PixelView& decoded) {
+                std::vector<uint8_t> bits;
+                resized = (s.resample ? resample::Bicubic(decoded, W2, H2, bits)
+                                      : resample::Nearest(decoded, W2, H2, bits)) &&
+                          dib->Adopt(W2, H2, std::move(bits));
+            });
+        } else {
+            Picture picture;
+            status = codec::LoadPicture(path, picture);
+            if (status == GpStatus::Ok &&
+                !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
+                out.error = "unreadable";
+                out.claim.Reset();
+                return;
+            }
+            if (status == GpStatus::Ok && !s.originalSize)
+                resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
+        }
     }
-    auto dib = std::make_unique<cDib>();
-    if (status != GpStatus::Ok || picture.isNull() ||
-        !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
-        out.error = status == GpStatus::Ok ? "unreadable" : codec::StatusName(status);
-        out.claim.Reset();
-        return;
-    }
-    if (!s.originalSize && !mGDIpEx::ResampleDib(*dib, W2, H2, s.resample)) {
-        out.error = "not enough memory to resize it";
+    if (status != GpStatus::Ok || !resized) {
+        out.error = status != GpStatus::Ok ? codec::StatusName(status) : "not enough memory to resize it";
         out.claim.Reset();
         return;
     }

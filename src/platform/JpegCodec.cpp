@@ -294,7 +294,9 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
         !ScanIsWhole(data, size))
         return GpStatus::InvalidParameter;
 
+    // The rows go into the block `out` brings, when it brings one large enough.
     Picture pic;
+    pic.bits.swap(out.bits);
     TopDownRows rows;
     st = rows.Reserve(pic.bits, size_t(w) * 4, h);
     if (st != GpStatus::Ok) return st;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/AtomicFile.h"
@@ -260,18 +261,61 @@ GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, ui
     return GpStatus::Ok;
 }
 
-// Reads bytes `data.size()` up to `size` of the file, after those already in `data`.
-GpStatus ReadUpTo(int fd, uint64_t size, std::vector<uint8_t>& data) {
-    if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
-    const size_t have = std::min(data.size(), size_t(size));
-    try {
-        data.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return GpStatus::OutOfMemory;
+// The bytes of a file being decoded. Each thread keeps its buffer for its next file, so reading
+// a photo fills memory already in use, not fresh pages the system must clear first, and the
+// bytes are never cleared before they are read over; a buffer past kKeptFileBytes goes back.
+class FileBytes {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    // Reads the file's bytes after those held, up to `size` in all.
+    GpStatus ReadUpTo(int fd, uint64_t size) {
+        if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
+        const size_t have = std::min(size_, size_t(size));
+        if (size > capacity_) {
+            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size_t(size)]);
+            if (!grown) return GpStatus::OutOfMemory;
+            if (have) std::memcpy(grown.get(), bytes_.get(), have);
+            bytes_ = std::move(grown);
+            capacity_ = size_t(size);
+        }
+        size_ = size_t(size);
+        FileReader reader(fd, size);
+        return reader.read(have, bytes_.get() + have, size_ - have) ? GpStatus::Ok : GpStatus::Win32Error;
     }
-    FileReader reader(fd, size);
-    return reader.read(have, data.data() + have, data.size() - have) ? GpStatus::Ok : GpStatus::Win32Error;
-}
+    // Done with the file: the buffer stays for the thread's next one unless it is very large.
+    void Release() {
+        size_ = 0;
+        if (capacity_ > kKeptFileBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKeptFileBytes = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+// The calling thread's file buffer, handed back when the load is done.
+class ThreadFileBytes {
+public:
+    ThreadFileBytes() : bytes_(Buffer()) { bytes_.Release(); }
+    ~ThreadFileBytes() { bytes_.Release(); }
+    ThreadFileBytes(const ThreadFileBytes&) = delete;
+    ThreadFileBytes& operator=(const ThreadFileBytes&) = delete;
+    FileBytes& operator*() { return bytes_; }
+    FileBytes* operator->() { return &bytes_; }
+
+private:
+    static FileBytes& Buffer() {
+        thread_local FileBytes buffer;
+        return buffer;
+    }
+    FileBytes& bytes_;
+};
 
 GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, uint64_t fileSize, int& width, int& height) {
     switch (format) {
@@ -292,17 +336,15 @@ constexpr uint64_t kHeaderPrefix = 256 * 1024;
 
 // Measures a JPEG, PNG or GIF file from its header; `data` keeps the bytes read, the first
 // ones of the file or all of it.
-GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height,
-                      std::vector<uint8_t>& data) {
-    data.clear();
+GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height, FileBytes& data) {
     if (size > kHeaderPrefix) {
-        GpStatus st = ReadUpTo(fd, kHeaderPrefix, data);
+        GpStatus st = data.ReadUpTo(fd, kHeaderPrefix);
         if (st != GpStatus::Ok) return st;
         st = SizeOfBytes(format, data.data(), data.size(), size, width, height);
         // A picture too large is refused from its header, whatever follows.
         if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
     }
-    GpStatus st = ReadUpTo(fd, size, data);
+    GpStatus st = data.ReadUpTo(fd, size);
     if (st != GpStatus::Ok) return st;
     return SizeOfBytes(format, data.data(), data.size(), size, width, height);
 }
@@ -348,13 +390,13 @@ GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnl
         out = std::move(whole);
         return GpStatus::Ok;
     }
-    std::vector<uint8_t> data;
-    st = SizeFromFile(format, file.fd(), size, width, height, data);
+    ThreadFileBytes data;
+    st = SizeFromFile(format, file.fd(), size, width, height, *data);
     if (sizeOnly || st != GpStatus::Ok) return st;
-    st = ReadUpTo(file.fd(), size, data);
+    st = data->ReadUpTo(file.fd(), size);
     if (st != GpStatus::Ok) return st;
-    const uint8_t* d = data.data();
-    const size_t n = data.size();
+    const uint8_t* d = data->data();
+    const size_t n = data->size();
     switch (format) {
         case Format::Jpeg:
             return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
@@ -464,7 +506,10 @@ namespace {
 GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool keepIndices, Picture& out,
                   int& width, int& height) {
     NotifyLoad(path);
+    // A block `out` brings is reused for the pixels where the reader can.
     Picture pic;
+    pic.bits.swap(out.bits);
+    pic.bits.clear();
     GpStatus st;
     try {
         st = Load(path, minWidth, minHeight, false, keepIndices, pic, width, height);
@@ -489,6 +534,24 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
     if (fullWidth) *fullWidth = width;
     if (fullHeight) *fullHeight = height;
     return GpStatus::Ok;
+}
+
+GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
+                           const std::function<void(const PixelView&)>& use, int* fullWidth,
+                           int* fullHeight) {
+    // Each thread keeps its last block for its next read, up to a size that is common for
+    // reduced photos.
+    constexpr size_t kKeptBytes = size_t(8) << 20;
+    thread_local std::vector<uint8_t> kept;
+    Picture pic;
+    pic.bits.swap(kept);
+    GpStatus st = LoadPictureScaled(path, minWidth, minHeight, pic, fullWidth, fullHeight);
+    if (st == GpStatus::Ok) use(PixelView{pic.width, pic.height, pic.bits.data()});
+    if (pic.bits.capacity() <= kKeptBytes) {
+        pic.bits.clear();
+        kept.swap(pic.bits);
+    }
+    return st;
 }
 
 GpStatus LoadPicture(const std::string& path, Picture& out) {

@@ -6,6 +6,7 @@
 // by their extension. Every loader checks the declared size before it takes pixel memory.
 // Every writer replaces its target only after a complete write (platform/AtomicFile.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
 // at most: the file's bytes, held while it is decoded, and the decoded pixels; minWidth and
 // minHeight > 0 as for LoadPictureScaled. Pools claim it on the picture budget before loading.
 uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth = 0, int minHeight = 0);
+
+// LoadPictureScaled for a picture needed only for a moment: `use` is called with its pixels
+// (when the status is Ok), which live in a block the calling thread keeps for its next read, so
+// a run of reads fills memory already in use instead of fresh pages the system must clear.
+GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
+                           const std::function<void(const PixelView&)>& use, int* fullWidth = nullptr,
+                           int* fullHeight = nullptr);
 
 // Tests watch the loads: the observer is called with the path at the start of every
 // LoadPicture, LoadPicturePixels and LoadPictureScaled, on the thread that loads. nullptr removes it.
