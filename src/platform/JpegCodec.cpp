@@ -5,6 +5,7 @@
 // therefore keeps only plain data in its own frame; vectors and pictures belong to the caller,
 // and memory is taken between the library calls, never inside a jump region.
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -40,6 +41,8 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
+constexpr uint64_t kLibraryMemory = uint64_t(64) << 20;
+
 void InitErrors(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
@@ -69,6 +72,10 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    // A progressive picture's coefficients are all held while its scans arrive, and a scan of a
+    // few bytes can stand for all of them: the library may take 64 MB and 64 bytes for each
+    // byte of the file (a photo needs a tenth of that), and refuses a file that would need more.
+    d.cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(kLibraryMemory + uint64_t(size) * 64, LONG_MAX));
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
@@ -256,6 +263,11 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     if (st != GpStatus::Ok) return st;
     ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, width, height);
     return GpStatus::Ok;
+}
+
+bool JpegHoldsAllScans(const uint8_t* data, size_t size) {
+    Decoder d;
+    return ReadHeader(d, data, size) && jpeg_has_multiple_scans(&d.cinfo);
 }
 
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,

@@ -569,8 +569,20 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
     const uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
     const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
     uint64_t pixels = w * h;
+    const bool jpeg = DetectFormat(path) == Format::Jpeg;
+    // A progressive JPEG's coefficients, two bytes each and at most three samples a pixel, are
+    // held whole while it decodes, whatever the scale.
+    uint64_t coefficients = 0;
+    if (jpeg) {
+        OpenFile file(path);
+        ThreadFileBytes data;
+        if (file.fd() >= 0 &&
+            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, kHeaderPrefix)) == GpStatus::Ok &&
+            JpegHoldsAllScans(data->data(), data->size()))
+            coefficients = w * h * 6;
+    }
     if (minWidth > 0 && minHeight > 0) {
-        if (DetectFormat(path) == Format::Jpeg) {
+        if (jpeg) {
             for (uint64_t n = 1; n <= 8; ++n) {
                 const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
                 if (n == 8 || (sw >= uint64_t(minWidth) && sh >= uint64_t(minHeight))) {
@@ -584,7 +596,7 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
             pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
         }
     }
-    return fileBytes + pixels * 4;
+    return fileBytes + pixels * 4 + coefficients;
 }
 
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {

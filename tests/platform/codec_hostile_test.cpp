@@ -108,8 +108,9 @@ std::string HostileGif() {
 
 // A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
 // header then claims the large size; the file is cut to at most `keep` bytes, so it ends in
-// the middle of its scan.
-std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep) {
+// the middle of its scan. A progressive one keeps its first scan and ends there.
+std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep,
+                         bool progressive = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -124,6 +125,7 @@ std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t 
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 50, TRUE);
     c.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(size_t(width) * 3, 128);
     JSAMPROW r = row.data();
@@ -132,7 +134,8 @@ std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t 
     std::string s(reinterpret_cast<char*>(buffer), size);
     std::free(buffer);
     jpeg_destroy_compress(&c);
-    const size_t sof = s.find(arithmetic ? "\xFF\xC9" : "\xFF\xC0");
+    const size_t sof =
+        s.find(progressive ? (arithmetic ? "\xFF\xCA" : "\xFF\xC2") : (arithmetic ? "\xFF\xC9" : "\xFF\xC0"));
     EXPECT_NE(sof, std::string::npos);
     s[sof + 5] = char(kHeight >> 8), s[sof + 6] = char(kHeight & 255);
     s[sof + 7] = char(kWidth >> 8), s[sof + 8] = char(kWidth & 255);
@@ -141,6 +144,9 @@ std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t 
     EXPECT_NE(sos, std::string::npos);
     const size_t scan = sos + 2 + ((size_t(uint8_t(s[sos + 2])) << 8) | uint8_t(s[sos + 3]));
     s.resize(std::min(s.size() - 2, std::max(keep, scan + 4)));
+    // Arithmetic coding reads a marker in its data as the end of the data, the rest zeros: the
+    // first scan, ended so, stands for every block of the picture.
+    if (progressive) s += "\xFF\xD9";
     return s;
 }
 
@@ -218,6 +224,7 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         {"hostile_png_entry.ico", HostileIco()},
         {"arithmetic_cut_short.jpg", ClaimingJpeg(64, 64, true, 207), false},
         {"flat_huffman_cut_at_600k.jpg", ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
+        {"progressive_arithmetic_first_scan.jpg", ClaimingJpeg(64, 64, true, 0, true), false},
     };
     TempDir dir;
     for (const Case& c : cases) {
