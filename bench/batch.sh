@@ -11,9 +11,14 @@
 # and the median of each side is printed. Prints:
 #   bench batch ours1=<s> ours=<s> vips1=<s> vips=<s> peak=<MB> limit=<MB> photos=<n>
 #   bench batch psnr ours=<dB> vips=<dB>
+#   bench batch bombs <file> <road> peak=<MB> seconds=<s> read|refused
 # peak is the resident peak of our per-core run; limit is the picture budget the workers share.
 # psnr is the mean over the photos of each side's result against a full-size decode resized with
 # ImageMagick's Lanczos filter to the same size (the reference), both taken as 8-bit RGB.
+# The bombs lines come from tiny files the benchmark makes itself, whose pictures are as large as
+# the loader allows (valid ones, and JPEGs cut short): each taken through every road a picture
+# file takes, then eight at once in the thumbnails and in a batch run; peak is the growth of the
+# resident peak of the process that took it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-5}
@@ -102,3 +107,5 @@ if [ -x "$convert" ] && [ -x "$compare" ]; then
     awk -v a="$sum_ours" -v b="$sum_vips" -v n=$n 'BEGIN { printf "bench batch psnr ours=%.2f vips=%.2f\n", a / n, b / n }'
   fi
 fi
+
+"$bin" bombs "$work/bombs" 2>/dev/null

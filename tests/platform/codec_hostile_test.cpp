@@ -14,9 +14,6 @@
 #include <thread>
 #include <vector>
 
-// libjpeg's headers need size_t and FILE declared before them.
-#include <jpeglib.h>
-
 #include "platform/PictureCodec.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -106,50 +103,6 @@ std::string HostileGif() {
     return g;
 }
 
-// A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
-// header then claims the large size; the file is cut to at most `keep` bytes, so it ends in
-// the middle of its scan. A progressive one keeps its first scan and ends there.
-std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep,
-                         bool progressive = false) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = width;
-    c.image_height = rows;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    c.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3, 128);
-    JSAMPROW r = row.data();
-    while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &r, 1);
-    jpeg_finish_compress(&c);
-    std::string s(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
-    const size_t sof =
-        s.find(progressive ? (arithmetic ? "\xFF\xCA" : "\xFF\xC2") : (arithmetic ? "\xFF\xC9" : "\xFF\xC0"));
-    EXPECT_NE(sof, std::string::npos);
-    s[sof + 5] = char(kHeight >> 8), s[sof + 6] = char(kHeight & 255);
-    s[sof + 7] = char(kWidth >> 8), s[sof + 8] = char(kWidth & 255);
-    // At least a few bytes of the scan are kept.
-    const size_t sos = s.find("\xFF\xDA");
-    EXPECT_NE(sos, std::string::npos);
-    const size_t scan = sos + 2 + ((size_t(uint8_t(s[sos + 2])) << 8) | uint8_t(s[sos + 3]));
-    s.resize(std::min(s.size() - 2, std::max(keep, scan + 4)));
-    // Arithmetic coding reads a marker in its data as the end of the data, the rest zeros: the
-    // first scan, ended so, stands for every block of the picture.
-    if (progressive) s += "\xFF\xD9";
-    return s;
-}
-
 // An icon whose one entry is the hostile PNG.
 std::string HostileIco() {
     std::string ico;
@@ -222,9 +175,9 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         {"truncated.jpg", TruncatedJpeg()},
         {"hostile.gif", HostileGif()},
         {"hostile_png_entry.ico", HostileIco()},
-        {"arithmetic_cut_short.jpg", ClaimingJpeg(64, 64, true, 207), false},
-        {"flat_huffman_cut_at_600k.jpg", ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
-        {"progressive_arithmetic_first_scan.jpg", ClaimingJpeg(64, 64, true, 0, true), false},
+        {"arithmetic_cut_short.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 207), false},
+        {"flat_huffman_cut_at_600k.jpg", hostilefiles::ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
+        {"progressive_arithmetic_first_scan.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 0, true), false},
     };
     TempDir dir;
     for (const Case& c : cases) {
