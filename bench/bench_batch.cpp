@@ -39,12 +39,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A batch run of `names` in `src` fitted into 800 x 600 as JPEG 85; true when every one was
-// written.
-bool RunBatch(const std::string& src, const std::string& out, const std::vector<std::string>& names,
-              int workers) {
-    std::vector<batch::BatchRow> rows;
-    for (const std::string& name : names) rows.push_back({name});
+// A batch run of `rows` in `src` into the emptied folder `out`, fitted into 800 x 600 with the
+// aspect ratio kept, resampled, as JPEG 85.
+batch::BatchResult RunBatch(const std::string& src, const std::string& out,
+                            const std::vector<batch::BatchRow>& rows, int workers) {
     fs::remove_all(out);
     fs::create_directories(out);
     batch::BatchSettings s;
@@ -59,7 +57,15 @@ bool RunBatch(const std::string& src, const std::string& out, const std::vector<
     s.askOnClash = false;
     s.workers = workers;
     batch::BatchEngine engine;
-    return engine.Run(s, rows).written.size() == rows.size();
+    return engine.Run(s, rows);
+}
+
+// The same for `names`; true when every one was written.
+bool RunNames(const std::string& src, const std::string& out, const std::vector<std::string>& names,
+              int workers) {
+    std::vector<batch::BatchRow> rows;
+    for (const std::string& name : names) rows.push_back({name});
+    return RunBatch(src, out, rows, workers).written.size() == rows.size();
 }
 
 // Runs `road` in a child process with an application of its own and prints what it cost.
@@ -116,7 +122,7 @@ int Bombs(const std::string& dir) {
             batch::PreviewCopies copies;
             return copies.Make(path);
         });
-        Measure(file, "batch", [&] { return RunBatch(dir, dir + "/out", {file}, 0); });
+        Measure(file, "batch", [&] { return RunNames(dir, dir + "/out", {file}, 0); });
     }
     // Eight valid ones at once: four of each.
     const std::string eight = dir + "/eight";
@@ -138,7 +144,7 @@ int Bombs(const std::string& dir) {
         for (std::thread& t : threads) t.join();
         return std::all_of(made.begin(), made.end(), [](char m) { return m != 0; });
     });
-    Measure("eight", "batch", [&] { return RunBatch(eight, dir + "/out", names, 0); });
+    Measure("eight", "batch", [&] { return RunNames(eight, dir + "/out", names, 0); });
     return 0;
 }
 
@@ -150,7 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_batch run SRC OUT WORKERS | bench_batch bombs DIR\n");
         return 2;
     }
-    QApplication app(argc, argv);
+    // The engine runs inside the program, whose windows are up before a run starts: the
+    // process here needs only the event loop the engine keeps alive while it waits.
+    QCoreApplication app(argc, argv);
     const std::string src = argv[2], out = argv[3];
     const int workers = std::atoi(argv[4]);
 
@@ -163,24 +171,8 @@ int main(int argc, char** argv) {
             rows.push_back({e.path().filename().string()});
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    fs::remove_all(out);
-    fs::create_directories(out);
-
-    batch::BatchSettings s;
-    s.sourceFolder = src + "/";
-    s.targetFolder = out;
-    s.width = 800;
-    s.height = 600;
-    s.keepAspect = true;
-    s.resample = true;
-    s.type = batch::OutputType::Jpeg;
-    s.quality = 85;
-    s.askOnClash = false;
-    s.workers = workers;
-
-    batch::BatchEngine engine;
     const auto t0 = std::chrono::steady_clock::now();
-    const batch::BatchResult r = engine.Run(s, rows);
+    const batch::BatchResult r = RunBatch(src, out, rows, workers);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.written.size() != rows.size()) {
         std::fprintf(stderr, "%s", batch::FailureNotice(r).c_str());
