@@ -5,7 +5,8 @@
 // picture memory on the shared budget (platform/PictureBudget.h) and holds it in its result
 // until the result is taken and dropped, so a long list never piles up more than the budget,
 // while small pictures behind a large one keep every worker busy. The item the list waits for
-// next is always granted its claim. A stop drops the items not yet started.
+// next is always granted its claim, so beyond the budget only that item and the one the list
+// holds are ever held. A stop drops the items not yet started.
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>

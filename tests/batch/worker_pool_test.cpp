@@ -1,7 +1,7 @@
 // The ordered worker pool runs ahead of the list by bytes on the picture budget, not by a count
 // of items: small items pass a slow one, the bytes held never pass the budget (but for the item
-// the list waits for), items larger than the budget still go through, and results come strictly
-// in list order.
+// the list holds and the one it waits for), items larger than the budget still go through, and
+// results come strictly in list order.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -50,8 +50,9 @@ TEST(WorkerPool, ResultsComeInListOrderWithTheBytesHeldWithinTheBudget) {
     }
     ASSERT_EQ(taken.size(), 40u);
     for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i].value, int(i));
-    // The budget, and beyond it only the one item the list waited for.
-    EXPECT_LE(mostHeld.load(), 50u + 500u);
+    // The budget, and beyond it only the item the list holds while it takes it (here 500 at the
+    // most) and the one it waits for next (then 10).
+    EXPECT_LE(mostHeld.load(), 50u + 500u + 10u);
     EXPECT_EQ(budget.Held(), 0u);
 }
 
