@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# A batch resize run over the scripts/bench photos (JPEG 85, fit 800 x 600, aspect ratio kept,
-# resampled, into an empty folder) by the batch engine with its save step, with one worker and
-# with one worker per core, side by side with libvips' vipsthumbnail over the same set, run
-# once over the whole set with VIPS_CONCURRENCY=1 and with its default threads.
+# A batch resize run over the scripts/bench photos, each listed three times (JPEG 85, fit
+# 800 x 600, aspect ratio kept, resampled, into an empty folder) by the batch engine with its
+# save step, with one worker and with one worker per core, side by side with libvips'
+# vipsthumbnail over the same set with VIPS_CONCURRENCY=1 and with its default threads.
 #   bench/batch.sh
 # BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
-# without it one is made in build/bench. ROUNDS (default 3) passes are timed for each side and
-# the best is kept. Prints:
-#   bench batch ours1=<s> ours=<s> vips1=<s> vips=<s> peak=<MB> limit=<MB>
-# peak is the resident peak of the per-core run; limit is 2 x workers x the largest photo
-# decoded at 4 bytes a pixel.
+# without it one is made in build/bench. Every side is timed as a whole process over the whole
+# set (ours with its start and its header scan), and the four runs of a round follow each other,
+# so a busy moment of the machine falls on every side alike; ROUNDS (default 5) rounds are run
+# and the median of each side is printed. Prints:
+#   bench batch ours1=<s> ours=<s> vips1=<s> vips=<s> peak=<MB> limit=<MB> photos=<n>
+#   bench batch psnr ours=<dB> vips=<dB>
+#   bench batch bombs <file> <road> peak=<MB> seconds=<s> read|refused
+# peak is the resident peak of our per-core run; limit is the picture budget the workers share.
+# psnr is the mean over the photos of each side's result against a full-size decode resized with
+# ImageMagick's Lanczos filter to the same size (the reference), both taken as 8-bit RGB.
+# The bombs lines come from tiny files the benchmark makes itself, whose pictures are as large as
+# the loader allows (valid ones, and JPEGs cut short): each taken through every road a picture
+# file takes, then eight at once in the thumbnails and in a batch run; peak is the growth of the
+# resident peak of the process that took it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 
 source "$root/bench/lib/build.sh"
 bench_build bench_batch
@@ -25,41 +34,78 @@ work=$(mktemp -d /tmp/lumarind-bench-batch.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Best time of ROUNDS runs of a command; the command's own output goes to $work/last.
-best_of() {
-  local best="" t0 t1 t
-  for _ in $(seq "$rounds"); do
-    rm -rf "$work/out"
-    mkdir -p "$work/out"
-    t0=$(date +%s%N)
-    "$@" >"$work/last" 2>/dev/null
-    t1=$(date +%s%N)
-    t=$(( t1 - t0 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
+# The set: every photo three times, under names of its own so no result replaces another.
+mkdir -p "$work/set"
+for copy in a b c; do
+  for f in "$data"/*.jpg; do ln -s "$f" "$work/set/$(basename "$f" .jpg)-$copy.jpg"; done
+done
+photos=$(find "$work/set" -name '*.jpg' | wc -l)
 
-# Our figures are the engine's own run time (the process start is not counted), best of ROUNDS.
-ours_run() {
-  local best="" line
-  for _ in $(seq "$rounds"); do
-    line=$("$bin" run "$data" "$work/out" "$1")
-    if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best=$line; fi
-  done
-  echo "$best"
-}
-one=$(ours_run 1)
-all=$(ours_run 0)
-read -r ours1 _ _ <<<"$one"
-read -r ours peak limit <<<"$all"
-
-vips1="" vips=""
 vipsthumbnail=$(command -v /usr/bin/vipsthumbnail || command -v vipsthumbnail || true)
+[ -n "$vipsthumbnail" ] || echo "vipsthumbnail is missing (apt-get install -y libvips-tools); our figures only" >&2
+
+# Runs a command as a whole process into an empty folder $2; prints its wall time in seconds.
+timed() {
+  local out=$1 t0 t1
+  shift
+  rm -rf "$out"
+  mkdir -p "$out"
+  t0=$(date +%s%N)
+  "$@" >"$work/last" 2>/dev/null
+  t1=$(date +%s%N)
+  awk -v ns=$(( t1 - t0 )) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$work/ours1" >"$work/ours" >"$work/vips1" >"$work/vips"
+peak="" limit=""
+for _ in $(seq "$rounds"); do
+  timed "$work/out-ours1" "$bin" run "$work/set" "$work/out-ours1" 1 >>"$work/ours1"; echo >>"$work/ours1"
+  timed "$work/out-ours" "$bin" run "$work/set" "$work/out-ours" 0 >>"$work/ours"; echo >>"$work/ours"
+  read -r _ p l <"$work/last"
+  if [ -z "$peak" ] || [ "${p%.*}" -gt "${peak%.*}" ]; then peak=$p; fi
+  limit=$l
+  if [ -n "$vipsthumbnail" ]; then
+    VIPS_CONCURRENCY=1 timed "$work/out-vips1" "$vipsthumbnail" --size 800x600 \
+      -o "$work/out-vips1/%s.jpg[Q=85]" "$work/set"/*.jpg >>"$work/vips1"; echo >>"$work/vips1"
+    timed "$work/out-vips" "$vipsthumbnail" --size 800x600 -o "$work/out-vips/%s.jpg[Q=85]" "$work/set"/*.jpg \
+      >>"$work/vips"; echo >>"$work/vips"
+  fi
+done
+ours1=$(median <"$work/ours1")
+ours=$(median <"$work/ours")
+vips1="" vips=""
 if [ -n "$vipsthumbnail" ]; then
-  vips1=$(VIPS_CONCURRENCY=1 best_of "$vipsthumbnail" --size 800x600 -o "$work/out/%s.jpg[Q=85]" "$data"/*.jpg)
-  vips=$(best_of "$vipsthumbnail" --size 800x600 -o "$work/out/%s.jpg[Q=85]" "$data"/*.jpg)
-else
-  echo "vipsthumbnail is missing (apt-get install -y libvips-tools); our figures only" >&2
+  vips1=$(median <"$work/vips1")
+  vips=$(median <"$work/vips")
 fi
-echo "bench batch ours1=$ours1 ours=$ours vips1=$vips1 vips=$vips peak=$peak limit=$limit"
+echo "bench batch ours1=$ours1 ours=$ours vips1=$vips1 vips=$vips peak=$peak limit=$limit photos=$photos"
+
+# Quality against the reference, over the first copy of each photo.
+convert=/usr/bin/convert compare=/usr/bin/compare
+if [ -x "$convert" ] && [ -x "$compare" ]; then
+  sum_ours=0 sum_vips=0 n=0
+  for f in "$data"/*.jpg; do
+    name=$(basename "$f" .jpg)-a.jpg
+    ours_out="$work/out-ours/$name"
+    [ -e "$ours_out" ] || continue
+    size=$("$convert" "$ours_out" -format '%wx%h' info:)
+    "$convert" "$f" -colorspace sRGB -filter Lanczos -resize "$size!" "$work/ref.png"
+    p_ours=$("$compare" -metric PSNR "$work/ref.png" "$ours_out" null: 2>&1 || true)
+    p_vips=0
+    if [ -e "$work/out-vips/$name" ]; then
+      vsize=$("$convert" "$work/out-vips/$name" -format '%wx%h' info:)
+      [ "$vsize" = "$size" ] || "$convert" "$f" -colorspace sRGB -filter Lanczos -resize "$vsize!" "$work/ref.png"
+      p_vips=$("$compare" -metric PSNR "$work/ref.png" "$work/out-vips/$name" null: 2>&1 || true)
+    fi
+    sum_ours=$(awk -v a="$sum_ours" -v b="${p_ours%% *}" 'BEGIN { print a + b }')
+    sum_vips=$(awk -v a="$sum_vips" -v b="${p_vips%% *}" 'BEGIN { print a + b }')
+    n=$(( n + 1 ))
+  done
+  if [ $n -gt 0 ]; then
+    awk -v a="$sum_ours" -v b="$sum_vips" -v n=$n 'BEGIN { printf "bench batch psnr ours=%.2f vips=%.2f\n", a / n, b / n }'
+  fi
+fi
+
+"$bin" bombs "$work/bombs" 2>/dev/null

@@ -3,10 +3,18 @@
 // engine with its save step, on the engine's worker pool.
 //
 //   bench_batch run SRC OUT WORKERS   prints "<seconds> <peak MB> <limit MB>": the run's time,
-//                                     the process's peak resident memory and the memory limit
-//                                     2 x workers x the largest photo at 4 bytes a pixel
-//                                     (WORKERS 0 means one per core)
+//                                     the process's peak resident memory and the picture
+//                                     budget the workers share (WORKERS 0 means one per core)
+//   bench_batch bombs DIR             makes tiny files whose pictures are as large as the loader
+//                                     allows, valid or cut short, in DIR and takes each through
+//                                     every road a picture file takes (open, a strip or browser
+//                                     thumbnail, a wizard preview copy, a batch run), each in a
+//                                     process of its own, then eight at once in the thumbnails
+//                                     and in a batch run; prints a line for each with the
+//                                     growth of the resident peak in MB and the seconds taken
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -18,33 +26,25 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/HostileFiles.h"
 #include "batch/BatchEngine.h"
+#include "batch/WizardPreviewCopies.h"
+#include "browsers/BrowserThumbs.h"
+#include "imaging/mGDIpEx.h"
+#include "platform/Globals.h"
+#include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-    if (argc != 5 || std::string(argv[1]) != "run") {
-        std::fprintf(stderr, "usage: bench_batch run SRC OUT WORKERS\n");
-        return 2;
-    }
-    QApplication app(argc, argv);
-    const std::string src = argv[2], out = argv[3];
-    const int workers = std::atoi(argv[4]);
+namespace {
 
-    std::vector<batch::BatchRow> rows;
-    double largest = 0;
-    for (const auto& e : fs::directory_iterator(src)) {
-        if (e.path().extension() != ".jpg") continue;
-        rows.push_back({e.path().filename().string()});
-        int w = 0, h = 0;
-        if (codec::ReadPictureSize(e.path().string(), w, h) == GpStatus::Ok)
-            largest = std::max(largest, double(w) * h * 4);
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+// A batch run of `rows` in `src` into the emptied folder `out`, fitted into 800 x 600 with the
+// aspect ratio kept, resampled, as JPEG 85.
+batch::BatchResult RunBatch(const std::string& src, const std::string& out,
+                            const std::vector<batch::BatchRow>& rows, int workers) {
     fs::remove_all(out);
     fs::create_directories(out);
-
     batch::BatchSettings s;
     s.sourceFolder = src + "/";
     s.targetFolder = out;
@@ -56,10 +56,123 @@ int main(int argc, char** argv) {
     s.quality = 85;
     s.askOnClash = false;
     s.workers = workers;
-
     batch::BatchEngine engine;
+    return engine.Run(s, rows);
+}
+
+// The same for `names`; true when every one was written.
+bool RunNames(const std::string& src, const std::string& out, const std::vector<std::string>& names,
+              int workers) {
+    std::vector<batch::BatchRow> rows;
+    for (const std::string& name : names) rows.push_back({name});
+    return RunBatch(src, out, rows, workers).written.size() == rows.size();
+}
+
+// Runs `road` in a child process with an application of its own and prints what it cost.
+template <class Road>
+void Measure(const std::string& file, const char* roadName, Road road) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int argc = 1;
+        char name[] = "bench_batch";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = road();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ::getrusage(RUSAGE_SELF, &after);
+        std::printf("bench batch bombs %s %s peak=%.0f seconds=%.3f %s\n", file.c_str(), roadName,
+                    (after.ru_maxrss - before.ru_maxrss) / 1024.0, seconds, ok ? "read" : "refused");
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+}
+
+int Bombs(const std::string& dir) {
+    using namespace hostilefiles;
+    fs::create_directories(dir);
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+        const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return f && std::fclose(f) == 0 && ok;
+    };
+    const std::vector<std::string> files = {"screen.gif", "one_bit.png", "arithmetic_cut_short.jpg",
+                                            "flat_huffman_cut_at_600k.jpg",
+                                            "progressive_arithmetic_first_scan.jpg"};
+    if (!put(files[0], ScreenGif()) || !WriteOneBitPng(dir + "/" + files[1]) ||
+        !put(files[2], ClaimingJpeg(64, 64, true, 207)) ||
+        !put(files[3], ClaimingJpeg(kWidth, 4096, false, 600 * 1024)) ||
+        !put(files[4], ClaimingJpeg(64, 64, true, 0, true))) {
+        std::fprintf(stderr, "cannot write the files in %s\n", dir.c_str());
+        return 1;
+    }
+    gWorkFolder = dir + "/work/";
+    for (const std::string& file : files) {
+        const std::string path = dir + "/" + file;
+        Measure(file, "open", [&] { return mGDIpEx::LoadPictureGdip(path) != nullptr; });
+        Measure(file, "thumbnail", [&] {
+            Picture thumb;
+            return browserthumbs::MakeThumbnail(path, thumb);
+        });
+        Measure(file, "preview-copy", [&] {
+            batch::PreviewCopies copies;
+            return copies.Make(path);
+        });
+        Measure(file, "batch", [&] { return RunNames(dir, dir + "/out", {file}, 0); });
+    }
+    // Eight valid ones at once: four of each.
+    const std::string eight = dir + "/eight";
+    fs::create_directories(eight);
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("bomb" + std::to_string(i) + (i % 2 ? ".gif" : ".png"));
+        fs::copy_file(dir + "/" + files[i % 2 ? 0 : 1], eight + "/" + names.back(),
+                      fs::copy_options::overwrite_existing);
+    }
+    Measure("eight", "thumbnails", [&] {
+        std::vector<std::thread> threads;
+        std::vector<char> made(names.size(), 0);
+        for (size_t i = 0; i < names.size(); ++i)
+            threads.emplace_back([&, i] {
+                Picture thumb;
+                made[i] = browserthumbs::MakeThumbnail(eight + "/" + names[i], thumb);
+            });
+        for (std::thread& t : threads) t.join();
+        return std::all_of(made.begin(), made.end(), [](char m) { return m != 0; });
+    });
+    Measure("eight", "batch", [&] { return RunNames(eight, dir + "/out", names, 0); });
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "bombs") return Bombs(argv[2]);
+    if (argc != 5 || std::string(argv[1]) != "run") {
+        std::fprintf(stderr, "usage: bench_batch run SRC OUT WORKERS | bench_batch bombs DIR\n");
+        return 2;
+    }
+    // The engine runs inside the program, whose windows are up before a run starts: the
+    // process here needs only the event loop the engine keeps alive while it waits.
+    QCoreApplication app(argc, argv);
+    const std::string src = argv[2], out = argv[3];
+    const int workers = std::atoi(argv[4]);
+
+    // The list as the wizard makes it: the folder's pictures, each of which it has measured.
+    std::vector<batch::BatchRow> rows;
+    for (const auto& e : fs::directory_iterator(src)) {
+        if (e.path().extension() != ".jpg") continue;
+        int w = 0, h = 0;
+        if (codec::ReadPictureSize(e.path().string(), w, h) == GpStatus::Ok)
+            rows.push_back({e.path().filename().string()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     const auto t0 = std::chrono::steady_clock::now();
-    const batch::BatchResult r = engine.Run(s, rows);
+    const batch::BatchResult r = RunBatch(src, out, rows, workers);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.written.size() != rows.size()) {
         std::fprintf(stderr, "%s", batch::FailureNotice(r).c_str());
@@ -67,7 +180,7 @@ int main(int argc, char** argv) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const int used = workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("%.3f %.0f %.0f\n", seconds, usage.ru_maxrss / 1024.0, 2.0 * used * largest / (1024 * 1024));
+    std::printf("%.3f %.0f %.0f\n", seconds, usage.ru_maxrss / 1024.0,
+                double(platform::PictureBudget::Shared().Limit()) / (1024 * 1024));
     return 0;
 }

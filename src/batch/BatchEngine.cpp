@@ -16,6 +16,7 @@
 #include "batch/WorkerPool.h"
 #include "controls/ucCanvas.h"
 #include "imaging/FitRule.h"
+#include "imaging/Resample.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -243,35 +244,57 @@ struct Prepared {
     std::unique_ptr<cDib> dib;
     std::string error;          // the picture could not be read
     std::vector<uint8_t> jpeg;  // the encoded file when the output is JPEG
+    // The picture memory this result holds on the shared budget.
+    platform::BudgetClaim claim;
 };
 
 // Loads, sizes, filters and turns one picture, and encodes it when the output is JPEG and the
-// effect is done here.
-void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext, Prepared& out) {
+// effect is done here. Its memory is claimed on the picture budget before it is decoded: the
+// decode, the resized picture and a copy for an effect or a turn.
+void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext,
+             const WorkerPool<Prepared>::Claim& claim, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
-    Picture picture;
-    GpStatus status = GpStatus::Ok;
-    int W2 = 0, H2 = 0;
-    if (s.originalSize) {
-        status = codec::LoadPicture(path, picture);
-    } else {
-        int w = 0, h = 0;
-        status = codec::ReadPictureSize(path, w, h);
-        if (status == GpStatus::Ok) {
+    auto dib = std::make_unique<cDib>();
+    int w = 0, h = 0, W2 = 0, H2 = 0;
+    GpStatus status = codec::ReadPictureSize(path, w, h);
+    bool resized = true;
+    if (status == GpStatus::Ok) {
+        if (s.originalSize) {
+            W2 = w, H2 = h;
+        } else {
             NewSize(w, h, s.width, s.height, s.keepAspect, s.forceSize, W2, H2);
-            // A shrinking JPEG is decoded at the smallest scale still covering the new size.
-            status = (W2 < w && H2 < h) ? codec::LoadPictureScaled(path, W2, H2, picture)
-                                        : codec::LoadPicture(path, picture);
+        }
+        // A shrinking picture is decoded reduced, as small as still covers the new size, into
+        // memory the worker keeps for its next picture, and resized from there.
+        const bool shrink = !s.originalSize && W2 < w && H2 < h;
+        const uint64_t result = uint64_t(W2) * uint64_t(H2) * 4;
+        const bool copies = row.effect != "None" || row.rotation != "None";
+        out.claim = claim(codec::LoadBytes(path, w, h, shrink ? W2 : 0, shrink ? H2 : 0) + result +
+                          (copies ? result : 0));
+        if (shrink) {
+            status = codec::ReadPictureScaled(path, W2, H2, [&](const PixelView& decoded) {
+                std::vector<uint8_t> bits;
+                resized = (s.resample ? resample::Bicubic(decoded, W2, H2, bits)
+                                      : resample::Nearest(decoded, W2, H2, bits)) &&
+                          dib->Adopt(W2, H2, std::move(bits));
+            });
+        } else {
+            Picture picture;
+            status = codec::LoadPicture(path, picture);
+            if (status == GpStatus::Ok &&
+                !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
+                out.error = UnreadableReason(GpStatus::InvalidParameter, path);
+                out.claim.Reset();
+                return;
+            }
+            if (status == GpStatus::Ok && !s.originalSize)
+                resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
         }
     }
-    auto dib = std::make_unique<cDib>();
-    if (status != GpStatus::Ok || picture.isNull() ||
-        !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
-        out.error = UnreadableReason(status, path);
-        return;
-    }
-    if (!s.originalSize && !mGDIpEx::ResampleDib(*dib, W2, H2, s.resample)) {
-        out.error = "not enough memory to resize it";
+    if (status != GpStatus::Ok || !resized) {
+        out.error =
+            status != GpStatus::Ok ? UnreadableReason(status, path) : "not enough memory to resize it";
+        out.claim.Reset();
         return;
     }
     if (!EffectOnGuiThread(row.effect)) {
@@ -280,6 +303,7 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         ApplyRotation(*dib, row.rotation);
         if (ext == "jpg") codec::EncodeJpeg(dib->View(), s.quality, out.jpeg);
     }
+    out.claim.ShrinkTo(uint64_t(dib->Size()) + out.jpeg.size());
     out.dib = std::move(dib);
 }
 
@@ -325,8 +349,13 @@ bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, 
            int quality) {
     if (ext == "jpg") {
         if (jpeg.empty()) return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatJpeg, quality, 24, 6);
-        return atomicfile::WriteFile(
-            path, [&](std::FILE* f) { return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size(); });
+        const auto put = [&](std::FILE* f) {
+            return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+        };
+        // A new file replaces nothing, so the run need not wait for it to reach the disk before
+        // it goes on: a crash can lose only that new file. A file written over is replaced only
+        // once its successor is on the disk.
+        return Exists(path) ? atomicfile::WriteFile(path, put) : atomicfile::WriteWorkFile(path, put);
     }
     if (ext == "gif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatGif, 90, 24, 6);
     if (ext == "png") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatPng, 90, 24, 6);
@@ -354,10 +383,10 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
     const int total = static_cast<int>(rows.size());
     {
         WorkerPool<Prepared> pool(
-            rows.size(), workers, static_cast<size_t>(workers) + 2,
-            [&](size_t k) {
+            rows.size(), workers,
+            [&](size_t k, const WorkerPool<Prepared>::Claim& claim) {
                 Prepared p;
-                Prepare(s, rows[k], exts[k], p);
+                Prepare(s, rows[k], exts[k], claim, p);
                 return p;
             },
             [](const char* error) {

@@ -65,20 +65,26 @@ std::string PreviewCopies::PathFor(const std::string& source) const {
     return folder_ + BaseName(source) + "-" + hex + ".jpg";
 }
 
-MadeCopy PreviewCopies::makeOne(const std::string& source) const {
+MadeCopy PreviewCopies::makeOne(const std::string& source, const Claim& claim) const {
     MadeCopy made;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
+    int w = 0, h = 0;
+    if (codec::ReadPictureSize(source, w, h) != GpStatus::Ok) return made;
+    // The decoded picture is held on the picture budget while its copy is made.
+    platform::BudgetClaim held = claim ? claim(codec::LoadBytes(source, w, h)) : platform::BudgetClaim();
     Picture picture;
-    if (codec::LoadPicture(source, picture) != GpStatus::Ok) return made;
+    if (codec::LoadPicturePixels(source, picture) != GpStatus::Ok) return made;
     const PixelView view{picture.width, picture.height, picture.bits.data()};
     made.ok = codec::SaveJpeg(PathFor(source), view, kPreviewQuality) == GpStatus::Ok;
     made.thumbnail = Thumbnail(picture);
+    held.ShrinkTo(made.thumbnail.bits.size());
+    made.claim = std::move(held);
     return made;
 }
 
 bool PreviewCopies::Make(const std::string& source) const {
-    return makeOne(source).ok;
+    return makeOne(source, nullptr).ok;
 }
 
 void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int workers) {
@@ -88,7 +94,7 @@ void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int worke
     aheadNext_ = 0;
     const int n = WorkerCount(workers);
     ahead_ = std::make_unique<WorkerPool<MadeCopy>>(
-        sources.size(), n, static_cast<size_t>(n) * 2, [this](size_t i) { return makeOne(aheadSources_[i]); },
+        sources.size(), n, [this](size_t i, const Claim& claim) { return makeOne(aheadSources_[i], claim); },
         [](const char*) { return MadeCopy{}; });
 }
 
@@ -98,7 +104,7 @@ bool PreviewCopies::Take(const std::string& source, MadeCopy& out, const std::fu
         aheadNext_ = i + 1;
         return ahead_->Take(i, stop, out);
     }
-    out = makeOne(source);
+    out = makeOne(source, nullptr);
     return true;
 }
 

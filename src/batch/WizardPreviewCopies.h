@@ -7,13 +7,15 @@
 //
 // Decoding a photo at full size and encoding its copy is the slow part of loading a folder, so
 // a list of copies can be made on worker threads ahead of the loop that lists the pictures;
-// the loop takes them in its own order.
+// the loop takes them in its own order. The workers hold each picture on the shared picture
+// budget while they copy it.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Picture.h"
+#include "platform/PictureBudget.h"
 
 namespace batch {
 
@@ -25,6 +27,8 @@ class WorkerPool;
 struct MadeCopy {
     bool ok = false;
     Picture thumbnail;
+    // The thumbnail's memory on the picture budget while the copy waits to be taken.
+    platform::BudgetClaim claim;
 };
 
 class PreviewCopies {
@@ -59,7 +63,9 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    MadeCopy makeOne(const std::string& source) const;
+    using Claim = std::function<platform::BudgetClaim(uint64_t bytes)>;
+    // Makes the copy; a pool's worker first claims its picture memory through `claim`.
+    MadeCopy makeOne(const std::string& source, const Claim& claim) const;
 
     std::string folder_;
     std::vector<std::string> aheadSources_;

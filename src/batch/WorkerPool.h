@@ -1,10 +1,15 @@
 #pragma once
 // Work on the items of a list done by worker threads ahead of the GUI thread, which takes the
 // results strictly in list order: the batch run's pictures and the wizard's preview copies.
-// At most `ahead` items are worked past the last one taken, so a long list never piles up
-// results in memory, and a stop drops the items not yet started.
+// How far the workers run ahead is bounded in bytes, not in items: each item claims its
+// picture memory on the shared budget (platform/PictureBudget.h) and holds it in its result
+// until the result is taken and dropped, so a long list never piles up more than the budget,
+// while small pictures behind a large one keep every worker busy. The item the list waits for
+// next is always granted its claim, so beyond the budget only that item and the one the list
+// holds are ever held. A stop drops the items not yet started.
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/PictureBudget.h"
 
 namespace batch {
 
@@ -26,14 +33,16 @@ inline int WorkerCount(int requested) {
 template <class Result>
 class WorkerPool {
 public:
-    // Works item i as work(i) on `workers` threads (see WorkerCount). work runs on a worker
-    // thread; an exception it throws becomes onError(message) as the item's result.
-    WorkerPool(size_t count, int workers, size_t ahead, std::function<Result(size_t)> work,
-               std::function<Result(const char*)> onError)
-        : work_(std::move(work)),
-          onError_(std::move(onError)),
-          slots_(count),
-          ahead_(std::max<size_t>(ahead, 1)) {
+    // Claims `bytes` of picture memory for the item being worked, waiting for budget unless the
+    // list waits for this item next; an empty claim when the pool stops meanwhile.
+    using Claim = std::function<platform::BudgetClaim(uint64_t bytes)>;
+
+    // Works item i as work(i, claim) on `workers` threads (see WorkerCount). work runs on a
+    // worker thread; an exception it throws becomes onError(message) as the item's result.
+    WorkerPool(size_t count, int workers, std::function<Result(size_t, const Claim&)> work,
+               std::function<Result(const char*)> onError,
+               platform::PictureBudget& budget = platform::PictureBudget::Shared())
+        : work_(std::move(work)), onError_(std::move(onError)), slots_(count), budget_(budget) {
         const int n = WorkerCount(workers);
         for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
     }
@@ -42,8 +51,10 @@ public:
         {
             std::lock_guard lock(m_);
             stop_ = true;
+            stopping_ = true;
         }
         cv_.notify_all();
+        budget_.Wake();
         for (std::thread& t : threads_) t.join();
     }
     WorkerPool(const WorkerPool&) = delete;
@@ -61,6 +72,7 @@ public:
             for (size_t j = taken_; j < i; ++j) slots_[j] = Slot{};
             taken_ = i;
             cv_.notify_all();
+            WakeClaims(lock);
         }
         while (!slots_[i].ready) {
             if (cancelled && cancelled()) return false;
@@ -73,6 +85,7 @@ public:
         slots_[i] = Slot{};
         taken_ = std::max(taken_, i + 1);
         cv_.notify_all();
+        WakeClaims(lock);
         return true;
     }
 
@@ -90,14 +103,19 @@ private:
                 // Items passed over by Take are not worked any more.
                 cv_.wait(lock, [&] {
                     next_ = std::max(next_, taken_);
-                    return stop_ || (next_ < slots_.size() && next_ < taken_ + ahead_);
+                    return stop_ || next_ < slots_.size();
                 });
                 if (stop_) return;
                 i = next_++;
             }
+            const Claim claim = [this, i](uint64_t bytes) {
+                const bool granted = budget_.Acquire(
+                    bytes, [this, i] { return headIndex_.load() >= i; }, [this] { return stopping_.load(); });
+                return granted ? platform::BudgetClaim(budget_, bytes) : platform::BudgetClaim();
+            };
             Result r;
             try {
-                r = work_(i);
+                r = work_(i, claim);
             } catch (const std::exception& e) {
                 r = onError_(e.what());
             }
@@ -112,10 +130,22 @@ private:
         }
     }
 
-    std::function<Result(size_t)> work_;
+    // Tells the claims waiting on the budget that the head of the list moved; called with the
+    // pool's lock held, which it lets go for the call.
+    void WakeClaims(std::unique_lock<std::mutex>& lock) {
+        headIndex_ = taken_;
+        lock.unlock();
+        budget_.Wake();
+        lock.lock();
+    }
+
+    std::function<Result(size_t, const Claim&)> work_;
     std::function<Result(const char*)> onError_;
     std::vector<Slot> slots_;
-    size_t ahead_;
+    platform::PictureBudget& budget_;
+    // The item the list waits for next, and the stop, as the claims' waits read them.
+    std::atomic<size_t> headIndex_{0};
+    std::atomic<bool> stopping_{false};
     size_t next_ = 0;
     size_t taken_ = 0;
     bool stop_ = false;

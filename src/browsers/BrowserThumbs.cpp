@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +22,7 @@
 
 #include "effects/EffectDialog.h"
 #include "imaging/Resample.h"
+#include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 
 namespace browserthumbs {
@@ -35,13 +37,18 @@ void FittedSize(int width, int height, int& fittedWidth, int& fittedHeight) {
     fittedHeight = std::clamp(int(std::nearbyint(fittedHeight * factor)), 1, kSide);
 }
 
-bool MakeThumbnail(const std::string& path, Picture& out) {
+bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bool()>& stop) {
     out = Picture{};
     int width = 0, height = 0;
-    // The header alone tells the fitted size, so a JPEG decodes at the scale that covers it.
+    // The header alone tells the fitted size, so the picture decodes no larger than covers it.
     if (codec::ReadPictureSize(path, width, height) != GpStatus::Ok) return false;
     int tw = 0, th = 0;
     FittedSize(width, height, tw, th);
+    // The decode's memory is claimed on the picture budget the other pools share.
+    platform::PictureBudget& budget = platform::PictureBudget::Shared();
+    const uint64_t bytes = codec::LoadBytes(path, width, height, tw, th);
+    if (!budget.Acquire(bytes, nullptr, stop)) return false;
+    const platform::BudgetClaim held(budget, bytes);
     Picture decoded;
     if (codec::LoadPictureScaled(path, tw, th, decoded) != GpStatus::Ok || decoded.isNull()) return false;
     out.width = tw;
@@ -58,9 +65,9 @@ bool MakeThumbnail(const std::string& path, Picture& out) {
     return true;
 }
 
-QImage MakeThumbnailImage(const std::string& path) {
+QImage MakeThumbnailImage(const std::string& path, const std::function<bool()>& stop) {
     Picture thumb;
-    if (!MakeThumbnail(path, thumb)) return {};
+    if (!MakeThumbnail(path, thumb, stop)) return {};
     return effects::ImageFromPicture(thumb);
 }
 
@@ -77,6 +84,8 @@ struct BrowserThumbs::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
+    // The stop, as a worker waiting for picture budget reads it.
+    std::atomic<bool> stopping{false};
     unsigned long long generation = 0;
     // Rows of the current generation: asked for, and their files.
     std::vector<char> requested;
@@ -109,9 +118,11 @@ BrowserThumbs::~BrowserThumbs() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stop = true;
+        shared_->stopping = true;
         shared_->waiting.clear();
     }
     shared_->wake.notify_all();
+    platform::PictureBudget::Shared().Wake();
     for (std::thread& t : shared_->workers) t.join();
 }
 
@@ -134,7 +145,7 @@ void BrowserThumbs::startWorkers() {
                 const QString name = s->names[size_t(row)];
                 ++s->busy;
                 lock.unlock();
-                QImage image = browserthumbs::MakeThumbnailImage(path);
+                QImage image = browserthumbs::MakeThumbnailImage(path, [s] { return s->stopping.load(); });
                 lock.lock();
                 --s->busy;
                 if (generation != s->generation) continue;

@@ -2,9 +2,10 @@
 // Thumbnails for the browsers' "Large Icons" view: each picture row's icon becomes the picture
 // fitted into 128 x 128 (never enlarged), as a file manager shows a picture's large icon.
 //
-// MakeThumbnail is the picture work alone: a JPEG is decoded at the smallest DCT scale that
-// still covers the thumbnail, other formats through the loader, then our bicubic resampler
-// brings it to the fitted size. EXIF orientation is the loader's.
+// MakeThumbnail is the picture work alone: the loader's reduced decode (a JPEG at the smallest
+// DCT scale that still covers the thumbnail, other formats reduced row by row), then our
+// bicubic resampler brings it to the fitted size; its memory is claimed on the picture budget
+// the other pools share. EXIF orientation is the loader's.
 //
 // BrowserThumbs fills a list's rows from a pool of one worker per core. Rows in view are
 // decoded first and a scroll re-orders what waits; Drop forgets what waits, and a result of
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,10 +32,11 @@ inline constexpr int kSide = 128;
 // larger, sizes round half to even and never fall below 1.
 void FittedSize(int width, int height, int& fittedWidth, int& fittedHeight);
 
-// The thumbnail of a picture file as a picture value; false (out empty) when it cannot be read.
-bool MakeThumbnail(const std::string& path, Picture& out);
+// The thumbnail of a picture file as a picture value; false (out empty) when it cannot be read,
+// or when `stop` turned true while it waited for picture budget.
+bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bool()>& stop = nullptr);
 // The same as an image for the screen; a null image when it cannot be read.
-QImage MakeThumbnailImage(const std::string& path);
+QImage MakeThumbnailImage(const std::string& path, const std::function<bool()>& stop = nullptr);
 
 }  // namespace browserthumbs
 

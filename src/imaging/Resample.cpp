@@ -1,6 +1,7 @@
 #include "imaging/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -161,26 +162,70 @@ std::vector<int16_t> fixedWeights(const AxisWeights& a) {
     return out;
 }
 
+// One output pixel of the horizontal pass.
+inline void horizontalPixel(uint8_t* __restrict out, const float* __restrict line, const AxisWeights& ax,
+                            int x) {
+    const int taps = ax.taps;
+    const float* __restrict w = ax.weight.data() + static_cast<size_t>(x) * taps;
+    const float* __restrict p = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
+    float b = 0, g = 0, r = 0;
+    for (int t = 0; t < taps; ++t) {
+        b += w[t] * p[t * 4];
+        g += w[t] * p[t * 4 + 1];
+        r += w[t] * p[t * 4 + 2];
+    }
+    out[x * 4] = toByte(b);
+    out[x * 4 + 1] = toByte(g);
+    out[x * 4 + 2] = toByte(r);
+    out[x * 4 + 3] = 0;
+}
+
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void horizontalTaps(uint8_t* __restrict out,
                                                                                 const float* __restrict line,
                                                                                 const AxisWeights& ax,
                                                                                 int dstW) {
-    const int taps = ax.taps;
-    for (int x = 0; x < dstW; ++x) {
-        const float* __restrict w = ax.weight.data() + static_cast<size_t>(x) * taps;
-        const float* __restrict p = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
-        float b = 0, g = 0, r = 0;
-        for (int t = 0; t < taps; ++t) {
-            b += w[t] * p[t * 4];
-            g += w[t] * p[t * 4 + 1];
-            r += w[t] * p[t * 4 + 2];
-        }
-        out[x * 4] = toByte(b);
-        out[x * 4 + 1] = toByte(g);
-        out[x * 4 + 2] = toByte(r);
-        out[x * 4 + 3] = 0;
-    }
+    for (int x = 0; x < dstW; ++x) horizontalPixel(out, line, ax, x);
 }
+
+#if defined(__x86_64__)
+// The same with AVX2 and FMA: two output pixels at a time, one in each 128-bit lane, their four
+// channels multiplied and added over every tap at once. The sums are rounded half to even and
+// clamped as toByte does; only the order of rounding inside the fused multiply-add differs.
+__attribute__((target("avx2,fma"))) void horizontalTapsAvx2(uint8_t* __restrict out,
+                                                            const float* __restrict line,
+                                                            const AxisWeights& ax, int dstW) {
+    const int taps = ax.taps;
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 1 < dstW; x += 2) {
+        const float* w0 = ax.weight.data() + static_cast<size_t>(x) * taps;
+        const float* w1 = w0 + taps;
+        const float* p0 = line + static_cast<size_t>(ax.start[static_cast<size_t>(x)]) * 4;
+        const float* p1 = line + static_cast<size_t>(ax.start[static_cast<size_t>(x) + 1]) * 4;
+        __m256 acc = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t) {
+            const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p0 + t * 4)),
+                                                  _mm_loadu_ps(p1 + t * 4), 1);
+            const __m256 w =
+                _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(w0[t])), _mm_set1_ps(w1[t]), 1);
+            acc = _mm256_fmadd_ps(v, w, acc);
+        }
+        const __m256i rounded = _mm256_cvtps_epi32(acc);
+        const __m128i words =
+            _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+        const __m128i bytes = _mm_and_si128(_mm_packus_epi16(words, words), colours);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4), bytes);
+    }
+    for (; x < dstW; ++x) horizontalPixel(out, line, ax, x);
+}
+
+bool haveFma() {
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return have;
+}
+#endif
+
+std::atomic<bool> gVectorHorizontal{true};
 
 bool validSizes(const PixelView& src, int dstW, int dstH) {
     return src.bits && src.width > 0 && src.height > 0 && dstW > 0 && dstH > 0 &&
@@ -202,6 +247,7 @@ bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out
         std::vector<const uint8_t*> rows(static_cast<size_t>(ay.taps));
 #if defined(__x86_64__)
         const bool avx2 = haveAvx2();
+        const bool horizontalAvx2 = haveFma() && gVectorHorizontal.load(std::memory_order_relaxed);
         const std::vector<int16_t> fixedY = avx2 ? fixedWeights(ay) : std::vector<int16_t>{};
 #endif
         out.resize(static_cast<size_t>(dstW) * dstH * 4);
@@ -217,13 +263,24 @@ bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out
 #endif
                 verticalTaps(line.data(), rows.data(), ay.weight.data() + static_cast<size_t>(y) * ay.taps,
                              ay.taps, static_cast<int>(srcRow));
-            horizontalTaps(out.data() + static_cast<size_t>(y) * dstW * 4, line.data(), ax, dstW);
+            uint8_t* to = out.data() + static_cast<size_t>(y) * dstW * 4;
+#if defined(__x86_64__)
+            if (horizontalAvx2) {
+                horizontalTapsAvx2(to, line.data(), ax, dstW);
+                continue;
+            }
+#endif
+            horizontalTaps(to, line.data(), ax, dstW);
         }
     } catch (const std::bad_alloc&) {
         out = {};
         return false;
     }
     return true;
+}
+
+void UseVectorHorizontalPass(bool use) {
+    gVectorHorizontal = use;
 }
 
 bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out) {

@@ -15,4 +15,8 @@ namespace resample {
 bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
 bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
 
+// Tests compare the horizontal pass's vector form with its plain form: false makes Bicubic use
+// the plain one (on processors without AVX2 and FMA it always does).
+void UseVectorHorizontalPass(bool use);
+
 }  // namespace resample

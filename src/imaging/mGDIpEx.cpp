@@ -12,7 +12,7 @@ namespace mGDIpEx {
 
 std::shared_ptr<Picture> LoadPictureGdip(const std::string& FileName, GpStatus& Status) {
     auto picture = std::make_shared<Picture>();
-    Status = codec::LoadPicture(FileName, *picture);
+    Status = codec::LoadPicturePixels(FileName, *picture);
     if (Status != GpStatus::Ok || picture->isNull()) {
         if (Status == GpStatus::Ok) Status = GpStatus::GenericError;
         return nullptr;

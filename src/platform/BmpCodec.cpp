@@ -42,22 +42,33 @@ uint64_t Stride(int width, int bitCount) {
     return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
 }
 
-// Row `fileRow` of the file (in file order) lands on this memory row (bottom-up).
-inline size_t MemoryRow(const DibInfo& dib, int fileRow) {
-    return size_t(dib.topDown ? dib.height - 1 - fileRow : fileRow);
-}
-
-// Decodes RLE8 or RLE4 into indices. Pixels the stream skips keep index 0. Fails when the
-// stream ends before the picture is complete or leaves it.
-bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic) {
+// Decodes RLE8 or RLE4 into `sink`, a row at a time (file rows run bottom-up). Pixels the
+// stream skips keep index 0. Fails when the stream ends before the picture is complete or
+// leaves it.
+bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
     int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
-    size_t i = 0;
+    uint8_t* row = nullptr;
+    int rowY = -1;  // the file row `row` holds; those before it are handed on
     auto put = [&](uint8_t index) {
-        if (x < w && y < h) pic.indices[MemoryRow(dib, y) * size_t(w) + size_t(x)] = index;
+        if (x < w && y < h) {
+            if (y != rowY) {
+                for (int skipped = rowY + 1; skipped < y; ++skipped) sink.FillRow(0);
+                row = sink.Row();
+                std::memset(row, 0, size_t(w));
+                rowY = y;
+            }
+            row[x] = index;
+        }
         if (x <= w) ++x;  // past the row's end nothing lands; keep x from growing
     };
+    // The rows not reached yet stay at index 0.
+    auto finish = [&] {
+        for (int rest = rowY + 1; rest < h; ++rest) sink.FillRow(0);
+        return true;
+    };
+    size_t i = 0;
     while (i + 1 < rle.size()) {
         uint8_t count = rle[i], value = rle[i + 1];
         i += 2;
@@ -70,14 +81,14 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
-            return true;
+            return finish();
         } else if (value == 2) {  // move
             if (i + 1 >= rle.size()) return false;
             x = std::min(x + rle[i], w);
             y += rle[i + 1];
             i += 2;
             // A move past the last row ends the picture; what it skipped stays black.
-            if (y >= h) return true;
+            if (y >= h) return finish();
         } else {  // literal run, padded to a 16-bit boundary
             size_t bytes = four ? (size_t(value) + 1) / 2 : value;
             if (i + bytes > rle.size() || y >= h) return false;
@@ -89,7 +100,7 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, Picture& pic
         }
     }
     // No end-of-picture code: whole only when every row was reached.
-    return y >= h;
+    return y >= h && finish();
 }
 
 }  // namespace
@@ -195,65 +206,84 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
     return GpStatus::Ok;
 }
 
-GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& out) {
+GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layOver, RowSink& sink,
+                   Picture& out) {
     const bool paletted = dib.bitCount <= 8;
-    Picture pic;
-    GpStatus st = AllocatePicture(pic, dib.width, dib.height, paletted);
-    if (st != GpStatus::Ok) return st;
     const int w = dib.width;
+    // The file's rows go on in the file's order: bottom row first unless the header says
+    // otherwise.
+    GpStatus st = sink.Begin(w, dib.height, paletted ? &dib.palette : nullptr,
+                             paletted ? dib.bitCount : (dib.bitCount == 32 ? 32 : 24), !dib.topDown);
+    if (st != GpStatus::Ok) return st;
 
     if (dib.compression == kRle8 || dib.compression == kRle4) {
         std::vector<uint8_t> rle;
         st = ReadBytes(in, dib.bitsOffset, dib.bitsSize, rle, GpStatus::InvalidParameter);
         if (st != GpStatus::Ok) return st;
-        if (!DecodeRle(rle, dib, pic)) return GpStatus::InvalidParameter;
-    } else {
-        const uint64_t stride = Stride(w, dib.bitCount);
-        std::vector<uint8_t> row(static_cast<size_t>(stride));
-        const Channel red(dib.masks[0]), green(dib.masks[1]), blue(dib.masks[2]), alpha(dib.masks[3]);
-        const bool plain32 =
-            dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
-        for (int y = 0; y < dib.height; ++y) {
-            if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size()))
-                return GpStatus::InvalidParameter;
-            const size_t r = MemoryRow(dib, y);
-            const uint8_t* s = row.data();
-            if (paletted) {
-                uint8_t* d = pic.indices.data() + r * size_t(w);
-                const int bc = dib.bitCount, perByte = 8 / bc, mask = (1 << bc) - 1;
-                for (int x = 0; x < w; ++x) {
-                    int shift = 8 - bc * (x % perByte + 1);
-                    d[x] = uint8_t((s[x / perByte] >> shift) & mask);
-                }
-                continue;
+        if (!DecodeRle(rle, dib, sink)) return GpStatus::InvalidParameter;
+        return sink.End(out);
+    }
+    const uint64_t stride = Stride(w, dib.bitCount);
+    std::vector<uint8_t> row;
+    try {
+        row.resize(size_t(stride));
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    const Channel red(dib.masks[0]), green(dib.masks[1]), blue(dib.masks[2]), alpha(dib.masks[3]);
+    const bool plain32 =
+        dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
+    for (int y = 0; y < dib.height; ++y) {
+        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size()))
+            return GpStatus::InvalidParameter;
+        const uint8_t* s = row.data();
+        uint8_t* d = sink.Row();
+        if (paletted) {
+            const int bc = dib.bitCount, perByte = 8 / bc, mask = (1 << bc) - 1;
+            for (int x = 0; x < w; ++x) {
+                int shift = 8 - bc * (x % perByte + 1);
+                d[x] = uint8_t((s[x / perByte] >> shift) & mask);
             }
-            uint8_t* d = pic.bits.data() + r * size_t(w) * 4;
-            if (dib.bitCount == 24) {
-                for (int x = 0; x < w; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
-            } else if (plain32) {
-                for (int x = 0; x < w; ++x, s += 4, d += 4)
-                    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = keepAlpha ? s[3] : 0;
-            } else {
-                const int bytes = dib.bitCount / 8;
-                for (int x = 0; x < w; ++x, s += bytes, d += 4) {
-                    uint32_t px = bytes == 2 ? Le16(s) : Le32(s);
-                    d[0] = blue(px), d[1] = green(px), d[2] = red(px), d[3] = keepAlpha ? alpha(px) : 0;
-                }
+            continue;
+        }
+        uint8_t* const first = d;
+        if (dib.bitCount == 24) {
+            for (int x = 0; x < w; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+        } else if (plain32) {
+            for (int x = 0; x < w; ++x, s += 4, d += 4)
+                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = keepAlpha ? s[3] : 0;
+        } else {
+            const int bytes = dib.bitCount / 8;
+            for (int x = 0; x < w; ++x, s += bytes, d += 4) {
+                uint32_t px = bytes == 2 ? Le16(s) : Le32(s);
+                d[0] = blue(px), d[1] = green(px), d[2] = red(px), d[3] = keepAlpha ? alpha(px) : 0;
             }
         }
+        if (keepAlpha && layOver) LayOverBlack(first, size_t(w));
     }
-    if (paletted) {
-        pic.palette = dib.palette;
-        pic.bitsPerPixel = dib.bitCount;
-        FinishPaletted(pic);
-    } else {
-        pic.bitsPerPixel = dib.bitCount == 32 ? 32 : 24;
-    }
-    out = std::move(pic);
-    return GpStatus::Ok;
+    return sink.End(out);
 }
 
 namespace {
+
+// Whether any pixel's alpha is not zero; the rows are read for it before they are decoded.
+bool AlphaUsed(ByteReader& in, const DibInfo& dib) {
+    const Channel alpha(dib.masks[3]);
+    const uint64_t stride = Stride(dib.width, dib.bitCount);
+    const int bytes = dib.bitCount / 8;
+    const bool plain32 =
+        dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
+    std::vector<uint8_t> row(static_cast<size_t>(stride));
+    for (int y = 0; y < dib.height; ++y) {
+        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size())) return false;
+        const uint8_t* s = row.data();
+        for (int x = 0; x < dib.width; ++x, s += bytes) {
+            const uint32_t a = plain32 ? s[3] : alpha(bytes == 2 ? Le16(s) : Le32(s));
+            if (a != 0) return true;
+        }
+    }
+    return false;
+}
 
 GpStatus ReadFileHeader(ByteReader& in, DibInfo& dib) {
     uint8_t fh[14];
@@ -272,17 +302,12 @@ GpStatus BmpSize(ByteReader& in, int& width, int& height) {
     return GpStatus::Ok;
 }
 
-GpStatus LoadBmp(ByteReader& in, Picture& out) {
+GpStatus LoadBmp(ByteReader& in, RowSink& sink, Picture& out) {
     DibInfo dib;
     GpStatus st = ReadFileHeader(in, dib);
     if (st != GpStatus::Ok) return st;
-    Picture pic;
-    st = DecodeDib(in, dib, dib.alpha, pic);
-    if (st != GpStatus::Ok) return st;
     // All-zero alpha is how many writers leave the fourth byte: such a picture is opaque.
-    if (dib.alpha) LayOverBlack(pic.bits, AlphaUsed(pic.bits));
-    out = std::move(pic);
-    return GpStatus::Ok;
+    return DecodeDib(in, dib, dib.alpha, dib.alpha && AlphaUsed(in, dib), sink, out);
 }
 
 }  // namespace codec::detail

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,9 @@ inline constexpr uint64_t kMaxLzwExpansion = 2731;
 // Sizes the picture's pixels (and, when paletted, its indices). OutOfMemory on failure.
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted);
 
-// Pixel memory taken as decoded rows arrive, for decoders that give the top row first: the
-// block is reserved whole (memory never written costs nothing) and grows a row at a time, so
-// a file that fails halfway has cost only the rows it gave. Finish turns the rows bottom-up.
+// Pixel memory taken as decoded rows arrive: the block is reserved whole (memory never written
+// costs nothing) and grows a row at a time, so a file that fails halfway has cost only the rows
+// it gave. Rows are kept in the order they came; Finish turns top-first rows bottom-up.
 class TopDownRows {
 public:
     // Reserves `height` rows of `rowBytes` bytes in the empty `rows`.
@@ -103,12 +104,46 @@ public:
         rows_->resize(rows_->size() + rowBytes_);
         return rows_->data() + rows_->size() - rowBytes_;
     }
+    size_t Count() const { return rowBytes_ ? rows_->size() / rowBytes_ : 0; }
     void Finish();
 
 private:
     std::vector<uint8_t>* rows_ = nullptr;
     size_t rowBytes_ = 0;
 };
+
+// Where a decoder hands a picture's rows, one at a time in the order the file holds them.
+// Whatever the sink keeps is taken when its memory is reserved in Begin, so Row never
+// allocates and may be called where the libraries' error jumps can leave.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // A width x height picture follows, top row first or (bottomUp) bottom row first. With
+    // `palette` (blue, green, red, 0 entries; an index past its end is black) each row is one
+    // index byte a pixel, else 4 bytes BGRX with the fourth byte 0. bitsPerPixel is the
+    // source's depth. OutOfMemory when the rows cannot be held.
+    virtual GpStatus Begin(int width, int height, const std::vector<uint32_t>* palette, int bitsPerPixel,
+                           bool bottomUp = false) = 0;
+    // Room for the next row; what was written into the room given before is taken now.
+    virtual uint8_t* Row() = 0;
+    // The next row with every pixel `value` (an index, or a BGRX pixel).
+    virtual void FillRow(uint32_t value) = 0;
+    // Every row was given: the picture, bottom-up.
+    virtual GpStatus End(Picture& out) = 0;
+};
+
+// The whole picture. A paletted source keeps its palette and indices when `keepIndices`;
+// otherwise its rows become plain pixels as they arrive.
+std::unique_ptr<RowSink> WholePicture(bool keepIndices);
+// The picture reduced by `factor` in both directions: each pixel the mean of a factor x factor
+// block (the last blocks of a row or column may be smaller). Only one source row is held.
+std::unique_ptr<RowSink> ReducedPicture(int factor);
+// The reduction a reduced load of a width x height picture asks for `minWidth` x `minHeight`:
+// the largest whole factor that keeps the result at least twice that size, so the resampler
+// that brings it to its final size still has every detail it needs; 1 when there is none.
+int ReduceFactor(int width, int height, int minWidth, int minHeight);
+// Hands a decoded bottom-up picture to `sink`, row by row.
+GpStatus FeedPicture(const Picture& pic, RowSink& sink, Picture& out);
 
 // Completes a paletted picture whose indices are filled: pads the palette with black so every
 // index names an entry, raises bitsPerPixel when the indices need it, and fills the pixels
@@ -120,6 +155,7 @@ bool AlphaUsed(const std::vector<uint8_t>& bits);
 // Lays BGRA pixels over black when `useAlpha` (each colour times alpha), and clears the
 // fourth byte of every pixel.
 void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha = true);
+void LayOverBlack(uint8_t* bits, size_t pixels, bool useAlpha = true);
 
 // Little- and big-endian readers of unaligned values.
 inline uint16_t Le16(const uint8_t* p) {
@@ -183,16 +219,21 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
                   int* fullHeight);
-GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out);
-GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out);
+// Whether decoding the JPEG holds every coefficient of the picture until its last scan
+// (progressive and other multi-scan files); `data` holds the file's first bytes.
+bool JpegHoldsAllScans(const uint8_t* data, size_t size);
+// PNG and GIF hand their rows to `sink` as they decode them; `sink.End` gives the picture.
+GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
+GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
 // Header readers: `data` holds the first `size` bytes of a file of `fileSize` bytes. Besides
 // the limits they refuse a file too short for the pixels its header claims.
 GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
 GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
 GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
 
-// BMP is read piece by piece so an uncompressed file is never held twice in memory.
-GpStatus LoadBmp(ByteReader& in, Picture& out);
+// BMP is read piece by piece so an uncompressed file is never held twice in memory; its rows
+// go to `sink` as they are read.
+GpStatus LoadBmp(ByteReader& in, RowSink& sink, Picture& out);
 GpStatus BmpSize(ByteReader& in, int& width, int& height);
 // ICO too: the directory and the entries' headers decide before the chosen entry is read.
 GpStatus LoadIco(ByteReader& in, Picture& out);
@@ -216,8 +257,10 @@ struct DibInfo {
 // height covers the AND mask as well.
 GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffset, bool icoEntry,
                        DibInfo& dib);
-// Decodes the pixels a DIB header describes. keepAlpha keeps a 32-bit source's fourth byte.
-GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, Picture& out);
+// Decodes the pixels a DIB header describes into `sink`. keepAlpha keeps a 32-bit source's
+// fourth byte; layOver lays such pixels over black as they are read.
+GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layOver, RowSink& sink,
+                   Picture& out);
 
 // TIFF reads through libtiff from the file.
 GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out);

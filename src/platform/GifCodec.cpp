@@ -96,99 +96,93 @@ GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width
     return GpStatus::Ok;
 }
 
-GpStatus LoadGif(const uint8_t* data, size_t size, Picture& out) {
+GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {
     Decoder d;
     FirstFrame f;
     GpStatus st = FindFirstFrame(d, data, size, size, f);
     if (st != GpStatus::Ok) return st;
     if (!f.colours || f.colours->ColorCount <= 0 || !f.colours->Colors) return GpStatus::InvalidParameter;
 
-    // A frame that covers the screen row after row takes its memory as its rows arrive.
-    const bool covered = f.left == 0 && f.top == 0 && f.width == f.canvasWidth && f.height == f.canvasHeight;
-    const bool inOrder = covered && !f.interlaced;
-    Picture pic;
-    TopDownRows rows;
-    if (inOrder) {
-        pic.width = f.canvasWidth;
-        pic.height = f.canvasHeight;
-        st = rows.Reserve(pic.indices, size_t(f.canvasWidth), size_t(f.canvasHeight));
-    } else {
-        st = AllocatePicture(pic, f.canvasWidth, f.canvasHeight, true);
-    }
-    if (st != GpStatus::Ok) return st;
     const int count = std::min(f.colours->ColorCount, 256);
-    pic.palette.resize(size_t(count));
+    std::vector<uint32_t> palette(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const GifColorType& c = f.colours->Colors[i];
-        pic.palette[size_t(i)] = uint32_t(c.Blue) | (uint32_t(c.Green) << 8) | (uint32_t(c.Red) << 16);
+        palette[size_t(i)] = uint32_t(c.Blue) | (uint32_t(c.Green) << 8) | (uint32_t(c.Red) << 16);
+    }
+    // Transparent pixels show black.
+    if (f.transparent >= 0 && f.transparent < 256) {
+        if (palette.size() <= size_t(f.transparent)) palette.resize(size_t(f.transparent) + 1, 0);
+        palette[size_t(f.transparent)] = 0;
     }
     const int bits = f.colours->BitsPerPixel;
-    pic.bitsPerPixel = bits <= 1 ? 1 : (bits <= 4 ? 4 : 8);
+    const int bitsPerPixel = bits <= 1 ? 1 : (bits <= 4 ? 4 : 8);
 
     // Where the frame does not cover the screen the picture is transparent, that is black:
-    // the transparent index when there is one, else a black entry (found or added).
-    // A full palette without black loses its indices: the margin is drawn black in the pixels.
-    bool dropIndices = false;
+    // the transparent index when there is one, else a black entry (found or added). A full
+    // palette without black has no index for the margin: the rows are then plain pixels.
+    const bool covered = f.left == 0 && f.top == 0 && f.width == f.canvasWidth && f.height == f.canvasHeight;
+    int black = 0;
+    bool plain = false;
     if (!covered) {
-        int black = f.transparent;
+        black = f.transparent;
         if (black < 0) {
-            auto it = std::find(pic.palette.begin(), pic.palette.end(), 0u);
-            if (it != pic.palette.end()) {
-                black = int(it - pic.palette.begin());
-            } else if (pic.palette.size() < 256) {
-                black = int(pic.palette.size());
-                pic.palette.push_back(0);
+            auto it = std::find(palette.begin(), palette.end(), 0u);
+            if (it != palette.end()) {
+                black = int(it - palette.begin());
+            } else if (palette.size() < 256) {
+                black = int(palette.size());
+                palette.push_back(0);
             } else {
-                dropIndices = true;
-                black = 0;
+                plain = true;
             }
         }
-        std::fill(pic.indices.begin(), pic.indices.end(), uint8_t(black));
     }
 
-    std::vector<GifPixelType> line;
+    // An interlaced frame's rows come in four passes: the frame is held until the last one.
+    // Otherwise every row is handed on as it is decoded.
+    std::vector<GifPixelType> line, frame;
     try {
         line.resize(size_t(f.width));
+        if (f.interlaced) frame.resize(size_t(f.width) * size_t(f.height));
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
-    static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-    const int passes = f.interlaced ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = f.interlaced ? kStart[pass] : 0, step = f.interlaced ? kStep[pass] : 1;
-        for (int y = start; y < f.height; y += step) {
-            if (inOrder) {
-                if (DGifGetLine(d.gif, rows.Add(), f.width) == GIF_ERROR) return GpStatus::InvalidParameter;
-                continue;
-            }
-            if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) return GpStatus::InvalidParameter;
-            uint8_t* dst = pic.indices.data() +
-                           size_t(f.canvasHeight - 1 - (f.top + y)) * size_t(f.canvasWidth) + size_t(f.left);
-            std::memcpy(dst, line.data(), line.size());
-        }
-    }
-    if (inOrder) rows.Finish();
-    // Transparent pixels show black.
-    if (f.transparent >= 0 && f.transparent < 256) {
-        if (pic.palette.size() <= size_t(f.transparent)) pic.palette.resize(size_t(f.transparent) + 1, 0);
-        pic.palette[size_t(f.transparent)] = 0;
-    }
-    FinishPaletted(pic);
-    if (dropIndices) {
-        for (int y = 0; y < f.canvasHeight; ++y) {
-            bool rowInFrame = y >= f.top && y < f.top + f.height;
-            auto* px =
-                reinterpret_cast<uint32_t*>(pic.bits.data()) + size_t(f.canvasHeight - 1 - y) * f.canvasWidth;
-            for (int x = 0; x < f.canvasWidth; ++x) {
-                if (!rowInFrame || x < f.left || x >= f.left + f.width) px[x] = 0;
+    if (f.interlaced) {
+        static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int y = kStart[pass]; y < f.height; y += kStep[pass]) {
+                if (DGifGetLine(d.gif, frame.data() + size_t(y) * size_t(f.width), f.width) == GIF_ERROR)
+                    return GpStatus::InvalidParameter;
             }
         }
-        pic.palette.clear();
-        pic.indices = {};
-        pic.bitsPerPixel = 24;
     }
-    out = std::move(pic);
-    return GpStatus::Ok;
+
+    st = sink.Begin(f.canvasWidth, f.canvasHeight, plain ? nullptr : &palette, plain ? 24 : bitsPerPixel);
+    if (st != GpStatus::Ok) return st;
+    std::vector<uint32_t> table(256, 0);
+    std::copy(palette.begin(), palette.end(), table.begin());
+    for (int y = 0; y < f.canvasHeight; ++y) {
+        if (y < f.top || y >= f.top + f.height) {
+            sink.FillRow(plain ? 0u : uint32_t(black));
+            continue;
+        }
+        const GifPixelType* src = line.data();
+        if (f.interlaced) {
+            src = frame.data() + size_t(y - f.top) * size_t(f.width);
+        } else if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) {
+            return GpStatus::InvalidParameter;
+        }
+        uint8_t* row = sink.Row();
+        if (plain) {
+            auto* px = reinterpret_cast<uint32_t*>(row);
+            std::fill_n(px, f.canvasWidth, 0u);
+            for (int x = 0; x < f.width; ++x) px[f.left + x] = table[src[x]];
+        } else {
+            if (!covered) std::memset(row, black, size_t(f.canvasWidth));
+            std::memcpy(row + f.left, src, size_t(f.width));
+        }
+    }
+    return sink.End(out);
 }
 
 }  // namespace detail

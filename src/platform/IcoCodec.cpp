@@ -96,7 +96,8 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
     if (e.png) {
         std::vector<uint8_t> png;
         st = ReadBytes(file, e.offset, e.size, png, GpStatus::Win32Error);
-        return st == GpStatus::Ok ? LoadPng(png.data(), png.size(), out) : st;
+        if (st != GpStatus::Ok) return st;
+        return LoadPng(png.data(), png.size(), *WholePicture(true), out);
     }
 
     SliceReader in(file, e.offset, e.size);
@@ -104,7 +105,7 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
     st = ReadDibHeader(in, 0, 0, true, dib);
     if (st != GpStatus::Ok) return st;
     Picture pic;
-    st = DecodeDib(in, dib, true, pic);
+    st = DecodeDib(in, dib, true, false, *WholePicture(false), pic);
     if (st != GpStatus::Ok) return st;
 
     const int w = pic.width, h = pic.height;

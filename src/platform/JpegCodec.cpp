@@ -4,6 +4,8 @@
 // libjpeg reports fatal errors through a longjmp. Every function that calls into the library
 // therefore keeps only plain data in its own frame; vectors and pictures belong to the caller,
 // and memory is taken between the library calls, never inside a jump region.
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -39,6 +41,8 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
+constexpr uint64_t kLibraryMemory = uint64_t(64) << 20;
+
 void InitErrors(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
@@ -68,6 +72,10 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    // A progressive picture's coefficients are all held while its scans arrive, and a scan of a
+    // few bytes can stand for all of them: the library may take 64 MB and 64 bytes for each
+    // byte of the file (a photo needs a tenth of that), and refuses a file that would need more.
+    d.cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(kLibraryMemory + uint64_t(size) * 64, LONG_MAX));
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
@@ -114,44 +122,28 @@ void ClearFourthBytes(uint8_t* row, JDIMENSION width) {
 
 constexpr int kBand = 16;
 
-// Decodes every scanline. Unturned pictures go straight to their bottom-up rows; turned ones
-// pass through `band` (kBand rows of the decoded width) and are scattered to their places.
-bool DecodeRows(Decoder& d, Picture& out, uint8_t* band) {
+// Decodes every scanline, top row first, each row taking its memory as it arrives.
+bool DecodeRows(Decoder& d, TopDownRows& rows) {
     if (setjmp(d.err.jump)) return false;
     jpeg_decompress_struct& c = d.cinfo;
     jpeg_start_decompress(&c);
     const JDIMENSION w = c.output_width, h = c.output_height;
-    const size_t outStride = size_t(out.width) * 4;
     const bool inverted = c.saw_Adobe_marker;
-    JSAMPROW rows[kBand];
+    JSAMPROW band[kBand];
     while (c.output_scanline < h) {
-        JDIMENSION first = c.output_scanline;
-        JDIMENSION count = h - first < JDIMENSION(kBand) ? h - first : JDIMENSION(kBand);
-        for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] =
-                band ? band + size_t(i) * w * 4 : out.bits.data() + size_t(h - 1 - (first + i)) * outStride;
-        }
+        const JDIMENSION count = std::min<JDIMENSION>(h - c.output_scanline, kBand);
+        for (JDIMENSION i = 0; i < count; ++i) band[i] = rows.Add();
         JDIMENSION done = 0;
         while (done < count) {
-            JDIMENSION got = jpeg_read_scanlines(&c, rows + done, count - done);
+            JDIMENSION got = jpeg_read_scanlines(&c, band + done, count - done);
             if (got == 0) return false;
             done += got;
         }
         for (JDIMENSION i = 0; i < count; ++i) {
             if (d.cmyk) {
-                CmykToBgrx(rows[i], w, inverted);
+                CmykToBgrx(band[i], w, inverted);
             } else {
-                ClearFourthBytes(rows[i], w);
-            }
-        }
-        if (!band) continue;
-        auto* dst = reinterpret_cast<uint32_t*>(out.bits.data());
-        for (JDIMENSION i = 0; i < count; ++i) {
-            const auto* src = reinterpret_cast<const uint32_t*>(rows[i]);
-            for (JDIMENSION x = 0; x < w; ++x) {
-                int ox, oy;
-                OrientPoint(d.orientation, int(w), int(h), int(x), int(first + i), ox, oy);
-                dst[size_t(out.height - 1 - oy) * size_t(out.width) + size_t(ox)] = src[x];
+                ClearFourthBytes(band[i], w);
             }
         }
     }
@@ -159,6 +151,88 @@ bool DecodeRows(Decoder& d, Picture& out, uint8_t* band) {
     jpeg_abort_decompress(&c);
     return true;
 }
+
+// Skips every row but the last, then decodes that one into `row` (room for one output row).
+bool SkipToEnd(Decoder& d, JSAMPROW row) {
+    if (setjmp(d.err.jump)) return false;
+    jpeg_decompress_struct& c = d.cinfo;
+    jpeg_start_decompress(&c);
+    if (c.output_height > 1) jpeg_skip_scanlines(&c, c.output_height - 1);
+    while (c.output_scanline < c.output_height) {
+        if (jpeg_read_scanlines(&c, &row, 1) == 0) return false;
+    }
+    jpeg_abort_decompress(&c);
+    return true;
+}
+
+// Runs the entropy decoder over the whole scan without making pixels: false when the data
+// ends before the picture does. libjpeg-turbo skips rows by decoding their coefficients only.
+bool ScanIsWhole(const uint8_t* data, size_t size) {
+    Decoder d;
+    if (!ReadHeader(d, data, size) || !SetScale(d, 1)) return false;
+    std::vector<JSAMPLE> row;
+    try {
+        row.resize(size_t(d.cinfo.output_width) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return SkipToEnd(d, row.data());
+}
+
+// Turns the decoded top-first rows of a w x h picture into the shown picture's bottom-up rows.
+// Flips are done in place; a quarter turn needs a second block for the turned picture.
+GpStatus Orient(std::vector<uint8_t>& bits, int orientation, int w, int h) {
+    auto* px = reinterpret_cast<uint32_t*>(bits.data());
+    const size_t width = size_t(w);
+    auto mirrorRows = [&] {
+        for (int y = 0; y < h; ++y) std::reverse(px + size_t(y) * width, px + size_t(y + 1) * width);
+    };
+    auto reverseRows = [&] {
+        for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(px + size_t(top) * width, px + size_t(top + 1) * width,
+                             px + size_t(bottom) * width);
+    };
+    switch (orientation) {
+        case 2:
+            mirrorRows();
+            reverseRows();
+            return GpStatus::Ok;
+        case 3:
+            mirrorRows();
+            return GpStatus::Ok;
+        case 4:
+            return GpStatus::Ok;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            break;
+        default:
+            reverseRows();
+            return GpStatus::Ok;
+    }
+    std::vector<uint8_t> turned;
+    try {
+        turned.resize(bits.size());
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    auto* dst = reinterpret_cast<uint32_t*>(turned.data());
+    // The turned picture is h wide and w high; its rows are bottom-up.
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = px + size_t(y) * width;
+        for (int x = 0; x < w; ++x) {
+            int ox, oy;
+            OrientPoint(orientation, w, h, x, y, ox, oy);
+            dst[size_t(w - 1 - oy) * size_t(h) + size_t(ox)] = src[x];
+        }
+    }
+    bits = std::move(turned);
+    return GpStatus::Ok;
+}
+
+// Pixel memory a decode may take before the file has shown it can fill it.
+constexpr uint64_t kUncheckedDecode = uint64_t(64) << 20;
 
 void ShownSize(const Decoder& d, JDIMENSION w, JDIMENSION h, int& width, int& height) {
     if (OrientationSwapsSides(d.orientation)) {
@@ -191,6 +265,11 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     return GpStatus::Ok;
 }
 
+bool JpegHoldsAllScans(const uint8_t* data, size_t size) {
+    Decoder d;
+    return ReadHeader(d, data, size) && jpeg_has_multiple_scans(&d.cinfo);
+}
+
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
                   int* fullHeight) {
     Decoder d;
@@ -213,21 +292,30 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
         }
     }
     if (!SetScale(d, scale)) return GpStatus::InvalidParameter;
-
-    int width, height;
-    ShownSize(d, d.cinfo.output_width, d.cinfo.output_height, width, height);
-    Picture pic;
-    st = AllocatePicture(pic, width, height, false);
+    const JDIMENSION w = d.cinfo.output_width, h = d.cinfo.output_height;
+    st = CheckSize(w, h);
     if (st != GpStatus::Ok) return st;
-    std::vector<uint8_t> band;
-    if (d.orientation != 1) {
-        try {
-            band.resize(size_t(kBand) * d.cinfo.output_width * 4);
-        } catch (const std::bad_alloc&) {
-            return GpStatus::OutOfMemory;
-        }
-    }
-    if (!DecodeRows(d, pic, band.empty() ? nullptr : band.data())) return GpStatus::InvalidParameter;
+
+    // Rows take their memory as they are decoded, so a file that ends early costs only the rows
+    // it held. A large picture whose file is too small to hold one bit a pixel (a flat picture,
+    // or one cut short), and any large arithmetic-coded one, has its scan checked whole first:
+    // such a file can claim many rows for very few bytes.
+    const uint64_t bytes = uint64_t(w) * h * 4;
+    const uint64_t pixels = uint64_t(d.cinfo.image_width) * d.cinfo.image_height;
+    if (bytes > kUncheckedDecode + size && (d.cinfo.arith_code || uint64_t(size) * 8 < pixels) &&
+        !ScanIsWhole(data, size))
+        return GpStatus::InvalidParameter;
+
+    // The rows go into the block `out` brings, when it brings one large enough.
+    Picture pic;
+    pic.bits.swap(out.bits);
+    TopDownRows rows;
+    st = rows.Reserve(pic.bits, size_t(w) * 4, h);
+    if (st != GpStatus::Ok) return st;
+    if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
+    st = Orient(pic.bits, d.orientation, int(w), int(h));
+    if (st != GpStatus::Ok) return st;
+    ShownSize(d, w, h, pic.width, pic.height);
     pic.bitsPerPixel = 24;
     out = std::move(pic);
     if (fullWidth) *fullWidth = fullW;

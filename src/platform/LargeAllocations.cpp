@@ -1,7 +1,10 @@
 // Large blocks (decoded pictures, resample buffers) are the program's biggest allocations.
 // They are placed on 2 MiB boundaries and offered to the kernel's transparent huge pages, so
 // filling a freshly decoded 24-megapixel picture takes a few hundred page faults instead of
-// tens of thousands. Small allocations go through malloc unchanged.
+// tens of thousands. Small allocations go through malloc unchanged. The libraries' own large
+// blocks, which they take with malloc (the coefficients of a progressive JPEG), are placed the
+// same way: on a virtual machine a page fault costs more than clearing its page, and a large
+// progressive photo otherwise takes ten thousand of them each time it is decoded.
 //
 // The last two large blocks given back are kept for the next large requests. malloc returns
 // every block this large to the kernel at once, and a freshly mapped block pays for its pages
@@ -23,6 +26,10 @@
 
 // Sanitizer builds keep their own allocator, which checks every block.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(LUMARIND_NO_LARGE_ALLOCATOR)
+
+// glibc's own allocator, which the malloc below hands the small blocks to.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
@@ -92,6 +99,16 @@ void* allocateOrThrow(std::size_t size) {
 }
 
 }  // namespace
+
+// malloc is ours for large blocks and glibc's for the rest; every block, ours included, is a
+// block of glibc's and goes back through its free.
+extern "C" void* malloc(std::size_t size) {
+    if (size < kLargeBlock) return __libc_malloc(size);
+    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = __libc_memalign(kHugePage, rounded);
+    if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
 
 void* operator new(std::size_t size) {
     return allocateOrThrow(size);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/AtomicFile.h"
@@ -141,7 +142,11 @@ bool AlphaUsed(const std::vector<uint8_t>& bits) {
 }
 
 void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha) {
-    for (size_t i = 0, n = bits.size(); i < n; i += 4) {
+    LayOverBlack(bits.data(), bits.size() / 4, useAlpha);
+}
+
+void LayOverBlack(uint8_t* bits, size_t pixels, bool useAlpha) {
+    for (size_t i = 0, n = pixels * 4; i < n; i += 4) {
         unsigned a = bits[i + 3];
         if (useAlpha && a != 255) {
             bits[i] = uint8_t((bits[i] * a + 127) / 255);
@@ -255,18 +260,61 @@ GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, ui
     return GpStatus::Ok;
 }
 
-// Reads bytes `data.size()` up to `size` of the file, after those already in `data`.
-GpStatus ReadUpTo(int fd, uint64_t size, std::vector<uint8_t>& data) {
-    if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
-    const size_t have = std::min(data.size(), size_t(size));
-    try {
-        data.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return GpStatus::OutOfMemory;
+// The bytes of a file being decoded. Each thread keeps its buffer for its next file, so reading
+// a photo fills memory already in use, not fresh pages the system must clear first, and the
+// bytes are never cleared before they are read over; a buffer past kKeptFileBytes goes back.
+class FileBytes {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    // Reads the file's bytes after those held, up to `size` in all.
+    GpStatus ReadUpTo(int fd, uint64_t size) {
+        if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
+        const size_t have = std::min(size_, size_t(size));
+        if (size > capacity_) {
+            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size_t(size)]);
+            if (!grown) return GpStatus::OutOfMemory;
+            if (have) std::memcpy(grown.get(), bytes_.get(), have);
+            bytes_ = std::move(grown);
+            capacity_ = size_t(size);
+        }
+        size_ = size_t(size);
+        FileReader reader(fd, size);
+        return reader.read(have, bytes_.get() + have, size_ - have) ? GpStatus::Ok : GpStatus::Win32Error;
     }
-    FileReader reader(fd, size);
-    return reader.read(have, data.data() + have, data.size() - have) ? GpStatus::Ok : GpStatus::Win32Error;
-}
+    // Done with the file: the buffer stays for the thread's next one unless it is very large.
+    void Release() {
+        size_ = 0;
+        if (capacity_ > kKeptFileBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKeptFileBytes = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+// The calling thread's file buffer, handed back when the load is done.
+class ThreadFileBytes {
+public:
+    ThreadFileBytes() : bytes_(Buffer()) { bytes_.Release(); }
+    ~ThreadFileBytes() { bytes_.Release(); }
+    ThreadFileBytes(const ThreadFileBytes&) = delete;
+    ThreadFileBytes& operator=(const ThreadFileBytes&) = delete;
+    FileBytes& operator*() { return bytes_; }
+    FileBytes* operator->() { return &bytes_; }
+
+private:
+    static FileBytes& Buffer() {
+        thread_local FileBytes buffer;
+        return buffer;
+    }
+    FileBytes& bytes_;
+};
 
 GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, uint64_t fileSize, int& width, int& height) {
     switch (format) {
@@ -287,25 +335,26 @@ constexpr uint64_t kHeaderPrefix = 256 * 1024;
 
 // Measures a JPEG, PNG or GIF file from its header; `data` keeps the bytes read, the first
 // ones of the file or all of it.
-GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height,
-                      std::vector<uint8_t>& data) {
-    data.clear();
+GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height, FileBytes& data) {
     if (size > kHeaderPrefix) {
-        GpStatus st = ReadUpTo(fd, kHeaderPrefix, data);
+        GpStatus st = data.ReadUpTo(fd, kHeaderPrefix);
         if (st != GpStatus::Ok) return st;
         st = SizeOfBytes(format, data.data(), data.size(), size, width, height);
         // A picture too large is refused from its header, whatever follows.
         if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
     }
-    GpStatus st = ReadUpTo(fd, size, data);
+    GpStatus st = data.ReadUpTo(fd, size);
     if (st != GpStatus::Ok) return st;
     return SizeOfBytes(format, data.data(), data.size(), size, width, height);
 }
 
-// Loads or measures one file: `scaled` asks for the JPEG reduced decode, `sizeOnly` for the
-// header alone. The header is judged before the rest of the file is read.
-GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, Picture& out, int& width,
-              int& height) {
+// Loads or measures one file. minWidth/minHeight > 0 ask for a reduced picture that still
+// covers them: a JPEG at its smallest DCT scale that does, other formats reduced by a whole
+// factor as their rows arrive. `sizeOnly` asks for the header alone; `keepIndices` keeps a
+// whole paletted picture's indices. width/height receive the picture's own (shown) size. The
+// header is judged before the rest of the file is read.
+GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, bool keepIndices,
+              Picture& out, int& width, int& height) {
     OpenFile file(path);
     uint64_t size = 0;
     uint8_t head[16] = {};
@@ -314,43 +363,49 @@ GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnl
     if (st != GpStatus::Ok) return st;
     Format format = DetectFormatOfBytes(head, headSize);
     if (format == Format::Unknown) return GpStatus::UnknownImageFormat;
+    const bool reduced = minWidth > 0 && minHeight > 0;
+    auto sinkFor = [&](int w, int h) {
+        const int factor = reduced ? ReduceFactor(w, h, minWidth, minHeight) : 1;
+        return factor > 1 ? ReducedPicture(factor) : WholePicture(keepIndices);
+    };
 
     FileReader reader(file.fd(), size);
     if (format == Format::Bmp) {
-        if (sizeOnly) return BmpSize(reader, width, height);
-        st = LoadBmp(reader, out);
-    } else if (format == Format::Ico) {
-        if (sizeOnly) return IcoSize(reader, width, height);
-        st = LoadIco(reader, out);
-    } else if (format == Format::Tiff) {
-        if (sizeOnly) return TiffSize(path, size, width, height);
-        st = LoadTiff(path, size, out);
-    } else {
-        std::vector<uint8_t> data;
-        st = SizeFromFile(format, file.fd(), size, width, height, data);
+        st = BmpSize(reader, width, height);
         if (sizeOnly || st != GpStatus::Ok) return st;
-        st = ReadUpTo(file.fd(), size, data);
+        return LoadBmp(reader, *sinkFor(width, height), out);
+    }
+    if (format == Format::Ico || format == Format::Tiff) {
+        if (sizeOnly)
+            return format == Format::Ico ? IcoSize(reader, width, height)
+                                         : TiffSize(path, size, width, height);
+        Picture whole;
+        st = format == Format::Ico ? LoadIco(reader, whole) : LoadTiff(path, size, whole);
         if (st != GpStatus::Ok) return st;
-        const uint8_t* d = data.data();
-        size_t n = data.size();
-        switch (format) {
-            case Format::Jpeg:
-                return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
-            case Format::Png:
-                st = LoadPng(d, n, out);
-                break;
-            case Format::Gif:
-                st = LoadGif(d, n, out);
-                break;
-            default:
-                return GpStatus::UnknownImageFormat;
-        }
+        width = whole.width;
+        height = whole.height;
+        if (reduced || (!keepIndices && whole.isPaletted()))
+            return FeedPicture(whole, *sinkFor(width, height), out);
+        out = std::move(whole);
+        return GpStatus::Ok;
     }
-    if (st == GpStatus::Ok) {
-        width = out.width;
-        height = out.height;
+    ThreadFileBytes data;
+    st = SizeFromFile(format, file.fd(), size, width, height, *data);
+    if (sizeOnly || st != GpStatus::Ok) return st;
+    st = data->ReadUpTo(file.fd(), size);
+    if (st != GpStatus::Ok) return st;
+    const uint8_t* d = data->data();
+    const size_t n = data->size();
+    switch (format) {
+        case Format::Jpeg:
+            return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
+        case Format::Png:
+            return LoadPng(d, n, *sinkFor(width, height), out);
+        case Format::Gif:
+            return LoadGif(d, n, *sinkFor(width, height), out);
+        default:
+            return GpStatus::UnknownImageFormat;
     }
-    return st;
 }
 
 }  // namespace
@@ -432,13 +487,18 @@ const char* StatusName(GpStatus s) {
     return "GenericError";
 }
 
-GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                           int* fullHeight) {
+namespace {
+
+// A whole picture or nothing: `out` is left empty on failure.
+GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool keepIndices, Picture& out,
+                  int& width, int& height) {
+    // A block `out` brings is reused for the pixels where the reader can.
     Picture pic;
-    int width = 0, height = 0;
+    pic.bits.swap(out.bits);
+    pic.bits.clear();
     GpStatus st;
     try {
-        st = Load(path, std::max(minWidth, 1), std::max(minHeight, 1), false, pic, width, height);
+        st = Load(path, minWidth, minHeight, false, keepIndices, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -447,26 +507,82 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
         return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
     }
     out = std::move(pic);
+    return GpStatus::Ok;
+}
+
+}  // namespace
+
+GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                           int* fullHeight) {
+    int width = 0, height = 0;
+    GpStatus st = LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, out, width, height);
+    if (st != GpStatus::Ok) return st;
     if (fullWidth) *fullWidth = width;
     if (fullHeight) *fullHeight = height;
     return GpStatus::Ok;
 }
 
-GpStatus LoadPicture(const std::string& path, Picture& out) {
+GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
+                           const std::function<void(const PixelView&)>& use, int* fullWidth,
+                           int* fullHeight) {
+    // Each thread keeps its last block for its next read, up to a size that is common for
+    // reduced photos.
+    constexpr size_t kKeptBytes = size_t(8) << 20;
+    thread_local std::vector<uint8_t> kept;
     Picture pic;
+    pic.bits.swap(kept);
+    GpStatus st = LoadPictureScaled(path, minWidth, minHeight, pic, fullWidth, fullHeight);
+    if (st == GpStatus::Ok) use(PixelView{pic.width, pic.height, pic.bits.data()});
+    if (pic.bits.capacity() <= kKeptBytes) {
+        pic.bits.clear();
+        kept.swap(pic.bits);
+    }
+    return st;
+}
+
+GpStatus LoadPicture(const std::string& path, Picture& out) {
     int width = 0, height = 0;
-    GpStatus st;
-    try {
-        st = Load(path, 0, 0, false, pic, width, height);
-    } catch (const std::bad_alloc&) {
-        st = GpStatus::OutOfMemory;
+    return LoadInto(path, 0, 0, true, out, width, height);
+}
+
+GpStatus LoadPicturePixels(const std::string& path, Picture& out) {
+    int width = 0, height = 0;
+    return LoadInto(path, 0, 0, false, out, width, height);
+}
+
+uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth, int minHeight) {
+    struct stat st {};
+    const uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+    const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
+    uint64_t pixels = w * h;
+    const bool jpeg = DetectFormat(path) == Format::Jpeg;
+    // A progressive JPEG's coefficients, two bytes each and at most three samples a pixel, are
+    // held whole while it decodes, whatever the scale.
+    uint64_t coefficients = 0;
+    if (jpeg) {
+        OpenFile file(path);
+        ThreadFileBytes data;
+        if (file.fd() >= 0 &&
+            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, kHeaderPrefix)) == GpStatus::Ok &&
+            JpegHoldsAllScans(data->data(), data->size()))
+            coefficients = w * h * 6;
     }
-    if (st != GpStatus::Ok || pic.isNull()) {
-        out = Picture{};
-        return st == GpStatus::Ok ? GpStatus::InvalidParameter : st;
+    if (minWidth > 0 && minHeight > 0) {
+        if (jpeg) {
+            for (uint64_t n = 1; n <= 8; ++n) {
+                const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
+                if (n == 8 || (sw >= uint64_t(minWidth) && sh >= uint64_t(minHeight))) {
+                    pixels = sw * sh;
+                    break;
+                }
+            }
+        } else {
+            const uint64_t k = uint64_t(ReduceFactor(width, height, minWidth, minHeight));
+            // The reduced picture, and the full-width rows in flight.
+            pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
+        }
     }
-    out = std::move(pic);
-    return GpStatus::Ok;
+    return fileBytes + pixels * 4 + coefficients;
 }
 
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
@@ -474,7 +590,7 @@ GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
     int w = 0, h = 0;
     GpStatus st;
     try {
-        st = Load(path, 0, 0, true, unused, w, h);
+        st = Load(path, 0, 0, true, true, unused, w, h);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }

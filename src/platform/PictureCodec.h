@@ -6,6 +6,7 @@
 // by their extension. Every loader checks the declared size before it takes pixel memory.
 // Every writer replaces its target only after a complete write (platform/AtomicFile.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,34 @@ const char* StatusName(GpStatus s);
 // black), and bitsPerPixel is large enough for the palette (1: 2 entries, 4: 16, 8: 256).
 // The fourth byte of every pixel is 0.
 GpStatus LoadPicture(const std::string& path, Picture& out);
+// The same with a paletted source's pixels alone: no palette and no indices are kept, so the
+// picture takes only its pixels' memory.
+GpStatus LoadPicturePixels(const std::string& path, Picture& out);
 
 // Reads the picture's size (after EXIF orientation) without decoding its pixels. A size past
 // the limits is refused with OutOfMemory, as LoadPicture would refuse it.
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
 
-// Reads a picture at reduced size where the format allows it cheaply: a JPEG is decoded at the
-// smallest DCT scale (1/8, 2/8, ... 8/8) whose result still covers minWidth x minHeight; other
-// formats are decoded whole. fullWidth/fullHeight receive the picture's own size.
+// Reads a picture at reduced size: a JPEG is decoded at the smallest DCT scale (1/8, 2/8, ...
+// 8/8) whose result still covers minWidth x minHeight; other formats are reduced by the largest
+// whole factor that keeps them at least twice that size, each pixel the mean of its block, as
+// their rows are read, so only one full-width row is held at a time (an interlaced PNG or GIF,
+// a TIFF and an icon are decoded whole first). A picture reduced so has no palette.
+// fullWidth/fullHeight receive the picture's own size.
 GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out,
                            int* fullWidth = nullptr, int* fullHeight = nullptr);
+
+// The memory a load of a width x height picture (as ReadPictureSize gave it) from `path` takes
+// at most: the file's bytes, held while it is decoded, and the decoded pixels; minWidth and
+// minHeight > 0 as for LoadPictureScaled. Pools claim it on the picture budget before loading.
+uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth = 0, int minHeight = 0);
+
+// LoadPictureScaled for a picture needed only for a moment: `use` is called with its pixels
+// (when the status is Ok), which live in a block the calling thread keeps for its next read, so
+// a run of reads fills memory already in use instead of fresh pages the system must clear.
+GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
+                           const std::function<void(const PixelView&)>& use, int* fullWidth = nullptr,
+                           int* fullHeight = nullptr);
 
 // Writers. `pixels` is in the working image's layout (bottom-up BGRX); the fourth byte is
 // never written as alpha. Each returns Ok, or the failure with `error` saying why:

@@ -5,6 +5,7 @@
 // plain data in their frames; memory is taken between the library calls.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -84,14 +85,19 @@ bool ReadImage(Reader& r, png_bytep* rows) {
     return true;
 }
 
-// Rows of a picture that is not interlaced, each taking its memory as it is decoded.
-bool ReadRows(Reader& r, TopDownRows& rows) {
+// Rows of a picture that is not interlaced, each handed on as it is decoded; pixels with alpha
+// are laid over black on the way.
+bool ReadRows(Reader& r, RowSink& sink, bool layOver) {
     if (setjmp(png_jmpbuf(r.png))) return false;
-    for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(r.png, rows.Add(), nullptr);
+    for (png_uint_32 y = 0; y < r.height; ++y) {
+        uint8_t* row = sink.Row();
+        png_read_row(r.png, row, nullptr);
+        if (layOver) LayOverBlack(row, r.width);
+    }
     return true;
 }
 
-bool ReadPalette(Reader& r, Picture& pic) {
+bool ReadPalette(Reader& r, std::vector<uint32_t>& palette) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_colorp colours = nullptr;
     int count = 0;
@@ -105,7 +111,7 @@ bool ReadPalette(Reader& r, Picture& pic) {
         unsigned red = (colours[i].red * a + 127) / 255;
         unsigned green = (colours[i].green * a + 127) / 255;
         unsigned blue = (colours[i].blue * a + 127) / 255;
-        pic.palette[size_t(i)] = blue | (green << 8) | (red << 16);
+        palette[size_t(i)] = blue | (green << 8) | (red << 16);
     }
     return true;
 }
@@ -131,53 +137,52 @@ GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width
     return GpStatus::Ok;
 }
 
-GpStatus LoadPng(const uint8_t* data, size_t size, Picture& out) {
+GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
     GpStatus st = CheckHeader(r, size);
     if (st != GpStatus::Ok) return st;
     if (!SetTransforms(r)) return GpStatus::InvalidParameter;
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
-    const size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
-    Picture pic;
-    if (png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
-        pic.width = int(r.width);
-        pic.height = int(r.height);
-        TopDownRows rows;
-        st = rows.Reserve(paletted ? pic.indices : pic.bits, stride, r.height);
-        if (st != GpStatus::Ok) return st;
-        if (!ReadRows(r, rows)) return GpStatus::InvalidParameter;
-        rows.Finish();
-    } else {
-        // Every pass of an interlaced picture reaches every part of it.
-        st = AllocatePicture(pic, int(r.width), int(r.height), paletted);
-        if (st != GpStatus::Ok) return st;
-        std::vector<png_bytep> rows;
-        try {
-            rows.resize(r.height);
-        } catch (const std::bad_alloc&) {
-            return GpStatus::OutOfMemory;
-        }
-        // Bottom-up: the file's first row is the last row in memory.
-        uint8_t* base = paletted ? pic.indices.data() : pic.bits.data();
-        for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = base + size_t(r.height - 1 - y) * stride;
-        if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
-    }
+    std::vector<uint32_t> palette;
     if (paletted) {
-        pic.palette.assign(256, 0);
-        if (!ReadPalette(r, pic)) return GpStatus::InvalidParameter;
         png_colorp colours = nullptr;
         int count = 0;
         png_get_PLTE(r.png, r.info, &colours, &count);
-        pic.palette.resize(size_t(count));
-        pic.bitsPerPixel = r.bitDepth == 1 ? 1 : (r.bitDepth <= 4 ? 4 : 8);
-        FinishPaletted(pic);
-    } else {
-        if (r.hasAlpha) LayOverBlack(pic.bits);
-        pic.bitsPerPixel = r.hasAlpha ? 32 : 24;
+        palette.assign(256, 0);
+        if (!ReadPalette(r, palette)) return GpStatus::InvalidParameter;
+        palette.resize(size_t(std::min(count, 256)));
     }
-    out = std::move(pic);
-    return GpStatus::Ok;
+    const int bitsPerPixel =
+        paletted ? (r.bitDepth == 1 ? 1 : (r.bitDepth <= 4 ? 4 : 8)) : (r.hasAlpha ? 32 : 24);
+    if (png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
+        st = sink.Begin(int(r.width), int(r.height), paletted ? &palette : nullptr, bitsPerPixel);
+        if (st != GpStatus::Ok) return st;
+        if (!ReadRows(r, sink, r.hasAlpha)) return GpStatus::InvalidParameter;
+        return sink.End(out);
+    }
+    // Every pass of an interlaced picture reaches every part of it: the rows are all held
+    // until the last pass, then handed on.
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    const size_t stride = paletted ? size_t(r.width) : size_t(r.width) * 4;
+    try {
+        pixels.resize(stride * r.height);
+        rows.resize(r.height);
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = pixels.data() + size_t(y) * stride;
+    if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
+    rows = {};
+    st = sink.Begin(int(r.width), int(r.height), paletted ? &palette : nullptr, bitsPerPixel);
+    if (st != GpStatus::Ok) return st;
+    for (png_uint_32 y = 0; y < r.height; ++y) {
+        uint8_t* row = sink.Row();
+        std::memcpy(row, pixels.data() + size_t(y) * stride, stride);
+        if (r.hasAlpha) LayOverBlack(row, r.width);
+    }
+    return sink.End(out);
 }
 
 }  // namespace detail

@@ -19,6 +19,7 @@
 #include "PictureFiles.h"
 #include "browsers/BrowserThumbs.h"
 #include "imaging/Resample.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -318,3 +319,35 @@ TEST_F(ThumbnailPool, RowsWaitingWhenTheListChangesAreNeverRead) {
 }
 
 }  // namespace
+
+TEST_F(Thumbnails, EightTinyBombsTakeLittleMemory) {
+    // Files of a few bytes whose pictures take a gigabyte each when decoded whole.
+    const std::string dir = (place.path() / "bombs").string();
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(hostilefiles::WriteOneBitPng(dir + "/bomb0.png"));
+    for (int i = 1; i < 8; ++i) {
+        const std::string name = dir + "/bomb" + std::to_string(i);
+        if (i % 2) {
+            testsupport::writeFile(name + ".gif", hostilefiles::ScreenGif());
+        } else {
+            std::filesystem::copy_file(dir + "/bomb0.png", name + ".png");
+        }
+    }
+    gImageFolder = dir + "/";
+    ASSERT_TRUE(browser().FillList());
+    BrowserWindow& w = browser().Window();
+    ASSERT_EQ(w.lvwFiles->topLevelItemCount(), 8);
+    ASSERT_TRUE(hostilefiles::ResetPeak()) << "the resident peak cannot be reset here";
+    const long before = hostilefiles::PeakKb();
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(WaitForThumbs(w));
+    const long growth = hostilefiles::PeakKb() - before;
+    for (int i = 0; i < 8; ++i) {
+        QTreeWidgetItem* item = w.lvwFiles->topLevelItem(i);
+        SCOPED_TRACE(item->text(0).toStdString());
+        EXPECT_EQ(item->data(0, BrowserThumbs::kStateRole).toInt(), 1);
+        EXPECT_EQ(IconImage(item).size(), QSize(128, 125));
+    }
+    EXPECT_LT(growth, 512 * 1024) << "the resident peak grew by " << growth / 1024 << " MB";
+}

@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -115,22 +120,18 @@ struct Outcome {
     long growthKb = -1;
 };
 
-// Loads, loads reduced and measures `path` in a child process; the child's peak resident
-// size grows only by what these calls take.
-Outcome LoadInChild(const std::string& path) {
+// The peak resident growth of `work` run in a forked child, in kB; -1 when the child said
+// nothing. `work` returns the statuses it saw.
+template <class Work>
+Outcome InChild(Work work) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        Outcome o;
         rusage before{}, after{};
         ::getrusage(RUSAGE_SELF, &before);
-        Picture pic, small;
-        int w = 0, h = 0;
-        o.load = codec::LoadPicture(path, pic);
-        o.scaled = codec::LoadPictureScaled(path, 16, 16, small);
-        o.size = codec::ReadPictureSize(path, w, h);
+        Outcome o = work();
         ::getrusage(RUSAGE_SELF, &after);
         o.growthKb = after.ru_maxrss - before.ru_maxrss;
         const bool sent = ::write(fds[1], &o, sizeof o) == ssize_t(sizeof o);
@@ -144,10 +145,28 @@ Outcome LoadInChild(const std::string& path) {
     return o;
 }
 
+// Loads (with and without indices), loads reduced and measures `path` in a child process; the
+// child's peak resident size grows only by what these calls take.
+Outcome LoadInChild(const std::string& path) {
+    return InChild([&] {
+        Outcome o;
+        Picture pic, small;
+        int w = 0, h = 0;
+        o.load = codec::LoadPicture(path, pic);
+        if (o.load == GpStatus::Ok) return o;
+        o.load = codec::LoadPicturePixels(path, pic);
+        o.scaled = codec::LoadPictureScaled(path, 16, 16, small);
+        o.size = codec::ReadPictureSize(path, w, h);
+        return o;
+    });
+}
+
 TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
+    // A cut JPEG scan is found only by decoding it: its header alone reads as a picture.
     struct Case {
         const char* name;
         std::string bytes;
+        bool headerRefused = true;
     };
     const Case cases[] = {
         {"hostile.png", HostilePng()},
@@ -156,6 +175,9 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         {"truncated.jpg", TruncatedJpeg()},
         {"hostile.gif", HostileGif()},
         {"hostile_png_entry.ico", HostileIco()},
+        {"arithmetic_cut_short.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 207), false},
+        {"flat_huffman_cut_at_600k.jpg", hostilefiles::ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
+        {"progressive_arithmetic_first_scan.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 0, true), false},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -165,8 +187,63 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         ASSERT_GE(o.growthKb, 0) << "the child reported nothing";
         EXPECT_NE(o.load, GpStatus::Ok);
         EXPECT_NE(o.scaled, GpStatus::Ok);
-        EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        if (c.headerRefused) {
+            EXPECT_NE(o.size, GpStatus::Ok) << "the size read-out refuses what loading refuses";
+        }
         EXPECT_LT(o.growthKb, 64 * 1024) << "peak memory grew by " << o.growthKb / 1024 << " MB";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Valid files of few bytes whose pictures are as large as the limits allow: loaded reduced (as
+// thumbnails, strip pictures and shrinking batch rows are), each takes a few megabytes, and
+// eight at once on eight threads stay far below what one of them takes whole.
+TEST(CodecHostile, TinyValidBombsLoadReducedInLittleMemory) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("screen.gif"), hostilefiles::ScreenGif());
+    ASSERT_EQ(hostilefiles::ScreenGif().size(), 35u);
+    ASSERT_TRUE(hostilefiles::WriteOneBitPng(dir.file("one_bit.png")));
+    ASSERT_LT(testsupport::readFile(dir.file("one_bit.png")).size(), 64u * 1024);
+    for (const char* name : {"screen.gif", "one_bit.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const Outcome one = InChild([&] {
+            Outcome o;
+            Picture small;
+            int fullW = 0, fullH = 0;
+            o.scaled = codec::LoadPictureScaled(path, 126, 126, small, &fullW, &fullH);
+            o.size = fullW == int(kWidth) && fullH == int(kHeight) && small.width >= 126 &&
+                             small.height >= 126 && small.width < 1000
+                         ? GpStatus::Ok
+                         : GpStatus::GenericError;
+            return o;
+        });
+        ASSERT_GE(one.growthKb, 0) << "the child reported nothing";
+        EXPECT_EQ(one.scaled, GpStatus::Ok);
+        EXPECT_EQ(one.size, GpStatus::Ok)
+            << "the reduced picture covers the asked size and reports the full one";
+        EXPECT_LT(one.growthKb, 64 * 1024) << "peak memory grew by " << one.growthKb / 1024 << " MB";
+
+        const Outcome eight = InChild([&] {
+            Outcome o;
+            std::vector<std::thread> threads;
+            std::vector<GpStatus> statuses(8, GpStatus::GenericError);
+            for (size_t i = 0; i < statuses.size(); ++i)
+                threads.emplace_back([&, i] {
+                    Picture small;
+                    statuses[i] = codec::LoadPictureScaled(path, 800, 600, small);
+                });
+            for (std::thread& t : threads) t.join();
+            for (GpStatus st : statuses)
+                if (st != GpStatus::Ok) o.scaled = st;
+            return o;
+        });
+        ASSERT_GE(eight.growthKb, 0) << "the child reported nothing";
+        EXPECT_EQ(eight.scaled, GpStatus::Ok);
+        EXPECT_LT(eight.growthKb, 256 * 1024) << "peak memory grew by " << eight.growthKb / 1024 << " MB";
     }
 }
 

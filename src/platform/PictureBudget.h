@@ -1,0 +1,85 @@
+#pragma once
+// One budget of bytes for the picture memory of every pool of workers (the batch run, the
+// wizard's preview copies, the browsers' thumbnails): a worker claims what its picture will
+// take before it decodes it and waits while the others hold too much, instead of each pool
+// counting pictures. The budget bounds what pictures hold at once whatever their size and
+// the number of cores.
+//
+// A claim larger than what is left is still granted when nothing else is held, and whenever
+// its holder says it is urgent (the picture a list waits for next), so one picture larger
+// than the budget, or results held in list order, can never stop a run.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace platform {
+
+class PictureBudget {
+public:
+    explicit PictureBudget(uint64_t limit) : limit_(limit) {}
+    PictureBudget(const PictureBudget&) = delete;
+    PictureBudget& operator=(const PictureBudget&) = delete;
+
+    // The budget all pools share: 512 MB, less on a machine with under 4 GB of memory.
+    static PictureBudget& Shared();
+
+    // Takes `bytes`, waiting until they fit, `urgent()` turns true or `stop()` does (both are
+    // asked again after every Release and Wake). False, with nothing taken, when stopped.
+    bool Acquire(uint64_t bytes, const std::function<bool()>& urgent = nullptr,
+                 const std::function<bool()>& stop = nullptr);
+    void Release(uint64_t bytes);
+    // Asks the waiting claims to look at their urgent() and stop() again.
+    void Wake();
+
+    uint64_t Limit() const;
+    void SetLimit(uint64_t limit);
+    uint64_t Held() const;
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    uint64_t limit_;
+    uint64_t held_ = 0;
+};
+
+// Bytes held on a budget for as long as the claim lives.
+class BudgetClaim {
+public:
+    BudgetClaim() = default;
+    BudgetClaim(PictureBudget& budget, uint64_t bytes) : budget_(&budget), bytes_(bytes) {}
+    ~BudgetClaim() { Reset(); }
+    BudgetClaim(BudgetClaim&& other) noexcept : budget_(other.budget_), bytes_(other.bytes_) {
+        other.budget_ = nullptr;
+        other.bytes_ = 0;
+    }
+    BudgetClaim& operator=(BudgetClaim&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            budget_ = other.budget_;
+            bytes_ = other.bytes_;
+            other.budget_ = nullptr;
+            other.bytes_ = 0;
+        }
+        return *this;
+    }
+    // Gives back what is held beyond `bytes` (never takes more).
+    void ShrinkTo(uint64_t bytes) {
+        if (budget_ && bytes < bytes_) {
+            budget_->Release(bytes_ - bytes);
+            bytes_ = bytes;
+        }
+    }
+    void Reset() {
+        if (budget_ && bytes_) budget_->Release(bytes_);
+        budget_ = nullptr;
+        bytes_ = 0;
+    }
+    uint64_t Bytes() const { return bytes_; }
+
+private:
+    PictureBudget* budget_ = nullptr;
+    uint64_t bytes_ = 0;
+};
+
+}  // namespace platform

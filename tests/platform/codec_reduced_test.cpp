@@ -1,0 +1,137 @@
+// Reduced loads of every format: the rows streamed through the block reducer give the mean of
+// each block of the whole picture, whichever order the file holds its rows in, and the picture's
+// own size is reported.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/PictureCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+void Put16(std::string& s, unsigned v) {
+    s += char(v & 255), s += char((v >> 8) & 255);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF), Put16(s, v >> 16);
+}
+
+// A picture whose every pixel differs, so a block taken from the wrong rows shows.
+Picture Pattern(int w, int h) {
+    Picture p;
+    p.width = w, p.height = h, p.bitsPerPixel = 24;
+    p.bits.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p.bits[(size_t(y) * w + x) * 4];
+            px[0] = uint8_t(x * 7 + y * 3), px[1] = uint8_t(y * 11), px[2] = uint8_t((x ^ y) * 5), px[3] = 0;
+        }
+    return p;
+}
+
+// A 24-bit BMP of `p`, its rows stored bottom row first or (topDown) top row first.
+std::string Bmp24(const Picture& p, bool topDown) {
+    const uint32_t stride = (uint32_t(p.width) * 3 + 3) & ~3u;
+    std::string px;
+    for (int i = 0; i < p.height; ++i) {
+        const int memoryRow = topDown ? p.height - 1 - i : i;  // the picture's rows are bottom-up
+        std::string row;
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* s = &p.bits[(size_t(memoryRow) * p.width + x) * 4];
+            row += char(s[0]), row += char(s[1]), row += char(s[2]);
+        }
+        row.resize(stride, '\0');
+        px += row;
+    }
+    std::string f = "BM";
+    Put32(f, 54 + uint32_t(px.size())), Put32(f, 0), Put32(f, 54);
+    Put32(f, 40), Put32(f, uint32_t(p.width)), Put32(f, uint32_t(topDown ? -p.height : p.height));
+    Put16(f, 1), Put16(f, 24), Put32(f, 0), Put32(f, uint32_t(px.size()));
+    Put32(f, 0), Put32(f, 0), Put32(f, 0), Put32(f, 0);
+    return f + px;
+}
+
+// The mean of each factor x factor block of `whole` (bottom-up rows), blocks counted from the
+// picture's top-left corner, rounded half up.
+Picture BlockMeans(const Picture& whole, int factor) {
+    Picture out;
+    out.width = (whole.width + factor - 1) / factor;
+    out.height = (whole.height + factor - 1) / factor;
+    out.bits.assign(size_t(out.width) * out.height * 4, 0);
+    for (int by = 0; by < out.height; ++by)
+        for (int bx = 0; bx < out.width; ++bx) {
+            uint32_t sum[3] = {0, 0, 0}, n = 0;
+            for (int y = by * factor; y < std::min(whole.height, (by + 1) * factor); ++y)
+                for (int x = bx * factor; x < std::min(whole.width, (bx + 1) * factor); ++x) {
+                    const uint8_t* s = &whole.bits[(size_t(whole.height - 1 - y) * whole.width + x) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += s[c];
+                    ++n;
+                }
+            uint8_t* d = &out.bits[(size_t(out.height - 1 - by) * out.width + bx) * 4];
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t((sum[c] + n / 2) / n);
+        }
+    return out;
+}
+
+TEST(CodecReduced, EveryFormatGivesTheMeansOfTheWholePicturesBlocks) {
+    TempDir dir;
+    const Picture pattern = Pattern(101, 67);
+    const PixelView view{pattern.width, pattern.height, pattern.bits.data()};
+    // An indexed picture for GIF: 64 colours, the index from the position.
+    std::vector<uint32_t> palette(64);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 4) | uint32_t(255 - i * 3) << 8;
+    std::vector<uint8_t> indices(size_t(pattern.width) * pattern.height);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t((i * 13 + i / 101) % 64);
+
+    ASSERT_EQ(codec::SavePng(dir.file("pattern.png"), view), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveTiff(dir.file("pattern.tif"), view), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveGif(dir.file("pattern.gif"), pattern.width, pattern.height, palette, indices),
+              GpStatus::Ok);
+    testsupport::writeFile(dir.file("bottom_up.bmp"), Bmp24(pattern, false));
+    testsupport::writeFile(dir.file("top_down.bmp"), Bmp24(pattern, true));
+
+    for (const char* name : {"pattern.png", "pattern.tif", "pattern.gif", "bottom_up.bmp", "top_down.bmp"}) {
+        SCOPED_TRACE(name);
+        Picture whole;
+        ASSERT_EQ(codec::LoadPicture(dir.file(name), whole), GpStatus::Ok);
+        // A factor of 3 (the picture is at least 6 times the asked size) and of 1.
+        for (const auto& [minSide, factor] : {std::pair{11, 3}, std::pair{40, 1}}) {
+            SCOPED_TRACE(minSide);
+            Picture reduced;
+            int fullW = 0, fullH = 0;
+            ASSERT_EQ(codec::LoadPictureScaled(dir.file(name), minSide, minSide, reduced, &fullW, &fullH),
+                      GpStatus::Ok);
+            EXPECT_EQ(fullW, 101);
+            EXPECT_EQ(fullH, 67);
+            const Picture expected = BlockMeans(whole, factor);
+            ASSERT_EQ(reduced.width, expected.width);
+            ASSERT_EQ(reduced.height, expected.height);
+            size_t differences = 0;
+            for (size_t i = 0; i < expected.bits.size(); ++i)
+                differences += reduced.bits[i] != expected.bits[i];
+            EXPECT_EQ(differences, 0u);
+        }
+    }
+}
+
+TEST(CodecReduced, PixelsAloneKeepTheColoursWithoutPaletteOrIndices) {
+    TempDir dir;
+    std::vector<uint32_t> palette = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+    std::vector<uint8_t> indices(9 * 5);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 5);
+    ASSERT_EQ(codec::SaveGif(dir.file("five.gif"), 9, 5, palette, indices), GpStatus::Ok);
+    Picture withIndices, pixels;
+    ASSERT_EQ(codec::LoadPicture(dir.file("five.gif"), withIndices), GpStatus::Ok);
+    ASSERT_EQ(codec::LoadPicturePixels(dir.file("five.gif"), pixels), GpStatus::Ok);
+    EXPECT_TRUE(withIndices.isPaletted());
+    EXPECT_FALSE(pixels.isPaletted());
+    EXPECT_TRUE(pixels.indices.empty());
+    EXPECT_EQ(pixels.bits, withIndices.bits);
+}
+
+}  // namespace
