@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -590,9 +591,18 @@ private:
     QString stripFolder() const;
     QString shortenCaption(const QString& name) const;
     QString currentStripName() const;
-    // Opens folder + name through OpenImage: 1 opened, 0 not loadable, -1 stopped by the user.
+    // Opens folder + name through OpenImage: 1 opened; 0 not tried (its header cannot be read,
+    // or OpenImage failed on it before); 2 OpenImage tried and reported that it cannot be opened;
+    // -1 stopped by the user.
     int openListed(const QString& path);
+    // Whether a step or a thumbnail may try the file: its header reads, and OpenImage has not
+    // failed on it as it is now (a file changed since is tried again).
+    bool Steppable(const QString& path) const;
+    // The files OpenImage failed on, with their size and time of change then.
+    std::map<QString, std::pair<qint64, qint64>> mUnopenable;
     void showNextPreviousFor(const QString& name);
+    // Next (1) and Previous (-1).
+    void stepInFolder(int step);
     int lngCurrentThumb = 0;
     bool mThumbHooks = false;
     bool mThumbsFilling = false;
