@@ -859,6 +859,11 @@ private:
 
     // Resizing helpers.
     bool applyPreset();
+    // Form_Unload's steps after the save-changes question.
+    void finishClosing();
+    // The new size's figures ("New: ... kb" and its download times) go back to 0 until they are
+    // measured for the picture now on screen.
+    void clearNewSizeFigures();
     void setDownloadLabelsToZero();
     void syncOtherSide(bool heightTyped);
     bool filterSizeKey(int KeyAscii);
