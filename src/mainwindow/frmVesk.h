@@ -310,6 +310,10 @@ public:
     bool Form_Unload();
     void Form_Terminate();
     void mnuExit_Click();
+    // The close on a termination request: what Form_Unload does after its question, whatever
+    // runs or is open. Work files that a running command may still use are left to the end
+    // of the process.
+    void EndWithoutQuestions();
     QString FileExt() const { return mFileExt; }
     void setFileExt(const QString& pattern) { mFileExt = pattern; }
     void DIBFilter_Progress(int32_t Value);
@@ -873,6 +877,9 @@ private:
 
     std::unique_ptr<frmVeskServices> services_;
     bool loaded_ = false;
+    // Form_Load runs; a termination request meanwhile waits for its end.
+    bool mLoading = false;
+    bool mEndWhenLoaded = false;
     bool closing_ = false;
 
     // Private state set while loading.

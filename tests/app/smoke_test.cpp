@@ -12,6 +12,28 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The program's environment: headless, with its user folders in `home`.
+QProcessEnvironment Environment(const testsupport::TempDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", QString::fromStdString(home.path().string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
+    return env;
+}
+
+// Whether `data` still holds a work folder.
+bool HasWorkFolder(const fs::path& data) {
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().rfind("work-", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 // Starts the real program headless with its own user folders, waits until its main window has
 // loaded, asks it to end with SIGTERM and checks that it closed its window the normal way and
 // ended cleanly, leaving its data folder and no work folder behind.
@@ -29,15 +51,8 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     fs::create_directories(config.parent_path());
     testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", QString::fromStdString(home.path().string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "data").string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
-
     QProcess program;
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(Environment(home));
     program.start(LUMARIND_EXECUTABLE, QStringList{});
     ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
     // The main window's load fills the quick sizes, which writes the built-in presets.
@@ -57,7 +72,54 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     // Closing the window stored the selected quick size.
     EXPECT_NE(testsupport::readFile(config).find("Quick Size=Original Size"), std::string::npos);
     ASSERT_TRUE(fs::is_directory(data));
-    for (const auto& entry : fs::directory_iterator(data)) {
-        EXPECT_NE(entry.path().filename().string().rfind("work-", 0), 0u) << entry.path();
+    EXPECT_FALSE(HasWorkFolder(data));
+}
+
+// A logout, a Ctrl+C or a closed terminal while start-up waits on a modal window (the first
+// run's update question, the welcome window): the program ends at once as closing its window
+// does, asking nothing, with its settings written and its work folder gone.
+TEST(Smoke, TerminationRequestsEndTheProgramWhateverWindowIsOpen) {
+    const struct {
+        int signal;
+        const char* name;
+        const char* settings;
+        const char* open;  // a line start-up writes just before the window opens
+    } cases[] = {
+        {SIGTERM, "SIGTERM", "", "FirstRun=1"},
+        {SIGHUP, "SIGHUP", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
+        {SIGINT, "SIGINT", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+        const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+        fs::create_directories(config.parent_path());
+        testsupport::writeFile(config, c.settings);
+
+        QProcess program;
+        program.setProcessEnvironment(Environment(home));
+        program.start(LUMARIND_EXECUTABLE, QStringList{});
+        ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+        // Start-up's last write before the window: from here on the next events the program
+        // handles are those of that window.
+        bool asking = false;
+        for (int i = 0; i < 600 && !asking && program.state() == QProcess::Running; ++i) {
+            asking = testsupport::readFile(config).find(c.open) != std::string::npos && fs::exists(data) &&
+                     HasWorkFolder(data);
+            if (!asking) QThread::msleep(100);
+        }
+        ASSERT_TRUE(asking) << "start-up did not reach its window";
+        ASSERT_EQ(program.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            FAIL() << "Lumarind did not end while its window was open";
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_NE(testsupport::readFile(config).find("Quick Size=Original Size"), std::string::npos);
+        EXPECT_FALSE(HasWorkFolder(data));
     }
 }
