@@ -211,6 +211,16 @@ TEST_F(SaveChoices, IconsAreMadeFromThePictureOpened) {
     window->ToolBar_ButtonClick("IconCreator");
     expectIcon(pics() + "made.ico");
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+
+    // The Open dialog does not list icons, but opens one whose name is typed.
+    QuestionService::instance().queueDialog([this](QDialog& d) {
+        TypeName(d, QString::fromStdString(pics() + "made.ico"));
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+    EXPECT_EQ(gCurrentFile, pics() + "made.ico");
+    EXPECT_EQ(CanvasSize(), QSize(32, 32));
 }
 
 TEST_F(SaveChoices, SaveWithNoPictureSaysSoAndOpensNothing) {
