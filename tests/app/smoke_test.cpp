@@ -7,6 +7,7 @@
 #include <QThread>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "support/TestSupport.h"
 
@@ -29,6 +30,15 @@ QProcessEnvironment Environment(const testsupport::TempDir& home) {
 bool HasWorkFolder(const fs::path& data) {
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().filename().string().rfind("work-", 0) == 0) return true;
+    return false;
+}
+
+// Polls `done` while the program runs, for at most a minute.
+bool WhileRunningUntil(const QProcess& program, const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && program.state() == QProcess::Running; ++i) {
+        if (done()) return true;
+        QThread::msleep(100);
+    }
     return false;
 }
 
@@ -56,12 +66,10 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     program.start(LUMARIND_EXECUTABLE, QStringList{});
     ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
     // The main window's load fills the quick sizes, which writes the built-in presets.
-    bool loaded = false;
-    for (int i = 0; i < 600 && !loaded && program.state() == QProcess::Running; ++i) {
-        loaded = testsupport::readFile(config).find("[Custom Sizes]") != std::string::npos &&
-                 fs::exists(data / ("work-" + std::to_string(program.processId())));
-        if (!loaded) QThread::msleep(100);
-    }
+    const bool loaded = WhileRunningUntil(program, [&] {
+        return testsupport::readFile(config).find("[Custom Sizes]") != std::string::npos &&
+               fs::exists(data / ("work-" + std::to_string(program.processId())));
+    });
     ASSERT_TRUE(loaded) << "the main window did not load";
     ASSERT_EQ(program.state(), QProcess::Running) << "Lumarind ended by itself";
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
@@ -103,12 +111,10 @@ TEST(Smoke, TerminationRequestsEndTheProgramWhateverWindowIsOpen) {
         ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
         // Start-up's last write before the window: from here on the next events the program
         // handles are those of that window.
-        bool asking = false;
-        for (int i = 0; i < 600 && !asking && program.state() == QProcess::Running; ++i) {
-            asking = testsupport::readFile(config).find(c.open) != std::string::npos && fs::exists(data) &&
-                     HasWorkFolder(data);
-            if (!asking) QThread::msleep(100);
-        }
+        const bool asking = WhileRunningUntil(program, [&] {
+            return testsupport::readFile(config).find(c.open) != std::string::npos && fs::exists(data) &&
+                   HasWorkFolder(data);
+        });
         ASSERT_TRUE(asking) << "start-up did not reach its window";
         ASSERT_EQ(program.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(program.processId()), c.signal);
