@@ -877,6 +877,8 @@ private:
 
     std::unique_ptr<frmVeskServices> services_;
     bool loaded_ = false;
+    // Save as reopens the file it wrote.
+    bool mReopeningSaved = false;
     // Form_Load runs; a termination request meanwhile waits for its end.
     bool mLoading = false;
     bool mEndWhenLoaded = false;

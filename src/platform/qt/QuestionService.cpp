@@ -119,7 +119,7 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
     rec.buttons = buttons;
     if (scripted_) {
         if (answers_.empty()) {
-            rec.answer = escapeAnswer;
+            rec.answer = closeAnswer(buttons);
             rec.answered = false;
         } else {
             rec.answer = answers_.front();

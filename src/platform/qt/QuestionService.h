@@ -2,8 +2,8 @@
 // Every modal question, message box and modal window of the program passes through this one
 // service. In normal use it shows the message box or runs the window's exec(). A test can
 // script it: queued answers are taken in order, every question is recorded (kind, title,
-// text, buttons, answer), and an unanswered question in scripted mode returns the answer Esc
-// gives at once instead of blocking.
+// text, buttons, answer), and an unanswered question in scripted mode returns the cancel
+// answer at once instead of blocking.
 #include <QString>
 
 #include <deque>
