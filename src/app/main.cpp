@@ -6,27 +6,15 @@
 #include <csignal>
 
 #include "mainwindow/MainWindowStartup.h"
-#include "mainwindow/frmVesk.h"
 #include "shell/basThumbsMain.h"
 
 namespace {
 
-// A termination request (SIGTERM, SIGINT) is handed from the signal handler to the event loop
-// through a socket pair, so that the program ends the normal way: the main window closes and
-// the clean-up runs.
+// A termination request (SIGTERM from a logout or a shutdown, SIGINT, SIGHUP from a closed
+// terminal) is handed from the signal handler to the event loop through a socket pair. The
+// program then ends as closing its window does, without a question, whatever window is open,
+// also while start-up still shows its windows.
 int gSignalSockets[2] = {-1, -1};
-// A request that arrives while start-up still runs waits until start-up is through.
-bool gStarted = false;
-bool gTerminatePending = false;
-
-void Terminate() {
-    // The window's own close: the save-changes question when the picture changed, then the
-    // end of the program. Without a window the program just ends.
-    if (frmVesk* window = frmVesk::Instance())
-        window->close();
-    else
-        basThumbs::End();
-}
 
 void OnTerminate(int) {
     const char byte = 1;
@@ -34,24 +22,20 @@ void OnTerminate(int) {
 }
 
 void WatchTermination(QApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalSockets) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalSockets[1], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(gSignalSockets[1], &byte, 1);
-        if (gStarted)
-            Terminate();
-        else
-            gTerminatePending = true;
-        notifier->setEnabled(true);
+        // One request is enough: the program is ending.
+        notifier->setEnabled(false);
+        basThumbs::EndWithoutQuestions();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -65,9 +49,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     WatchTermination(app);
     InstallMainWindow();
+    // Start-up returns false when the program cannot start or was asked to end meanwhile.
     const bool started = basThumbs::Main();
-    gStarted = true;
-    if (started && gTerminatePending) Terminate();
     const int rc = started ? app.exec() : 0;
     basThumbs::Shutdown();
     return rc;

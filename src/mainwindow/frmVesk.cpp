@@ -114,6 +114,14 @@ std::string frmVesk::untouchedFile() {
 
 void frmVesk::Form_Load() {
     loaded_ = true;
+    mLoading = true;
+    struct Loaded {
+        frmVesk& w;
+        ~Loaded() {
+            w.mLoading = false;
+            if (w.mEndWhenLoaded) w.EndWithoutQuestions();
+        }
+    } loaded{*this};
     // 1. The picture on screen is a 24-bit picture until one says otherwise.
     DIBbpp = 24;
     // 2. The window's own picture codec session.
@@ -180,19 +188,37 @@ void frmVesk::Form_Activate() {
 }
 
 bool frmVesk::Form_Unload() {
-    // The window stays while a command runs, and when a save after Yes was cancelled or failed.
+    // The window stays while a command runs, when the question was dismissed, and when a save
+    // after Yes was cancelled or failed.
     CommandGuard guard(mResizing);
     if (!guard.entered() || !confirmSaveChanges()) return false;
+    pvClearAllDIB();
+    finishClosing();
+    return true;
+}
+
+void frmVesk::EndWithoutQuestions() {
+    if (closing_) return;
+    // A request while the window loads (which lets events run) is carried out once it is
+    // loaded, so the window always ends as a loaded window closes.
+    if (mLoading) {
+        mEndWhenLoaded = true;
+        return;
+    }
+    if (!mResizing) pvClearAllDIB();
+    finishClosing();
+    close();
+}
+
+void frmVesk::finishClosing() {
     const QString selected = SelectedQuickSize();
     if (cboQuickSize->selectedItems().size() > 0)
         settings::SaveSetting(settings::kAppName, "Options", "Quick Size", selected.toStdString());
-    pvClearAllDIB();
     closing_ = true;
     endSizePreviews();
     // A wizard run stops at its next picture and the wizard goes with the window.
     frmMultiEditWiz::Unload();
     basThumbs::End();
-    return true;
 }
 
 void frmVesk::Form_Terminate() {
@@ -210,7 +236,8 @@ void frmVesk::mnuExit_Click() {
 }
 
 void frmVesk::closeEvent(QCloseEvent* e) {
-    if (closing_ || Form_Unload()) {
+    // A termination request that came while the question was open closes the window too.
+    if (closing_ || Form_Unload() || closing_) {
         e->accept();
         return;
     }

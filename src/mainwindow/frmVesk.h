@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +310,10 @@ public:
     bool Form_Unload();
     void Form_Terminate();
     void mnuExit_Click();
+    // The close on a termination request: what Form_Unload does after its question, whatever
+    // runs or is open. Work files that a running command may still use are left to the end
+    // of the process.
+    void EndWithoutQuestions();
     QString FileExt() const { return mFileExt; }
     void setFileExt(const QString& pattern) { mFileExt = pattern; }
     void DIBFilter_Progress(int32_t Value);
@@ -590,9 +595,18 @@ private:
     QString stripFolder() const;
     QString shortenCaption(const QString& name) const;
     QString currentStripName() const;
-    // Opens folder + name through OpenImage: 1 opened, 0 not loadable, -1 stopped by the user.
+    // Opens folder + name through OpenImage: 1 opened; 0 not tried (its header cannot be read,
+    // or OpenImage failed on it before); 2 OpenImage tried and reported that it cannot be opened;
+    // -1 stopped by the user.
     int openListed(const QString& path);
+    // Whether a step or a thumbnail may try the file: its header reads, and OpenImage has not
+    // failed on it as it is now (a file changed since is tried again).
+    bool Steppable(const QString& path) const;
+    // The files OpenImage failed on, with their size and time of change then.
+    std::map<QString, std::pair<qint64, qint64>> mUnopenable;
     void showNextPreviousFor(const QString& name);
+    // Next (1) and Previous (-1).
+    void stepInFolder(int step);
     int lngCurrentThumb = 0;
     bool mThumbHooks = false;
     bool mThumbsFilling = false;
@@ -849,6 +863,11 @@ private:
 
     // Resizing helpers.
     bool applyPreset();
+    // Form_Unload's steps after the save-changes question.
+    void finishClosing();
+    // The new size's figures ("New: ... kb" and its download times) go back to 0 until they are
+    // measured for the picture now on screen.
+    void clearNewSizeFigures();
     void setDownloadLabelsToZero();
     void syncOtherSide(bool heightTyped);
     bool filterSizeKey(int KeyAscii);
@@ -858,6 +877,11 @@ private:
 
     std::unique_ptr<frmVeskServices> services_;
     bool loaded_ = false;
+    // Save as reopens the file it wrote.
+    bool mReopeningSaved = false;
+    // Form_Load runs; a termination request meanwhile waits for its end.
+    bool mLoading = false;
+    bool mEndWhenLoaded = false;
     bool closing_ = false;
 
     // Private state set while loading.

@@ -105,6 +105,9 @@ void frmVeskServices::layoutAfterStartup() {
 void frmVeskServices::createMainCommands() {
     w_.CreateMainCommands();
 }
+void frmVeskServices::endWithoutQuestions() {
+    w_.EndWithoutQuestions();
+}
 
 cDib* frmVeskServices::CanvasDib() {
     return &w_.Canvas->DIB;

@@ -42,6 +42,7 @@ public:
     QLabel* backMatImage() override;
     void layoutAfterStartup() override;
     void createMainCommands() override;
+    void endWithoutQuestions() override;
 
     // SaverHost
     cDib* CanvasDib() override;

@@ -225,10 +225,10 @@ void frmVesk::buildControls() {
     txtHeight->setGeometry(170, 60, 60, 22);
     Label(FrmControls, "lblNewSizeCaption", "New Size:")->setGeometry(14, 88, 90, 20);
     lblNewWidth = Named(new QLineEdit(FrmControls), "lblNewWidth");
-    lblNewWidth->setToolTip("Set image width then click 'Update image' button");
+    lblNewWidth->setToolTip("Set image width then click 'Resize image' button");
     lblNewWidth->setGeometry(106, 86, 60, 22);
     lblNewHeight = Named(new QLineEdit(FrmControls), "lblNewHeight");
-    lblNewHeight->setToolTip("Set image height then click 'Update image' button");
+    lblNewHeight->setToolTip("Set image height then click 'Resize image' button");
     lblNewHeight->setGeometry(170, 86, 60, 22);
     chkForceSize = Named(new QCheckBox("Force resize", FrmControls), "chkForceSize");
     chkForceSize->setToolTip("Force the image to resize if it is smaller than new size");

@@ -3,9 +3,11 @@
 // picture as manually sized. Positions are in pixels of the panel.
 #include <QFrame>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <cmath>
 
 #include "batch/PictureBox.h"
+#include "controls/ucCanvas.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -30,6 +32,16 @@ void frmVesk::installDragHooks() {
     connect(Image2, &PictureBox::MouseMove, this, &frmVesk::Image2_MouseMove);
     connect(Image2, &PictureBox::MouseUp, this, &frmVesk::Image2_MouseUp);
     connect(Image2, &PictureBox::DblClick, this, [this] { Image2_DblClick(); });
+    // A double-click on the picture in the view opens the paint editor, as the tool bar's Edit
+    // does. The view goes on to handle the double-click as it always has.
+    if (QWidget* picture = Canvas->findChild<QWidget*>("iCanvas")) {
+        onEvent(picture, [this](QEvent* e) {
+            if (e->type() == QEvent::MouseButtonDblClick &&
+                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && Canvas->DIB.hDIB() != 0)
+                ToolBar_ButtonClick("Edit");
+            return false;
+        });
+    }
 }
 
 void frmVesk::Image2_MouseDown(int Button, int Shift, int X, int Y) {

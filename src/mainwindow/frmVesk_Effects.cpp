@@ -1,10 +1,14 @@
 // The main window's effect commands: the colour balance (Image6) and contrast (Image7) dialogs
 // open on the picture on screen, and a change the user accepts there goes into the untouched
 // copy at full size, as the quick filters' changes do, so that it shows, saves and undoes.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMouseEvent>
+#include <QToolBar>
 #include <cstring>
 
 #include "batch/PictureBox.h"
+#include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "effects/EffectTarget.h"
 #include "effects/frmColorBal.h"
@@ -54,6 +58,18 @@ private:
     frmVesk& w_;
 };
 
+namespace {
+
+// Whether `at` (in `bar`'s coordinates) lies on a button of the bar; a press on a disabled button
+// reaches the bar too.
+bool OnAButton(QWidget* bar, QPoint at) {
+    for (QWidget* w = bar->childAt(at); w && w != bar; w = w->parentWidget())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<CandyButton*>(w)) return true;
+    return false;
+}
+
+}  // namespace
+
 void frmVesk::installEffectCommands() {
     if (mEffectHost) {
         effecthost::Register(mEffectHost);
@@ -61,9 +77,21 @@ void frmVesk::installEffectCommands() {
     }
     mEffectHost = new frmVeskEffectHost(*this);
     effecthost::Register(mEffectHost);
-    // Image6 is also the tool bar's background picture: a click on the bar's empty area opens
-    // colour balance.
+    // Image6 is also the tool bar's background picture: a click anywhere on the bar that is not
+    // one of its buttons (the background pictures, the gaps of the button row, the bar beyond
+    // its last button) opens colour balance.
     connect(Image6, &PictureBox::Click, this, [this] { Image6_Click(); });
+    connect(Image4, &PictureBox::Click, this, [this] { Image6_Click(); });
+    for (QWidget* bar : std::initializer_list<QWidget*>{tbrMain, Frame3}) {
+        onEvent(bar, [this, bar](QEvent* e) {
+            if (e->type() != QEvent::MouseButtonRelease) return false;
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint at = m->position().toPoint();
+            if (m->button() == Qt::LeftButton && bar->rect().contains(at) && !OnAButton(bar, at))
+                Image6_Click();
+            return false;
+        });
+    }
 }
 
 bool frmVesk::ChkLgFile() {

@@ -72,6 +72,16 @@ void frmVesk::mnuMultiplePictures_Click() {
     desktop::DoEvents();
 }
 
+// The button row's "Batch" and "Icon" open what their captions name: the batch wizard, as the
+// tool bar's "Multi Resize" does, and the icon creator, as its "Icon Creator" does.
+void frmVesk::btnHide_Click() {
+    btnResize_Click();
+}
+
+void frmVesk::btnIconSave_Click() {
+    ToolBar_ButtonClick("IconCreator");
+}
+
 // ---- Crop ----
 
 void frmVesk::mnuCrop_Click() {

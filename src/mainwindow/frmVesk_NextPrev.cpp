@@ -1,21 +1,17 @@
 // Next and previous picture of the folder: each step lists the folder again, finds the picture
 // on screen in the listing and opens the neighbour through OpenImage, stepping over files
-// that cannot be read.
+// that cannot be read. A file whose header reads but that OpenImage cannot open is reported
+// by OpenImage once; that step ends there, and the next one goes past it.
 #include <QToolButton>
+#include <functional>
 
 #include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
-#include "platform/PictureCodec.h"
 #include "shell/basThumbs.h"
 
 namespace {
-
-bool Readable(const QString& path) {
-    int w = 0, h = 0;
-    return codec::ReadPictureSize(path.toStdString(), w, h) == GpStatus::Ok;
-}
 
 // Position of `name` in the listing (exact comparison, letter case counts); -1 when absent.
 int FindListed(const FileListBox& list, const QString& name) {
@@ -26,11 +22,12 @@ int FindListed(const FileListBox& list, const QString& name) {
     return -1;
 }
 
-// Whether a readable picture lies strictly between `from` and the end of the listing in
+// Whether a picture a step may open lies strictly between `from` and the end of the listing in
 // direction `step`.
-bool ReadableBeyond(const FileListBox& list, const QString& folder, int from, int step) {
+bool SteppableBeyond(const FileListBox& list, const QString& folder, int from, int step,
+                     const std::function<bool(const QString&)>& steppable) {
     for (int j = from + step; j >= 0 && j < list.ListCount(); j += step) {
-        if (Readable(folder + list.List(j))) return true;
+        if (steppable(folder + list.List(j))) return true;
     }
     return false;
 }
@@ -53,41 +50,14 @@ QString frmVesk::currentStripName() const {
 }
 
 void frmVesk::btnNext_Click() {
-    ensureHooks();
-    if (mStepping || mOpeningFromStrip) return;
-    CommandGuard guard(mResizing);
-    if (!guard.entered()) return;
-    Busy busy(mStepping);
-    const QString folder = stripFolder();
-    lstsearch->setPath(folder);
-    const int i = FindListed(*lstsearch, currentStripName());
-    if (i < 0) return;
-    const int last = lstsearch->ListCount() - 1;
-    if (i == last) {
-        btnNext->hide();
-        return;
-    }
-    btnNext->show();
-    int opened = -1;
-    for (int j = i + 1; j <= last; ++j) {
-        const int result = openListed(folder + lstsearch->List(j));
-        if (result < 0) return;  // the user kept the picture on screen
-        if (result == 1) {
-            opened = j;
-            break;
-        }
-    }
-    basThumbs::ShowSaveWait(false, QString());
-    if (opened < 0) {
-        // Nothing after the current picture can be read.
-        btnNext->hide();
-        return;
-    }
-    btnPrevious->show();
-    btnNext->setVisible(ReadableBeyond(*lstsearch, folder, opened, 1));
+    stepInFolder(1);
 }
 
 void frmVesk::btnPrevious_Click() {
+    stepInFolder(-1);
+}
+
+void frmVesk::stepInFolder(int step) {
     ensureHooks();
     if (mStepping || mOpeningFromStrip) return;
     CommandGuard guard(mResizing);
@@ -97,24 +67,36 @@ void frmVesk::btnPrevious_Click() {
     lstsearch->setPath(folder);
     const QString current = currentStripName();
     const int i = FindListed(*lstsearch, current);
-    if (i <= 0) return;
-    btnNext->show();
-    basThumbs::ShowSaveWait(true, "Opening " + current);
-    int opened = -1;
-    for (int j = i - 1; j >= 0; --j) {
-        const int result = openListed(folder + lstsearch->List(j));
-        if (result < 0) break;
-        if (result == 1) {
-            opened = j;
-            break;
-        }
-    }
-    basThumbs::ShowSaveWait(false, QString());
-    if (opened < 0) {
-        btnPrevious->setVisible(ReadableBeyond(*lstsearch, folder, i, -1));
+    const int last = lstsearch->ListCount() - 1;
+    if (i < 0 || (step < 0 && i == 0)) return;
+    if (step > 0 && i == last) {
+        btnNext->hide();
         return;
     }
-    btnPrevious->setVisible(ReadableBeyond(*lstsearch, folder, opened, -1));
+    btnNext->show();
+    if (step < 0) basThumbs::ShowSaveWait(true, "Opening " + current);
+    const auto steppable = [this](const QString& path) { return Steppable(path); };
+    // The last file the step tried: the picture it opened, or the one OpenImage reported.
+    int reached = -1;
+    bool opened = false;
+    for (int j = i + step; j >= 0 && j <= last; j += step) {
+        const int result = openListed(folder + lstsearch->List(j));
+        if (result < 0) break;  // the user kept the picture on screen
+        if (result == 0) continue;
+        reached = j;
+        opened = result == 1;
+        break;
+    }
+    basThumbs::ShowSaveWait(false, QString());
+    if (reached < 0) {
+        // Nothing that way can be opened.
+        (step > 0 ? btnNext : btnPrevious)
+            ->setVisible(SteppableBeyond(*lstsearch, folder, i, step, steppable));
+        return;
+    }
+    if (opened) (step > 0 ? btnPrevious : btnNext)->show();
+    (step > 0 ? btnNext : btnPrevious)
+        ->setVisible(SteppableBeyond(*lstsearch, folder, reached, step, steppable));
 }
 
 void frmVesk::mnuNext_Click() {
@@ -132,6 +114,7 @@ void frmVesk::showNextPreviousFor(const QString& name) {
     lstsearch->setPath(folder);
     const int i = FindListed(*lstsearch, name);
     if (i < 0) return;
-    btnNext->setVisible(ReadableBeyond(*lstsearch, folder, i, 1));
-    btnPrevious->setVisible(ReadableBeyond(*lstsearch, folder, i, -1));
+    const auto steppable = [this](const QString& path) { return Steppable(path); };
+    btnNext->setVisible(SteppableBeyond(*lstsearch, folder, i, 1, steppable));
+    btnPrevious->setVisible(SteppableBeyond(*lstsearch, folder, i, -1, steppable));
 }

@@ -195,6 +195,12 @@ void frmVesk::openImage(const QString& Path) {
     frameOriginal->show();
     frameOptimized->hide();
     gPictureChanged = false;
+    // Nothing of the former picture carries over: no size typed for it waits to be applied, and
+    // its new size's figures are not this picture's (unless they are those of the file just
+    // saved and now reopened).
+    chgManual1 = false;
+    chgManual = false;
+    if (!mReopeningSaved) clearNewSizeFigures();
     // 16. The chosen preset is applied as part of this command.
     SelectQuickSize("Original Size");
     if (SelectedQuickSize() != "Original Size") applyPreset();

@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
 
 namespace {
@@ -229,8 +230,12 @@ void frmVesk::Label62_Click() {
 }
 
 bool frmVesk::filterSizeKey(int KeyAscii) {
+    // Backspace, '-', the digits, and both decimal separators the fields read: '.' and the
+    // user's own (',' in German), so that "12,5" is not typed as 125.
+    const QString point = localenumbers::DecimalPoint();
+    const bool separator = KeyAscii == '.' || (point.size() == 1 && KeyAscii == point.at(0).unicode());
     const bool accepted =
-        KeyAscii == 8 || KeyAscii == 45 || KeyAscii == 46 || (KeyAscii >= 48 && KeyAscii <= 57);
+        KeyAscii == 8 || KeyAscii == '-' || separator || (KeyAscii >= '0' && KeyAscii <= '9');
     if (!accepted) return false;
     SelectQuickSize("Original Size");
     chgManual1 = true;

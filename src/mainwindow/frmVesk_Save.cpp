@@ -174,9 +174,12 @@ bool frmVesk::exportPicture(const QString& Folder) {
     // The saver has said why it wrote nothing.
     if (written.empty()) return false;
 
-    // The written file becomes the picture on screen, as part of this command.
+    // The written file becomes the picture on screen, as part of this command; the size figures
+    // just measured are that file's and stay on show.
     const QString saved = QString::fromStdString(target);
+    mReopeningSaved = true;
     openImage(saved);
+    mReopeningSaved = false;
     SetExtDef(saved);
     return true;
 }

@@ -197,13 +197,17 @@ void frmVesk::RequestSizePreview() {
     InitSavingAndStatistics();
     // The figures of the picture this one replaced never stay on show: the new ones come with
     // the preview, or, when a later command takes its place, with that command's.
-    lblOptimizedSize->setText("0");
-    gOptimizedFileSize = 0;
-    for (VbLabel* label : {lblADSL, lblBroadband, lblModem, lblISDN, lblT1}) label->setText("0");
+    clearNewSizeFigures();
     // The trial encode starts once the command is through and the window is painted; a later
     // request, or a command that drops the picture, takes its place.
     const int ticket = ++mSizePreviewTicket;
     QTimer::singleShot(0, this, [this, ticket] { sizePreviewDue(ticket); });
+}
+
+void frmVesk::clearNewSizeFigures() {
+    lblOptimizedSize->setText("0");
+    gOptimizedFileSize = 0;
+    setDownloadLabelsToZero();
 }
 
 void frmVesk::sizePreviewDue(int ticket) {

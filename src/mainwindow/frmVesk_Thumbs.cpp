@@ -2,6 +2,7 @@
 // as the one button of the picture just opened; a click opens the button's picture, the scroll
 // bar beside the column scrolls it.
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -312,15 +313,37 @@ void frmVesk::Createthumbs2() {
     FrmControls->show();
 }
 
+namespace {
+
+std::pair<qint64, qint64> FileStamp(const QString& path) {
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+}  // namespace
+
+bool frmVesk::Steppable(const QString& path) const {
+    const auto failed = mUnopenable.find(path);
+    if (failed != mUnopenable.end() && failed->second == FileStamp(path)) return false;
+    return Readable(path);
+}
+
 int frmVesk::openListed(const QString& path) {
-    if (!Readable(path)) return 0;
+    if (!Steppable(path)) return 0;
     const std::string before = gImageFolder;
     mOpenedByThumbs2.clear();
     gImageFolder.clear();
     openImage(path);
-    if (mOpenedByThumbs2 == path) return 1;
-    // OpenImage names the path it tried once the save-changes question let it go on.
-    if (gImageFolder == path.toStdString()) return 0;
+    if (mOpenedByThumbs2 == path) {
+        mUnopenable.erase(path);
+        return 1;
+    }
+    // OpenImage names the path it tried once the save-changes question let it go on; it has
+    // said that the file cannot be opened, and says it once.
+    if (gImageFolder == path.toStdString()) {
+        mUnopenable[path] = FileStamp(path);
+        return 2;
+    }
     gImageFolder = before;
     return -1;
 }
@@ -352,7 +375,7 @@ void frmVesk::optThumb_Click(int Index) {
         showNextPreviousFor(name);
         return;
     }
-    if (opened == 0) {
+    if (opened == 0 || opened == 2) {
         // The file is gone or unreadable: the strip is built again without it.
         Image2->SetPicture(Picture{});
         static int depth = 0;

@@ -9,8 +9,6 @@
 // ---- Editors and e-mail (pending) ----
 void frmVesk::mnuCDSS_Click() {}  // pending
 void frmVesk::mnuChngFldrIco_Click() {}  // pending
-void frmVesk::btnIconSave_Click() {}  // pending
-void frmVesk::btnHide_Click() {}  // pending
 void frmVesk::mnuCreate_Click() {}  // pending
 void frmVesk::mnuBatch_Click() {}  // pending
 void frmVesk::mnueditpaint_Click() {}  // pending

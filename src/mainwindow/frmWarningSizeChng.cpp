@@ -34,7 +34,7 @@ frmWarningSizeChng::frmWarningSizeChng(QWidget* parent) : QDialog(parent) {
     lblTip = Text(this, "lblTip", "Tip:", 108, 20);
     lblTipText =
         Text(this, "lblTipText",
-             "Click the 'Update Image' button  after you have manually changed the size to apply size "
+             "Click the 'Resize image' button  after you have manually changed the size to apply size "
              "changes to the image",
              128, 36);
     chkShow = new QCheckBox("Show this dialog", this);
@@ -55,6 +55,11 @@ frmWarningSizeChng::frmWarningSizeChng(QWidget* parent) : QDialog(parent) {
 void frmWarningSizeChng::ShowModal(QWidget* owner) {
     frmWarningSizeChng window(owner);
     QuestionService::instance().execDialog(window);
+}
+
+void frmWarningSizeChng::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    btnYes->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void frmWarningSizeChng::btnYes_Click() {

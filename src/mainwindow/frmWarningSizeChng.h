@@ -27,4 +27,8 @@ public:
 
     void btnYes_Click();
     void btnNo_Click();
+
+protected:
+    // The window opens with the focus on Yes, so Return applies the size; Esc is No.
+    void showEvent(QShowEvent* e) override;
 };

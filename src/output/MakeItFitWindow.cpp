@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -384,6 +385,20 @@ void MakeItFitWindow::HandBack(const makeitfit::Result& result) {
     host->Command2_Click(result.width, result.height);
     host->Reset_Image(false);
     host->GetTemp(true);
+}
+
+void MakeItFitWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    SkinnedWindow::keyPressEvent(event);
+}
+
+void MakeItFitWindow::showEvent(QShowEvent* event) {
+    SkinnedWindow::showEvent(event);
+    activateWindow();
+    if (QWidget* button = DefaultButton()) button->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MakeItFitWindow::closeEvent(QCloseEvent* event) {

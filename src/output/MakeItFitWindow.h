@@ -103,6 +103,11 @@ protected:
     void cboFileSize_Click();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc closes the window as its Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The window opens in front with the focus on DefaultButton(), so Return runs it.
+    void showEvent(QShowEvent* event) override;
+    virtual QWidget* DefaultButton() const { return nullptr; }
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

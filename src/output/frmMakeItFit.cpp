@@ -134,6 +134,10 @@ void frmMakeItFit::AfterFit() {
     if (MakeItFitHost* host = makeitfithost::Get()) host->SelectCustomQuickSize();
 }
 
+QWidget* frmMakeItFit::DefaultButton() const {
+    return btnMakeFit;
+}
+
 void frmMakeItFit::btnMakeFit_Click() {
     if (Running()) return;
     WriteSetting("radHW", radHW->isChecked() ? "True" : "False");

@@ -44,6 +44,7 @@ protected:
     bool BoxesFollowText() const override { return true; }
     void WriteSetting(const char* key, const QString& value) override;
     void AfterFit() override;
+    QWidget* DefaultButton() const override;
 
 private:
     frmMakeItFit();

@@ -222,6 +222,11 @@ void frmWarning::boolNoToAll_Click() {
     Answered();
 }
 
+void frmWarning::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Yes->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void frmWarning::reject() {
     No_Click();
 }

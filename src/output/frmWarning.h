@@ -64,8 +64,12 @@ public:
     CandyButton* boolNoToAll = nullptr;
 
 public slots:
-    // Closing the window without an answer counts as No.
+    // Closing the window without an answer (Esc, the close box) counts as No.
     void reject() override;
+
+protected:
+    // Each question opens with the focus on Yes, so Return answers with the chosen option.
+    void showEvent(QShowEvent* e) override;
 
 private:
     frmWarning();

@@ -1,8 +1,10 @@
 #include "platform/Profile.h"
 
+#include <filesystem>
+
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
-#include "platform/IniDocument.h"
+#include "platform/FileLock.h"
 
 namespace profile {
 
@@ -48,6 +50,14 @@ ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status =
     return ini::Document::Parse(bytes, ini::Mode::Profile);
 }
 
+// The folder the file is written in: a symbolic link's final target is the file replaced.
+std::filesystem::path writtenFolder(const std::string& fileName) {
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, ec);
+    if (ec) resolved = std::filesystem::absolute(fileName, ec);
+    return resolved.parent_path();
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(const std::optional<std::string>& section,
@@ -62,13 +72,51 @@ std::string GetPrivateProfileString(const std::optional<std::string>& section,
         std::string list = nameList(doc.KeyNames(sec), bufferLength);
         return list.empty() ? cut(def, bufferLength) : list;
     }
-    auto value = doc.Get(sec, ini::Trim(*key));
-    return cut(value ? stripQuotes(*value) : def, bufferLength);
+    return ProfileValue(doc, sec, *key, def, bufferLength);
+}
+
+std::string ProfileValue(const ini::Document& doc, const std::string& section, const std::string& key,
+                         const std::string& defaultValue, std::size_t bufferLength) {
+    auto value = doc.Get(ini::Trim(section), ini::Trim(key));
+    return cut(value ? stripQuotes(*value) : stripTrailingBlanks(defaultValue), bufferLength);
+}
+
+void SetProfileValue(ini::Document& doc, const std::string& section, const std::string& key,
+                     const std::string& value) {
+    // Windows drops the blanks in front of a value it writes.
+    std::string v = value;
+    v.erase(0, v.find_first_not_of(" \t"));
+    doc.Set(ini::Trim(section), ini::Trim(key), v);
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
                                const std::optional<std::string>& value, const std::string& fileName,
                                std::string* error) {
+    const std::string sec = ini::Trim(section);
+    return ChangePrivateProfile(
+        fileName,
+        [&](ini::Document& doc) {
+            if (!key) return doc.RemoveSection(sec);
+            if (!value) return doc.RemoveKey(sec, ini::Trim(*key));
+            SetProfileValue(doc, sec, *key, *value);
+            return true;
+        },
+        error);
+}
+
+bool ChangePrivateProfile(const std::string& fileName, const std::function<bool(ini::Document&)>& change,
+                          std::string* error) {
+    // The folder keeps its identity while the file in it is replaced, and locking it leaves no
+    // lock file in a picture folder. A folder that does not exist holds no file to race over;
+    // the write then fails on its own.
+    const std::filesystem::path folder = writtenFolder(fileName);
+    std::error_code ec;
+    const bool folderExists = std::filesystem::is_directory(folder, ec);
+    filelock::ExclusiveLock lock(folder.string(), filelock::ExclusiveLock::On::Folder);
+    if (folderExists && !lock.locked()) {
+        if (error) *error = "cannot lock " + folder.string();
+        return false;
+    }
     fileaccess::ReadStatus status;
     ini::Document doc = load(fileName, &status);
     // Writing over a file we could not read would lose its other keys.
@@ -80,17 +128,7 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
         if (error) *error = "cannot replace " + fileName + ": it is read-only";
         return false;
     }
-    std::string sec = ini::Trim(section);
-    if (!key) {
-        if (!doc.RemoveSection(sec)) return true;
-    } else if (!value) {
-        if (!doc.RemoveKey(sec, ini::Trim(*key))) return true;
-    } else {
-        // Windows drops the blanks in front of a value it writes.
-        std::string v = *value;
-        v.erase(0, v.find_first_not_of(" \t"));
-        doc.Set(sec, ini::Trim(*key), v);
-    }
+    if (!change(doc)) return true;
     return atomicfile::WriteBytes(fileName, doc.Serialize(), error);
 }
 

@@ -1,17 +1,15 @@
 #include "platform/Settings.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
+#include "platform/FileLock.h"
 #include "platform/IniDocument.h"
 
 namespace settings {
@@ -36,33 +34,6 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, path.find_last_of('/'));
 }
 
-// Holds an exclusive advisory lock on the lock file beside the store while it lives. The lock
-// file stays: removing it would let two writers lock two different files.
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& storePath) {
-        fd_ = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) return;
-        int rc;
-        do {
-            rc = ::flock(fd_, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~StoreLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 ini::Document read(const std::string& path) {
     std::string bytes;
     fileaccess::ReadWholeFile(path, bytes);
@@ -75,7 +46,7 @@ bool update(const std::string& app, const std::function<bool(ini::Document&)>& c
     std::string path = SettingsFilePath(app);
     std::error_code ec;
     std::filesystem::create_directories(folderOf(path), ec);
-    StoreLock lock(path);
+    filelock::ExclusiveLock lock(path + ".lock", filelock::ExclusiveLock::On::LockFile);
     if (!lock.locked()) return false;
     std::string bytes;
     auto status = fileaccess::ReadWholeFile(path, bytes);

@@ -65,6 +65,8 @@ public:
     virtual void layoutAfterStartup() {}
     // Creates the command object gMainCommands.
     virtual void createMainCommands() {}
+    // Closes the window as its close does, without asking anything, and ends the program.
+    virtual void endWithoutQuestions() {}
 };
 
 namespace mainwindow_services {

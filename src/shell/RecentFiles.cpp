@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "platform/Profile.h"
 #include "shell/basInitEntry.h"
 
 namespace basInitEntry {
@@ -76,15 +77,21 @@ void BuildRecentMenu(RecentMenu& menu, int n, int m) {
 }
 
 void UpdateRecentFiles(const QString& path, RecentMenu& menu, int n, int m) {
-    std::vector<QString> list{path};
-    for (int j = 1; int(list.size()) - 1 < n; ++j) {
-        const QString stored = StoredEntry(j);
-        if (stored.isEmpty()) break;
-        if (stored.compare(path, Qt::CaseInsensitive) != 0) list.push_back(stored);
-    }
-    WriteIniEntry(kSection, "", "");
-    for (size_t i = 0; i < list.size(); ++i)
-        WriteIniEntry(kSection, KeyOf(int(i) + 1), list[i].toStdString());
+    // The list is read, emptied and written again as one change of the file, so that another
+    // instance's update can neither come between nor be lost.
+    profile::ChangePrivateProfile(ProgramIniPath(), [&](ini::Document& doc) {
+        std::vector<QString> list{path};
+        for (int j = 1; int(list.size()) - 1 < n; ++j) {
+            const QString stored =
+                QString::fromStdString(profile::ProfileValue(doc, kSection, KeyOf(j), "", kIniValueLength));
+            if (stored.isEmpty()) break;
+            if (stored.compare(path, Qt::CaseInsensitive) != 0) list.push_back(stored);
+        }
+        doc.RemoveSection(kSection);
+        for (size_t i = 0; i < list.size(); ++i)
+            profile::SetProfileValue(doc, kSection, KeyOf(int(i) + 1), list[i].toStdString());
+        return true;
+    });
     BuildRecentMenu(menu, n, m);
     if (QAction* first = menu.Item(0)) first->setChecked(first->text() != "(Empty)");
 }

@@ -26,7 +26,8 @@ std::string ProgramIniPath() {
 
 std::string ReadIniEntry(const std::string& section, const std::string& key, const std::string& defaultValue,
                          const std::string& file) {
-    return profile::GetPrivateProfileString(section, key, defaultValue, 2048, fileOrProgramIni(file));
+    return profile::GetPrivateProfileString(section, key, defaultValue, kIniValueLength,
+                                            fileOrProgramIni(file));
 }
 
 long WriteIniEntry(const std::string& section, const std::string& key, const std::string& value,

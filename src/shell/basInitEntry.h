@@ -1,8 +1,12 @@
 #pragma once
 // The program INI file and the two path helpers the recent-files list uses.
+#include <cstddef>
 #include <string>
 
 namespace basInitEntry {
+
+// The buffer ReadIniEntry reads a value into: values are cut at one character less.
+inline constexpr std::size_t kIniValueLength = 2048;
 
 // The program INI file: gIniPath, built from gDataFolder on first use when still empty.
 std::string ProgramIniPath();

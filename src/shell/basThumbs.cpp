@@ -197,8 +197,11 @@ bool ConfirmSaveChanges() {
         "The picture appears to have changed.\r\n"
         "Would you like to save it first? Select 'Yes' to save changes,\r\n"
         "or'No' to continue without saving changes.");
-    const int answer =
-        QuestionService::instance().msgBox(text, vb::vbYesNo, QCoreApplication::applicationName());
+    // Esc and the close box change nothing: the picture stays unsaved and on screen, and the
+    // close, open or paste that asked does not go on.
+    const int answer = QuestionService::instance().msgBox(
+        text, vb::vbYesNo, QCoreApplication::applicationName(), nullptr, vb::vbCancel);
+    if (answer == vb::vbCancel) return false;
     if (answer != vb::vbYes) return true;
     MainWindowServices* main = mainwindow_services::Get();
     // The caller may go on only when the picture really reached a file.

@@ -42,8 +42,8 @@ int QualityFromCombo(QComboBox* combo);
 int QualityFromText(const QString& text);
 
 // Asks whether to save a changed picture first. Returns whether the caller may go on: true
-// when nothing changed, on No, and after a save that succeeded; false when the save after Yes
-// was cancelled or failed.
+// when nothing changed, on No, and after a save that succeeded; false when the question was
+// dismissed (Esc, the close box) and when the save after Yes was cancelled or failed.
 bool ConfirmSaveChanges();
 
 // Resets the overwrite answers before a save run.

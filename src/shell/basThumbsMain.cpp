@@ -207,6 +207,13 @@ void End() {
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+void EndWithoutQuestions() {
+    QuestionService::instance().setEnding(true);
+    if (MainWindowServices* window = mainwindow_services::IfLoaded()) window->endWithoutQuestions();
+    // Without a window, or with one that had closed already, the end is asked for here.
+    if (!gEndRequested) End();
+}
+
 void Shutdown() {
     platform::RemoveWorkFolder();
 }

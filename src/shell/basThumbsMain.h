@@ -18,6 +18,12 @@ bool Main();
 // also works before the loop has started). The clean-up itself runs in Shutdown.
 void End();
 
+// Ends the program on a termination request (SIGTERM, SIGINT, SIGHUP): as closing the main
+// window does, but without a question. Open questions and modal windows are dismissed, none is
+// shown from now on, the main window stores its settings and closes, and the event loop ends;
+// Shutdown then removes the work files.
+void EndWithoutQuestions();
+
 // The clean-up when the process really ends: removes this process's work folder.
 void Shutdown();
 

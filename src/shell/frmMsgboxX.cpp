@@ -50,6 +50,13 @@ frmMsgboxX::frmMsgboxX(QWidget* owner) : QDialog(owner) {
     resize(420, 220);
 }
 
+void frmMsgboxX::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    QPushButton* def = OK->isVisibleTo(this) ? OK : Yes;
+    def->setDefault(true);
+    def->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void frmMsgboxX::answer(int value) {
     gMsgBoxAnswer = value;
     accept();

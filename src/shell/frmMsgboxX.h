@@ -20,6 +20,10 @@ public:
     QPushButton* No = nullptr;
     QPushButton* OK = nullptr;
 
+protected:
+    // The box opens with the focus on its default button, OK or Yes, so Return answers.
+    void showEvent(QShowEvent* e) override;
+
 private:
     void answer(int value);
 };

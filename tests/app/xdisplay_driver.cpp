@@ -1,8 +1,9 @@
 // Drives the program's real windows on a real X display (the xcb platform under a window
 // manager), as a user sees them.
 //   lumarind_screenshots shots <folder>  saves one PNG of the screen per window and size
-//   lumarind_screenshots smoke           checks stacking, placement and moves; prints one line
-//                                        per check: PASS or FAIL
+//   lumarind_screenshots smoke           checks stacking, placement, moves and the keyboard
+//                                        focus and Esc of the questions; prints one line per
+//                                        check: PASS or FAIL
 // Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -42,12 +44,17 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
+#include "mainwindow/frmWarningSizeChng.h"
 #include "output/frmICO.h"
 #include "output/frmMakeItFit.h"
 #include "output/frmWarning.h"
+#include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 #include "shell/basThumbsMain.h"
 #include "shell/frmAbout.h"
+#include "shell/frmMsgboxX.h"
 
 namespace {
 
@@ -231,6 +238,132 @@ void WizardMessageShots(const QString& folder) {
     Wait(300);
 }
 
+// What a question showed when it came up, and what Esc typed on the keyboard did to it.
+struct Answered {
+    bool shown = false;
+    bool onDefault = false;  // the keyboard focus was on its default button
+    QString focus;           // the widget that had the focus
+    bool closedByEsc = false;
+};
+
+// Runs `open`, which shows a modal question and returns once the question is answered. Once the
+// question is mapped it is grabbed (when `shot` is given), the focus is read and Esc is typed on
+// the X keyboard; a question that Esc left open is dismissed so the run goes on.
+Answered EscapeQuestion(const std::function<void()>& open, const std::function<bool(QWidget*)>& isDefault,
+                        const QString& folder, const QString& shot) {
+    Answered a;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+        poll.stop();
+        a.shown = true;
+        Wait(400);
+        if (!shot.isEmpty()) Grab(folder, shot);
+        QWidget* focus = QApplication::focusWidget();
+        // A button is named by its caption, anything else by its name.
+        const auto* button = qobject_cast<QAbstractButton*>(focus);
+        a.focus = !focus   ? QString("nothing")
+                  : button ? "\"" + button->text().remove('&') + "\""
+                           : focus->objectName();
+        a.onDefault = focus && isDefault(focus);
+        Run("xdotool", {"key", "Escape"});
+        for (int i = 0; i < 60 && modal->isVisible(); ++i) Wait(50);
+        a.closedByEsc = !modal->isVisible();
+        if (modal->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(15000, &poll, &QTimer::stop);
+    open();
+    poll.stop();
+    return a;
+}
+
+void ReportQuestion(const QString& name, const Answered& a, const QString& afterEsc) {
+    const QByteArray focusCheck = (name + " opens with the focus on its default button").toUtf8();
+    const QByteArray escCheck = (name + " answers Esc").toUtf8();
+    if (!a.shown) {
+        Report("FAIL", focusCheck.constData(), "it did not show");
+        Report("FAIL", escCheck.constData(), "it did not show");
+        return;
+    }
+    Report(a.onDefault ? "PASS" : "FAIL", focusCheck.constData(), "focus on " + a.focus);
+    Report(a.closedByEsc && afterEsc.isEmpty() ? "PASS" : "FAIL", escCheck.constData(),
+           !a.closedByEsc ? QString("Esc left it open") : afterEsc);
+}
+
+// The program's questions on the X display: each opens with the keyboard focus on its default
+// button, and Esc gives the answer that changes nothing. With `folder`, each is grabbed as
+// question-<name>.png.
+void Questions(frmVesk* window, const QString& folder) {
+    const auto shot = [&](const char* name) {
+        return folder.isEmpty() ? QString() : QString("question-") + name;
+    };
+    const auto named = [](const char* name) {
+        return [name](QWidget* w) { return w->objectName() == name; };
+    };
+    const auto boxDefault = [](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w->window());
+        return box && w == box->defaultButton();
+    };
+
+    // Closing with a changed picture: Esc keeps the window open with the picture.
+    gPictureChanged = true;
+    Answered a = EscapeQuestion([&] { window->close(); }, boxDefault, folder, shot("close"));
+    ReportQuestion("the close question", a,
+                   window->isVisible() && gPictureChanged ? QString() : QString("the window closed"));
+    gPictureChanged = false;
+
+    // Save as onto a file that exists: Esc keeps the file.
+    const QString existing = QDir::home().filePath("test-picture.png");
+    bool replace = true;
+    a = EscapeQuestion([&] { replace = filedialog::ReplaceAgreed(existing, "Save As", window); }, boxDefault,
+                       folder, shot("replace"));
+    ReportQuestion("the replace question", a,
+                   replace ? QString("Esc agreed to replace the file") : QString());
+
+    // A batch run's overwrite question: Esc is No.
+    gOverwriteNo = false;
+    a = EscapeQuestion([] { QuestionService::instance().execDialog(frmWarning::instance()); }, named("Yes"),
+                       folder, shot("overwrite"));
+    ReportQuestion("the overwrite question", a, gOverwriteNo ? QString() : QString("Esc did not answer No"));
+
+    // The filters refuse a TIFF picture with the program's own message box.
+    const QString type = window->strExtDef;
+    window->strExtDef = "tif";
+    a = EscapeQuestion([&] { window->btnSharpen_Click(); }, named("OK"), folder, shot("tiff"));
+    window->strExtDef = type;
+    ReportQuestion("the TIFF filter message", a, QString());
+
+    // A typed size not applied before a save: Esc is No and keeps the size.
+    window->chgManual1 = true;
+    a = EscapeQuestion([&] { frmWarningSizeChng::ShowModal(window); }, named("btnYes"), folder,
+                       shot("sizewarning"));
+    ReportQuestion("the size warning", a, window->chgManual1 ? QString() : QString("Esc applied the size"));
+    window->chgManual1 = false;
+
+    // Make It Fit, modeless: it takes the keyboard with the focus on its button; Esc closes it.
+    window->btnMakeFit_Click();
+    frmMakeItFit* fit = frmMakeItFit::IfLoaded();
+    Answered m;
+    if (fit && WaitMapped(fit)) {
+        m.shown = true;
+        if (!folder.isEmpty()) Grab(folder, "question-makeitfit");
+        QWidget* focus = QApplication::focusWidget();
+        m.focus = focus ? focus->objectName() : QString("nothing");
+        m.onDefault = focus == fit->btnMakeFit;
+        Run("xdotool", {"key", "Escape"});
+        for (int i = 0; i < 60 && frmMakeItFit::IfLoaded(); ++i) Wait(50);
+        m.closedByEsc = !frmMakeItFit::IfLoaded();
+        if (frmMakeItFit* left = frmMakeItFit::IfLoaded()) left->close();
+        Wait(300);
+    }
+    ReportQuestion("Make It Fit", m, QString());
+}
+
 void Shots(frmVesk* window, const QString& folder) {
     QDir().mkpath(folder);
     QSize minimum = window->minimumSize();
@@ -287,6 +420,7 @@ void Shots(frmVesk* window, const QString& folder) {
     ShowAndGrab(frmCrop::Get(), folder, "crop");
     frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
     ShowAndGrab(frmZoom::Get(), folder, "zoom");
+    Questions(window, folder);
     WizardShots(folder);
     WizardMessageShots(folder);
 }
@@ -414,6 +548,8 @@ void Smoke(frmVesk* window, const QString& picture) {
         Report("PASS", "the Save dialog opens", seen);
     else
         Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
+
+    Questions(window, QString());
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
     // check waits (bounded) until the window has its maximised size, then lets it lay out.

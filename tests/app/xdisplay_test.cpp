@@ -88,8 +88,9 @@ private:
 
 // The program's windows as a window manager places, stacks and moves them: the main window
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
-// background does not leave it following the pointer, the Save dialog opens, the sidebar keeps
-// its place in the maximised window, and the program ends cleanly.
+// background does not leave it following the pointer, the Save dialog opens, each question takes
+// the keyboard with the focus on its default button and answers Esc, the sidebar keeps its place
+// in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -121,15 +122,24 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(driver.exitCode(), 0) << err;
 
-    for (const char* check : {"main window appears", "Make It Fit in front of the main window",
-                              "Make It Fit centred on the main window", "Make It Fit inside the screen",
-                              "Make It Fit stays put after a click", "the Save dialog opens",
-                              "the sidebar keeps its place when maximised", "the program closes cleanly"}) {
+    QStringList checks = {"main window appears",
+                          "Make It Fit in front of the main window",
+                          "Make It Fit centred on the main window",
+                          "Make It Fit inside the screen",
+                          "Make It Fit stays put after a click",
+                          "the Save dialog opens",
+                          "the sidebar keeps its place when maximised",
+                          "the program closes cleanly"};
+    for (const char* question : {"the close question", "the replace question", "the overwrite question",
+                                 "the TIFF filter message", "the size warning", "Make It Fit"})
+        checks << QString(question) + " opens with the focus on its default button"
+               << QString(question) + " answers Esc";
+    for (const QString& check : checks) {
         QString line;
         for (const QString& l : out.split('\n'))
             if (l.section(' ', 1).section(':', 0, 0) == check) line = l;
         EXPECT_TRUE(line.startsWith("PASS"))
-            << check << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
+            << check.toStdString() << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
             << err;
     }
 }

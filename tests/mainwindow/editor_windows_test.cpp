@@ -264,6 +264,22 @@ TEST_F(EditorWindows, TheEditKeyAndAThumbnailOpenTheEditorWhichKeepsItsToolsAfte
     EXPECT_FALSE(gEditorChanged);
 }
 
+// A double-click on the picture in the view opens the paint editor on it, as the tool bar's Edit
+// does; over an empty view it opens nothing.
+TEST_F(EditorWindows, ADoubleClickOnThePictureOpensTheEditor) {
+    QWidget* picture = window->Canvas->findChild<QWidget*>("iCanvas");
+    ASSERT_NE(picture, nullptr);
+    DoubleClick(picture);
+    EXPECT_EQ(frmPaint::IfLoaded(), nullptr);
+    OpenPattern(50, 30);
+    DoubleClick(picture);
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->surface->Picture().size(), QSize(50, 30));
+    EXPECT_TRUE(Asked().empty());
+}
+
 TEST_F(EditorWindows, HandingBackWithoutAskingHidesTheEditorAndTheZoomWindowHandsNothingBack) {
     OpenPattern(60, 40);
     window->Image2_DblClick();

@@ -9,13 +9,18 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <clocale>
 #include <filesystem>
 #include <string>
 
 #include "MainWindowFixture.h"
+#include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/ResizeRules.h"
+#include "mainwindow/clsMainCommands.h"
 #include "output/FakeSaverHost.h"
 #include "output/frmMakeItFit.h"
 #include "shell/LocaleNumbers.h"
@@ -139,4 +144,56 @@ TEST_F(GermanLocale, MakeItFitTakesTheCommaInEachField) {
     // Its own numbers come back with the comma.
     EXPECT_EQ(MakeItFitWindow::NumberText(4.5), "4,5");
     EXPECT_EQ(MakeItFitWindow::FormatFileSize(0.5), "0,5");
+}
+
+// What a German user types, key by key, into each size field: "1,5" is one and a half, as "1.5"
+// is, never 15. Keys that are no part of a number still go nowhere in the main window.
+TEST_F(GermanLocale, TypedCommaDecimalsKeepTheirValueInEverySizeField) {
+    ASSERT_EQ(QLocale().decimalPoint(), ",");
+    const auto type = [](QLineEdit* field, const QString& keys) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, keys);
+        return field->text();
+    };
+
+    // The main window's new size, applied with "Resize image".
+    OpenPattern(60, 40);
+    window->chkSmartSize->setChecked(false);
+    window->cboScale->setCurrentText("Inches");
+    for (const auto& [width, height] : {std::pair{"1,5", "2,5"}, std::pair{"1.5", "2.5"}}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(type(window->lblNewWidth, width), width);
+        EXPECT_EQ(type(window->lblNewHeight, height), height);
+        QuestionService::instance().clear();
+        window->btnUpdate_Click();
+        EXPECT_EQ(CanvasSize(), QSize(144, 240));
+    }
+    EXPECT_EQ(type(window->lblNewWidth, "2a/"), "2");
+
+    // The wizard's custom size.
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    ASSERT_NE(wizard, nullptr);
+    wizard->frasteps->setCurrentIndex(3);
+    wizard->Check1->click();
+    const QList<QTreeWidgetItem*> inches = wizard->cboScale->findItems("Inches", Qt::MatchExactly);
+    ASSERT_EQ(inches.size(), 1);
+    wizard->cboScale->setCurrentItem(inches[0]);
+    EXPECT_EQ(type(wizard->txtWidth, "1,5"), "1,5");
+    EXPECT_EQ(type(wizard->txtHeight, "2,5"), "2,5");
+    EXPECT_NEAR(wizard->RunSettings().width, 144, 0.5);
+    EXPECT_NEAR(wizard->RunSettings().height, 240, 0.5);
+    frmMultiEditWiz::Unload();
+
+    // Make It Fit's sizes.
+    window->mnumakeitfit_Click();
+    frmMakeItFit* fit = frmMakeItFit::IfLoaded();
+    ASSERT_NE(fit, nullptr);
+    fit->cboScale->setCurrentText("Inches");
+    EXPECT_EQ(type(fit->txtWidth, "4,5"), "4,5");
+    EXPECT_EQ(type(fit->txtHeightMin, "0,5"), "0,5");
+    EXPECT_DOUBLE_EQ(fit->MaxWidthPixels(), 432);
+    EXPECT_DOUBLE_EQ(fit->MinHeightPixels(), 48);
 }

@@ -136,3 +136,58 @@ TEST_F(NextPrevTest, ACancelledSaveStopsTheStep) {
     window->btnNext_Click();
     EXPECT_EQ(gCurrentFile, Path("b.PNG"));
 }
+
+// A GIF whose header reads but whose picture data is cut short: the listing offers it, and
+// opening it fails with "Error opening image.". The step that meets it reports it once and
+// ends there; the next press goes past it, and no button leads only to it.
+TEST_F(NextPrevTest, ADamagedPictureIsReportedOnceAndSteppedPast) {
+    const std::filesystem::path folder = home.path() / "damaged";
+    std::filesystem::create_directories(folder);
+    const auto put = [&](const std::string& name, int width) {
+        std::filesystem::rename(WritePicture("damaged/w" + name, Pattern(width, 10, width)), folder / name);
+    };
+    // Damaged by cutting its picture data short; its header stays whole.
+    const auto damage = [&](const std::string& name, size_t dropped) {
+        const std::string whole = testsupport::readFile(folder / name);
+        testsupport::writeFile(folder / name, whole.substr(0, whole.size() - dropped));
+    };
+    const auto path = [&](const std::string& name) { return (folder / name).string(); };
+    put("1.jpg", 31);
+    put("3.jpg", 33);
+
+    for (const int step : {-1, 1}) {
+        SCOPED_TRACE(step < 0 ? "Previous" : "Next");
+        // Damaged anew for each direction: a file that changed since it failed is tried again.
+        put("2.gif", 32);
+        damage("2.gif", step < 0 ? 20 : 30);
+        const std::string from = path(step < 0 ? "3.jpg" : "1.jpg"), to = path(step < 0 ? "1.jpg" : "3.jpg");
+        window->OpenImage(QString::fromStdString(from));
+        QuestionService::instance().clear();
+        const auto press = [&] { step < 0 ? window->btnPrevious_Click() : window->btnNext_Click(); };
+        press();
+        EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+        EXPECT_EQ(gCurrentFile, from);
+        EXPECT_TRUE(step < 0 ? PreviousShown() : NextShown());
+        press();
+        EXPECT_EQ(gCurrentFile, to);
+        EXPECT_EQ(Width(), step < 0 ? 31 : 33);
+        EXPECT_EQ(Messages().size(), 1u);
+    }
+
+    // Damaged and first in the folder: Previous reports it once, then hides.
+    put("0.gif", 30);
+    damage("0.gif", 20);
+    window->OpenImage(QString::fromStdString(path("1.jpg")));
+    QuestionService::instance().clear();
+    ASSERT_TRUE(PreviousShown());
+    window->btnPrevious_Click();
+    EXPECT_FALSE(PreviousShown());
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, path("1.jpg"));
+    EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+
+    // Mended, it opens again.
+    put("0.gif", 30);
+    window->btnPrevious_Click();
+    EXPECT_EQ(gCurrentFile, path("0.gif"));
+}

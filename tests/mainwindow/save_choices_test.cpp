@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "MainWindowFixture.h"
@@ -20,6 +22,7 @@
 #include "output/SaverCommon.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/fDialogEx.h"
+#include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 
 using namespace mwtest;
@@ -208,6 +211,16 @@ TEST_F(SaveChoices, IconsAreMadeFromThePictureOpened) {
     window->ToolBar_ButtonClick("IconCreator");
     expectIcon(pics() + "made.ico");
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
+
+    // The Open dialog does not list icons, but opens one whose name is typed.
+    QuestionService::instance().queueDialog([this](QDialog& d) {
+        TypeName(d, QString::fromStdString(pics() + "made.ico"));
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+    EXPECT_EQ(gCurrentFile, pics() + "made.ico");
+    EXPECT_EQ(CanvasSize(), QSize(32, 32));
 }
 
 TEST_F(SaveChoices, SaveWithNoPictureSaysSoAndOpensNothing) {
@@ -216,9 +229,10 @@ TEST_F(SaveChoices, SaveWithNoPictureSaysSoAndOpensNothing) {
     EXPECT_EQ(QuestionService::instance().history().size(), 1u) << "no dialog opened";
 }
 
-// The close-with-changes question is answered only by Yes or No: Esc and the close box leave it
-// open. The replace question after Save as has No as its default.
-TEST_F(SaveChoices, QuestionsThatMustBeAnswered) {
+// The replace question after Save as has No as its default and the focus on it, and Esc keeps
+// the file as well. Esc and the close box on the close-with-changes question keep the window
+// open with its picture; No answers it.
+TEST_F(SaveChoices, QuestionsAnswerEscWithWhatChangesNothing) {
     OpenThroughDialog(Write("keep.png"));
 
     // Both replace questions of Save as have No as their default: Enter keeps the file.
@@ -234,39 +248,73 @@ TEST_F(SaveChoices, QuestionsThatMustBeAnswered) {
     const int asked = QuestionService::instance().history()[0].buttons;
     EXPECT_EQ(asked & vb::vbDefaultButton2, vb::vbDefaultButton2);
 
-    QuestionService::instance().setScripted(false);
-    QTimer::singleShot(0, [] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &enter);
-    });
-    const int answer =
-        QuestionService::instance().msgBox("clash.png already exists.\nDo you want to replace it?", asked);
-    QuestionService::instance().setScripted(true);
-    EXPECT_EQ(answer, vb::vbNo);
+    // A key goes to the widget with the focus, as a typed key does.
+    const auto typeInto = [](QWidget* box, int key) {
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key(key));
+    };
+    const auto askReplace = [&](int key) {
+        QuestionService::instance().setScripted(false);
+        testsupport::WhenModalShows<QMessageBox>([&, key](QMessageBox& box) {
+            EXPECT_EQ(box.focusWidget(), box.button(QMessageBox::No));
+            typeInto(&box, key);
+            if (box.isVisible()) box.button(QMessageBox::Yes)->click();
+        });
+        const int answer = QuestionService::instance().msgBox(
+            "clash.png already exists.\nDo you want to replace it?", asked);
+        QuestionService::instance().setScripted(true);
+        return answer;
+    };
+    EXPECT_EQ(askReplace(Qt::Key_Return), vb::vbNo);
+    EXPECT_EQ(askReplace(Qt::Key_Escape), vb::vbNo);
 
-    // The close-with-changes question: Esc and the close box leave it open; No answers it.
+    // The close-with-changes question.
+    gPictureChanged = true;
+    const std::vector<uint8_t> picture = Rgb(window->Canvas->DIB);
+    const auto closeAndAnswer = [&](const std::function<void(QMessageBox&)>& answer) {
+        QuestionService::instance().setScripted(false);
+        testsupport::WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+            EXPECT_TRUE(box.text().startsWith("The picture appears to have changed."));
+            answer(box);
+            if (box.isVisible()) box.button(QMessageBox::No)->click();
+        });
+        window->close();
+        QuestionService::instance().setScripted(true);
+    };
+    closeAndAnswer([&](QMessageBox& box) { typeInto(&box, Qt::Key_Escape); });
+    EXPECT_EQ(ends, 0) << "Esc closed the window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(gPictureChanged);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), picture);
+    closeAndAnswer([](QMessageBox& box) { box.close(); });
+    EXPECT_EQ(ends, 0) << "the close box closed the window";
+    EXPECT_TRUE(window->isVisible());
+    closeAndAnswer([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    EXPECT_EQ(ends, 1) << "No closed the window";
+}
+
+// A termination request while the close question waits: the question goes unanswered, nothing
+// is saved, no other question comes, and the window closes with its setting written.
+TEST_F(SaveChoices, ATerminationRequestClosesWithoutAsking) {
+    OpenThroughDialog(Write("changed.png"));
     gPictureChanged = true;
     QuestionService::instance().setScripted(false);
-    bool stillOpenAfterEsc = false, stillOpenAfterClose = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &esc);
-        QCoreApplication::processEvents();
-        stillOpenAfterEsc = box->isVisible();
-        box->close();
-        QCoreApplication::processEvents();
-        stillOpenAfterClose = box->isVisible();
-        box->button(QMessageBox::No)->click();
+    bool questionClosed = false;
+    testsupport::WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+        basThumbs::EndWithoutQuestions();
+        questionClosed = !box.isVisible();
     });
     window->close();
+    // No question is shown from now on.
+    const bool noMoreQuestions = QuestionService::instance().ending();
+    QuestionService::instance().setEnding(false);
     QuestionService::instance().setScripted(true);
-    EXPECT_TRUE(stillOpenAfterEsc);
-    EXPECT_TRUE(stillOpenAfterClose);
-    EXPECT_EQ(ends, 1) << "No closed the window";
+    EXPECT_TRUE(questionClosed);
+    EXPECT_TRUE(noMoreQuestions);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Quick Size"), "Original Size");
+    EXPECT_FALSE(std::filesystem::exists(pics() + "changed.jpg"));
 }
 
 TEST_F(SaveChoices, TheOriginalsDownloadTimesFollowTheFileOnScreen) {

@@ -138,6 +138,27 @@ TEST_F(StatsPanel, AnalyzeMeasuresTheTrialAndTheCurrentFile) {
     EXPECT_FALSE(window->frameOptimized->isHidden());
 }
 
+// With the Auto Analyzer off, a picture opened after an analysis shows none of the figures
+// measured for the picture before it: its own new size is not measured yet.
+TEST_F(StatsPanel, OpeningAnotherPictureDropsTheNewSizeOfTheOneBefore) {
+    ASSERT_FALSE(window->AutoAnalyzerOn());
+    OpenPattern(400, 300);
+    window->TabStrip1->setCurrentIndex(1);
+    window->cboFileType->setCurrentText("PNG .png");
+    window->Analyze(true);
+    ASSERT_GT(gOptimizedFileSize, 0);
+    ASSERT_EQ(window->lblOptimizedSize->text(), QString::number(gOptimizedFileSize));
+
+    gCurrentFile = OpenPattern(30, 40, 2);
+    EXPECT_EQ(window->lblOptimizedSize->text(), "0");
+    EXPECT_EQ(gOptimizedFileSize, 0);
+    for (VbLabel* label :
+         {window->lblModem, window->lblBroadband, window->lblADSL, window->lblISDN, window->lblT1})
+        EXPECT_EQ(label->text(), "0") << label->objectName().toStdString();
+    EXPECT_EQ(window->lblOriginalSize->text(),
+              QString::number(window->FileLength(QString::fromStdString(gCurrentFile))));
+}
+
 TEST_F(StatsPanel, PreviewQualityFollowsTheSaveDialogList) {
     OpenPattern(48, 32);
     window->cboFileType->setCurrentText("JPEG .jpg");

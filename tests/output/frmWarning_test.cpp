@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "FakeSaverHost.h"
 #include "controls/CandyButton.h"
 #include "shell/basThumbs.h"
+#include "support/ModalWindow.h"
 
 using namespace outputtest;
 using Decision = frmWarning::Decision;
@@ -161,3 +165,29 @@ TEST_F(WarningTest, YesToAllAfterAResetOverwrites) {
 }
 
 }  // namespace
+
+// The question as a user meets it: it opens with the focus on Yes, so Return answers Yes with
+// the chosen option, and Esc answers No, which writes nothing.
+TEST_F(WarningTest, ReturnAndEscFromTheKeyboard) {
+    QuestionService::instance().setScripted(false);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Esc");
+        AfterQuestion();
+        QString focused;
+        bool answered = false;
+        testsupport::WhenModalShows<frmWarning>([&, key](frmWarning& w) {
+            QWidget* focus = w.focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            QTest::keyClick(focus ? focus : &w, key);
+            answered = !w.isVisible();
+            if (w.isVisible()) emit w.boolNoToAll->Click();
+        });
+        QuestionService::instance().execDialog(frmWarning::instance());
+        EXPECT_EQ(focused, "Yes");
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(gOverwriteYes, key == Qt::Key_Return);
+        EXPECT_EQ(gOverwriteNo, key == Qt::Key_Escape);
+        EXPECT_FALSE(gOverwriteYesToAll || gOverwriteNoToAll);
+    }
+    QuestionService::instance().setScripted(true);
+}

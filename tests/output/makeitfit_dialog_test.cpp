@@ -4,12 +4,15 @@
 // handed back, is at or under the limit and never larger than the maximum box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 
 namespace makeitfittest {
@@ -476,3 +480,43 @@ TEST_F(MakeItFitWindows, SecondWindowLadderStopsOneBelowItsLevel) {
 }
 
 }  // namespace
+
+// Each window opens in front with the keyboard focus on its Make It Fit button, so Return runs
+// it; Esc closes the window as Cancel does (the next opening loads it afresh), and touches
+// nothing of the main window.
+TEST_F(MakeItFitWindows, OpensOnItsButtonAndEscClosesLikeCancel) {
+    frmMakeItFit& w = frmMakeItFit::mnumakeitfit(host.untouched);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w);
+    ASSERT_EQ(w.focusWidget(), w.btnMakeFit);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+    FlushDeletes();
+    EXPECT_EQ(frmMakeItFit::IfLoaded(), nullptr);
+    ExpectMainWindowUntouched();
+
+    // Return on the button runs it; the window is gone once it met the limit.
+    host.untouched = Photo();
+    frmMakeItFit& again = OpenInPixels(Photo(), "800", "600", "64", "64");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(again.focusWidget(), again.btnMakeFit);
+    QTest::keyClick(again.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(gFitSucceeded);
+    FlushDeletes();
+    EXPECT_EQ(frmMakeItFit::IfLoaded(), nullptr);
+
+    // The second window, shown modally: Esc closes it as its Cancel picture does.
+    host.untouched = Photo();
+    bool closed = false;
+    QuestionService::instance().setScripted(false);
+    testsupport::WhenModalShows<frmMakeItFit2>([&](frmMakeItFit2& second) {
+        QWidget* focus = second.focusWidget();
+        QTest::keyClick(focus ? focus : &second, Qt::Key_Escape);
+        closed = !second.isVisible();
+        if (second.isVisible()) second.close();
+    });
+    frmMakeItFit2::ShowModal();
+    QuestionService::instance().setScripted(true);
+    EXPECT_TRUE(closed);
+    FlushDeletes();
+    EXPECT_EQ(frmMakeItFit2::IfLoaded(), nullptr);
+}

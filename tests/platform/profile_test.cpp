@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -166,4 +167,36 @@ TEST(Profile, UnwritableTargetFailsAndChangesNothing) {
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", dir.file("dir.ini")));
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", dir.file("no/such/folder.ini")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+}
+
+// Three processes, released at the same moment, each write 200 keys of their own into one file:
+// every write re-reads the file under the lock, so none of them replaces the file with a copy
+// that lacks another's keys.
+TEST(Profile, ThreeProcessesWritingAtOnceLoseNothing) {
+    TempDir dir;
+    const std::string f = dir.file("Lumarind.ini");
+    writeFile(f, "; kept\n[Main]\nLast Path=/pictures/\n");
+    constexpr int kProcesses = 3, kKeys = 200;
+    const int failed = testsupport::RunProcessesAtOnce(kProcesses, [&](int p) {
+        bool ok = true;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "p" + std::to_string(p) + "-" + std::to_string(i);
+            ok = WritePrivateProfileString("Recent Files", key, std::to_string(i), f) && ok;
+        }
+        return ok;
+    });
+    EXPECT_EQ(failed, 0);
+    int kept = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kKeys; ++i)
+            kept += get(f, "Recent Files", "p" + std::to_string(p) + "-" + std::to_string(i)) ==
+                    std::to_string(i);
+    EXPECT_EQ(kept, kProcesses * kKeys);
+    EXPECT_EQ(readFile(f).substr(0, 8), "; kept\n[");
+    EXPECT_EQ(get(f, "Main", "Last Path"), "/pictures/");
+    // The lock takes the folder itself: no lock file is left beside a folder's ".directory".
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Lumarind.ini"});
 }

@@ -5,9 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
+
+#include "support/ModalWindow.h"
 
 namespace {
 
@@ -102,4 +107,99 @@ TEST_F(QuestionServiceTest, NormalModeShowsTheBoxWithTheButtonSet) {
     EXPECT_EQ(seenFormat, Qt::PlainText);
     EXPECT_EQ(seenButtons, 3);
     EXPECT_EQ(seenIcon, QMessageBox::Warning);
+}
+
+namespace {
+
+// Shows a real box and hands it to `act` once it is up; returns the answer.
+int AnswerRealBox(int buttons, const std::function<void(QMessageBox&)>& act, int escapeAnswer = 0) {
+    QuestionService::instance().setScripted(false);
+    testsupport::WhenModalShows<QMessageBox>([act](QMessageBox& box) {
+        act(box);
+        // A box the action left open is answered, so the test goes on.
+        if (box.isVisible() && !box.buttons().isEmpty()) box.buttons().first()->click();
+    });
+    const int answer = QuestionService::instance().msgBox("?", buttons, QString(), nullptr, escapeAnswer);
+    QuestionService::instance().setScripted(true);
+    return answer;
+}
+
+void Key(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+// The widget that has the keyboard focus in the box: where a typed key goes.
+QWidget* Focused(QMessageBox& box) {
+    QWidget* focus = box.focusWidget();
+    return focus ? focus : &box;
+}
+
+}  // namespace
+
+// Every box opens with the focus on its default button, so Return answers with it; Esc and the
+// close box give the answer that changes nothing, or the caller's own answer for a dismissal.
+TEST_F(QuestionServiceTest, RealBoxesAnswerReturnEscAndTheCloseBox) {
+    struct Case {
+        const char* what;
+        int buttons;
+        int escapeAnswer;
+        int onReturn, onEscape;
+    } cases[] = {
+        {"OK", vb::vbOKOnly, 0, vb::vbOK, vb::vbOK},
+        {"OK/Cancel", vb::vbOKCancel, 0, vb::vbOK, vb::vbCancel},
+        {"Yes/No", vb::vbYesNo | vb::vbQuestion, 0, vb::vbYes, vb::vbNo},
+        {"Yes/No, No the default", vb::vbYesNo | vb::vbDefaultButton2, 0, vb::vbNo, vb::vbNo},
+        {"Yes/No/Cancel", vb::vbYesNoCancel, 0, vb::vbYes, vb::vbCancel},
+        {"Yes/No whose No goes on", vb::vbYesNo, vb::vbCancel, vb::vbYes, vb::vbCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool focusOnDefault = false;
+        EXPECT_EQ(AnswerRealBox(
+                      c.buttons,
+                      [&](QMessageBox& box) {
+                          focusOnDefault = box.defaultButton() &&
+                                           Focused(box) == static_cast<QWidget*>(box.defaultButton());
+                          Key(Focused(box), Qt::Key_Return);
+                      },
+                      c.escapeAnswer),
+                  c.onReturn);
+        EXPECT_TRUE(focusOnDefault);
+        bool closedByEsc = false;
+        EXPECT_EQ(AnswerRealBox(
+                      c.buttons,
+                      [&](QMessageBox& box) {
+                          Key(Focused(box), Qt::Key_Escape);
+                          closedByEsc = !box.isVisible();
+                      },
+                      c.escapeAnswer),
+                  c.onEscape);
+        EXPECT_TRUE(closedByEsc);
+        EXPECT_EQ(AnswerRealBox(
+                      c.buttons, [](QMessageBox& box) { box.close(); }, c.escapeAnswer),
+                  c.onEscape);
+    }
+}
+
+// While the program ends, a question open then is dismissed and none is shown any more.
+TEST_F(QuestionServiceTest, EndingDismissesTheOpenQuestionAndShowsNoOther) {
+    auto& q = QuestionService::instance();
+    q.setScripted(false);
+    int later = 0;
+    testsupport::WhenModalShows<QMessageBox>([&](QMessageBox&) {
+        q.setEnding(true);
+        // Not shown: a shown box would wait here for an answer that never comes.
+        later = q.msgBox("Another?", vb::vbYesNo, QString(), nullptr, vb::vbCancel);
+    });
+    const int open = q.msgBox("Open?", vb::vbYesNo, QString(), nullptr, vb::vbCancel);
+    QDialog window;
+    EXPECT_EQ(q.execDialog(window), QDialog::Rejected);
+    q.setEnding(false);
+    q.setScripted(true);
+    EXPECT_EQ(open, vb::vbCancel);
+    EXPECT_EQ(later, vb::vbCancel);
+    EXPECT_FALSE(window.isVisible());
 }

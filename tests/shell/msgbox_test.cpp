@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "MainWindowStandIn.h"
 #include "platform/Settings.h"
 #include "shell/basThumbs.h"
 #include "shell/frmMsgboxX.h"
+#include "support/ModalWindow.h"
 
 namespace {
 
@@ -117,6 +121,37 @@ TEST_F(MsgBox, ClosingWithoutButtonReadsAsOk) {
     EXPECT_EQ(basThumbs::ShowMsgBoxX(nullptr, "Other", "k", "Go on?", true), 0);
 }
 
+// The box as a user meets it (the TIFF filter refusal is one): it opens with the focus on OK, or
+// on Yes, so Return answers with that button; Esc closes it as the close box does, answering 0.
+TEST_F(MsgBox, RealBoxTakesReturnAndEscFromTheKeyboard) {
+    QuestionService::instance().setScripted(false);
+    struct Case {
+        bool yesNo;
+        int key;
+        int answer;
+    } cases[] = {{false, Qt::Key_Return, 0},
+                 {false, Qt::Key_Escape, 0},
+                 {true, Qt::Key_Return, 1},
+                 {true, Qt::Key_Escape, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_Return ? "Return" : "Esc");
+        QString focused;
+        bool closedByKey = false;
+        testsupport::WhenModalShows<frmMsgboxX>([&](frmMsgboxX& box) {
+            QWidget* focus = box.focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            QTest::keyClick(focus ? focus : &box, Qt::Key(c.key));
+            closedByKey = !box.isVisible();
+            if (box.isVisible()) box.No->click();
+        });
+        gMsgBoxAnswer = 7;
+        EXPECT_EQ(basThumbs::ShowMsgBoxX(nullptr, "Other", "k", "TIFF?", c.yesNo), c.answer);
+        EXPECT_EQ(focused, c.yesNo ? "Yes" : "OK");
+        EXPECT_TRUE(closedByKey);
+    }
+    QuestionService::instance().setScripted(true);
+}
+
 TEST(QualityFromCombo, NamesNumbersAndEverythingElse) {
     const std::pair<const char*, int> cases[] = {{"Highest Quality", 95},
                                                  {"Higher Quality", 85},
@@ -176,6 +211,16 @@ TEST_F(SaveChanges, YesGoesOnOnlyAfterASuccessfulSave) {
     main->exportResult = false;  // cancelled in the Save dialog, or the write failed
     QuestionService::instance().queueAnswer(vb::vbYes);
     EXPECT_FALSE(basThumbs::ConfirmSaveChanges());
+}
+
+// Esc or the close box on the question (the answer they give, here given in advance) changes
+// nothing: nothing is saved, and the close, open or paste that asked does not go on.
+TEST_F(SaveChanges, DismissedStopsTheCallerAndSavesNothing) {
+    gPictureChanged = true;
+    QuestionService::instance().queueAnswer(vb::vbCancel);
+    EXPECT_FALSE(basThumbs::ConfirmSaveChanges());
+    EXPECT_TRUE(main->exportCalls.empty());
+    EXPECT_TRUE(gPictureChanged);
 }
 
 TEST(OverwritePrompts, ResetSetsNoAndClearsTheRest) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <set>
 #include <string>
 
 #include "MainWindowStandIn.h"
@@ -119,6 +120,26 @@ TEST_F(RecentFiles, ClearEmptiesListAndMenu) {
     EXPECT_EQ(Captions(), QStringList{"(Empty)"});
     EXPECT_FALSE(first->isEnabled());
     EXPECT_FALSE(first->isChecked());
+}
+
+// Three instances open pictures at the same moment: each update reads the list, empties it and
+// writes it back as one step, so no instance's pictures are lost from the list.
+TEST_F(RecentFiles, InstancesUpdatingAtOnceKeepEveryPicture) {
+    constexpr int kProcesses = 3, kPictures = 20, kKept = kProcesses * kPictures;
+    const auto picture = [](int p, int i) { return QString("/pictures/%1/%2.jpg").arg(p).arg(i); };
+    const int failed = testsupport::RunProcessesAtOnce(kProcesses, [&](int p) {
+        for (int i = 0; i < kPictures; ++i)
+            basInitEntry::UpdateRecentFiles(picture(p, i), *recent, kKept, 60);
+        return true;
+    });
+    EXPECT_EQ(failed, 0);
+    std::set<std::string> stored;
+    for (int n = 1; n <= kKept + 1; ++n)
+        if (!Stored(n).empty()) stored.insert(Stored(n));
+    std::set<std::string> opened;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kPictures; ++i) opened.insert(picture(p, i).toStdString());
+    EXPECT_EQ(stored, opened);
 }
 
 }  // namespace

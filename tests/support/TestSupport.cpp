@@ -4,14 +4,17 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 
@@ -110,6 +113,32 @@ ScopedEnv::~ScopedEnv() {
         setenv(name_, old_->c_str(), 1);
     else
         unsetenv(name_);
+}
+
+int RunProcessesAtOnce(int processes, const std::function<bool(int index)>& work) {
+    // Every child blocks on reading the pipe until the parent closes its end.
+    int gate[2];
+    if (::pipe(gate) != 0) return processes;
+    std::vector<pid_t> children;
+    for (int i = 0; i < processes; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(work(i) ? 0 : 1);
+        }
+        if (pid > 0) children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    int failed = processes - static_cast<int>(children.size());
+    for (const pid_t pid : children) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    return failed;
 }
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,10 @@ private:
     const char* name_;
     std::unique_ptr<std::string> old_;
 };
+
+// Runs `work(0)` .. `work(processes - 1)` in as many child processes, released together once
+// all of them exist; returns how many did not end with `work` returning true.
+int RunProcessesAtOnce(int processes, const std::function<bool(int index)>& work);
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // The CRC-32 of PNG chunks and zlib (polynomial 0xEDB88320).

@@ -47,7 +47,7 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
-// The answer a box gives when it is closed without a choice: Cancel where the set has one,
+// The answer a box gives when it is dismissed without a choice: Cancel where the set has one,
 // otherwise No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK alone.
 int closeAnswer(int style) {
     switch (style & 7) {
@@ -64,31 +64,36 @@ int closeAnswer(int style) {
     }
 }
 
-// A message box that Esc and the close box leave open when the question must be answered.
+// A message box that Esc and the close box dismiss without choosing a button, so the caller
+// gets the question's own answer for a dismissal.
 class AnswerBox : public QMessageBox {
 public:
-    AnswerBox(QMessageBox::Icon icon, const QString& title, const QString& text, bool mustAnswer,
-              QWidget* parent)
-        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent), mustAnswer_(mustAnswer) {}
+    AnswerBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent) {}
+
+    bool dismissed() const { return dismissed_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (mustAnswer_ && e->key() == Qt::Key_Escape) {
+        if (e->matches(QKeySequence::Cancel)) {
             e->accept();
+            dismiss();
             return;
         }
         QMessageBox::keyPressEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
-        if (mustAnswer_ && !clickedButton()) {
-            e->ignore();
-            return;
-        }
-        QMessageBox::closeEvent(e);
+        e->accept();
+        if (!clickedButton()) dismiss();
     }
 
 private:
-    bool mustAnswer_;
+    void dismiss() {
+        dismissed_ = true;
+        done(QDialog::Rejected);
+    }
+
+    bool dismissed_ = false;
 };
 
 QString applicationTitle() {
@@ -103,7 +108,10 @@ QuestionService& QuestionService::instance() {
     return service;
 }
 
-int QuestionService::msgBox(const QString& text, int buttons, const QString& title, QWidget* parent) {
+int QuestionService::msgBox(const QString& text, int buttons, const QString& title, QWidget* parent,
+                            int escapeAnswer) {
+    if (escapeAnswer == 0) escapeAnswer = closeAnswer(buttons);
+    if (ending_) return escapeAnswer;
     Record rec;
     rec.kind = QStringLiteral("MsgBox");
     rec.title = title.isEmpty() ? applicationTitle() : title;
@@ -121,22 +129,29 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
         return rec.answer;
     }
 
-    AnswerBox box(iconOf(buttons), rec.title, text, (buttons & 7) == vb::vbYesNo, parent);
+    AnswerBox box(iconOf(buttons), rec.title, text, parent);
     // Messages name files and repeat what users typed: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     auto specs = buttonsOf(buttons);
     for (const auto& s : specs) box.addButton(s.button);
-    // vbDefaultButton2/3 (256, 512) pick the second or third button as the default.
+    // vbDefaultButton2/3 (256, 512) pick the second or third button as the default; setting it
+    // also gives it the focus, so Return answers with it.
     std::size_t def = static_cast<std::size_t>((buttons >> 8) & 3);
-    if (def < specs.size()) box.setDefaultButton(specs[def].button);
+    if (def >= specs.size()) def = 0;
+    box.setDefaultButton(specs[def].button);
     box.exec();
+    if (box.dismissed()) return escapeAnswer;
     for (const auto& s : specs) {
         if (box.clickedButton() == box.button(s.button)) return s.answer;
     }
-    return closeAnswer(buttons);
+    return escapeAnswer;
 }
 
 int QuestionService::execDialog(QDialog& dialog) {
+    if (ending_) {
+        dialog.reject();
+        return QDialog::Rejected;
+    }
     // Only a scripted run keeps the history; a normal run would only let it grow.
     if (scripted_) {
         Record rec;
@@ -155,6 +170,22 @@ int QuestionService::execDialog(QDialog& dialog) {
         return rec.answer;
     }
     return dialog.exec();
+}
+
+void QuestionService::setEnding(bool ending) {
+    ending_ = ending;
+    if (!ending) return;
+    // Menus first, then the modal windows from the innermost out; each one's exec returns to
+    // the code that asked, which gets the answer of a dismissal.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
+    for (int round = 0; round < 100; ++round) {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) break;
+        modal->reject();
+        if (modal->isVisible()) modal->hide();
+    }
 }
 
 void QuestionService::setScripted(bool scripted) {

@@ -45,14 +45,22 @@ public:
 
     static QuestionService& instance();
 
-    // MsgBox: shows `text` with the button set and icon in `buttons`; returns a vb answer. A
-    // Yes/No question is answered only by Yes or No: Esc and the close box do nothing there.
+    // MsgBox: shows `text` with the button set and icon in `buttons`, the focus on the default
+    // button; returns a vb answer. Esc and the close box give `escapeAnswer`, by default the
+    // set's answer that changes nothing (Cancel, No for Yes/No, Abort, OK); a question whose
+    // No still does something (go on without saving) asks for vbCancel instead.
     int msgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString(),
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, int escapeAnswer = 0);
 
     // Runs a modal window. Scripted: the next queued script acts on the window (sets fields,
     // clicks buttons) and its return value is the result; without one the window is rejected.
     int execDialog(QDialog& dialog);
+
+    // While the program ends on a termination request, no question is shown: each gives the
+    // answer Esc gives and each modal window is rejected at once, and the questions and modal
+    // windows open now are closed the same way.
+    void setEnding(bool ending);
+    bool ending() const { return ending_; }
 
     // Test side.
     void setScripted(bool scripted);
@@ -64,6 +72,7 @@ public:
 
 private:
     bool scripted_ = false;
+    bool ending_ = false;
     std::deque<int> answers_;
     std::deque<DialogScript> scripts_;
     std::vector<Record> history_;

@@ -1,0 +1,28 @@
+#pragma once
+// An exclusive advisory lock (flock) that processes take before they read, change and replace
+// a shared file, so that two of them never both write a copy made from the same old content.
+// The lock is held on a file or a folder whose identity survives the atomic replace of the file
+// it guards: a lock file beside it, or the folder it lives in.
+#include <string>
+
+namespace filelock {
+
+class ExclusiveLock {
+public:
+    enum class On {
+        LockFile,  // `path` is a lock file, created when missing and left in place
+        Folder,    // `path` is an existing folder
+    };
+    // Waits until the lock is held; locked() tells whether it could be taken.
+    ExclusiveLock(const std::string& path, On on);
+    ~ExclusiveLock();
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace filelock
