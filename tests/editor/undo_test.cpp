@@ -131,4 +131,47 @@ TEST(UndoRingTest, KeepsChangedRectanglesAndRestoresExactly) {
     EXPECT_FALSE(ring.CanRedo());
 }
 
+// A change of the whole picture is kept once, as the picture before it, and the states come
+// back exactly in any mix of whole changes, small changes and changes of size.
+TEST(UndoRingTest, AWholeChangeIsKeptOnceAndEveryMixOfStepsRestoresExactly) {
+    UndoRing ring;
+    QImage pic = Blank(100, 80);
+    pic.setPixel(3, 4, qRgb(9, 8, 7));
+    ring.ClearImageBuffers(pic);
+    const size_t picture = size_t(pic.sizeInBytes());
+    for (int i = 0; i < 10; ++i) {
+        pic.invertPixels();
+        ring.SetImageBuffer(pic);
+    }
+    EXPECT_EQ(ring.BytesHeld(), 11 * picture) << "ten whole changes and the state on screen";
+
+    std::vector<QImage> states{pic.copy()};
+    ring.ClearImageBuffers(pic);
+    const auto record = [&](const QImage& next) {
+        pic = next.copy();
+        ring.SetImageBuffer(pic);
+        states.push_back(pic.copy());
+    };
+    record(pic.copy(10, 10, 60, 40));  // a crop
+    pic.setPixel(5, 5, qRgb(200, 0, 0));
+    record(pic);
+    pic.invertPixels();
+    record(pic);
+    record(pic.scaled(90, 70));  // larger again
+    QImage band = pic.copy();
+    for (int x = 0; x < 90; ++x) band.setPixel(x, 30, qRgb(0, 0, 255));
+    record(band);
+    for (int back = 1; back <= 5; ++back) ASSERT_EQ(ring.Undo(), states[5 - back]) << back;
+    for (int fwd = 1; fwd <= 3; ++fwd) ASSERT_EQ(ring.Redo(), states[fwd]) << fwd;
+    // A change after Undo drops the undone states and keeps the rest exact.
+    QImage branch = states[3].copy();
+    branch.fill(Qt::green);
+    ring.SetImageBuffer(branch);
+    EXPECT_FALSE(ring.CanRedo());
+    ASSERT_EQ(ring.Undo(), states[3]);
+    ASSERT_EQ(ring.Undo(), states[2]);
+    ASSERT_EQ(ring.Redo(), states[3]);
+    ASSERT_EQ(ring.Redo(), branch);
+}
+
 }  // namespace
