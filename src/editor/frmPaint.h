@@ -58,6 +58,12 @@ public:
 
     // The main window's hand-in: the picture becomes the undo ring's only state.
     void TakePicture(const QImage& picture);
+    // Whether an opening from the main window may replace the picture: always while the
+    // window is hidden or has no unsaved changes; otherwise the save question decides, and
+    // Cancel (or a save that did not happen) keeps everything.
+    bool MayReplacePicture();
+    // Shows the window in front and gives it the input.
+    void BringToFront();
 
     void AdjustPaintResizeBox() override;
     void Form_Resize() override;
@@ -91,8 +97,6 @@ private:
     bool Form_Unload();
     void buildMenus();
     void buildToolBar();
-    // Yes/No/Cancel about unsaved edits; false when the caller must stop.
-    bool askToSaveEdits();
 
     QString mTag2;
     bool mUnloading = false;

@@ -88,8 +88,9 @@ private:
 
 // The program's windows as a window manager places, stacks and moves them: the main window
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
-// background does not leave it following the pointer, the Save dialog opens, the sidebar keeps
-// its place in the maximised window, and the program ends cleanly.
+// background does not leave it following the pointer, the Save dialog opens, the paint editor is
+// in front and active after the questions around its opening and its hand-back, the sidebar
+// keeps its place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -111,10 +112,10 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_XDISPLAY_DRIVER, {"smoke"});
     ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
-    if (!driver.waitForFinished(50000)) {
+    if (!driver.waitForFinished(90000)) {
         driver.kill();
         driver.waitForFinished(2000);
-        FAIL() << "the driver did not end within 50 s\n" << driver.readAllStandardOutput().toStdString();
+        FAIL() << "the driver did not end within 90 s\n" << driver.readAllStandardOutput().toStdString();
     }
     const QString out = QString::fromUtf8(driver.readAllStandardOutput());
     const std::string err = driver.readAllStandardError().toStdString();
@@ -124,6 +125,9 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* check : {"main window appears", "Make It Fit in front of the main window",
                               "Make It Fit centred on the main window", "Make It Fit inside the screen",
                               "Make It Fit stays put after a click", "the Save dialog opens",
+                              "the editor opens in front after the main window's save question",
+                              "the editor stays in front after its own question at a second opening",
+                              "the editor stays in front after its hand-back questions",
                               "the sidebar keeps its place when maximised", "the program closes cleanly"}) {
         QString line;
         for (const QString& l : out.split('\n'))
