@@ -53,11 +53,11 @@ public:
     static QImage ApplyWarp(const QImage& from, const Params& p);
     // The same warp of a picture of `fullSize`, of which `from` is a copy at another size (or
     // the picture itself): each result pixel shows what the picture's warp shows at its place.
-    // The rows are shared among `threads` threads (0: one a core); `cancel`, when given, stops
-    // the work, which then gives a null picture; `rowsDone`, when given, counts finished rows.
+    // The work is shared among `threads` threads (0: one a core); `cancel`, when given, stops
+    // it, which then gives a null picture; `pixelsDone`, when given, counts finished pixels.
     static QImage WarpPicture(const QImage& from, const Params& p, QSize fullSize, int threads,
                               const std::atomic<bool>* cancel = nullptr,
-                              std::atomic<int>* rowsDone = nullptr);
+                              std::atomic<int64_t>* pixelsDone = nullptr);
 
     // Places the result preview beside the source preview and the progress bar and buttons
     // under them, with the window fitted round them.
@@ -88,6 +88,7 @@ private:
     // The size of the target's picture, whose warp the previews show.
     QSize fullSize_;
     std::unique_ptr<Job> job_;
+    int jobNumber_ = 0;
     QTimer* progressTimer_ = nullptr;
     static inline QPointer<frmWarp> gInstance;
 };
