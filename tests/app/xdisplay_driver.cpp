@@ -228,11 +228,18 @@ void Shots(frmVesk* window, const QString& folder) {
     frmPaint* editor = frmPaint::Get();
     WaitMapped(editor);
     Grab(folder, "editor");
-    // The tool column with the Rectangle's panels: the window keeps its size.
+    // At its smallest, with the Pencil and then the Rectangle: the window keeps its size and the
+    // palette its place.
+    const QSize shown = editor->size();
+    editor->resize(editor->width(), 1);
+    Wait(500);
+    Grab(folder, "editor-smallest-pencil");
     editor->surface->optTools_MouseDown(EditingSurface::Rectangle, 1);
     editor->surface->optTools_Click(EditingSurface::Rectangle);
     Wait(300);
-    Grab(folder, "editor-rectangle");
+    Grab(folder, "editor-smallest-rectangle");
+    editor->resize(shown);
+    Wait(300);
     editor->surface->mnuWarp_Click();
     if (frmWarp* warp = frmWarp::Existing()) {
         WaitMapped(warp);
