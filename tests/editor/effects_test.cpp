@@ -316,6 +316,25 @@ TEST_F(SurfaceEffects, WarpPreviewsACopyAndWarpsThePictureOnAWorkerThatCancelSto
     EXPECT_FALSE(surface.Ring().CanUndo()) << "one step";
 }
 
+// The warp dialog fits round its previews, asks for a transform while none is chosen, and keeps
+// its close box where it is when one is.
+TEST_F(SurfaceEffects, WarpFitsRoundItsPreviewsAndKeepsItsCloseBoxInPlace) {
+    load(Blank(300, 200, Qt::darkCyan));
+    surface.mnuWarp_Click();
+    frmWarp* warp = frmWarp::Existing();
+    ASSERT_NE(warp, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warp->cboTransformation->currentText().isEmpty());
+    EXPECT_FALSE(warp->cboTransformation->placeholderText().isEmpty());
+    const QPoint close = warp->imgClose()->pos();
+    const QSize size = warp->size();
+    EXPECT_LE(size.height() - warp->imgResult->geometry().bottom(), 80) << "no blank area under the previews";
+    warp->cboTransformation->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warp->imgClose()->pos(), close);
+    EXPECT_EQ(warp->size(), size);
+}
+
 TEST_F(SurfaceEffects, BrightnessChangesTheSurfaceOnly) {
     struct MainStandIn : EffectHost, EffectTarget {
         EffectTarget& MainTarget() override { return *this; }

@@ -174,4 +174,31 @@ TEST(UndoRingTest, AWholeChangeIsKeptOnceAndEveryMixOfStepsRestoresExactly) {
     ASSERT_EQ(ring.Redo(), branch);
 }
 
+// Past their budget (here four pictures), the steps give up the oldest states first; the
+// states kept still come back exactly, and the last change can always be taken back.
+TEST(UndoRingTest, TheOldestStatesGoWhenTheStepsPassTheirBudget) {
+    UndoRing ring(0);
+    QImage pic = Blank(100, 80);
+    ring.ClearImageBuffers(pic);
+    const size_t picture = size_t(pic.sizeInBytes());
+    std::vector<QImage> states{pic.copy()};
+    for (int i = 0; i < 10; ++i) {
+        pic.setPixel(i, i, qRgb(i, 0, 0));
+        pic.invertPixels();
+        ring.SetImageBuffer(pic);
+        states.push_back(pic.copy());
+        EXPECT_LE(ring.StepBytes(), ring.Budget(picture)) << i;
+    }
+    EXPECT_EQ(ring.Budget(picture), 4 * picture);
+    int back = 0;
+    while (ring.CanUndo()) ASSERT_EQ(ring.Undo(), states[10 - ++back]);
+    EXPECT_EQ(back, 4);
+    // A single step larger than the budget stays.
+    UndoRing tight(0);
+    tight.ClearImageBuffers(Blank(400, 300));
+    tight.SetImageBuffer(Blank(10, 10));
+    EXPECT_TRUE(tight.CanUndo());
+    EXPECT_EQ(tight.Undo().size(), QSize(400, 300));
+}
+
 }  // namespace
