@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the editor windows share: the picture handed back, the tool bar's keys, and the
+// What the editor windows share: the picture handed back, the tool bar's keys, and the
 // zoom buttons over an image view.
 #include <QImage>
 #include <QPixmap>

@@ -1,9 +1,9 @@
 #pragma once
 // The paint editor "Lumarind Editor": the editing surface with a tool bar, the File, Edit,
 // Format, Effects, Filter and Help menus, the OK and Cancel title buttons and the three canvas
-// resize handles. The main window hands it the picture on screen; OK, the close box and
-// File > Exit ask whether to hand the edited picture back and unload the editor, while Cancel
-// only hides it, so that the next opening finds its tools, colours and file name again.
+// resize handles. The main window hands it its untouched picture at full size; OK, the close
+// box and File > Exit ask whether to hand the edited picture back and unload the editor, while
+// Cancel only hides it, so that the next opening finds its tools, colours and file name again.
 #include <QLabel>
 #include <QMainWindow>
 #include <array>

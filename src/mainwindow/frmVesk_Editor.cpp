@@ -120,7 +120,7 @@ void frmVesk::Image2_DblClick() {
 }
 
 void frmVesk::optThumb_DblClick(int Index) {
-    // The click before the double-click has put that button's picture on screen already.
+    // The click before the double-click has made that button's picture the untouched one.
     (void)Index;
     OpenPaintEditor(true);
 }
