@@ -60,11 +60,3 @@ inline double Seconds(const std::function<void()>& run) {
     run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-
-// The middle value of `v` (the mean of the two middle ones for an even count); 0 for none.
-inline double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}

@@ -38,7 +38,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "editor/EditingSurface.h"
 #include "editor/FloodFill.h"
 #include "effects/EffectDialog.h"
@@ -189,6 +188,12 @@ int Memory() {
     std::printf("held=%.0fMiB picture=%.0fMiB multiple=%.2f ring=%.2f\n", held / 1024.0, picture / 1024,
                 held / picture, s.Ring().BytesHeld() / 1024.0 / picture);
     return 0;
+}
+
+// The middle of the times measured (the upper middle for an even count).
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
 }
 
 // A picture with something in every pixel, so that a change of it is a change everywhere.
