@@ -13,6 +13,18 @@
 //   bench_editor memory                 draws 11 Pencil strokes on a 24-megapixel picture and
 //                                       prints what the process holds beyond its start, as a
 //                                       multiple of the picture's own memory
+//   bench_editor undo [ROUNDS]          changes the whole of a 24-megapixel picture ROUNDS
+//                                       times (default 5) and prints what one undo step keeps
+//                                       and the median cost of its snapshot beside a plain copy
+//                                       of the picture: "bytes_per_step=<B> snapshot=<s>
+//                                       copy=<s> ratio=<r>"
+//   bench_editor warp [PHOTO] [ROUNDS]  the warp dialog on a 24-megapixel picture (PHOTO when
+//                                       given): the memory its opening adds, and the medians of
+//                                       ROUNDS (default 3) Twists of the whole picture as OK
+//                                       runs them, on one thread a core and on one thread,
+//                                       beside the editor's Blur on the same picture:
+//                                       "transform=Twist megapixels=<mp> open_mib=<MiB>
+//                                       warp=<s> warp1=<s> blur=<s> ratio=<r> ratio1=<r>"
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -22,12 +34,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/EditingSurface.h"
 #include "editor/FloodFill.h"
 #include "effects/EffectDialog.h"
+#include "effects/frmWarp.h"
+#include "effects/mdlFilter.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/VectorState.h"
 
 namespace {
 
@@ -173,6 +190,91 @@ int Memory() {
     return 0;
 }
 
+// The middle of the times measured (the upper middle for an even count).
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+// A picture with something in every pixel, so that a change of it is a change everywhere.
+QImage Gradient(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) row[x] = qRgb(x & 0xFF, y & 0xFF, (x + y) >> 5 & 0xFF);
+    }
+    return img;
+}
+
+int Undo(int rounds) {
+    EditingSurface s;
+    s.setPicture(Gradient(kW, kH));
+    s.ClearImageBuffers();
+    std::vector<double> snapshots, copies;
+    size_t bytesPerStep = 0;
+    for (int r = 0; r < rounds; ++r) {
+        s.TargetPixels().invertPixels();
+        const size_t before = s.Ring().StepBytes();
+        vectorstate::ClearUpper();
+        auto t0 = Clock::now();
+        s.SetImageBuffer();
+        snapshots.push_back(Seconds(t0, Clock::now()));
+        if (r == 0) bytesPerStep = s.Ring().StepBytes() - before;
+        vectorstate::ClearUpper();
+        t0 = Clock::now();
+        QImage copy = s.Picture().copy();
+        copies.push_back(Seconds(t0, Clock::now()));
+    }
+    const double snapshot = Median(snapshots), copy = Median(copies);
+    std::printf("bytes_per_step=%zu snapshot=%.4f copy=%.4f ratio=%.2f\n", bytesPerStep, snapshot, copy,
+                snapshot / copy);
+    return 0;
+}
+
+int Warp(const char* photo, int rounds) {
+    QImage picture;
+    if (photo) {
+        Picture p;
+        if (codec::LoadPicture(photo, p) == GpStatus::Ok) picture = effects::ImageFromPicture(p);
+    }
+    if (picture.isNull()) picture = Gradient(kW, kH);
+    const double megapixels = double(picture.width()) * picture.height() / 1e6;
+
+    EditingSurface s;
+    s.setPicture(picture);
+    s.ClearImageBuffers();
+    const long before = ResidentKiB();
+    s.mnuWarp_Click();
+    const long opened = ResidentKiB() - before;
+    if (frmWarp* dialog = frmWarp::Existing()) dialog->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const frmWarp::Params twist = frmWarp::Params::For(1, picture.size());
+    const auto medianOf = [&](const std::function<void(QImage&)>& run) {
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r) {
+            QImage work = picture.copy();
+            vectorstate::ClearUpper();
+            const auto t0 = Clock::now();
+            run(work);
+            times.push_back(Seconds(t0, Clock::now()));
+        }
+        return Median(times);
+    };
+    const double warp = medianOf([&](QImage& img) { img = frmWarp::WarpPicture(img, twist, img.size(), 0); });
+    const double warp1 =
+        medianOf([&](QImage& img) { img = frmWarp::WarpPicture(img, twist, img.size(), 1); });
+    const double blur = medianOf([](QImage& img) {
+        int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+        mdlFilter::FilterPicture(mdlFilter::Blur, img, x1, y1, x2, y2);
+    });
+    std::printf(
+        "transform=Twist megapixels=%.1f open_mib=%.0f warp=%.4f warp1=%.4f blur=%.4f ratio=%.2f "
+        "ratio1=%.2f\n",
+        megapixels, opened / 1024.0, warp, warp1, blur, warp / blur, warp1 / blur);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +285,14 @@ int main(int argc, char** argv) {
     if (mode == "pencil") return Pencil();
     if (mode == "memory") return Memory();
     if (mode == "drag") return Drag(argc > 2 ? argv[2] : nullptr);
-    std::fprintf(stderr, "usage: bench_editor fill PICTURE [ROUNDS] | pencil | drag [PHOTO] | memory\n");
+    if (mode == "undo") return Undo(std::max(1, argc > 2 ? std::atoi(argv[2]) : 5));
+    if (mode == "warp") {
+        const char* photo = argc > 2 && argv[2][0] ? argv[2] : nullptr;
+        return Warp(photo, std::max(1, argc > 3 ? std::atoi(argv[3]) : 3));
+    }
+    std::fprintf(
+        stderr,
+        "usage: bench_editor fill PICTURE [ROUNDS] | pencil | drag [PHOTO] | memory | undo [ROUNDS] | "
+        "warp [PHOTO] [ROUNDS]\n");
     return 2;
 }

@@ -184,13 +184,22 @@ QWidget* EditingSurface::buildToolFrame() {
     optTools[Pencil]->setChecked(true);
     column->addLayout(grid);
 
+    // Every tool's panels have their room from the start, so that choosing a tool never changes
+    // the column's height (which would grow the window and move the palette under the
+    // pointer): the dot sizes keep theirs while hidden, and the fill panel and the brush
+    // picker share one place as large as the larger of them.
     fraOptDot = new OptionPanel(660, 1215, fraTools);
     fraOptDot->setObjectName("fraOptDot");
+    QSizePolicy keepRoom = fraOptDot->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    fraOptDot->setSizePolicy(keepRoom);
     fraOptDot->onPress = [this](int b, int x, int y) { fraOptDot_MouseDown(b, x, y); };
-    fraOptFill = new OptionPanel(705, 1110, fraTools);
+    auto* sharedPlace = new QWidget(fraTools);
+    sharedPlace->setObjectName("fraFillOrBrush");
+    fraOptFill = new OptionPanel(705, 1110, sharedPlace);
     fraOptFill->setObjectName("fraOptFill");
     fraOptFill->onPress = [this](int b, int x, int y) { fraOptFill_MouseDown(b, x, y); };
-    fraBrush = new OptionPanel(660, 1545, fraTools);
+    fraBrush = new OptionPanel(660, 1545, sharedPlace);
     fraBrush->setObjectName("fraBrush");
     fraBrush->onPress = [this](int, int x, int y) {
         // The ten stamps stand in two columns and five rows of cells 255 twips square.
@@ -276,9 +285,9 @@ QWidget* EditingSurface::buildToolFrame() {
             p.drawImage(QRect(left, top, 9 * kTwipsPerPixel, 9 * kTwipsPerPixel), stamp);
         }
     };
+    sharedPlace->setFixedSize(fraOptFill->size().expandedTo(fraBrush->size()));
     column->addWidget(fraOptDot);
-    column->addWidget(fraOptFill);
-    column->addWidget(fraBrush);
+    column->addWidget(sharedPlace);
     column->addStretch(1);
     return fraTools;
 }

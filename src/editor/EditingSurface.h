@@ -12,9 +12,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -206,6 +208,9 @@ public:
     ::Picture EffectPicture() const override;
     bool ApplyEffect(const QString& stepName, const EffectOperation& operation) override;
     void ShowTargetWindow() override;
+    QImage EffectImage() const override;
+    bool TakeEffectImage(const QString& stepName, QImage result) override;
+    void EffectRunning(bool running) override;
 
     // The target of effects and filters (EditingSurface_Target.cpp): while a floating
     // selection shows, its pixels alone; otherwise the picture.
@@ -291,6 +296,9 @@ public:
     // Finishes what is still open before the picture is written or printed: a floating
     // selection is placed, an open shape finished and an open text box drawn.
     void FinishPendingWork();
+    // The save question, asked only while the picture has unsaved changes: true to go on
+    // (No, or Yes and the picture was written), false to stop (Cancel, or no save happened).
+    bool AskSaveChanges();
 
     // The carrying window's hooks. HandIn: a picture from the main window, with open shapes and
     // the selection dropped and the picture as the undo ring's only state. ResetForLoad: a
@@ -348,6 +356,7 @@ private:
     // The tools whose drag shows a shape from the anchor to the pointer.
     static bool IsDragShape(int tool);
     bool PaintAtPointer(float X, float Y);
+    void StampAlong(float X, float Y, int spacing, const std::function<void(float, float)>& stamp);
     void EraseAt(int x, int y);
     void HandPress(float X, float Y);
     void HandMove(float X, float Y);
@@ -380,8 +389,7 @@ private:
     void DropSelection();
     void ShowFloating(const QImage& pixels, QPoint at, bool pasted);
     void MeasureTextBox(const QString& letter);
-    bool AskSaveChanges();
-    bool WritePicture(const QString& path, bool unknownAsBitmap);
+    bool WritePicture(const QString& path);
     void ResetForNewPicture(const QImage& picture);
     void RelayoutHost();
 
@@ -391,6 +399,8 @@ private:
     UndoRing ring_;
     std::optional<unsigned> airBrushSeed_;
     QRect overlayShown_;
+    // Where the Eraser or the Brush stamped last in the stroke under way, in picture pixels.
+    QPointF strokeLast_;
     QImage selImage_;
     QPoint selPos_;
     QRect liftedFrom_;

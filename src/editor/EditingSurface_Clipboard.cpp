@@ -127,8 +127,8 @@ void EditingSurface::ShowFloating(const QImage& pixels, QPoint at, bool pasted) 
 }
 
 // The clipboard's picture becomes a floating selection at the selection's last place; an
-// unmoved lifted selection still showing is only replaced, as its pixels never left. Paste
-// takes no snapshot: its pixels enter the ring with the next one.
+// unmoved selection still showing is only replaced, as its pixels never entered the picture.
+// The paste is a change at once; its pixels enter the ring as one step when it is placed.
 void EditingSurface::mnuPaste_Click() {
     RelayoutHost();
     cleanup();
@@ -136,6 +136,7 @@ void EditingSurface::mnuPaste_Click() {
     const QImage pasted = ClipboardImage();
     if (pasted.isNull()) return;
     ShowFloating(pasted, selPos_, true);
+    *changed_ = true;
     RelayoutHost();
 }
 

@@ -258,27 +258,53 @@ void EditingSurface::mnuAbout_Click() {
     return effects::PictureFromImage(TargetPixels());
 }
 
-bool EditingSurface::ApplyEffect(const QString& /*stepName*/, const EffectOperation& operation) {
+bool EditingSurface::ApplyEffect(const QString& stepName, const EffectOperation& operation) {
     if (effectBusy_ || !operation) return false;
-    BusyFlag busy(effectBusy_);
-    const bool floats = SelectionShows();
-    if (!floats) cleanup();
-    cDib dib;
     QImage result;
-    if (effects::DibFromImage(TargetPixels(), dib)) {
-        operation(dib);
-        result = effects::ImageFromDib(dib);
+    {
+        BusyFlag busy(effectBusy_);
+        if (!SelectionShows()) cleanup();
+        cDib dib;
+        if (effects::DibFromImage(TargetPixels(), dib)) {
+            operation(dib);
+            result = effects::ImageFromDib(dib);
+        }
     }
+    return TakeEffectImage(stepName, std::move(result));
+}
+
+// The pixels an effect changes, shared: the dialog only reads them.
+QImage EditingSurface::EffectImage() const {
+    return TargetPixels();
+}
+
+bool EditingSurface::TakeEffectImage(const QString& /*stepName*/, QImage result) {
+    if (effectBusy_) return false;
     if (result.isNull()) {
         MsgBox(QStringLiteral("There is not enough memory to change the picture."), vb::vbExclamation);
         return false;
     }
+    const bool floats = SelectionShows();
+    if (!floats) cleanup();
     const bool sizeChanged = result.size() != TargetPixels().size();
-    TargetPixels() = std::move(result);
+    TargetPixels() = std::move(
+        result.format() == QImage::Format_RGB32 ? result : result.convertToFormat(QImage::Format_RGB32));
     TargetPixelsChanged(sizeChanged);
     RefreshOverlay();
     if (!floats) SetImageBuffer();
     return true;
+}
+
+// While a dialog computes a change of the picture, the window takes no input (it still
+// repaints), and no other effect starts; open shapes and text are finished first, so that
+// the picture the dialog reads is the one on screen.
+void EditingSurface::EffectRunning(bool running) {
+    if (running && !SelectionShows()) {
+        CommitTextBox();
+        cleanup();
+    }
+    effectBusy_ = running;
+    window()->setEnabled(!running);
 }
 
 void EditingSurface::ShowTargetWindow() {

@@ -40,6 +40,15 @@ std::optional<encoders::Kind> WriterFor(const QString& path) {
     return std::nullopt;
 }
 
+// The extension of the chosen type ("description" NUL "*.ext;..."); "bmp" when it names none.
+QString ChosenExtension(const QString& chosenFilter) {
+    const QString pattern = chosenFilter.section(QChar(0), 1).section(';', 0, 0).trimmed();
+    const QString extension = pattern.startsWith("*.") ? pattern.mid(2) : QString();
+    return extension.isEmpty() || extension.contains('*') || !WriterFor("x." + extension)
+               ? QStringLiteral("bmp")
+               : extension;
+}
+
 QString Title() {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Lumarind") : name;
@@ -141,11 +150,13 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
 // Writes in the format the name asks for; a name no writer knows goes through Save As.
 bool EditingSurface::mnuSave_Click() {
     if (mFileName.isEmpty() || !WriterFor(mFileName)) return mnuSaveAs_Click();
-    return WritePicture(mFileName, false);
+    return WritePicture(mFileName);
 }
 
-// The dialog offers bitmaps; a name typed without an extension gets ".bmp", and a name with
-// an extension no writer knows is written as a bitmap under that name.
+// A name whose extension names a writer is written in that format; any other name gets the
+// chosen type's extension added, so that the file's name says what it holds. An added
+// extension that names an existing file is asked about, as the dialog asks about the name it
+// was given. The picture's file name becomes the new one only once the file is written.
 bool EditingSurface::mnuSaveAs_Click() {
     QString name, title, filter = kSaveFilter, folder, caption = "Save As", extension = "bmp";
     if (!mFileName.isEmpty()) name = mFileName;
@@ -156,23 +167,31 @@ bool EditingSurface::mnuSaveAs_Click() {
                                        owner, flags) ||
         name.isEmpty())
         return false;
-    if (QFileInfo(name).suffix().isEmpty()) name += ".bmp";
+    if (!WriterFor(name)) {
+        name += "." + ChosenExtension(filter);
+        if (QFileInfo::exists(name) &&
+            QuestionService::instance().msgBox(
+                QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
+                vb::vbYesNo | vb::vbExclamation, caption, this) != vb::vbYes)
+            return false;
+    }
+    if (!WritePicture(name)) return false;
     mFileName = name;
-    return WritePicture(mFileName, true);
+    return true;
 }
 
 // Open work is finished first, so that the file holds what the user sees and no frame.
-bool EditingSurface::WritePicture(const QString& path, bool unknownAsBitmap) {
+bool EditingSurface::WritePicture(const QString& path) {
     FinishPendingWork();
     ImageZoom(0, 0, true);
     const std::optional<encoders::Kind> kind = WriterFor(path);
-    if (!kind && !unknownAsBitmap) return false;
+    if (!kind) return false;
     const std::string target = path.toStdString();
     if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target)) return false;
     const ::Picture pixels = effects::PictureFromImage(Picture());
     const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
     const int quality = basThumbs::QualityFromText("Highest Quality");
-    if (encoders::Write(kind.value_or(encoders::Kind::Bmp), view, target, quality) != GpStatus::Ok) {
+    if (encoders::Write(*kind, view, target, quality) != GpStatus::Ok) {
         mdlAPI::ReportFileError(1);
         return false;
     }

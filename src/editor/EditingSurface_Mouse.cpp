@@ -1,5 +1,6 @@
 // The paint area's mouse and key handling for the eighteen tools, the end-point constraint,
 // the finishing of open shapes and the Hand tool's panning.
+#include <QLineF>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
@@ -62,6 +63,7 @@ void EditingSurface::picPaint_MouseDown(int Button, int Shift, float X, float Y)
     mMouseDown = true;
     mStartX = x;
     mStartY = y;
+    strokeLast_ = QPointF(X, Y);
     if (PaintAtPointer(X, Y)) return;
     switch (mActiveTool) {
         case PickColor:
@@ -228,12 +230,15 @@ bool EditingSurface::IsDragShape(int tool) {
 }
 
 // The tools that do the same at the press and at every move: erase, spray, filter or stamp
-// at the pointer. False for the other tools.
+// at the pointer. False for the other tools. The Eraser and the Brush also work the way between
+// two reported positions, so a fast stroke leaves no gaps.
 bool EditingSurface::PaintAtPointer(float X, float Y) {
     const int x = static_cast<int>(nearest(X)), y = static_cast<int>(nearest(Y));
     switch (mActiveTool) {
         case Eraser:
-            EraseAt(x, y);
+            StampAlong(X, Y, mDotSize + 1, [this](float sx, float sy) {
+                EraseAt(static_cast<int>(nearest(sx)), static_cast<int>(nearest(sy)));
+            });
             return true;
         case AirBrush:
             DrawAirBrush(x, y, (mDotSize + 1) * 4);
@@ -242,11 +247,26 @@ bool EditingSurface::PaintAtPointer(float X, float Y) {
             ApplyFilter(mFilterBrushFilter, x, y);
             return true;
         case Brush:
-            DrawBrush(mBrushShape, X, Y);
+            StampAlong(X, Y, 3 * (mDotSize + 1),
+                       [this](float sx, float sy) { DrawBrush(mBrushShape, sx, sy); });
             return true;
         default:
             return false;
     }
+}
+
+// Stamps at the pointer and, after a move, at even steps of at most `spacing` pixels along the
+// way from the last stamp, the pointer included.
+void EditingSurface::StampAlong(float X, float Y, int spacing,
+                                const std::function<void(float, float)>& stamp) {
+    const QPointF from = strokeLast_, to(X, Y);
+    const double length = QLineF(from, to).length();
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / std::max(spacing, 1))));
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = i == steps ? to : from + (to - from) * (static_cast<double>(i) / steps);
+        stamp(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    }
+    strokeLast_ = to;
 }
 
 // The Eraser clears a square of the pen's width above and right of the pointer, both corners

@@ -68,7 +68,10 @@ void EditingSurface::PlaceSelection() {
     const QRect at = SelectionRect();
     QPainter(&Image()).drawImage(at.topLeft(), selImage_);
     Painted(SelectionFrameBounds());
-    if (!mSelectionUnmoved) SetImageBuffer();
+    // Only a lifted selection put back where it was leaves the picture as it was; pasted
+    // pixels are a change even where they were pasted.
+    if (!mSelectionUnmoved || mSelectionPasted) SetImageBuffer();
+    mSelectionPasted = false;
     SetSelectionItems(false);
     RefreshOverlay();
 }
@@ -131,6 +134,7 @@ void EditingSurface::picSelect_MouseDown(int Button, int Shift, float X, float Y
             QPainter(&Image()).fillRect(source, BackColor());
             Painted(source);
             mSelectionUnmoved = false;
+            *changed_ = true;
         }
         mStartX = static_cast<int>(nearest(X));
         mStartY = static_cast<int>(nearest(Y));

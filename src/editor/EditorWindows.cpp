@@ -52,10 +52,6 @@ CandyButton* ColumnButton(QWidget* parent, const char* name, const QString& capt
     return b;
 }
 
-bool SaveEdits(EditingSurface& surface) {
-    return surface.mnuSave_Click();
-}
-
 void RunToolbarKey(EditingSurface& surface, const QString& key) {
     surface.ToolBar_ButtonClick(key);
 }

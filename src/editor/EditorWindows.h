@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the editor windows share: the picture handed back, the editor's save for the
-// save question, the tool bar's keys, and the zoom buttons over an image view.
+// What the editor windows share: the picture handed back, the tool bar's keys, and the
+// zoom buttons over an image view.
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -20,8 +20,6 @@ namespace editorwindows {
 // The surface's picture as the main window takes it.
 Picture ToPicture(const QImage& picture);
 Picture ToPicture(const cDib& dib);
-// The editor's File > Save for the save question; true when the picture was written.
-bool SaveEdits(EditingSurface& surface);
 // The tool bar's keys run the surface's File and Edit commands.
 void RunToolbarKey(EditingSurface& surface, const QString& key);
 

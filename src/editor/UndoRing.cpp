@@ -1,5 +1,6 @@
 #include "editor/UndoRing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,10 +29,17 @@ QRect ChangedRect(const QImage& a, const QImage& b) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void Paste(QImage& target, const QImage& patch, const QRect& rect) {
-    const size_t rowBytes = size_t(rect.width()) * 4;
-    for (int y = 0; y < rect.height(); ++y)
-        std::memcpy(target.scanLine(rect.y() + y) + size_t(rect.x()) * 4, patch.constScanLine(y), rowBytes);
+void Paste(QImage& target, const QImage& from, const QRect& rect) {
+    const size_t rowBytes = size_t(rect.width()) * 4, offset = size_t(rect.x()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + offset, from.constScanLine(y) + offset, rowBytes);
+}
+
+// A rectangle this large a share of the picture is kept as the whole former picture: handing
+// that picture over costs nothing, where copying the rectangle out and the new pixels in would
+// cost more than one copy of the picture, for little memory saved.
+bool NearlyWhole(const QRect& rect, const QSize& size) {
+    return 4 * qint64(rect.width()) * rect.height() >= 3 * qint64(size.width()) * size.height();
 }
 
 }  // namespace
@@ -48,35 +56,38 @@ void UndoRing::SetImageBuffer(const QImage& picture) {
     mUndoCurrent = Next(mUndoCurrent);
     Step& step = steps_[mUndoCurrent];
     step = Step{};
-    if (pic.size() != state_.size()) {
+    const QRect changed = pic.size() == state_.size() ? ChangedRect(state_, pic) : pic.rect();
+    if (pic.size() != state_.size() || NearlyWhole(changed, pic.size())) {
         step.whole = true;
-        step.before = state_;
-        step.after = pic.copy();
-        state_ = step.after;
-    } else {
-        step.rect = ChangedRect(state_, pic);
-        if (!step.rect.isEmpty()) {
-            step.before = state_.copy(step.rect);
-            step.after = pic.copy(step.rect);
-            Paste(state_, step.after, step.rect);
-        }
+        step.patch = std::move(state_);
+        state_ = pic.copy();
+    } else if (!changed.isEmpty()) {
+        step.rect = changed;
+        step.patch = state_.copy(changed);
+        Paste(state_, pic, changed);
     }
     mUndoNewest = mUndoCurrent;
     if (mUndoOldest == mUndoCurrent) mUndoOldest = Next(mUndoOldest);
     dropUnkept();
+    keepWithinBudget();
 }
 
-void UndoRing::apply(const QImage& patch, const QRect& rect, bool whole) {
-    if (whole)
-        state_ = patch;
-    else if (!rect.isEmpty())
-        Paste(state_, patch, rect);
+void UndoRing::swap(Step& step) {
+    if (step.whole) {
+        std::swap(state_, step.patch);
+        return;
+    }
+    const QRect& r = step.rect;
+    for (int y = 0; y < r.height(); ++y) {
+        auto* on = reinterpret_cast<quint32*>(state_.scanLine(r.y() + y)) + r.x();
+        auto* off = reinterpret_cast<quint32*>(step.patch.scanLine(y));
+        std::swap_ranges(on, on + r.width(), off);
+    }
 }
 
 QImage UndoRing::Undo() {
     if (CanUndo()) {
-        const Step& step = steps_[mUndoCurrent];
-        apply(step.before, step.rect, step.whole);
+        swap(steps_[mUndoCurrent]);
         mUndoCurrent = Previous(mUndoCurrent);
     }
     return state_.copy();
@@ -85,8 +96,7 @@ QImage UndoRing::Undo() {
 QImage UndoRing::Redo() {
     if (CanRedo()) {
         mUndoCurrent = Next(mUndoCurrent);
-        const Step& step = steps_[mUndoCurrent];
-        apply(step.after, step.rect, step.whole);
+        swap(steps_[mUndoCurrent]);
     }
     return state_.copy();
 }
@@ -104,13 +114,26 @@ void UndoRing::dropUnkept() {
     }
 }
 
-std::size_t UndoRing::BytesHeld() const {
-    std::size_t n = state_.sizeInBytes();
-    for (const auto& s : steps_) {
-        // A whole step's after-picture may share its pixels with the current state.
-        if (!s.before.isNull()) n += s.before.sizeInBytes();
-        if (!s.after.isNull() && !(s.whole && s.after.constBits() == state_.constBits()))
-            n += s.after.sizeInBytes();
+// The oldest states go while the steps hold more than their budget; the newest step stays, so
+// the last change can always be taken back.
+void UndoRing::keepWithinBudget() {
+    const std::size_t budget = Budget(std::size_t(state_.sizeInBytes()));
+    while (StepBytes() > budget && Next(mUndoOldest) != mUndoCurrent) {
+        mUndoOldest = Next(mUndoOldest);
+        steps_[mUndoOldest] = Step{};
     }
+}
+
+std::size_t UndoRing::Budget(std::size_t pictureBytes) const {
+    return std::max(4 * pictureBytes, minimumBudget_);
+}
+
+std::size_t UndoRing::StepBytes() const {
+    std::size_t n = 0;
+    for (const auto& s : steps_) n += std::size_t(s.patch.sizeInBytes());
     return n;
+}
+
+std::size_t UndoRing::BytesHeld() const {
+    return std::size_t(state_.sizeInBytes()) + StepBytes();
 }

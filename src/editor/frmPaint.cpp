@@ -249,27 +249,31 @@ void frmPaint::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) surface->picPaint->setFocus();
 }
 
+bool frmPaint::MayReplacePicture() {
+    if (!isVisible() || !surface->Changed()) return true;
+    BringToFront();
+    return surface->AskSaveChanges();
+}
+
+void frmPaint::BringToFront() {
+    show();
+    raise();
+    activateWindow();
+}
+
 bool frmPaint::RtnToMain() {
     EditorMainHost* host = editormainhost::Get();
-    const int answer = MsgBox("Open this picture in Lumarind?",
-                              vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, "A question ...");
+    const int answer = QuestionService::instance().msgBox("Open this picture in Lumarind?",
+                                                          vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
+                                                          "A question ...", this);
     if (answer == vb::vbYes) {
         // A picture the main window could not take stays here, so nothing is lost.
         if (host && !host->TakePicture(editorwindows::ToPicture(surface->Picture()))) return false;
-    } else if (!askToSaveEdits()) {
+    } else if (!surface->AskSaveChanges()) {
         return false;
     }
     if (host) host->BringToFront();
     return true;
-}
-
-bool frmPaint::askToSaveEdits() {
-    if (!surface->Changed()) return true;
-    const int answer = MsgBox("Do you want to save the changes?", vb::vbYesNoCancel | vb::vbExclamation,
-                              QCoreApplication::applicationName());
-    if (answer == vb::vbCancel) return false;
-    if (answer == vb::vbNo) return true;
-    return editorwindows::SaveEdits(*surface);
 }
 
 void frmPaint::RtnToMainNoPrmpt() {
@@ -287,7 +291,11 @@ bool frmPaint::Unload() {
     mUnloading = true;
     const bool leaving = Form_Unload();
     mUnloading = false;
-    if (!leaving) return false;
+    if (!leaving) {
+        // The questions may have handed the input to another window; the edits stay in view.
+        BringToFront();
+        return false;
+    }
     Forget(this);
     hide();
     deleteLater();
@@ -296,7 +304,8 @@ bool frmPaint::Unload() {
 
 void frmPaint::closeEvent(QCloseEvent* e) {
     e->ignore();
-    Unload();
+    // While an effect dialog computes a change of the picture, the window holds still.
+    if (isEnabled()) Unload();
 }
 
 void frmPaint::Command1_Click() {

@@ -1,9 +1,9 @@
 #pragma once
 // The paint editor "Lumarind Editor": the editing surface with a tool bar, the File, Edit,
 // Format, Effects, Filter and Help menus, the OK and Cancel title buttons and the three canvas
-// resize handles. The main window hands it the picture on screen; OK, the close box and
-// File > Exit ask whether to hand the edited picture back and unload the editor, while Cancel
-// only hides it, so that the next opening finds its tools, colours and file name again.
+// resize handles. The main window hands it its untouched picture at full size; OK, the close
+// box and File > Exit ask whether to hand the edited picture back and unload the editor, while
+// Cancel only hides it, so that the next opening finds its tools, colours and file name again.
 #include <QLabel>
 #include <QMainWindow>
 #include <array>
@@ -58,6 +58,12 @@ public:
 
     // The main window's hand-in: the picture becomes the undo ring's only state.
     void TakePicture(const QImage& picture);
+    // Whether an opening from the main window may replace the picture: always while the
+    // window is hidden or has no unsaved changes; otherwise the save question decides, and
+    // Cancel (or a save that did not happen) keeps everything.
+    bool MayReplacePicture();
+    // Shows the window in front and gives it the input.
+    void BringToFront();
 
     void AdjustPaintResizeBox() override;
     void Form_Resize() override;
@@ -91,8 +97,6 @@ private:
     bool Form_Unload();
     void buildMenus();
     void buildToolBar();
-    // Yes/No/Cancel about unsaved edits; false when the caller must stop.
-    bool askToSaveEdits();
 
     QString mTag2;
     bool mUnloading = false;

@@ -101,7 +101,9 @@ EffectDialog::EffectDialog(const QString& name, const QString& caption, Border b
     imgExit = PushButtonImage("Exit");
     for (QWidget* w : std::initializer_list<QWidget*>{imgSave, lblSave}) w->setToolTip(kSaveTip);
     for (QWidget* w : std::initializer_list<QWidget*>{imgExit, lblExit}) w->setToolTip(kExitTip);
-    AddCloseButton();
+    // A window with the window manager's border has its close box there; the skin's would be a
+    // second one.
+    AddCloseButton()->setVisible(border == BorderNone);
     connect(this, &SkinnedWindow::ButtonClick, this, [this](const QString& button) {
         if (button == "Save") btnOK_Click();
         if (button == "Exit") btnCancel_Click();
@@ -181,14 +183,18 @@ QImage EffectDialog::throughWorkFile(const Picture& picture) const {
     return effects::ImageFromPicture(picture);
 }
 
+QImage EffectDialog::TakeSource(EffectTarget& target) {
+    const Picture picture = target.EffectPicture();
+    if (picture.isNull()) return {};
+    return throughWorkFile(picture);
+}
+
 void EffectDialog::LoadImage(EffectTarget& target) {
     if (Busy() || unloading_) return;
     const QPointer<EffectDialog> self(this);
     desktop::DoEvents();
     if (!self || unloading_) return;
-    const Picture picture = target.EffectPicture();
-    if (picture.isNull()) return;
-    const QImage source = throughWorkFile(picture);
+    const QImage source = TakeSource(target);
     if (source.isNull()) return;
     target_ = &target;
     SetSource(source);
@@ -245,37 +251,48 @@ void EffectDialog::btnOK_Click() {
         Unload();
         return;
     }
-    const QPointer<EffectDialog> self(this);
     accepting_ = true;
+    Accept();
+}
+
+void EffectDialog::Accept() {
+    const QPointer<EffectDialog> self(this);
     bool applied = false;
     {
         BusyCursor busy;
         applied = target_->ApplyEffect(StepName(), AcceptedOperation());
     }
-    if (!self) return;
+    if (self) AcceptDone(applied);
+}
+
+void EffectDialog::AcceptDone(bool applied) {
     accepting_ = false;
-    if (!applied || !target_) return;
+    if (!applied || !target_ || unloading_) return;
     target_->ShowTargetWindow();
     Unload();
 }
 
 void EffectDialog::btnCancel_Click() {
-    if (accepting_) return;
+    if (accepting_ && !StopAccept()) return;
+    accepting_ = false;
     Unload();
 }
 
 void EffectDialog::Unload() {
     if (unloading_) return;
+    // A dialog closed under a running accept (its target went away) stops it.
+    if (accepting_) StopAccept();
     unloading_ = true;
     hide();
     deleteLater();
 }
 
 void EffectDialog::closeEvent(QCloseEvent* e) {
-    if (accepting_) {
+    if (accepting_ && !StopAccept()) {
         e->ignore();
         return;
     }
+    accepting_ = false;
     e->accept();
     Unload();
 }

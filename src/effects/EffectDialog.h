@@ -45,8 +45,8 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Takes the target's picture through the work file "pictmp.bmp", shows it and computes the
-    // first result. A target without a picture leaves the dialog as it was.
+    // Takes the target's picture (TakeSource), shows it and computes the first result. A target
+    // without a picture leaves the dialog as it was.
     void LoadImage(EffectTarget& target);
     EffectTarget* Target() const { return target_; }
     // True while a recompute or the accept runs.
@@ -55,7 +55,8 @@ public:
     bool Unloading() const { return unloading_; }
 
     // Accept: the target applies the previewed change; the dialog closes when it did and stays
-    // open when it could not. Cancel: the dialog closes and nothing changes.
+    // open when it could not. Cancel: the dialog closes and nothing changes; while an accept
+    // runs away from the window, Cancel stops it first.
     void btnOK_Click();
     void btnCancel_Click();
     // Closes the dialog for good (the next use makes a new one).
@@ -72,8 +73,20 @@ public:
 protected:
     EffectDialog(const QString& name, const QString& caption, Border border, QSize clientSize);
 
+    // The source for the previews from the target's picture: by default the picture through
+    // the work file "pictmp.bmp" and back, as these dialogs load; null when there is none.
+    virtual QImage TakeSource(EffectTarget& target);
     // Computes picResult from picOriginal with the dialog's current values and shows it.
     virtual void ApplyEffect() = 0;
+    // Runs the accept (Busy() is true from here): by default the target applies
+    // AcceptedOperation at once. A dialog that computes the change on a worker starts it here
+    // and calls AcceptDone when it is through.
+    virtual void Accept();
+    // Ends the accept: the dialog closes when the change went in and stays open when not.
+    void AcceptDone(bool applied);
+    // Stops an accept that still runs; true when it stopped and nothing changed. By default an
+    // accept cannot be stopped.
+    virtual bool StopAccept() { return false; }
     // The change the last computed result shows, for the target's full picture.
     virtual EffectOperation AcceptedOperation() const = 0;
     virtual QString StepName() const = 0;

@@ -3,6 +3,7 @@
 // accepts, hands the target the operation it previewed; the target applies it to its own
 // full-size picture as one undoable step. The main window is one target, an editing surface
 // (its picture, or its floating selection) another. The dialogs never include their openers.
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -30,6 +31,17 @@ public:
     virtual bool ApplyEffect(const QString& stepName, const EffectOperation& operation) = 0;
     // Brings the target's window forward once the change is in.
     virtual void ShowTargetWindow() {}
+
+    // For a dialog that computes the accepted change itself, away from the window: the
+    // picture to change as a 32-bit image (a target may share its own pixels, which the dialog
+    // only reads), and the finished result put in as one undo step named `stepName`, as
+    // ApplyEffect does. False when it could not be put in: nothing changed.
+    virtual QImage EffectImage() const;
+    virtual bool TakeEffectImage(const QString& stepName, QImage result);
+    // True while such a change is being computed: the target finishes its open work first
+    // and takes no input until it is called with false, so that what the result replaces is
+    // still what it was made from.
+    virtual void EffectRunning(bool running) { (void)running; }
 };
 
 // What the effect dialogs use of the main window: its target. The main window implements it

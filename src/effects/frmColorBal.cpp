@@ -52,7 +52,8 @@ frmColorBal::frmColorBal() : EffectDialog("frmColorBal", "Color Balance", Border
     pic1 = AddPreviewFrame("pic1", 24, imgOriginal);
     pic2 = AddPreviewFrame("pic2", 360, imgResult);
     picBaseSize->resize(305, 281);
-    AddMinimizeButton();
+    // The window manager's border has the minimise box.
+    AddMinimizeButton()->hide();
 
     const char* names[3] = {"Red", "Green", "Blue"};
     for (int i = 0; i < 3; ++i) {
@@ -72,7 +73,7 @@ frmColorBal::frmColorBal() : EffectDialog("frmColorBal", "Color Balance", Border
     CandyButton1->setCaption("Update Image");
     CandyButton1->setGeometry(460, 24, 110, 25);
     Image1 = new SkinImage(this, "Image1", 0);
-    Image1->move(460, 60);
+    Image1->move(460, 24);
     Label3 = new QLabel("Refresh", this);
     Label3->setObjectName("Label3");
     Label3->setProperty("Tag", QStringLiteral("ButtonLabel"));
@@ -88,6 +89,9 @@ frmColorBal::frmColorBal() : EffectDialog("frmColorBal", "Color Balance", Border
     btnCancel1 = new CandyButton(this, "btnCancel1");
     btnCancel1->setCaption("Cancel");
     btnCancel1->setGeometry(128, 420, 95, 25);
+    // One Refresh, one OK and one Cancel show: the skin's, as in the other effect dialogs. The
+    // buttons that carry the same commands stay, hidden.
+    for (CandyButton* same : {CandyButton1, btnOK2, btnCancel1}) same->hide();
 
     connect(CandyButton1, &CandyButton::Click, this, [this] { cmdRefresh_Click(); });
     connect(Image1, &SkinImage::Clicked, this, [this] { cmdRefresh_Click(); });

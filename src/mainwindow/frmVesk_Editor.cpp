@@ -1,4 +1,4 @@
-// The main window's editor and crop commands: the paint editor opened on the picture on screen
+// The main window's editor and crop commands: the paint editor opened on the untouched picture
 // (double-clicks, the "Edit" key, the hidden menu items), the crop window, and the one
 // operation through which the editor's hand-back and the crop window's Apply make a picture
 // the untouched copy.
@@ -15,6 +15,7 @@
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "effects/EffectDialog.h"
+#include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
@@ -85,19 +86,32 @@ bool frmVesk::TakeEditedPicture(const Picture& picture) {
     return true;
 }
 
+// The picture the editor works on: the untouched copy at full size, with the quick fixes in it,
+// so that a hand-back never lowers the resolution; the canvas only when there is no copy.
+static QImage PictureForEditor(const frmVesk& window) {
+    if (const std::shared_ptr<const Picture> untouched = untouchedcopy::Load(frmVesk::UntouchedCopyPath())) {
+        QImage picture = effects::ImageFromPicture(*untouched);
+        if (!picture.isNull()) return picture;
+    }
+    return DibToQImage(window.Canvas->DIB);
+}
+
 void frmVesk::OpenPaintEditor(bool clearChanged) {
     installEditorHost();
-    if (clearChanged) gEditorChanged = false;
     frmPaint* editor = frmPaint::Get();
-    const QImage shown = DibToQImage(Canvas->DIB);
-    if (!shown.isNull()) editor->TakePicture(shown);
+    // An editor on screen with unsaved edits keeps them unless its save question lets them go.
+    if (!editor->MayReplacePicture()) {
+        editor->BringToFront();
+        return;
+    }
+    if (clearChanged) gEditorChanged = false;
+    const QImage picture = PictureForEditor(*this);
+    if (!picture.isNull()) editor->TakePicture(picture);
     if (clearChanged) gEditorChanged = false;
     // A window opening for the first time comes up over the middle of the main window. It stays a
     // window of its own (no transient parent), so the main window's shortcuts keep working.
     if (!editor->isVisible()) dialogplacement::CentreOn(editor, this);
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
+    editor->BringToFront();
     editor->AdjustPaintResizeBox();
 }
 
@@ -106,7 +120,7 @@ void frmVesk::Image2_DblClick() {
 }
 
 void frmVesk::optThumb_DblClick(int Index) {
-    // The click before the double-click has put that button's picture on screen already.
+    // The click before the double-click has made that button's picture the untouched one.
     (void)Index;
     OpenPaintEditor(true);
 }

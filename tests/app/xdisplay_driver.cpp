@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,11 +17,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -37,9 +40,13 @@
 #include "controls/CandyButton.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
+#include "editor/EditingSurface.h"
 #include "editor/frmCrop.h"
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
+#include "effects/frmColorBal.h"
+#include "effects/frmWarp.h"
+#include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
@@ -92,6 +99,8 @@ QString WriteTestPicture() {
         }
     const QString path = QDir::home().filePath("test-picture.png");
     codec::SavePng(path.toStdString(), PixelView{w, h, bits.data()});
+    // A second picture, so that the thumbnail strip offers another one.
+    codec::SavePng(QDir::home().filePath("test-picture-2.png").toStdString(), PixelView{w, h, bits.data()});
     return path;
 }
 
@@ -415,7 +424,40 @@ void Shots(frmVesk* window, const QString& folder) {
     ShowAndGrab(&frmWarning::instance(), folder, "overwrite");
     ShowAndGrab(frmAbout::Get(), folder, "about");
     window->Image2_DblClick();
-    ShowAndGrab(frmPaint::Get(), folder, "editor");
+    frmPaint* editor = frmPaint::Get();
+    WaitMapped(editor);
+    Grab(folder, "editor");
+    // At its smallest, with the Pencil and then the Rectangle: the window keeps its size and the
+    // palette its place.
+    const QSize shown = editor->size();
+    editor->resize(editor->width(), 1);
+    Wait(500);
+    Grab(folder, "editor-smallest-pencil");
+    editor->surface->optTools_MouseDown(EditingSurface::Rectangle, 1);
+    editor->surface->optTools_Click(EditingSurface::Rectangle);
+    Wait(300);
+    Grab(folder, "editor-smallest-rectangle");
+    editor->resize(shown);
+    Wait(300);
+    editor->surface->mnuWarp_Click();
+    if (frmWarp* warp = frmWarp::Existing()) {
+        WaitMapped(warp);
+        Grab(folder, "warp");
+        warp->cboTransformation->setCurrentIndex(1);
+        Wait(300);
+        Grab(folder, "warp-twist");
+        warp->Unload();
+        Wait(300);
+    }
+    editor->hide();
+    Wait(200);
+    window->Image6_Click();
+    if (frmColorBal* balance = frmColorBal::Existing()) {
+        WaitMapped(balance);
+        Grab(folder, "colorbalance");
+        balance->Unload();
+        Wait(300);
+    }
     window->btnCropQuick_Click();
     ShowAndGrab(frmCrop::Get(), folder, "crop");
     frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
@@ -445,6 +487,193 @@ std::optional<QPoint> BackgroundPoint(QWidget* w) {
         for (int x = 8; x < w->width() - 8; x += 6)
             if (!w->childAt(x, y)) return w->mapToGlobal(QPoint(x, y));
     return std::nullopt;
+}
+
+// The window the window manager has made active.
+qulonglong ActiveWindow() {
+    const QString out = Run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const int hash = out.indexOf('#');
+    bool ok = false;
+    const qulonglong id = hash < 0 ? 0 : out.mid(hash + 1).split(',').first().trimmed().toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
+// Whether `front` lies above `behind` in the stacking order and is the active window; waits up
+// to 3 s for the window manager to settle. `detail` tells what was seen last.
+bool InFrontAndActive(QWidget* front, QWidget* behind, QString& detail) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const std::vector<qulonglong> stack = Stacking();
+        const auto at = [&](qulonglong id) {
+            return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
+        const long frontAt = at(front->winId()), behindAt = at(behind->winId()), size = long(stack.size());
+        const qulonglong active = ActiveWindow();
+        detail = QString("stacking position %1, the other window %2 of %3; active window %4, this window %5")
+                     .arg(frontAt)
+                     .arg(behindAt)
+                     .arg(size)
+                     .arg(active, 0, 16)
+                     .arg(front->winId(), 0, 16);
+        if (frontAt < size && behindAt < size && frontAt > behindAt && active == front->winId()) return true;
+    } while (t.elapsed() < 3000);
+    return false;
+}
+
+// Answers each message box, as soon as it is mapped, with a real click on the button of the
+// next caption in `answers`.
+class Answerer {
+public:
+    explicit Answerer(QStringList answers) : answers_(std::move(answers)) {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    bool done() const { return answers_.isEmpty() && !answered_; }
+    QStringList asked;
+
+private:
+    void poll() {
+        // A box clicked already is on its way out.
+        if (answered_ || answers_.isEmpty()) return;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().remove('&') != answers_.front()) continue;
+            answered_ = box;
+            asked << box->text();
+            answers_.pop_front();
+            const QPoint c = b->mapToGlobal(b->rect().center());
+            Run("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y())});
+            Run("xdotool", {"click", "1"});
+            return;
+        }
+    }
+    QStringList answers_;
+    QPointer<QMessageBox> answered_;
+    QTimer timer_;
+};
+
+// Waits (bounded) for the answers to be given and their boxes gone.
+bool WaitAnswered(const Answerer& answers, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!answers.done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return answers.done();
+}
+
+void RealClick(QWidget* w) {
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    Run("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y())});
+    Run("xdotool", {"click", "1"});
+}
+
+void DoubleClick(QWidget* w) {
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    Run("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y())});
+    Run("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+// Waits (bounded) for the paint editor to be on screen.
+frmPaint* WaitForEditor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    frmPaint* editor = nullptr;
+    while (t.elapsed() < ms && !((editor = frmPaint::IfLoaded()) && editor->isVisible()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return editor && editor->isVisible() && WaitMapped(editor) ? editor : nullptr;
+}
+
+void ReportInFront(const char* check, QWidget* front, QWidget* behind) {
+    QString detail;
+    const bool ok = InFrontAndActive(front, behind, detail);
+    Report(ok ? "PASS" : "FAIL", check, detail);
+}
+
+// A short stroke of the editor's active tool.
+void Scribble(frmPaint* editor) {
+    EditingSurface* s = editor->surface;
+    s->picPaint_MouseDown(1, 0, 5, 5);
+    s->picPaint_MouseMove(1, 0, 60, 40);
+    s->picPaint_MouseUp(1, 0, 60, 40);
+}
+
+// The paint editor after the questions around it, with real clicks: it opens in front of the
+// main window after the main window's save question; a thumbnail's double-click while it holds
+// unsaved drawing asks its own question and leaves it in front; and an editor that stays open
+// after its hand-back questions is in front and active.
+void EditorStacking(frmVesk* window) {
+    // The picture's folder in the strip, with a second picture beside the one on screen.
+    QString folder = QDir::homePath() + "/";
+    window->BrowseOpenFolder(folder);
+    window->TabStrip1->setCurrentIndex(0);
+    Wait(300);
+    const auto unselected = [window]() -> QToolButton* {
+        for (QToolButton* b : window->optThumb)
+            if (!b->isChecked() && b->isVisible()) return b;
+        return nullptr;
+    };
+
+    const char* opened = "the editor opens in front after the main window's save question";
+    QToolButton* other = unselected();
+    frmPaint* editor = nullptr;
+    if (!other) {
+        Report("FAIL", opened, QString("no second thumbnail among %1").arg(window->optThumb.size()));
+    } else {
+        gPictureChanged = true;
+        Answerer answers({"No"});
+        DoubleClick(other);
+        WaitAnswered(answers);
+        // The question takes the double-click's second click; the user double-clicks again.
+        if (!(editor = WaitForEditor(1500))) {
+            DoubleClick(other);
+            editor = WaitForEditor(5000);
+        }
+        if (answers.asked.isEmpty())
+            Report("FAIL", opened, "no save question was asked");
+        else if (!editor)
+            Report("FAIL", opened, "the editor did not open after: " + answers.asked.join(" / "));
+        else
+            ReportInFront(opened, editor, window);
+    }
+
+    const char* again = "the editor stays in front after its own question at a second opening";
+    if (!editor) {
+        window->Image2_DblClick();
+        editor = WaitForEditor(5000);
+    }
+    if (!editor) {
+        Report("FAIL", again, "the editor did not open");
+        return;
+    }
+    Scribble(editor);
+    if (QToolButton* first = unselected()) {
+        Answerer answers({"No"});
+        DoubleClick(first);
+        if (!WaitAnswered(answers))
+            Report("FAIL", again, "asked: " + answers.asked.join(" / "));
+        else if (!editor->isVisible())
+            Report("FAIL", again, "the editor is hidden");
+        else
+            ReportInFront(again, editor, window);
+    } else {
+        Report("FAIL", again, "no other thumbnail");
+    }
+
+    const char* stays = "the editor stays in front after its hand-back questions";
+    Scribble(editor);
+    Answerer answers({"No", "Cancel"});
+    RealClick(editor->lblSave);
+    if (!WaitAnswered(answers))
+        Report("FAIL", stays, "asked: " + answers.asked.join(" / "));
+    else if (!editor->isVisible() || frmPaint::IfLoaded() != editor)
+        Report("FAIL", stays, "the editor closed");
+    else
+        ReportInFront(stays, editor, window);
+    editor->Command2_Click();
+    Wait(300);
 }
 
 void Smoke(frmVesk* window, const QString& picture) {
@@ -550,6 +779,7 @@ void Smoke(frmVesk* window, const QString& picture) {
         Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
 
     Questions(window, QString());
+    EditorStacking(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
     // check waits (bounded) until the window has its maximised size, then lets it lay out.

@@ -89,8 +89,9 @@ private:
 // The program's windows as a window manager places, stacks and moves them: the main window
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
 // background does not leave it following the pointer, the Save dialog opens, each question takes
-// the keyboard with the focus on its default button and answers Esc, the sidebar keeps its place
-// in the maximised window, and the program ends cleanly.
+// the keyboard with the focus on its default button and answers Esc, the paint editor is in front
+// and active after the questions around its opening and its hand-back, the sidebar keeps its
+// place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -112,10 +113,10 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_XDISPLAY_DRIVER, {"smoke"});
     ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
-    if (!driver.waitForFinished(50000)) {
+    if (!driver.waitForFinished(150000)) {
         driver.kill();
         driver.waitForFinished(2000);
-        FAIL() << "the driver did not end within 50 s\n" << driver.readAllStandardOutput().toStdString();
+        FAIL() << "the driver did not end within 150 s\n" << driver.readAllStandardOutput().toStdString();
     }
     const QString out = QString::fromUtf8(driver.readAllStandardOutput());
     const std::string err = driver.readAllStandardError().toStdString();
@@ -128,6 +129,9 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                           "Make It Fit inside the screen",
                           "Make It Fit stays put after a click",
                           "the Save dialog opens",
+                          "the editor opens in front after the main window's save question",
+                          "the editor stays in front after its own question at a second opening",
+                          "the editor stays in front after its hand-back questions",
                           "the sidebar keeps its place when maximised",
                           "the program closes cleanly"};
     for (const char* question : {"the close question", "the replace question", "the overwrite question",

@@ -199,6 +199,25 @@ TEST_F(PaintHandlesTest, EachHandleMovesItsOwnEdgesAndNeverBelowOnePixel) {
     }
 }
 
+// The option panels of every tool have their room in the tool column from the start: choosing
+// a tool changes neither the window's size nor the palette's place under the pointer.
+TEST_F(PaintHandlesTest, ChoosingAToolMovesNeitherTheWindowNorThePalette) {
+    // As small as the window lets itself be made: there the tool column sets its height.
+    editor->resize(editor->width(), 1);
+    QCoreApplication::processEvents();
+    const QSize size = editor->size();
+    QWidget* palette = editor->surface->fraColor;
+    const QPoint at = palette->mapTo(editor, QPoint(0, 0));
+    Driver d(*editor->surface);
+    for (int tool : {EditingSurface::Rectangle, EditingSurface::Brush, EditingSurface::Hand,
+                     EditingSurface::Polygon, EditingSurface::Pencil}) {
+        d.tool(tool);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->size(), size) << tool;
+        EXPECT_EQ(palette->mapTo(editor, QPoint(0, 0)), at) << tool;
+    }
+}
+
 TEST_F(PaintHandlesTest, HandlesSitAtTheRightEdgeTheBottomEdgeAndTheCorner) {
     const QRect area = editor->surface->picPaint->geometry();
     const auto& h = editor->handles->picPaintResize;

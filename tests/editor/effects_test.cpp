@@ -4,9 +4,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <filesystem>
 
 #include "EditorTestUtil.h"
 #include "editor/EditingSurfaceHost.h"
@@ -53,6 +55,14 @@ protected:
         surface.setPicture(img);
         surface.ClearImageBuffers();
         surface.setChanged(false);
+    }
+    // Lets the warp of the whole picture run to its end (bounded); false when it did not end.
+    static bool WarpEnded() {
+        QElapsedTimer t;
+        t.start();
+        while (frmWarp::Existing() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !frmWarp::Existing();
     }
     int changedPixels(const QImage& before) const {
         int n = 0;
@@ -253,10 +263,76 @@ TEST_F(SurfaceEffects, WarpWorksOnTheSurfaceAndUndoes) {
     const QImage twisted = warp->picResult();
     EXPECT_NE(twisted, img);
     warp->btnOK_Click();
+    ASSERT_TRUE(WarpEnded());
     EXPECT_EQ(surface.Picture(), twisted);
     EXPECT_TRUE(surface.Changed());
     surface.mnuUndo->trigger();
     EXPECT_EQ(surface.Picture(), img);
+}
+
+// The previews bend a copy at their own size; only OK warps the picture itself, on a worker,
+// while the editor holds still. Cancel while it runs leaves the picture as it was.
+TEST_F(SurfaceEffects, WarpPreviewsACopyAndWarpsThePictureOnAWorkerThatCancelStops) {
+    QImage img(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 900; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 7 + y / 5) % 256));
+    load(img);
+    surface.mnuWarp_Click();
+    frmWarp* warp = frmWarp::Existing();
+    ASSERT_NE(warp, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(work.file("pictmp.bmp"))) << "the picture stays in memory";
+    warp->cboTransformation->setCurrentIndex(1);  // Twist
+    EXPECT_LT(warp->picResult().width(), 900) << "a pick bends the preview's copy only";
+    EXPECT_EQ(surface.Picture(), img);
+
+    warp->btnOK_Click();
+    EXPECT_TRUE(warp->Busy()) << "the warp runs on a worker";
+    warp->btnCancel_Click();
+    EXPECT_EQ(frmWarp::Existing(), nullptr);
+    EXPECT_EQ(surface.Picture(), img);
+    EXPECT_FALSE(surface.Ring().CanUndo());
+    EXPECT_FALSE(surface.Changed());
+    EXPECT_TRUE(surface.isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    surface.mnuWarp_Click();
+    warp = frmWarp::Existing();
+    ASSERT_NE(warp, nullptr);
+    warp->cboTransformation->setCurrentIndex(1);
+    const QImage preview = warp->picResult();
+    warp->btnOK_Click();
+    EXPECT_FALSE(surface.isEnabled()) << "the editor takes no input while its picture is warped";
+    // Neither a second OK nor a pick nor a second Warp starts anything while it runs.
+    warp->btnOK_Click();
+    warp->cboTransformation->setCurrentIndex(2);
+    surface.mnuWarp_Click();
+    EXPECT_EQ(warp->picResult(), preview);
+    ASSERT_TRUE(WarpEnded());
+    EXPECT_EQ(surface.Picture(), frmWarp::ApplyWarp(img, frmWarp::Params::For(1, img.size())));
+    EXPECT_TRUE(surface.isEnabled());
+    EXPECT_TRUE(surface.Changed());
+    surface.mnuUndo->trigger();
+    EXPECT_EQ(surface.Picture(), img);
+    EXPECT_FALSE(surface.Ring().CanUndo()) << "one step";
+}
+
+// The warp dialog fits round its previews, asks for a transform while none is chosen, and keeps
+// its close box where it is when one is.
+TEST_F(SurfaceEffects, WarpFitsRoundItsPreviewsAndKeepsItsCloseBoxInPlace) {
+    load(Blank(300, 200, Qt::darkCyan));
+    surface.mnuWarp_Click();
+    frmWarp* warp = frmWarp::Existing();
+    ASSERT_NE(warp, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warp->cboTransformation->currentText().isEmpty());
+    EXPECT_FALSE(warp->cboTransformation->placeholderText().isEmpty());
+    const QPoint close = warp->imgClose()->pos();
+    const QSize size = warp->size();
+    EXPECT_LE(size.height() - warp->imgResult->geometry().bottom(), 80) << "no blank area under the previews";
+    warp->cboTransformation->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warp->imgClose()->pos(), close);
+    EXPECT_EQ(warp->size(), size);
 }
 
 TEST_F(SurfaceEffects, BrightnessChangesTheSurfaceOnly) {

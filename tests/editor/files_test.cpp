@@ -192,6 +192,39 @@ TEST_F(FilesTest, SaveAsAddsBmpAndAReadOnlyTargetIsAskedAboutFirst) {
     EXPECT_EQ(Decode(path("locked.bmp")).height, 40);
 }
 
+// A name the writers do not know gets the chosen type's extension, so the file's name says what
+// it holds; the picture's file name changes only once a file was written.
+TEST_F(FilesTest, SaveAsGivesAnUnknownExtensionTheChosenTypesAndKeepsTheNameOfAFailedWrite) {
+    AnswerFileDialog(path("x.webp"));
+    EXPECT_TRUE(surface.mnuSaveAs_Click());
+    EXPECT_FALSE(fs::exists(dir.file("x.webp")));
+    EXPECT_EQ(surface.mFileName, path("x.webp.bmp"));
+    EXPECT_EQ(codec::DetectFormat(dir.file("x.webp.bmp")), codec::Format::Bmp);
+    EXPECT_EQ(effects::ImageFromPicture(Decode(path("x.webp.bmp"))), picture);
+
+    // The added extension names a file that exists: it is asked about, and No writes nothing.
+    const QImage before = effects::ImageFromPicture(Decode(path("x.webp.bmp")));
+    surface.setPicture(Blank(60, 40, Qt::blue));
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    AnswerFileDialog(path("x.webp"));
+    EXPECT_FALSE(surface.mnuSaveAs_Click());
+    ASSERT_EQ(testsupport::Messages().size(), 1u);
+    EXPECT_TRUE(testsupport::Messages()[0].startsWith("x.webp.bmp already exists."));
+    EXPECT_EQ(effects::ImageFromPicture(Decode(path("x.webp.bmp"))), before);
+
+    // A write that fails keeps the name the picture had.
+    surface.setChanged(true);
+    AnswerFileDialog(path("y.bmp"));
+    {
+        testsupport::FileSizeLimit full(1024);
+        EXPECT_FALSE(surface.mnuSaveAs_Click());
+    }
+    EXPECT_EQ(surface.mFileName, path("x.webp.bmp"));
+    EXPECT_TRUE(surface.Changed());
+    EXPECT_FALSE(fs::exists(dir.file("y.bmp")));
+}
+
 TEST_F(FilesTest, AFailedWriteIsReportedAndKeepsTheChangedFlag) {
     surface.mFileName = path("missing-folder/pic.bmp");
     surface.setChanged(true);

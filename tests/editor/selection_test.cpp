@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include "EditorTestUtil.h"
+#include "platform/qt/QuestionService.h"
+#include "support/QuestionHistory.h"
 
 using namespace editortest;
 
@@ -162,6 +164,40 @@ TEST_F(SelectionTest, CutThenPasteShowsThePixelsAgainWithoutFrameOrSnapshot) {
     d.release({75, 65});
     EXPECT_EQ(surface.SelectionRect().topLeft(), QPoint(71, 61));
     EXPECT_TRUE(IsColor(img(), 30, 20, Qt::white)) << "a pasted selection clears nothing at its press";
+}
+
+// Pasted pixels placed where they landed are in the picture: the picture counts as changed
+// from the paste on, the placing is one undo step, and New asks before it drops them.
+TEST_F(SelectionTest, APastePlacedWithoutMovingIsAChangeAndOneUndoStep) {
+    QImage block(10, 8, QImage::Format_RGB32);
+    block.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(block);
+    surface.setChanged(false);
+    surface.mnuPaste->trigger();
+    ASSERT_TRUE(surface.SelectionShows());
+    EXPECT_TRUE(surface.Changed()) << "the pasted pixels show";
+    d.tool(EditingSurface::Pencil);  // places the selection where it lies
+    EXPECT_FALSE(surface.SelectionShows());
+    EXPECT_TRUE(IsColor(img(), 5, 4, Qt::red));
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_TRUE(surface.Changed());
+    ASSERT_TRUE(surface.mnuUndo->isEnabled());
+
+    QuestionService::instance().setScripted(true);
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbCancel);
+    surface.mnuNew->trigger();
+    EXPECT_EQ(testsupport::Messages(), std::vector<QString>{"Do you want to save the changes?"});
+    EXPECT_TRUE(IsColor(img(), 5, 4, Qt::red)) << "Cancel keeps the picture";
+
+    surface.mnuUndo->trigger();
+    EXPECT_EQ(img(), original);
+    // A lifted selection put back unmoved changes nothing and takes no step.
+    surface.setChanged(false);
+    Lift();
+    d.tool(EditingSurface::Pencil);
+    EXPECT_EQ(img(), original);
+    EXPECT_FALSE(surface.Changed());
 }
 
 TEST_F(SelectionTest, PasteIntoSelectionSqueezesTheClipboardAtTheTopLeftWithTwoSteps) {

@@ -219,6 +219,29 @@ TEST_F(ToolsTest, BrushStampsAreSixTimesThePenWidePlusOne) {
     EXPECT_TRUE(IsColor(img(), 60, 47, Qt::white));
 }
 
+// A fast stroke reports positions far apart: the Brush and the Eraser still leave an unbroken
+// track between them.
+TEST_F(ToolsTest, BrushAndEraserLeaveNoGapsOnAFastStroke) {
+    const struct {
+        int tool;
+        QColor ground, track;
+    } cases[] = {{EditingSurface::Brush, Qt::white, Qt::black},
+                 {EditingSurface::Eraser, Qt::black, Qt::white}};
+    for (const auto& c : cases) {
+        surface.setPicture(Blank(120, 100, c.ground));
+        surface.ClearImageBuffers();
+        d.tool(c.tool);
+        surface.imgBrush_MouseDown(0);
+        d.press({10, 50});
+        d.move({110, 50});
+        d.move({110, 10});
+        d.release({110, 10});
+        for (int x = 10; x <= 110; ++x) ASSERT_TRUE(IsColor(img(), x, 50, c.track)) << c.tool << " at " << x;
+        for (int y = 10; y <= 50; ++y) ASSERT_TRUE(IsColor(img(), 110, y, c.track)) << c.tool << " at " << y;
+        EXPECT_EQ(surface.Ring().mUndoCurrent, 1) << "one stroke, one step";
+    }
+}
+
 TEST_F(ToolsTest, SeededAirBrushSpraysInsideItsSquare) {
     surface.SeedAirBrush(7);
     d.tool(EditingSurface::AirBrush);

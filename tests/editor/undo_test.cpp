@@ -131,4 +131,74 @@ TEST(UndoRingTest, KeepsChangedRectanglesAndRestoresExactly) {
     EXPECT_FALSE(ring.CanRedo());
 }
 
+// A change of the whole picture is kept once, as the picture before it, and the states come
+// back exactly in any mix of whole changes, small changes and changes of size.
+TEST(UndoRingTest, AWholeChangeIsKeptOnceAndEveryMixOfStepsRestoresExactly) {
+    UndoRing ring;
+    QImage pic = Blank(100, 80);
+    pic.setPixel(3, 4, qRgb(9, 8, 7));
+    ring.ClearImageBuffers(pic);
+    const size_t picture = size_t(pic.sizeInBytes());
+    for (int i = 0; i < 10; ++i) {
+        pic.invertPixels();
+        ring.SetImageBuffer(pic);
+    }
+    EXPECT_EQ(ring.BytesHeld(), 11 * picture) << "ten whole changes and the state on screen";
+
+    std::vector<QImage> states{pic.copy()};
+    ring.ClearImageBuffers(pic);
+    const auto record = [&](const QImage& next) {
+        pic = next.copy();
+        ring.SetImageBuffer(pic);
+        states.push_back(pic.copy());
+    };
+    record(pic.copy(10, 10, 60, 40));  // a crop
+    pic.setPixel(5, 5, qRgb(200, 0, 0));
+    record(pic);
+    pic.invertPixels();
+    record(pic);
+    record(pic.scaled(90, 70));  // larger again
+    QImage band = pic.copy();
+    for (int x = 0; x < 90; ++x) band.setPixel(x, 30, qRgb(0, 0, 255));
+    record(band);
+    for (int back = 1; back <= 5; ++back) ASSERT_EQ(ring.Undo(), states[5 - back]) << back;
+    for (int fwd = 1; fwd <= 3; ++fwd) ASSERT_EQ(ring.Redo(), states[fwd]) << fwd;
+    // A change after Undo drops the undone states and keeps the rest exact.
+    QImage branch = states[3].copy();
+    branch.fill(Qt::green);
+    ring.SetImageBuffer(branch);
+    EXPECT_FALSE(ring.CanRedo());
+    ASSERT_EQ(ring.Undo(), states[3]);
+    ASSERT_EQ(ring.Undo(), states[2]);
+    ASSERT_EQ(ring.Redo(), states[3]);
+    ASSERT_EQ(ring.Redo(), branch);
+}
+
+// Past their budget (here four pictures), the steps give up the oldest states first; the
+// states kept still come back exactly, and the last change can always be taken back.
+TEST(UndoRingTest, TheOldestStatesGoWhenTheStepsPassTheirBudget) {
+    UndoRing ring(0);
+    QImage pic = Blank(100, 80);
+    ring.ClearImageBuffers(pic);
+    const size_t picture = size_t(pic.sizeInBytes());
+    std::vector<QImage> states{pic.copy()};
+    for (int i = 0; i < 10; ++i) {
+        pic.setPixel(i, i, qRgb(i, 0, 0));
+        pic.invertPixels();
+        ring.SetImageBuffer(pic);
+        states.push_back(pic.copy());
+        EXPECT_LE(ring.StepBytes(), ring.Budget(picture)) << i;
+    }
+    EXPECT_EQ(ring.Budget(picture), 4 * picture);
+    int back = 0;
+    while (ring.CanUndo()) ASSERT_EQ(ring.Undo(), states[10 - ++back]);
+    EXPECT_EQ(back, 4);
+    // A single step larger than the budget stays.
+    UndoRing tight(0);
+    tight.ClearImageBuffers(Blank(400, 300));
+    tight.SetImageBuffer(Blank(10, 10));
+    EXPECT_TRUE(tight.CanUndo());
+    EXPECT_EQ(tight.Undo().size(), QSize(400, 300));
+}
+
 }  // namespace

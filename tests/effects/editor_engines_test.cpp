@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "effects/frmWarp.h"
@@ -251,6 +253,66 @@ TEST(Warp, MappingAndBilinearSampling) {
     // Wave: a point above the top row is white.
     const QImage wave = frmWarp::ApplyWarp(src, frmWarp::Params::For(2, src.size()));
     EXPECT_EQ(Rgb(wave, 12, 0), qRgb(255, 255, 255));
+}
+
+// The warp as one pass over the rows computes it: each pixel maps to its source point (a failed
+// mapping keeps the point before it) and mixes the four pixels there, each channel rounded.
+QImage ReferenceWarp(const QImage& src, const frmWarp::Params& p) {
+    const int w = src.width(), h = src.height();
+    QImage out(w, h, QImage::Format_RGB32);
+    float x0 = 0, y0 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            frmWarp::WarpMap(p, float(x), float(y), x0, y0);
+            if (!(x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)) {
+                out.setPixel(x, y, qRgb(255, 255, 255));
+                continue;
+            }
+            const int ix = int(std::floor(x0)), iy = int(std::floor(y0));
+            const float fx = x0 - ix, fy = y0 - iy;
+            const auto channel = [&](int shift) {
+                const auto c = [&](int cx, int cy) {
+                    return float((src.pixel(std::min(cx, w - 1), std::min(cy, h - 1)) >> shift) & 0xFF);
+                };
+                return int(std::nearbyint(c(ix, iy) * (1 - fx) * (1 - fy) + c(ix, iy + 1) * (1 - fx) * fy +
+                                          c(ix + 1, iy) * fx * (1 - fy) + c(ix + 1, iy + 1) * fx * fy));
+            };
+            out.setPixel(x, y, qRgb(channel(16), channel(8), channel(0)));
+        }
+    return out;
+}
+
+// However the work is shared out, every transform gives, pixel for pixel, what one pass over
+// the rows gives.
+TEST(Warp, EveryThreadCountGivesWhatOnePassOverTheRowsGives) {
+    const QImage src = Coordinates(137, 95);
+    for (int index = -1; index <= 5; ++index) {
+        const frmWarp::Params p = frmWarp::Params::For(index, src.size());
+        const QImage expected = ReferenceWarp(src, p);
+        EXPECT_EQ(frmWarp::ApplyWarp(src, p), expected) << index;
+        EXPECT_EQ(frmWarp::WarpPicture(src, p, src.size(), 4), expected) << index;
+    }
+}
+
+// A warp computed on a copy at another size shows what the picture's own warp shows there.
+TEST(Warp, AWarpOfASmallerCopyShowsThePicturesWarp) {
+    QImage src(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) src.setPixel(x, y, qRgb(x * 255 / 599, y * 255 / 399, 128));
+    const QImage copy = src.scaled(150, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int index : {1, 2, 4}) {
+        const frmWarp::Params p = frmWarp::Params::For(index, src.size());
+        const QImage small = frmWarp::WarpPicture(copy, p, src.size(), 1);
+        const QImage full = frmWarp::WarpPicture(src, p, src.size(), 0);
+        ASSERT_EQ(small.size(), copy.size());
+        long difference = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 150; ++x) {
+                const QRgb a = small.pixel(x, y), b = full.pixel(x * 4, y * 4);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b));
+            }
+        EXPECT_LT(difference / (150 * 100 * 2), 4) << index;
+    }
 }
 
 }  // namespace

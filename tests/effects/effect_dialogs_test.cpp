@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <vector>
@@ -151,6 +152,25 @@ TEST_F(EffectDialogs, ColorBalanceRecomputesOnlyOnRefreshAndHandsOverTheLastRefr
     EXPECT_EQ(after.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(after.pixel(1, 0), qRgb(128, 255, 255));
     EXPECT_EQ(editor.steps, (std::vector<QString>{"Color Balance"}));
+}
+
+// The colour balance shows one Refresh, one OK and one Cancel, and the window manager's border
+// alone has the minimise and close boxes.
+TEST_F(EffectDialogs, ColorBalanceShowsOneSetOfButtonsAndNoSecondTitleButtons) {
+    StandInEditor editor(Checkerboard());
+    frmColorBal* d = frmColorBal::Instance();
+    d->LoadImage(editor);
+    d->show();
+    QStringList shown;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->isVisible()) shown << l->text();
+    for (CandyButton* b : d->findChildren<CandyButton*>())
+        if (b->isVisible()) shown << b->Caption();
+    EXPECT_EQ(shown.count("OK"), 1) << shown.join(", ").toStdString();
+    EXPECT_EQ(shown.count("Cancel"), 1) << shown.join(", ").toStdString();
+    EXPECT_EQ(shown.count("Refresh") + shown.count("Update Image"), 1) << shown.join(", ").toStdString();
+    EXPECT_FALSE(d->imgMinimize()->isVisible());
+    EXPECT_FALSE(d->imgClose()->isVisible());
 }
 
 TEST_F(EffectDialogs, AnOpenDialogIsRefilledByASecondOpeningAndKeepsItsSliders) {

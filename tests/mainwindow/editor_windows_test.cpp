@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "../controls/ControlsTestUtil.h"
 #include "MainWindowFixture.h"
@@ -179,6 +181,75 @@ TEST_F(EditorWindows, TheEditedPictureGoesBackIntoTheCopyTheCanvasAndTheSavedFil
     dib.CreateFromStdPicture(file, pal, dither);
     EXPECT_EQ(QSize(dib.Width(), dib.Height()), QSize(640, 480));
     EXPECT_TRUE(IsRed(DibToQImage(dib), 80, 80));
+}
+
+// At a preset the canvas is small, but the editor works on the untouched picture at full size,
+// and its hand-back becomes the untouched copy at that size, shown at the chosen preset.
+TEST_F(EditorWindows, AtAPresetTheEditorWorksOnTheFullSizePictureAndTheHandBackKeepsIt) {
+    OpenJpeg(1600, 1200);
+    Pick("Email Small");
+    const QSize small = CanvasSize();
+    ASSERT_LT(small.width(), 400);
+    DoubleClick(window->Image2);
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->surface->Picture().size(), QSize(1600, 1200));
+    DrawRedDiagonal(editor);
+    QuestionService::instance().clear();
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    Click(editor->lblSave);
+    Flush();
+
+    const QImage untouched = Untouched();
+    EXPECT_EQ(untouched.size(), QSize(1600, 1200));
+    EXPECT_TRUE(IsRed(untouched, 80, 80));
+    EXPECT_FALSE(IsRed(untouched, 300, 300));
+    QTreeWidgetItem* original = window->QuickSizeRow("Original Size");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->text(1), "1600");
+    EXPECT_EQ(original->text(2), "1200");
+    EXPECT_EQ(CanvasSize(), small) << "shown at the chosen preset";
+    Pick("Original Size");
+    EXPECT_EQ(CanvasSize(), QSize(1600, 1200));
+}
+
+// With unsaved drawing in the open editor, each way of opening it again asks the editor's save
+// question first: Cancel keeps the drawing, its undo and the window in front; No lets the new
+// picture in.
+TEST_F(EditorWindows, ASecondOpeningAsksBeforeItReplacesUnsavedDrawing) {
+    OpenPattern(60, 40);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    DrawRedDiagonal(editor);
+    const QImage drawn = editor->surface->Picture();
+    ASSERT_TRUE(gEditorChanged);
+    ASSERT_TRUE(IsRed(drawn, 20, 20));
+    ASSERT_FALSE(window->optThumb.empty());
+    auto& qs = QuestionService::instance();
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"picture double-click", [&] { DoubleClick(window->Image2); }},
+        {"Edit key", [&] { window->ToolBar_ButtonClick("Edit"); }},
+        {"thumbnail double-click", [&] { DoubleClick(window->optThumb[0]); }}};
+    for (const auto& [how, open] : openers) {
+        qs.clear();
+        qs.queueAnswer(vb::vbCancel);
+        open();
+        EXPECT_EQ(Asked(), std::vector<QString>{"Do you want to save the changes?"}) << how;
+        ASSERT_EQ(frmPaint::IfLoaded(), editor) << how;
+        EXPECT_TRUE(editor->isVisible()) << how;
+        EXPECT_EQ(editor->surface->Picture(), drawn) << how;
+        EXPECT_TRUE(gEditorChanged) << how;
+        EXPECT_TRUE(editor->surface->Ring().CanUndo()) << how;
+    }
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    DoubleClick(window->Image2);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(editor->surface->Picture().size(), QSize(60, 40));
+    EXPECT_FALSE(IsRed(editor->surface->Picture(), 20, 20));
+    EXPECT_FALSE(gEditorChanged);
+    EXPECT_FALSE(editor->surface->Ring().CanUndo());
 }
 
 TEST_F(EditorWindows, UndoAfterAHandInShowsThatPictureEvenInAReusedEditor) {
