@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "batch/BatchProgressBar.h"
-#include "batch/PictureBox.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
+#include "output/PictureBox.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 

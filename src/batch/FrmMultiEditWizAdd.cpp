@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "batch/PictureBox.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "imaging/Resample.h"
 #include "output/MakeItFitCore.h"
+#include "output/PictureBox.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/NativeNames.h"
 

@@ -27,17 +27,17 @@
 #include "batch/BatchProgressBar.h"
 #include "batch/DiscImageWriter.h"
 #include "batch/DragDropList.h"
-#include "batch/PictureBox.h"
-#include "batch/QuickSizes.h"
-#include "batch/WizardQuality.h"
 #include "batch/WizardWidgets.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "shell/GlobalFunctions.h"
 #include "shell/LocaleNumbers.h"
+#include "shell/QuickSizes.h"
+#include "shell/WizardQuality.h"
 
 namespace {
 

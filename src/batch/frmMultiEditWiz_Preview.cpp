@@ -13,7 +13,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "batch/PictureBox.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -22,6 +21,7 @@
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
 #include "imaging/modGDIPlusResize.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"

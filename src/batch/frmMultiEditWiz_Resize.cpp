@@ -15,15 +15,15 @@
 #include <optional>
 #include <vector>
 
-#include "batch/PictureBox.h"
-#include "batch/QuickSizes.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/qt/Desktop.h"
 #include "shell/LocaleNumbers.h"
+#include "shell/QuickSizes.h"
 #include "shell/modShortenPath.h"
 
 // The resize page: quick sizes, the custom size and its unit, quality and destination.

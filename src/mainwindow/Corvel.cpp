@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "batch/WizardQuality.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/frmVesk.h"
 #include "shell/MainWindowServices.h"
+#include "shell/WizardQuality.h"
 #include "shell/basThumbsMain.h"
 
 frmVesk& Corvel::MainWindow() {

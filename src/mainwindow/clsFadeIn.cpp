@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include "batch/PictureBox.h"
 #include "imaging/filters/FilterFrame.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/qt/Desktop.h"
 
 namespace {

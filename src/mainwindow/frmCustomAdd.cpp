@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "batch/QuickSizes.h"
 #include "controls/CandyButton.h"
 #include "controls/SkinsAndColors.h"
 #include "mainwindow/ResizeRules.h"
@@ -17,6 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/QuickSizes.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "batch/WizardQuality.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"
+#include "shell/WizardQuality.h"
 
 frmJPGQuality::frmJPGQuality(QWidget* parent) : QDialog(parent) {
     setObjectName("frmJPGQuality");

@@ -25,14 +25,13 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "batch/PictureBox.h"
-#include "batch/QuickSizes.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVeskServices.h"
+#include "output/PictureBox.h"
 #include "output/TrialRunner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -40,6 +39,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/QuickSizes.h"
 #include "shell/basInitEntry.h"
 #include "shell/basThumbs.h"
 #include "shell/basThumbsMain.h"

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "batch/PictureBox.h"
-#include "batch/WizardQuality.h"
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "shell/WizardQuality.h"
 #include "shell/basThumbs.h"
 
 frmVeskMakeItFitHost::frmVeskMakeItFitHost(frmVesk& window) : QObject(&window), w_(window) {

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QTabBar>
 
-#include "batch/PictureBox.h"
-#include "batch/WizardQuality.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
+#include "shell/WizardQuality.h"
 
 QWidget* frmVeskServices::window() {
     return &w_;

@@ -4,13 +4,13 @@
 #include <QVariant>
 
 #include "batch/AltRuns.h"
-#include "batch/PictureBox.h"
-#include "batch/WizardQuality.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/Corvel.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "shell/WizardQuality.h"
 #include "shell/basThumbs.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"

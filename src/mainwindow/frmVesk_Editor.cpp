@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include "batch/PictureBox.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
 #include "editor/EditingSurface.h"
@@ -18,6 +17,7 @@
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "shell/DialogPlacement.h"
 #include "shell/basThumbs.h"

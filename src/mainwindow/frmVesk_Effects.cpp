@@ -7,7 +7,6 @@
 #include <QToolBar>
 #include <cstring>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "effects/EffectTarget.h"
@@ -16,6 +15,7 @@
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 
 // The main window as the effect dialogs see it: their host, and the target they change.

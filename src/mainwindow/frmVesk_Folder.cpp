@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <QTabBar>
 
-#include "batch/PictureBox.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basBrowseFolders.h"

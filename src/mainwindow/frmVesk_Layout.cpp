@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/qt/Desktop.h"
 
 namespace {

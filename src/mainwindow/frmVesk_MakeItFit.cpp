@@ -1,8 +1,8 @@
 // Opening Make It Fit from the main window: the menu command and the button beside it.
 #include <QTabBar>
 
-#include "batch/PictureBox.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "output/frmMakeItFit.h"
 
 void frmVesk::mnumakeitfit_Click() {

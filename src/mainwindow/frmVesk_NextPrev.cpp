@@ -5,10 +5,10 @@
 #include <QToolButton>
 #include <functional>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "shell/basThumbs.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
@@ -24,6 +23,7 @@
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"

@@ -8,8 +8,6 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "batch/PictureBox.h"
-#include "batch/QuickSizes.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "imaging/Resample.h"
@@ -19,12 +17,14 @@
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/LocaleNumbers.h"
+#include "shell/QuickSizes.h"
 #include "shell/basThumbs.h"
 
 namespace {

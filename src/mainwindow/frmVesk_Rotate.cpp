@@ -3,10 +3,10 @@
 // direction give back the untouched copy as it was.
 #include <QTreeWidget>
 
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/Desktop.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <system_error>
 
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmWarningSizeChng.h"
+#include "output/PictureBox.h"
 #include "output/SaverCommon.h"
 #include "output/SaverObject.h"
 #include "platform/Globals.h"

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskMakeItFitHost.h"
 #include "mainwindow/frmVeskServices.h"
+#include "output/PictureBox.h"
 #include "output/SaverCommon.h"
 #include "output/SaverHost.h"
 #include "output/SaverObject.h"

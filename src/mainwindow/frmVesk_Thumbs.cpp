@@ -14,12 +14,12 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/clsMainCommands.h"
 #include "mainwindow/frmVesk.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/Desktop.h"

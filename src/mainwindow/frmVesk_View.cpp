@@ -10,11 +10,11 @@
 #include <cmath>
 #include <thread>
 
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmmenus.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"

@@ -15,9 +15,9 @@
 #include <filesystem>
 
 #include "WizardDriver.h"
-#include "batch/PictureBox.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/ucCanvas.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/Settings.h"

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/PictureBox.h"
-#include "batch/QuickSizes.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
@@ -28,6 +26,7 @@
 #include "imaging/mGDIpEx.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmVeskServices.h"
+#include "output/PictureBox.h"
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -36,6 +35,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
+#include "shell/QuickSizes.h"
 #include "shell/basThumbsMain.h"
 #include "support/TestSupport.h"
 

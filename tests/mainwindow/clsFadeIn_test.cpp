@@ -2,7 +2,7 @@
 #include "mainwindow/clsFadeIn.h"
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
+#include "output/PictureBox.h"
 
 using namespace mwtest;
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "batch/QuickSizes.h"
 #include "mainwindow/ResizeRules.h"
 #include "output/frmMakeItFit.h"
 #include "platform/Settings.h"
+#include "shell/QuickSizes.h"
 #include "support/TestSupport.h"
 
 using namespace mwtest;

@@ -11,10 +11,10 @@
 
 #include "MainWindowFixture.h"
 #include "batch/MailStandIn.h"
-#include "batch/PictureBox.h"
 #include "editor/frmPaint.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/clsMainCommands.h"
+#include "output/PictureBox.h"
 #include "output/SaverObject.h"
 #include "output/frmMakeItFit.h"
 #include "platform/Settings.h"

@@ -10,9 +10,9 @@
 #include <QTabBar>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "output/MakeItFitHost.h"
+#include "output/PictureBox.h"
 #include "output/frmMakeItFit.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "mainwindow/MainWindowGlobals.h"
+#include "output/PictureBox.h"
 
 using namespace mwtest;
 

@@ -20,7 +20,6 @@
 
 #include "../controls/ControlsTestUtil.h"
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/DibImage.h"
 #include "controls/ucCanvas.h"
@@ -30,6 +29,7 @@
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "mainwindow/clsMainCommands.h"
+#include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"

@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
-#include "batch/QuickSizes.h"
 #include "platform/Settings.h"
+#include "shell/QuickSizes.h"
 
 using namespace mwtest;
 

@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 
 #include "MainWindowFixture.h"
-#include "batch/WizardQuality.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/Corvel.h"
+#include "shell/WizardQuality.h"
 #include "shell/basThumbs.h"
 
 using namespace mwtest;

@@ -16,10 +16,10 @@
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
+#include "output/PictureBox.h"
 
 using namespace mwtest;
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/ucCanvas.h"
 #include "mainwindow/frmVesk.h"
 #include "output/MakeItFitHost.h"
+#include "output/PictureBox.h"
 #include "output/SaverHost.h"
 #include "output/frmICO.h"
 #include "platform/Globals.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
+#include "output/PictureBox.h"
 #include "platform/Settings.h"
 
 namespace {

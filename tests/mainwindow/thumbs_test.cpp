@@ -18,10 +18,10 @@
 #include <fstream>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/CandyButton.h"
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
+#include "output/PictureBox.h"
 #include "shell/basInitEntry.h"
 
 using namespace mwtest;

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 
 #include "MainWindowFixture.h"
-#include "batch/PictureBox.h"
 #include "controls/ucProgress.h"
+#include "output/PictureBox.h"
 
 using namespace mwtest;
 

@@ -1,4 +1,4 @@
-#include "batch/QuickSizes.h"
+#include "shell/QuickSizes.h"
 
 #include <QTreeWidget>
 

@@ -1,4 +1,4 @@
-#include "batch/PictureBox.h"
+#include "output/PictureBox.h"
 
 #include <QImage>
 #include <QMouseEvent>

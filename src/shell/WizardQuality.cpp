@@ -1,4 +1,4 @@
-#include "batch/WizardQuality.h"
+#include "shell/WizardQuality.h"
 
 #include <algorithm>
 
