@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/BatchEngine.h"
+#include "batch/WarningClashQuestion.h"
 #include "batch/WizardPreviewCopies.h"
 
 // The highest number already used after the new name in the target folder (0: none), set by the
@@ -422,7 +423,8 @@ private:
     void wireChoices();
     void runRotationOption(QRadioButton* option);
     batch::PreviewCopies previewCopies_;
-    batch::BatchEngine engine_;
+    batch::WarningClashQuestion clashQuestion_;
+    batch::BatchEngine engine_{clashQuestion_};
     DiscImageWriter* discWriter_ = nullptr;
     int busy_ = 0;
     bool unloadPending_ = false;

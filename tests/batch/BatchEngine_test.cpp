@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "batch/WarningClashQuestion.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "imaging/cDib.h"
@@ -127,7 +128,8 @@ protected:
 
     testsupport::TempDir dir;
     BatchSettings settings;
-    BatchEngine engine;
+    WarningClashQuestion question;
+    BatchEngine engine{question};
 };
 
 }  // namespace
