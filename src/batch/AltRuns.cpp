@@ -11,6 +11,7 @@
 #include "batch/PictureSteps.h"
 #include "batch/SlideShowView.h"
 #include "batch/StepWindow.h"
+#include "batch/WarningClashQuestion.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
@@ -131,7 +132,8 @@ batch::BatchResult SaveStep(const std::string& sourcePath, QSize shown, const st
         result.failures.push_back(source.filename().string() + ": " + problem);
         return result;
     }
-    batch::BatchEngine engine;
+    batch::WarningClashQuestion question;
+    batch::BatchEngine engine(question);
     return engine.Run(settings, {batch::BatchRow{source.filename().string()}});
 }
 
@@ -278,7 +280,8 @@ batch::BatchResult RunEngine(AltRunHost& host) {
     }
     std::vector<std::string> names;
     for (const slideshow::Slide& row : host.HandOverList()) names.push_back(row.name);
-    batch::BatchEngine engine;
+    batch::WarningClashQuestion question;
+    batch::BatchEngine engine(question);
     result = engine.Run(settings, batch::JoinChoices(names, {}));
     const std::string notice = batch::FailureNotice(result);
     if (!notice.empty()) MsgBox(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);

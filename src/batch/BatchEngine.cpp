@@ -1,9 +1,6 @@
 #include "batch/BatchEngine.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QLabel>
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,19 +11,15 @@
 #include <set>
 
 #include "batch/WorkerPool.h"
-#include "controls/ucCanvas.h"
 #include "imaging/FitRule.h"
 #include "imaging/Resample.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
-#include "output/frmWarning.h"
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
-#include "platform/qt/NativeNames.h"
-#include "platform/qt/QuestionService.h"
 
 namespace batch {
 
@@ -307,41 +300,20 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
     out.dib = std::move(dib);
 }
 
-// The overwrite question for an existing output file; the decision and, for Rename, the path.
-frmWarning::Decision AskClash(std::string& path, const std::string& name, const std::string& sourceName,
-                              cDib& picture) {
-    frmWarning& w = frmWarning::instance();
-    w.TargetFile = path;
-    frmWarning::Decision decision;
-    if (w.AnswerWithoutAsking(decision)) return decision;
-    w.lblText->setText(nativenames::ReadableFromBytes("The picture '" + name + "' exists."));
-    Picture existing;
-    if (codec::LoadPicture(path, existing) == GpStatus::Ok &&
-        w.CanvasNew->DIB.Adopt(existing.width, existing.height, std::move(existing.bits))) {
-        w.lblOrigWidth->setNum(w.CanvasNew->DIB.Width());
-        w.lblOrigHeight->setNum(w.CanvasNew->DIB.Height());
-    }
-    w.CanvasNew->setFitMode(true);
-    w.CanvasNew->Resize();
-    w.CanvasExisting->DIB.Create(picture.Width(), picture.Height());
-    w.CanvasExisting->DIB.LoadDIBBlt(picture);
-    w.CanvasExisting->setFitMode(true);
-    w.CanvasExisting->Resize();
-    const QFileInfo info(nativenames::FromBytes(path));
-    w.lblOrigName->setText(nativenames::Readable(info.fileName()));
-    w.lblOrigFileType->setText(info.suffix());
-    w.lblDateCreated->setText(info.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
-    w.lblNewWidth->setNum(picture.Width());
-    w.lblNewHeight->setNum(picture.Height());
-    w.lblNewFileType->setText(QString::fromStdString(ExtensionOf(sourceName)));
-    w.LBLNewNew->setText(nativenames::ReadableFromBytes(name));
-    w.lblNewOrig->setText(nativenames::ReadableFromBytes(sourceName));
-    QuestionService::instance().execDialog(w);
-    decision = w.AnswerAfterClose();
-    gOverwriteYes = false;
-    gOverwriteNo = false;
-    if (decision == frmWarning::Decision::Rename) path = w.TargetFile;
-    return decision;
+// The overwrite question for an existing output file: the standing answer when there is one,
+// else the question with the existing picture and the new one; with no one to ask, Skip.
+ClashAnswer AskClash(ClashQuestion* question, const std::string& path, const std::string& name,
+                     const std::string& sourceName, const cDib& picture) {
+    if (!question) return {ClashDecision::Skip, {}};
+    if (std::optional<ClashAnswer> standing = question->StandingAnswer(path)) return *standing;
+    Clash clash;
+    clash.question = "The picture '" + name + "' exists.";
+    clash.path = path;
+    clash.outputName = name;
+    clash.sourceName = sourceName;
+    if (codec::LoadPicture(path, clash.existing) != GpStatus::Ok) clash.existing = Picture{};
+    clash.proposed = picture.View();
+    return question->Ask(std::move(clash));
 }
 
 // Writes the picture by its extension; true when the file is complete at `path`.
@@ -431,15 +403,18 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                     // a.jpg and a.jpeg, or same.png and same.jpg made JPEG: the next number.
                     path = SequentialPath(path);
                 } else if (Exists(path) && s.askOnClash) {
-                    switch (AskClash(path, name, row.name, dib)) {
-                        case frmWarning::Decision::Skip:
+                    const ClashAnswer answer = AskClash(question_, path, name, row.name, dib);
+                    switch (answer.decision) {
+                        case ClashDecision::Skip:
                             write = false;
                             break;
-                        case frmWarning::Decision::Sequential:
+                        case ClashDecision::Sequential:
                             path = SequentialPath(path);
                             break;
-                        case frmWarning::Decision::Rename:
-                        case frmWarning::Decision::Overwrite:
+                        case ClashDecision::Rename:
+                            path = answer.renamedPath;
+                            break;
+                        case ClashDecision::Overwrite:
                             break;
                     }
                 }

@@ -4,11 +4,14 @@
 // turn, JPEG encode) runs on a pool of worker threads ahead of the list; the GUI thread takes
 // the results strictly in list order for the overwrite question, the name, the atomic write,
 // the records and the bars, so every worker count gives the same files in the same order.
+// The engine asks its overwrite question through ClashQuestion and shows its progress through
+// BatchProgress, so it needs no window: it builds and runs without Qt Widgets.
 #include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "batch/ClashQuestion.h"
 #include "platform/Picture.h"
 
 class cDib;
@@ -130,6 +133,12 @@ std::string FailureNotice(const BatchResult& result);
 
 class BatchEngine {
 public:
+    // An engine that asks `question` about each output file that exists, where the settings
+    // ask on a clash; the question outlives the engine. Without a question such a picture is
+    // skipped, as when the question is closed without an answer.
+    BatchEngine() = default;
+    explicit BatchEngine(ClashQuestion& question) : question_(&question) {}
+
     // Runs the list with the settings; returns when every picture is handled or the run was
     // cancelled. Processes window messages while it waits, so Cancel stays live.
     BatchResult Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
@@ -139,6 +148,7 @@ public:
     bool Running() const { return running_; }
 
 private:
+    ClashQuestion* question_ = nullptr;
     std::atomic<bool> cancel_{false};
     bool running_ = false;
 };

@@ -149,12 +149,8 @@ void frmMultiEditWiz::build() {
     auto* outer = new QVBoxLayout(this);
     frasteps = new QStackedWidget(this);
     frasteps->setObjectName("frasteps");
-    frasteps->addWidget(buildPage0());
-    frasteps->addWidget(buildPage1());
-    frasteps->addWidget(buildPage2());
-    frasteps->addWidget(buildPage3());
-    frasteps->addWidget(buildPage4());
-    frasteps->addWidget(buildPage5());
+    // Each page at the index of its name, so the page in front is CurrentStep's.
+    for (const PageRow& row : Pages()) frasteps->addWidget((this->*row.build)());
     outer->addWidget(frasteps, 1);
     txtpath = Edit(this, "txtpath");
     txtpath->setReadOnly(true);
@@ -190,7 +186,7 @@ void frmMultiEditWiz::build() {
     resize(640, 520);
 }
 
-QWidget* frmMultiEditWiz::buildPage0() {
+QWidget* frmMultiEditWiz::buildWelcomePage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     frmResize1 = ModeFrame(page, "frmResize1", "Batch Optimizer",
@@ -220,7 +216,7 @@ QWidget* frmMultiEditWiz::buildPage0() {
     return page;
 }
 
-QWidget* frmMultiEditWiz::buildPage1() {
+QWidget* frmMultiEditWiz::buildFoldersPage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     frmFolderSource = new QGroupBox("Use the pictures from the following folder:", page);
@@ -279,7 +275,7 @@ QWidget* frmMultiEditWiz::buildPage1() {
     return page;
 }
 
-QWidget* frmMultiEditWiz::buildPage2() {
+QWidget* frmMultiEditWiz::buildPicturesPage() {
     auto* page = new QWidget(this);
     auto* g = new QGridLayout(page);
     lblTitleFolderResize =
@@ -372,7 +368,7 @@ QWidget* frmMultiEditWiz::buildPage2() {
     return page;
 }
 
-QWidget* frmMultiEditWiz::buildPage3() {
+QWidget* frmMultiEditWiz::buildSizeAndTypePage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     auto* convert = new QGroupBox("1. Convert images:", page);
@@ -442,7 +438,7 @@ QWidget* frmMultiEditWiz::buildPage3() {
     return page;
 }
 
-QWidget* frmMultiEditWiz::buildPage4() {
+QWidget* frmMultiEditWiz::buildRunPage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     frmResize4 = ModeFrame(page, "frmResize4", "Ready", "We are now ready to resize the pictures!");
@@ -482,7 +478,7 @@ QWidget* frmMultiEditWiz::buildPage4() {
     return page;
 }
 
-QWidget* frmMultiEditWiz::buildPage5() {
+QWidget* frmMultiEditWiz::buildFinishPage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     frmResizeFinish = ModeFrame(page, "frmResizeFinish", "Finished", "Your pictures are resized.");
@@ -531,8 +527,12 @@ QWidget* frmMultiEditWiz::buildPage5() {
     return page;
 }
 
-void frmMultiEditWiz::showPage(int page) {
-    if (page >= 0 && page < frasteps->count()) frasteps->setCurrentIndex(page);
+void frmMultiEditWiz::showPage(Page page) {
+    frasteps->setCurrentIndex(static_cast<int>(page));
+}
+
+frmMultiEditWiz::Page frmMultiEditWiz::ShownPage() const {
+    return static_cast<Page>(frasteps->currentIndex());
 }
 
 void frmMultiEditWiz::Form_Load() {
@@ -593,7 +593,7 @@ void frmMultiEditWiz::Form_Load() {
         frmFolderTgt->show();
     }
     // 13.
-    CurrentStep = 0;
+    CurrentStep = Page::Welcome;
     // 15. The list shows the one quality; the box shows its number, 95 at "Highest Quality".
     {
         const QSignalBlocker block(cboQuality);

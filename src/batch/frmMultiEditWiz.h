@@ -5,12 +5,19 @@
 // (the source folder, then each subfolder when asked); Finish and Cancel end it. The window is
 // modeless and owned by the main window; while it gathers or runs only Cancel is live, and
 // Cancel during that work stops it and unloads the wizard once the work has unwound.
+//
+// The pages are named by Page and described by one page table (Pages(), in
+// frmMultiEditWiz_Steps.cpp): their order, how each is built, Next's work on each and what Back
+// does from each. A new page is a name in Page and a row in the table, at the same place.
 #include <QString>
 #include <QWidget>
+#include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "batch/BatchEngine.h"
+#include "batch/WarningClashQuestion.h"
 #include "batch/WizardPreviewCopies.h"
 
 // The highest number already used after the new name in the target folder (0: none), set by the
@@ -56,6 +63,15 @@ public:
     static void Unload();
 
     ~frmMultiEditWiz() override;
+
+    // The pages, in the order Next goes through them.
+    enum class Page { Welcome, Folders, Pictures, SizeAndType, Run, Finish };
+    // The page Next goes on to from `page`, and the page Back returns to; the last and the first
+    // page stay where they are.
+    static Page NextPage(Page page);
+    static Page PreviousPage(Page page);
+    // The page's name ("welcome", "size and type", ...).
+    static const char* PageName(Page page);
 
     // True while Next gathers pictures or runs the engine.
     bool Busy() const { return busy_ > 0; }
@@ -218,8 +234,8 @@ public:
     // "Pixels" rounds to whole pixels, the other units to two decimals; unknown units give 0.
     static double ConvertSize(double value, const QString& unit, bool toPixels);
 
-    // Form-level state.
-    int CurrentStep = 0;
+    // Form-level state. CurrentStep is the page Next and Back work on.
+    Page CurrentStep = Page::Welcome;
     bool InSubfolderPass = false;
     QString RootSourceFolder;
     QString RootTargetFolder;
@@ -236,8 +252,11 @@ public:
     CandyButton* btnSkip = nullptr;
     QLineEdit* txtpath = nullptr;
     frmMultiWait* MultiWait = nullptr;
+    // Brings a page to the front (CurrentStep stays as it is), and the page in front.
+    void showPage(Page page);
+    Page ShownPage() const;
 
-    // Page 0.
+    // The welcome page.
     QFrame* frmResize1 = nullptr;
     QFrame* frmWeb1 = nullptr;
     QFrame* frmCD1 = nullptr;
@@ -249,7 +268,7 @@ public:
     QLabel* imgFolder = nullptr;
     QLabel* imgCD2 = nullptr;
 
-    // Page 1.
+    // The folders page.
     QGroupBox* frmFolderSource = nullptr;
     QLineEdit* txtSrcFolder = nullptr;
     QCheckBox* chkAutoLoad = nullptr;
@@ -264,7 +283,7 @@ public:
     QLineEdit* txtRenameFiles = nullptr;
     QCheckBox* chkSubfolder = nullptr;
 
-    // Page 2.
+    // The pictures page.
     QLabel* lblTitleFolderResize = nullptr;
     QLabel* LblTitleSlideShow = nullptr;
     QLabel* lblTitleCD = nullptr;
@@ -295,7 +314,7 @@ public:
     QLabel* Label17 = nullptr;
     ucCanvas* Canvas = nullptr;
 
-    // Page 3.
+    // The size and type page.
     QComboBox* cboImageType = nullptr;
     QComboBox* cboQuality = nullptr;
     QLineEdit* txtJPEGVal = nullptr;
@@ -310,7 +329,7 @@ public:
     QFrame* picBaseSize = nullptr;
     PictureBox* Image2 = nullptr;
 
-    // Page 4.
+    // The ready and run page.
     QFrame* frmResize4 = nullptr;
     QFrame* frmWeb4 = nullptr;
     QFrame* frmCD4 = nullptr;
@@ -323,7 +342,7 @@ public:
     QLabel* LblCurrentCount = nullptr;
     QLabel* txtFileName = nullptr;
 
-    // Page 5.
+    // The finish page.
     QFrame* frmResizeFinish = nullptr;
     QFrame* frmWebFinish = nullptr;
     QFrame* frmCDFinish = nullptr;
@@ -346,19 +365,43 @@ protected:
 private:
     explicit frmMultiEditWiz(QWidget* owner);
     void build();
-    QWidget* buildPage0();
-    QWidget* buildPage1();
-    QWidget* buildPage2();
-    QWidget* buildPage3();
-    QWidget* buildPage4();
-    QWidget* buildPage5();
+    QWidget* buildWelcomePage();
+    QWidget* buildFoldersPage();
+    QWidget* buildPicturesPage();
+    QWidget* buildSizeAndTypePage();
+    QWidget* buildRunPage();
+    QWidget* buildFinishPage();
     void chooseModeFrames();
     // A size between the unit of cboScale and pixels.
     double convertUnit(double value, bool toPixels) const;
-    void showPage(int page);
+
+    // What Next does once a page's work is done: leave the page in front (a check failed or the
+    // work stopped), go on to the next page, go straight on into the next page's work (a
+    // subfolder pass that asks nothing), go straight into the run with the page left in front,
+    // or start over from the preamble for the next subfolder.
+    enum class NextStep { Stay, Advance, IntoNextPage, IntoRun, NextFolder };
+    // One row of the page table.
+    struct PageRow {
+        Page page;
+        const char* name;
+        // Makes the page's controls.
+        QWidget* (frmMultiEditWiz::*build)();
+        // Next's work on the page, given whether this is a subfolder pass that asks nothing;
+        // nullptr for none: Next goes on to the next page.
+        NextStep (frmMultiEditWiz::*next)(bool autoPass);
+        // Back from the page hides Back and Finish and shows Cancel.
+        bool backHidesBack;
+    };
+    // The page table, one row a page in the order of Page.
+    static std::span<const PageRow> Pages();
+    static const PageRow& Row(Page page);
 
     // Next's parts.
     void preamble();
+    NextStep nextOnFolders(bool autoPass);
+    NextStep nextOnPictures(bool autoPass);
+    NextStep nextOnSizeAndType(bool autoPass);
+    NextStep nextOnRun(bool autoPass);
     bool checkFolders();
     enum class Gathered { Done, RunAtOnce, NoPictures, Stopped };
     Gathered gather();
@@ -422,7 +465,8 @@ private:
     void wireChoices();
     void runRotationOption(QRadioButton* option);
     batch::PreviewCopies previewCopies_;
-    batch::BatchEngine engine_;
+    batch::WarningClashQuestion clashQuestion_;
+    batch::BatchEngine engine_{clashQuestion_};
     DiscImageWriter* discWriter_ = nullptr;
     int busy_ = 0;
     bool unloadPending_ = false;
@@ -432,6 +476,9 @@ private:
     std::vector<std::string> writtenPaths_;
     friend class WizardBusy;
 };
+
+// A page by its name, as test messages show it.
+std::ostream& operator<<(std::ostream& out, frmMultiEditWiz::Page page);
 
 namespace batch {
 // frmVesk.listit: runs the loaded wizard's engine over the hand-over list; nothing when the

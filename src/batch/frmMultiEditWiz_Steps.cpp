@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 
 #include "batch/BatchProgressBar.h"
 #include "batch/DiscImageWriter.h"
@@ -85,88 +86,133 @@ void frmMultiEditWiz::setWorking(bool working) {
         w->setEnabled(!working);
 }
 
+// ---- The pages ----
+
+std::span<const frmMultiEditWiz::PageRow> frmMultiEditWiz::Pages() {
+    // Next walks the pages in this order; a page without work of its own just moves on.
+    static constexpr PageRow kPages[] = {
+        {Page::Welcome, "welcome", &frmMultiEditWiz::buildWelcomePage, nullptr, false},
+        {Page::Folders, "folders", &frmMultiEditWiz::buildFoldersPage, &frmMultiEditWiz::nextOnFolders, true},
+        {Page::Pictures, "pictures", &frmMultiEditWiz::buildPicturesPage, &frmMultiEditWiz::nextOnPictures,
+         false},
+        {Page::SizeAndType, "size and type", &frmMultiEditWiz::buildSizeAndTypePage,
+         &frmMultiEditWiz::nextOnSizeAndType, true},
+        {Page::Run, "ready and run", &frmMultiEditWiz::buildRunPage, &frmMultiEditWiz::nextOnRun, true},
+        {Page::Finish, "finish", &frmMultiEditWiz::buildFinishPage, nullptr, false},
+    };
+    static_assert(
+        [] {
+            for (size_t i = 0; i < std::size(kPages); ++i)
+                if (kPages[i].page != static_cast<Page>(i)) return false;
+            return true;
+        }(),
+        "one row a page, in the order of Page");
+    return kPages;
+}
+
+const frmMultiEditWiz::PageRow& frmMultiEditWiz::Row(Page page) {
+    return Pages()[static_cast<size_t>(page)];
+}
+
+frmMultiEditWiz::Page frmMultiEditWiz::NextPage(Page page) {
+    const size_t next = static_cast<size_t>(page) + 1;
+    return next < Pages().size() ? Pages()[next].page : page;
+}
+
+frmMultiEditWiz::Page frmMultiEditWiz::PreviousPage(Page page) {
+    return page == Pages().front().page ? page : Pages()[static_cast<size_t>(page) - 1].page;
+}
+
+const char* frmMultiEditWiz::PageName(Page page) {
+    return Row(page).name;
+}
+
+std::ostream& operator<<(std::ostream& out, frmMultiEditWiz::Page page) {
+    return out << frmMultiEditWiz::PageName(page);
+}
+
 // ---- Next ----
 
 void frmMultiEditWiz::cmdNext_Click() {
     if (Busy() || unloadPending_) return;
     WizardBusy busy(*this);
     btnSkip->hide();
-    bool autoPass = false;
     for (;;) {
         preamble();
-        autoPass = InSubfolderPass && !chkSubfolderPrompt->isChecked();
-        bool runNow = false;
-        if (CurrentStep == 0 && InSubfolderPass) {
-            CurrentStep = 1;
-            showPage(1);
+        const bool autoPass = InSubfolderPass && !chkSubfolderPrompt->isChecked();
+        if (CurrentStep == Page::Welcome && InSubfolderPass) {
+            // A subfolder pass begins with the folders page's work.
+            CurrentStep = Page::Folders;
+            showPage(CurrentStep);
         } else {
             frmSubfolderNoPrmpt->setVisible(chkSubfoldersDo->isChecked() && !chkSubfolderPrompt->isChecked());
         }
-        if (CurrentStep == 1) {
-            if (!checkFolders()) return;
-            const Gathered g = gather();
-            if (g == Gathered::Stopped || g == Gathered::NoPictures || stopped()) return;
-            if (g == Gathered::RunAtOnce) {
-                CurrentStep = 4;
-                runNow = true;
-            } else if (autoPass) {
-                cmdNext->hide();
-                cmdBack->hide();
-                CurrentStep = 2;
-                showPage(2);
+        NextStep step = NextStep::Advance;
+        for (;;) {
+            const auto work = Row(CurrentStep).next;
+            step = work ? (this->*work)(autoPass) : NextStep::Advance;
+            if (step == NextStep::IntoNextPage) {
+                CurrentStep = NextPage(CurrentStep);
+                showPage(CurrentStep);
+            } else if (step == NextStep::IntoRun) {
+                CurrentStep = Page::Run;
             } else {
-                advance();
-                return;
+                break;
             }
         }
-        if (CurrentStep == 2 && !runNow) {
-            // Subfolders may still hold pictures; a single folder's run would make nothing.
-            if (!autoPass && !chkSubfoldersDo->isChecked() && lvDragDrop->topLevelItemCount() == 0) {
-                Message(
-                    "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
-                return;
-            }
-            handOver();
-            if (!autoPass) {
-                advance();
-                return;
-            }
-            cmdNext->hide();
-            cmdBack->hide();
-            CurrentStep = 3;
-            showPage(3);
-        }
-        if (CurrentStep == 3 && !runNow) {
-            if (!checkSizePage()) return;
-            if (InSubfolderPass) frmResize4->show();
-            if (!autoPass) {
-                advance();
-                return;
-            }
-            MultiWait->hide();
-            CurrentStep = 4;
-            showPage(4);
-        }
-        if (CurrentStep == 4) {
-            if (runFolder()) continue;  // the next subfolder, from the preamble
-            if (stopped()) return;
-            advance();
-            return;
-        }
-        advance();
+        if (step == NextStep::NextFolder) continue;  // from the preamble
+        if (step == NextStep::Advance) advance();
         return;
     }
+}
+
+frmMultiEditWiz::NextStep frmMultiEditWiz::nextOnFolders(bool autoPass) {
+    if (!checkFolders()) return NextStep::Stay;
+    const Gathered g = gather();
+    if (g == Gathered::Stopped || g == Gathered::NoPictures || stopped()) return NextStep::Stay;
+    if (g == Gathered::RunAtOnce) return NextStep::IntoRun;
+    if (!autoPass) return NextStep::Advance;
+    cmdNext->hide();
+    cmdBack->hide();
+    return NextStep::IntoNextPage;
+}
+
+frmMultiEditWiz::NextStep frmMultiEditWiz::nextOnPictures(bool autoPass) {
+    // Subfolders may still hold pictures; a single folder's run would make nothing.
+    if (!autoPass && !chkSubfoldersDo->isChecked() && lvDragDrop->topLevelItemCount() == 0) {
+        Message("The picture list is empty, so there is nothing to do. Please add pictures to the list.");
+        return NextStep::Stay;
+    }
+    handOver();
+    if (!autoPass) return NextStep::Advance;
+    cmdNext->hide();
+    cmdBack->hide();
+    return NextStep::IntoNextPage;
+}
+
+frmMultiEditWiz::NextStep frmMultiEditWiz::nextOnSizeAndType(bool autoPass) {
+    if (!checkSizePage()) return NextStep::Stay;
+    if (InSubfolderPass) frmResize4->show();
+    if (!autoPass) return NextStep::Advance;
+    MultiWait->hide();
+    return NextStep::IntoNextPage;
+}
+
+frmMultiEditWiz::NextStep frmMultiEditWiz::nextOnRun(bool) {
+    if (runFolder()) return NextStep::NextFolder;
+    if (stopped()) return NextStep::Stay;
+    return NextStep::Advance;
 }
 
 void frmMultiEditWiz::advance() {
     DoEvents(3);
     if (stopped()) return;
-    ++CurrentStep;
+    CurrentStep = NextPage(CurrentStep);
     showPage(CurrentStep);
 }
 
 void frmMultiEditWiz::btnSkip_Click() {
-    CurrentStep = 4;
+    CurrentStep = Page::Run;
     cmdNext_Click();
 }
 
@@ -200,7 +246,7 @@ void frmMultiEditWiz::preamble() {
         chkSubfoldersDo->hide();
         chkSubfolderPrompt->hide();
     }
-    if (CurrentStep == 0) {
+    if (CurrentStep == Page::Welcome) {
         txtpath->hide();
         if (chkSubfolderPrompt->isChecked() && chkSubfoldersDo->isChecked()) {
             cboEffect->setCurrentText("None");
@@ -216,21 +262,13 @@ void frmMultiEditWiz::preamble() {
 
 void frmMultiEditWiz::cmdBack_Click() {
     if (Busy()) return;
-    if (CurrentStep == 1) {
-        cmdBack->hide();
-        cmdCancel->show();
-        cmdFinish->hide();
-        cmdNext->show();
-    }
-    if (CurrentStep == 3 || CurrentStep == 4) {
+    if (Row(CurrentStep).backHidesBack) {
         cmdBack->hide();
         cmdCancel->show();
         cmdFinish->hide();
     }
-    if (--CurrentStep <= 0) {
-        CurrentStep = 0;
-        cmdBack->hide();
-    }
+    CurrentStep = PreviousPage(CurrentStep);
+    if (CurrentStep == Page::Welcome) cmdBack->hide();
     showPage(CurrentStep);
     cmdNext->show();
     frmFolderTgt->setVisible(!burning());
@@ -588,7 +626,7 @@ bool frmMultiEditWiz::nextSubfolder() {
     if (!Exists(target)) clsFileSystem().MakeDIR(target.toStdString());
     txtSrcFolder->setText(source);
     txtTgtFolder->setText(target);
-    CurrentStep = 0;
+    CurrentStep = Page::Welcome;
     cmdNext->show();
     return true;
 }

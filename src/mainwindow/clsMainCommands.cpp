@@ -128,7 +128,7 @@ void OpenMultiEditWizard(const QString& mode) {
     DoEvents();
     QPointer<frmMultiEditWiz> wizard = &frmMultiEditWiz::Load(frmVesk::Instance());
     wizard->CancelAdding = false;
-    wizard->CurrentStep = 0;
+    wizard->CurrentStep = frmMultiEditWiz::Page::Welcome;
     wizard->Form_Load();
     wizard->cmdBack_Click();
     DoEvents(5);

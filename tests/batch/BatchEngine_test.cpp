@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "batch/WarningClashQuestion.h"
 #include "controls/CandyButton.h"
+#include "controls/ucCanvas.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/Rnd.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -124,7 +128,8 @@ protected:
 
     testsupport::TempDir dir;
     BatchSettings settings;
-    BatchEngine engine;
+    WarningClashQuestion question;
+    BatchEngine engine{question};
 };
 
 }  // namespace
@@ -432,6 +437,45 @@ TEST_F(BatchEngineTest, SecondRunAsksAndSettlesClashes) {
     r = engine.Run(settings, rows);
     EXPECT_EQ(r.skipped, std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(r.written, std::vector<std::string>{out() + "/renamed.jpg"});
+}
+
+TEST_F(BatchEngineTest, TheQuestionShowsBothPicturesAndTheirDetails) {
+    // A PNG made JPEG over an older, smaller JPEG of the same output name.
+    Photo("photo.png", 30, 20);
+    cDib old;
+    Distinct(old, 12, 8);
+    ASSERT_EQ(codec::SaveJpeg(out() + "/photo.jpg", old.View(), 90), GpStatus::Ok);
+    const std::string oldBytes = testsupport::readFile(fs::path(out()) / "photo.jpg");
+    settings.originalSize = true;
+    settings.type = OutputType::Jpeg;
+    Answer("optOverWrite", "No");
+    const BatchResult r = engine.Run(settings, {{"photo.png"}});
+    EXPECT_EQ(r.skipped, std::vector<std::string>{"photo.png"});
+    EXPECT_EQ(testsupport::readFile(fs::path(out()) / "photo.jpg"), oldBytes);
+
+    const frmWarning& w = frmWarning::instance();
+    EXPECT_EQ(w.lblText->text(), "The picture 'photo.jpg' exists.");
+    const QString date = QFileInfo(QString::fromStdString(out() + "/photo.jpg"))
+                             .lastModified()
+                             .toString("yyyy-MM-dd hh:mm:ss");
+    const std::pair<QLabel*, QString> labels[] = {{w.lblOrigName, "photo.jpg"}, {w.lblOrigWidth, "12"},
+                                                  {w.lblOrigHeight, "8"},       {w.lblOrigFileType, "jpg"},
+                                                  {w.lblDateCreated, date},     {w.LBLNewNew, "photo.jpg"},
+                                                  {w.lblNewOrig, "photo.png"},  {w.lblNewWidth, "30"},
+                                                  {w.lblNewHeight, "20"},       {w.lblNewFileType, "png"}};
+    for (const auto& [label, text] : labels)
+        EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+    // The pane under "Existing Image:" shows the file on the disk, the other the picture the run
+    // would write, pixel for pixel.
+    cDib existing, proposed;
+    Load(out() + "/photo.jpg", existing);
+    Load(src() + "/photo.png", proposed);
+    for (const auto& [shown, expected] : {std::pair<const cDib*, const cDib*>{&w.CanvasNew->DIB, &existing},
+                                          {&w.CanvasExisting->DIB, &proposed}}) {
+        ASSERT_EQ(shown->Width(), expected->Width());
+        ASSERT_EQ(shown->Height(), expected->Height());
+        EXPECT_EQ(0, std::memcmp(shown->lpBits(), expected->lpBits(), size_t(expected->Size())));
+    }
 }
 
 TEST_F(BatchEngineTest, ANameThisRunAlreadyWroteTakesTheNextNumberWithoutAQuestion) {

@@ -21,6 +21,7 @@
 namespace wizardtest {
 
 using testsupport::LeftClick;
+using Page = frmMultiEditWiz::Page;
 
 // A settings store of the test's own, so that tests running side by side never read each
 // other's wizard mode or folders.
@@ -68,7 +69,7 @@ inline void SeedDataFolder(const std::filesystem::path& dataFolder) {
 inline frmMultiEditWiz& Open(const std::string& mode) {
     settings::SaveSetting(settings::kAppName, "MultiEdit", "Type", mode);
     frmMultiEditWiz& w = frmMultiEditWiz::Load();
-    w.CurrentStep = 0;
+    w.CurrentStep = Page::Welcome;
     w.Form_Load();
     w.cmdBack_Click();
     w.show();
@@ -79,7 +80,7 @@ inline frmMultiEditWiz& Open(const std::string& mode) {
 inline frmMultiEditWiz& ToFolders(const std::filesystem::path& source, const std::filesystem::path& target) {
     frmMultiEditWiz& w = Open("Resize");
     LeftClick(w.cmdNext);
-    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_EQ(w.CurrentStep, Page::Folders);
     w.txtSrcFolder->setText(QString::fromStdString(source.string()));
     w.txtTgtFolder->setText(QString::fromStdString(target.string()));
     return w;
@@ -93,11 +94,12 @@ inline void Close() {
 
 // Presses Next page by page up to the finish page; a page that stays fails with its message.
 inline void RunToFinish(frmMultiEditWiz& w) {
-    for (int page = w.CurrentStep; page < 5; ++page) {
+    while (w.CurrentStep != Page::Finish) {
+        const Page page = w.CurrentStep;
         LeftClick(w.cmdNext);
         const auto shown = testsupport::Messages();
-        ASSERT_EQ(w.CurrentStep, page + 1)
-            << "stopped on page " << page << ": " << (shown.empty() ? "" : shown.back().toStdString());
+        ASSERT_EQ(w.CurrentStep, frmMultiEditWiz::NextPage(page))
+            << "stopped on the " << page << " page: " << (shown.empty() ? "" : shown.back().toStdString());
     }
 }
 

@@ -49,6 +49,7 @@
 namespace fs = std::filesystem;
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -112,18 +113,12 @@ protected:
     // Page 0 on to the folders page with the folders typed.
     void ToFolders(frmMultiEditWiz& w, const fs::path& source, const fs::path& target) {
         LeftClick(w.cmdNext);
-        ASSERT_EQ(w.CurrentStep, 1);
+        ASSERT_EQ(w.CurrentStep, Page::Folders);
         w.txtSrcFolder->setText(QString::fromStdString(source.string()));
         w.txtTgtFolder->setText(QString::fromStdString(target.string()));
     }
     // Next until the finish page, through pictures and size pages.
-    void RunToFinish(frmMultiEditWiz& w) {
-        for (int page = w.CurrentStep; page < 5; ++page) {
-            LeftClick(w.cmdNext);
-            ASSERT_EQ(w.CurrentStep, page + 1) << "stopped on page " << page << ": "
-                                               << (Messages().empty() ? "" : Messages().back().toStdString());
-        }
-    }
+    void RunToFinish(frmMultiEditWiz& w) { wizardtest::RunToFinish(w); }
 
     std::vector<std::string> opened;
 };
@@ -141,7 +136,7 @@ TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
     EXPECT_EQ(w.cboScale->currentItem()->text(0), "Pixels");
     EXPECT_EQ(w.cboQuality->count(), 5);
     EXPECT_EQ(w.lsvQuickSize->currentItem()->text(0), "Custom");
-    EXPECT_EQ(w.frasteps->currentIndex(), 0);
+    EXPECT_EQ(w.ShownPage(), Page::Welcome);
     EXPECT_FALSE(w.cmdBack->isVisible());
     EXPECT_TRUE(w.chkForceSize->isChecked());
     EXPECT_EQ(w.optOpenWinExplr->text(), "View the newly resized pictures in file manager");
@@ -174,7 +169,7 @@ TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
 
     // Next on page 0 checks nothing and keeps Back hidden; the folders page's Next shows it.
     LeftClick(w.cmdNext);
-    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_EQ(w.CurrentStep, Page::Folders);
     EXPECT_FALSE(w.cmdBack->isVisible());
 }
 
@@ -219,8 +214,8 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
-        EXPECT_EQ(w.CurrentStep, 1);
-        EXPECT_EQ(w.frasteps->currentIndex(), 1);
+        EXPECT_EQ(w.CurrentStep, Page::Folders);
+        EXPECT_EQ(w.ShownPage(), Page::Folders);
     }
 
     // A name of 255 allowed characters passes; its subfolder is appended once, however often
@@ -233,7 +228,7 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     w.chkSubfolder->setChecked(true);
     for (int pass = 0; pass < 2; ++pass) {
         LeftClick(w.cmdNext);
-        ASSERT_EQ(w.CurrentStep, 2);
+        ASSERT_EQ(w.CurrentStep, Page::Pictures);
         w.cmdBack_Click();
     }
     EXPECT_EQ(w.txtTgtFolder->text().toStdString(), (out / "Trip").string());
@@ -242,12 +237,12 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
     w.txtRenameFiles->setText(name);
     w.chkSubfolder->setChecked(false);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     EXPECT_EQ(w.lvDragDrop->topLevelItemCount(), 1);
 
     // The size page: form of the numbers, then their range.
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 3);
+    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
     struct SizeCase {
         const char *width, *height, *quality, *message;
     };
@@ -271,7 +266,37 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
-        EXPECT_EQ(w.CurrentStep, 3);
+        EXPECT_EQ(w.CurrentStep, Page::SizeAndType);
+    }
+}
+
+TEST_F(WizardTest, BackGoesOnePageBackAndHidesBackFromTheFoldersAndSizePages) {
+    Photo(src / "a.jpg", 40, 30);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    struct Press {
+        CandyButton* button;
+        Page page;
+        bool backShown;
+    };
+    // Back from the pictures page keeps Back as it was; the first page never shows it.
+    const Press presses[] = {
+        {w.cmdNext, Page::Pictures, true},  {w.cmdNext, Page::SizeAndType, true},
+        {w.cmdBack, Page::Pictures, false}, {w.cmdBack, Page::Folders, false},
+        {w.cmdNext, Page::Pictures, true},  {w.cmdBack, Page::Folders, true},
+        {w.cmdBack, Page::Welcome, false},
+    };
+    for (const Press& p : presses) {
+        const Page from = w.CurrentStep;
+        LeftClick(p.button);
+        SCOPED_TRACE(testing::Message()
+                     << p.button->objectName().toStdString() << " on the " << from << " page");
+        ASSERT_EQ(w.CurrentStep, p.page);
+        EXPECT_EQ(w.ShownPage(), p.page);
+        EXPECT_EQ(w.cmdBack->isVisible(), p.backShown);
+        EXPECT_TRUE(w.cmdNext->isVisible());
+        EXPECT_TRUE(w.cmdCancel->isVisible());
+        EXPECT_FALSE(w.cmdFinish->isVisible());
     }
 }
 
@@ -309,7 +334,7 @@ TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage
     frmMultiEditWiz& w = Open("Web");
     ToFolders(w, src, out);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     EXPECT_FALSE(w.chkSubfoldersDo->isVisibleTo(&w));
     // Reordered, with captions, as the pictures page leaves them.
     w.lvDragDrop->clear();
@@ -556,7 +581,7 @@ TEST_F(WizardTest, OddFileNamesAreListedWrittenAndShownAsTheyAre) {
     frmMultiEditWiz& w = Open("Resize");
     ToFolders(w, src, out);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     std::vector<std::string> listed;
     for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i)
         listed.push_back(nativenames::ToBytes(w.lvDragDrop->topLevelItem(i)->text(0)));
@@ -599,7 +624,7 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     EXPECT_EQ(Messages(),
               std::vector<QString>{"The folder you have chosen holds no pictures, so there is nothing "
                                    "to do. Please choose another folder."});
-    EXPECT_EQ(w.CurrentStep, 1);
+    EXPECT_EQ(w.CurrentStep, Page::Folders);
 
     // The file filter lists PNG pictures only, and the folders page says so.
     const auto* notice = w.findChild<QLabel*>("lblFileFilter");
@@ -621,8 +646,8 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     EXPECT_EQ(Messages(),
               std::vector<QString>{"The folder you have chosen holds no pictures of the types chosen in "
                                    "the Advanced File Filter, so there is nothing to do."});
-    EXPECT_EQ(w.CurrentStep, 1);
-    EXPECT_EQ(w.frasteps->currentIndex(), 1);
+    EXPECT_EQ(w.CurrentStep, Page::Folders);
+    EXPECT_EQ(w.ShownPage(), Page::Folders);
     EXPECT_TRUE(fs::is_empty(out));
 
     // Cancel drops the choice: the next opening starts from every type and the notice goes.
@@ -638,7 +663,7 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     EXPECT_FALSE(frmFileFilter::Get().chkFileTypeUse->isChecked());
     EXPECT_TRUE(frmFileFilter::Get().chkJPEG->isChecked());
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
 
     // A list emptied by hand has nothing to run either.
     QuestionService::instance().clear();
@@ -648,7 +673,7 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[1],
               "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
-    EXPECT_EQ(w.CurrentStep, 2);
+    EXPECT_EQ(w.CurrentStep, Page::Pictures);
     EXPECT_TRUE(fs::is_empty(out));
 }
 

@@ -211,7 +211,7 @@ protected:
         w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
         wizardtest::LeftClick(w.cmdNext);
         wizardtest::LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 5);
+        EXPECT_EQ(w.CurrentStep, wizardtest::Page::Finish);
         w.btnPreviewSlideShow->click();
         EXPECT_EQ(previewed, (show / "slideshow.htm").string());
         return previewed;
@@ -234,7 +234,7 @@ protected:
         w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
         wizardtest::LeftClick(w.cmdNext);
         wizardtest::LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 5);
+        EXPECT_EQ(w.CurrentStep, wizardtest::Page::Finish);
         return (show / "slideshow.htm").string();
     }
 

@@ -31,6 +31,7 @@
 namespace fs = std::filesystem;
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
     frmMultiEditWiz& ToPictures() {
         frmMultiEditWiz& w = ToFolders();
         LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 2);
+        EXPECT_EQ(w.CurrentStep, Page::Pictures);
         return w;
     }
 
@@ -117,7 +118,7 @@ TEST_F(WizardAddingTest, CancelWhileTheThirdOfTenLoadsKeepsThreeRows) {
             if (shown.size() == 3) LeftClick(loading.findChild<QWidget*>(button));
         });
         LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 2);
+        EXPECT_EQ(w.CurrentStep, Page::Pictures);
         EXPECT_EQ(Rows(w), (std::vector<std::string>{"p00.jpg", "p01.jpg", "p02.jpg"}));
         EXPECT_EQ(shown, Rows(w)) << "names shown in list order, one a picture";
         EXPECT_FALSE(w.CancelAdding);
@@ -146,9 +147,9 @@ TEST_F(WizardAddingTest, AddOffersAFreshListingAndInsertsBeforeTheSelectedRow) {
     ASSERT_EQ(w.lvDragDrop->topLevelItemCount(), 6);
     delete w.lvDragDrop->topLevelItem(5);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 3);
+    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
     LeftClick(w.cmdBack);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     for (int i = 6; i < 8; ++i) Photo(src / Name(i), 30, 20 + i, uint8_t(30 * i));
     Select(w.lvDragDrop, {1});
     {
@@ -201,7 +202,7 @@ TEST_F(WizardAddingTest, ChoosingByHandAndTheAddButtonsRule) {
     frmMultiEditWiz& w = ToFolders();
     w.chkAutoLoad->setChecked(false);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     EXPECT_TRUE(Rows(w).empty());
     ASSERT_EQ(Offered(), (std::vector<std::string>{"only.jpg"}));
 

@@ -33,6 +33,7 @@
 namespace fs = std::filesystem;
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -232,9 +233,9 @@ TEST_F(WizardFolders, ASecondRunIntoTheFolderContinuesTheNumbers) {
         w.chkRename->setChecked(true);
         w.txtRenameFiles->setText(name);
         LeftClick(w.cmdNext);
-        if (w.CurrentStep == 2) {
+        if (w.CurrentStep == Page::Pictures) {
             LeftClick(w.cmdNext);
-            EXPECT_EQ(w.CurrentStep, 3);
+            EXPECT_EQ(w.CurrentStep, Page::SizeAndType);
             w.cboImageType->setCurrentText("PNG (*.png)");
             w.Check1->setChecked(true);
             w.txtWidth->setText("640");
@@ -282,35 +283,36 @@ TEST_F(WizardFolders, NewNameQuestionAnswersOnTheFoldersPage) {
     struct Case {
         const char* what;
         std::function<void(frmWarningNewName&)> act;
-        int step, start;
+        Page page;
+        int start;
         bool overwrite;
     };
     const Case cases[] = {
-        {"Cancel", [](frmWarningNewName& q) { LeftClick(q.btnCancel); }, 1, 0, false},
+        {"Cancel", [](frmWarningNewName& q) { LeftClick(q.btnCancel); }, Page::Folders, 0, false},
         {"overwrite",
          [](frmWarningNewName& q) {
              q.optOverWrite->setChecked(true);
              LeftClick(q.btnContinue);
          },
-         2, 0, true},
+         Page::Pictures, 0, true},
         // The frame's close box is Cancel, though the Continue before it cleared that flag.
         {"frame",
          [](frmWarningNewName& q) {
              q.show();
              q.close();
          },
-         1, 0, true},
-        {"continue", [](frmWarningNewName& q) { LeftClick(q.btnContinue); }, 2, 7, false},
-        {"no answer", nullptr, 1, 0, false},
+         Page::Folders, 0, true},
+        {"continue", [](frmWarningNewName& q) { LeftClick(q.btnContinue); }, Page::Pictures, 7, false},
+        {"no answer", nullptr, Page::Folders, 0, false},
     };
     for (const Case& c : cases) {
         if (c.act) AnswerNewName(c.act);
         LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, c.step) << c.what;
+        EXPECT_EQ(w.CurrentStep, c.page) << c.what;
         EXPECT_EQ(gRenameStartNumber, c.start) << c.what;
         EXPECT_EQ(gNewNameOverwrite, c.overwrite) << c.what;
         EXPECT_FALSE(gNewNameCancelled) << c.what;
-        if (w.CurrentStep == 2) w.cmdBack_Click();
+        if (w.CurrentStep == Page::Pictures) w.cmdBack_Click();
     }
     EXPECT_TRUE(Messages().empty());
 }

@@ -32,6 +32,7 @@
 
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     // The wizard on its pictures page with the rows named by `names`, each with its fields.
     frmMultiEditWiz& Open(const QString& names = "ABCDE", const std::string& mode = "CD") {
         frmMultiEditWiz& w = wizardtest::Open(mode);
-        w.frasteps->setCurrentIndex(2);
+        w.showPage(Page::Pictures);
         for (QChar n : names) w.AddPictureRow(n, RotationOf(n), EffectOf(n), QString("caption ") + n);
         list = qobject_cast<DragDropList*>(w.lvDragDrop);
         EXPECT_NE(list, nullptr);

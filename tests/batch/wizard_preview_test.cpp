@@ -29,6 +29,7 @@
 namespace fs = std::filesystem;
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -148,7 +149,8 @@ protected:
     frmMultiEditWiz& ToPictures() {
         frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
         LeftClick(w.cmdNext);
-        EXPECT_EQ(w.CurrentStep, 2) << (Messages().empty() ? "" : Messages().back().toStdString());
+        EXPECT_EQ(w.CurrentStep, Page::Pictures)
+            << (Messages().empty() ? "" : Messages().back().toStdString());
         for (int i = 0; i < w.lvDragDrop->topLevelItemCount(); ++i) {
             const std::string name = w.lvDragDrop->topLevelItem(i)->text(0).toStdString();
             EXPECT_TRUE(fs::exists(w.PreviewCopies().PathFor((src / name).string()))) << name;
@@ -191,12 +193,12 @@ TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
     EXPECT_GT(preview[3].edge * 2, preview[2].edge) << "a row without an effect is blurred";
 
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 3);
+    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
     w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
     w.cboImageType->setCurrentText("PNG (*.png)");
     LeftClick(w.cmdNext);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 5) << (Messages().empty() ? "" : Messages().back().toStdString());
+    ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
     const char* names[] = {"a.png", "b.png", "c.png", "d.png"};
     for (int i = 0; i < 4; ++i) {
         const Shown written = ReadFile(out / names[i]);
@@ -217,7 +219,7 @@ TEST_F(WizardPreviewTest, ARowClickShowsItsPictureAlsoWhenSubfoldersRunUnprompte
     w.chkSubfoldersDo->setChecked(true);
     w.chkSubfolderPrompt->setChecked(false);
     LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, 2);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
     ClickRow(w.lvDragDrop, 1);
     const Shown shown = Canvas(w);
     EXPECT_EQ(shown.width, 48);

@@ -34,6 +34,7 @@
 namespace fs = std::filesystem;
 using testsupport::Messages;
 using wizardtest::LeftClick;
+using wizardtest::Page;
 
 namespace {
 
@@ -93,7 +94,7 @@ protected:
     // The wizard with its size page in front, as the page's controls are clicked.
     frmMultiEditWiz& SizePage(const std::string& mode = "Resize") {
         frmMultiEditWiz& w = wizardtest::Open(mode);
-        w.frasteps->setCurrentIndex(3);
+        w.showPage(Page::SizeAndType);
         QCoreApplication::processEvents();
         return w;
     }
@@ -103,14 +104,14 @@ protected:
         w.txtSrcFolder->setText(QString::fromStdString(src.string()));
         w.txtTgtFolder->setText(QString::fromStdString(out.string()));
         LeftClick(w.cmdNext);
-        ASSERT_EQ(w.CurrentStep, 2);
+        ASSERT_EQ(w.CurrentStep, Page::Pictures);
         LeftClick(w.cmdNext);
-        ASSERT_EQ(w.CurrentStep, 3);
+        ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
         QCoreApplication::processEvents();
         choose(w);
-        for (int page = 3; page < 5; ++page) {
+        for (const Page page : {Page::Run, Page::Finish}) {
             LeftClick(w.cmdNext);
-            ASSERT_EQ(w.CurrentStep, page + 1) << (Messages().empty() ? "" : Messages().back().toStdString());
+            ASSERT_EQ(w.CurrentStep, page) << (Messages().empty() ? "" : Messages().back().toStdString());
         }
     }
 };

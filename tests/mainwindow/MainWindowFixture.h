@@ -67,8 +67,8 @@ inline void ExpectWizardOpened(const std::string& mode, QWidget* owner) {
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_EQ(wizard->parentWidget(), owner);
     EXPECT_EQ(gMultiEditType, mode);
-    EXPECT_EQ(wizard->CurrentStep, 0);
-    EXPECT_EQ(wizard->frasteps->currentIndex(), 0);
+    EXPECT_EQ(wizard->CurrentStep, frmMultiEditWiz::Page::Welcome);
+    EXPECT_EQ(wizard->ShownPage(), frmMultiEditWiz::Page::Welcome);
     EXPECT_FALSE(wizard->cmdBack->isVisible());
     frmMultiEditWiz::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

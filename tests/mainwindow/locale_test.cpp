@@ -176,7 +176,7 @@ TEST_F(GermanLocale, TypedCommaDecimalsKeepTheirValueInEverySizeField) {
     mdlGeneral::OpenMultiEditWizard("Resize");
     frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
     ASSERT_NE(wizard, nullptr);
-    wizard->frasteps->setCurrentIndex(3);
+    wizard->showPage(frmMultiEditWiz::Page::SizeAndType);
     wizard->Check1->click();
     const QList<QTreeWidgetItem*> inches = wizard->cboScale->findItems("Inches", Qt::MatchExactly);
     ASSERT_EQ(inches.size(), 1);

@@ -20,6 +20,7 @@
 
 using namespace mwtest;
 namespace fs = std::filesystem;
+using Page = frmMultiEditWiz::Page;
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     Write("c.png", 3000, 4000);
     frmMultiEditWiz& w = Launch();
     EXPECT_EQ(w.parentWidget(), window);
-    for (int page = 1; page < 5; ++page) {
+    for (const Page page : {Page::Pictures, Page::SizeAndType, Page::Run, Page::Finish}) {
         testsupport::LeftClick(w.cmdNext);
-        ASSERT_EQ(w.CurrentStep, page + 1);
+        ASSERT_EQ(w.CurrentStep, page);
     }
     EXPECT_EQ(SizeOf(out / "a.jpg"), QSize(150, 112));
     EXPECT_EQ(SizeOf(out / "b.jpg"), QSize(150, 112));
@@ -95,12 +96,14 @@ TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindow
     QuestionService::instance().queueDialog([&](QDialog& d) {
         emit window->btnCDSlideShow->Click();
         sameWizard = frmMultiEditWiz::Instance() == &w;
-        stillBusy = w.Busy() && w.CurrentStep == 4;
+        stillBusy = w.Busy() && w.CurrentStep == Page::Run;
         window->close();
         testsupport::LeftClick(d.findChild<CandyButton*>("Yes"));
         return 0;
     });
-    for (int page = 1; page < 5 && frmMultiEditWiz::Instance(); ++page) testsupport::LeftClick(w.cmdNext);
+    for (Page page = w.CurrentStep; page != Page::Finish && frmMultiEditWiz::Instance();
+         page = frmMultiEditWiz::NextPage(page))
+        testsupport::LeftClick(w.cmdNext);
     EXPECT_TRUE(sameWizard);
     EXPECT_TRUE(stillBusy);
     EXPECT_EQ(ends, 1);
