@@ -10,7 +10,6 @@
 #include <memory>
 #include <set>
 
-#include "batch/WorkerPool.h"
 #include "imaging/FitRule.h"
 #include "imaging/Resample.h"
 #include "imaging/cDIBSave.h"
@@ -19,6 +18,7 @@
 #include "imaging/mGDIpEx.h"
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
+#include "platform/OrderedWork.h"
 #include "platform/PictureCodec.h"
 
 namespace batch {
@@ -245,7 +245,7 @@ struct Prepared {
 // effect is done here. Its memory is claimed on the picture budget before it is decoded: the
 // decode, the resized picture and a copy for an effect or a turn.
 void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext,
-             const WorkerPool<Prepared>::Claim& claim, Prepared& out) {
+             const platform::OrderedWork<Prepared>::Claim& claim, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
     auto dib = std::make_unique<cDib>();
     int w = 0, h = 0, W2 = 0, H2 = 0;
@@ -351,12 +351,11 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
     exts.reserve(rows.size());
     for (const BatchRow& row : rows) exts.push_back(OutputExtension(ExtensionOf(row.name), s.type));
 
-    const int workers = WorkerCount(s.workers);
     const int total = static_cast<int>(rows.size());
     {
-        WorkerPool<Prepared> pool(
-            rows.size(), workers,
-            [&](size_t k, const WorkerPool<Prepared>::Claim& claim) {
+        platform::OrderedWork<Prepared> pool(
+            rows.size(), s.workers,
+            [&](size_t k, const platform::OrderedWork<Prepared>::Claim& claim) {
                 Prepared p;
                 Prepare(s, rows[k], exts[k], claim, p);
                 return p;
@@ -367,6 +366,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 return p;
             });
         const auto cancelled = [this] { return cancel_.load(); };
+        const auto events = [] { QCoreApplication::processEvents(); };
         // The files this run wrote: a later picture of the same output name never replaces one.
         std::set<std::string> writtenNow;
         for (int i = 0; i < total; ++i) {
@@ -379,7 +379,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 progress->PictureStage(10);
             }
             Prepared p;
-            if (!pool.Take(static_cast<size_t>(i), cancelled, p)) break;
+            if (!pool.Take(static_cast<size_t>(i), cancelled, p, events)) break;
             if (progress) {
                 progress->PictureStage(45);
                 progress->PictureStage(68);

@@ -1,14 +1,15 @@
 #include "batch/WizardPreviewCopies.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "batch/WorkerPool.h"
 #include "imaging/Resample.h"
 #include "output/MakeItFitCore.h"
 #include "platform/Globals.h"
+#include "platform/OrderedWork.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 
@@ -92,9 +93,9 @@ void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int worke
     if (sources.empty()) return;
     aheadSources_ = sources;
     aheadNext_ = 0;
-    const int n = WorkerCount(workers);
-    ahead_ = std::make_unique<WorkerPool<MadeCopy>>(
-        sources.size(), n, [this](size_t i, const Claim& claim) { return makeOne(aheadSources_[i], claim); },
+    ahead_ = std::make_unique<platform::OrderedWork<MadeCopy>>(
+        sources.size(), workers,
+        [this](size_t i, const Claim& claim) { return makeOne(aheadSources_[i], claim); },
         [](const char*) { return MadeCopy{}; });
 }
 
@@ -102,7 +103,7 @@ bool PreviewCopies::Take(const std::string& source, MadeCopy& out, const std::fu
     for (size_t i = aheadNext_; ahead_ && i < aheadSources_.size(); ++i) {
         if (aheadSources_[i] != source) continue;
         aheadNext_ = i + 1;
-        return ahead_->Take(i, stop, out);
+        return ahead_->Take(i, stop, out, [] { QCoreApplication::processEvents(); });
     }
     out = makeOne(source, nullptr);
     return true;

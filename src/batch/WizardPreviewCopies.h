@@ -17,10 +17,12 @@
 #include "platform/Picture.h"
 #include "platform/PictureBudget.h"
 
-namespace batch {
-
+namespace platform {
 template <class Result>
-class WorkerPool;
+class OrderedWork;
+}  // namespace platform
+
+namespace batch {
 
 // One copy as made: whether it was written, and the picture shrunk to fit a thumbnail box for
 // a window to show while it loads (empty when the picture could not be read).
@@ -70,7 +72,7 @@ private:
     std::string folder_;
     std::vector<std::string> aheadSources_;
     size_t aheadNext_ = 0;
-    std::unique_ptr<WorkerPool<MadeCopy>> ahead_;
+    std::unique_ptr<platform::OrderedWork<MadeCopy>> ahead_;
 };
 
 }  // namespace batch

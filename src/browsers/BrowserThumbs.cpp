@@ -1,9 +1,5 @@
 #include "browsers/BrowserThumbs.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QListView>
@@ -13,17 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "effects/EffectDialog.h"
 #include "imaging/Resample.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
+#include "platform/WorkerPool.h"
 
 namespace browserthumbs {
 
@@ -82,7 +77,6 @@ struct BrowserThumbs::Shared {
     };
 
     std::mutex mutex;
-    std::condition_variable wake;
     bool stop = false;
     // The stop, as a worker waiting for picture budget reads it.
     std::atomic<bool> stopping{false};
@@ -96,7 +90,10 @@ struct BrowserThumbs::Shared {
     int busy = 0;
     std::deque<Result> results;
     bool drainPosted = false;
-    std::vector<std::thread> workers;
+    // One task a requested row, each decoding the row that is best next when it runs. The
+    // workers yield to the GUI thread, which keeps the window responsive with one worker on
+    // every core.
+    platform::WorkerPool pool{std::max(1, QThread::idealThreadCount()), 10};
 
     // The next row to decode: in view first, then those below the view, then the rest.
     int take() {
@@ -121,42 +118,29 @@ BrowserThumbs::~BrowserThumbs() {
         shared_->stopping = true;
         shared_->waiting.clear();
     }
-    shared_->wake.notify_all();
     platform::PictureBudget::Shared().Wake();
-    for (std::thread& t : shared_->workers) t.join();
+    shared_->pool.Stop();
 }
 
-void BrowserThumbs::startWorkers() {
-    if (!shared_->workers.empty()) return;
-    const int count = std::max(1, QThread::idealThreadCount());
+void BrowserThumbs::decodeNext() {
     Shared* s = shared_.get();
-    for (int i = 0; i < count; ++i) {
-        shared_->workers.emplace_back([this, s] {
-            // The workers yield to the GUI thread, which keeps the window responsive with one
-            // worker on every core.
-            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
-            std::unique_lock lock(s->mutex);
-            for (;;) {
-                s->wake.wait(lock, [s] { return s->stop || !s->waiting.empty(); });
-                if (s->stop) return;
-                const int row = s->take();
-                const unsigned long long generation = s->generation;
-                const std::string path = s->paths[size_t(row)];
-                const QString name = s->names[size_t(row)];
-                ++s->busy;
-                lock.unlock();
-                QImage image = browserthumbs::MakeThumbnailImage(path, [s] { return s->stopping.load(); });
-                lock.lock();
-                --s->busy;
-                if (generation != s->generation) continue;
-                s->results.push_back({generation, row, name, std::move(image)});
-                if (!s->drainPosted) {
-                    s->drainPosted = true;
-                    QMetaObject::invokeMethod(
-                        this, [this] { drain(); }, Qt::QueuedConnection);
-                }
-            }
-        });
+    std::unique_lock lock(s->mutex);
+    if (s->stop || s->waiting.empty()) return;
+    const int row = s->take();
+    const unsigned long long generation = s->generation;
+    const std::string path = s->paths[size_t(row)];
+    const QString name = s->names[size_t(row)];
+    ++s->busy;
+    lock.unlock();
+    QImage image = browserthumbs::MakeThumbnailImage(path, [s] { return s->stopping.load(); });
+    lock.lock();
+    --s->busy;
+    if (generation != s->generation) return;
+    s->results.push_back({generation, row, name, std::move(image)});
+    if (!s->drainPosted) {
+        s->drainPosted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { drain(); }, Qt::QueuedConnection);
     }
 }
 
@@ -166,7 +150,7 @@ void BrowserThumbs::Request(const QString& folder) {
     if (!prefix.endsWith('/')) prefix += '/';
     int first = 0, last = -1;
     visibleRange(first, last);
-    bool added = false;
+    int added = 0;
     {
         std::lock_guard lock(shared_->mutex);
         Shared& s = *shared_;
@@ -182,13 +166,14 @@ void BrowserThumbs::Request(const QString& folder) {
             s.names[size_t(row)] = item->text(0);
             s.paths[size_t(row)] = (prefix + item->text(0)).toStdString();
             s.waiting.insert(row);
-            added = true;
+            ++added;
         }
     }
-    if (added) {
-        startWorkers();
-        shared_->wake.notify_all();
-    } else if (Outstanding() == 0) {
+    for (int i = 0; i < added; ++i) {
+        // Without a thread to be had the rows are decoded here, one by one.
+        if (!shared_->pool.Post([this] { decodeNext(); })) decodeNext();
+    }
+    if (added == 0 && Outstanding() == 0) {
         QMetaObject::invokeMethod(this, &BrowserThumbs::Finished, Qt::QueuedConnection);
     }
 }

@@ -66,7 +66,8 @@ signals:
 
 private:
     struct Shared;
-    void startWorkers();
+    // Decodes the row that is best next, on a worker.
+    void decodeNext();
     void drain();
     void visibleRange(int& first, int& last) const;
 

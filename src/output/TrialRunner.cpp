@@ -7,36 +7,28 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "output/SaverCommon.h"
 
 namespace {
 
-std::atomic<int> gLiveThreads{0};
+std::atomic<int> gRunningEncodes{0};
 std::function<void()> gEncodeGate;
 
 }  // namespace
 
 struct TrialRunner::Job {
-    std::thread thread;
     TrialEncode trial;
     std::string path;
     std::function<bool()> current;
     std::function<void()> shown;
     std::function<void()> gate;
-    bool launched = false;  // its thread has started
-    bool reported = false;  // its thread is through and joined
-    // Written by the encode's thread, read once it is joined.
+    bool launched = false;  // its encode has started
+    bool reported = false;  // its encode is through
+    // Written by the encode's worker, read once the window heard that it is through.
     bool ok = false;
 
-    void join() {
-        if (!thread.joinable()) return;
-        thread.join();
-        --gLiveThreads;
-    }
     void encode() {
         if (gate) gate();
         ok = trial.encode && trial.encode(path);
@@ -45,7 +37,7 @@ struct TrialRunner::Job {
     }
 };
 
-TrialRunner::TrialRunner(QObject* context) : context_(context) {}
+TrialRunner::TrialRunner(QObject* context) : context_(context), pool_(1) {}
 
 TrialRunner::~TrialRunner() {
     Stop();
@@ -63,8 +55,8 @@ std::string TrialRunner::PrivatePath(const std::string& trial, unsigned n) {
     return (path.parent_path() / name).string();
 }
 
-int TrialRunner::LiveThreads() {
-    return gLiveThreads.load();
+int TrialRunner::RunningEncodes() {
+    return gRunningEncodes.load();
 }
 
 void TrialRunner::SetEncodeGateForTests(std::function<void()> gate) {
@@ -104,23 +96,20 @@ void TrialRunner::launch(const std::shared_ptr<Job>& job) {
     const auto report = [this, weak] {
         if (std::shared_ptr<Job> held = weak.lock()) encoded(held);
     };
+    // The runner holds the job until its encode is through (Stop waits for it), so the
+    // worker's pointer stays good.
     Job* raw = job.get();
-    try {
-        ++gLiveThreads;
-        job->thread = std::thread([raw, report, context = context_] {
-            raw->encode();
-            QMetaObject::invokeMethod(context, report, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the encode runs here, and is heard of all the same.
-        --gLiveThreads;
+    ++gRunningEncodes;
+    const auto run = [raw, report, context = context_] {
         raw->encode();
-        QMetaObject::invokeMethod(context_, report, Qt::QueuedConnection);
-    }
+        --gRunningEncodes;
+        QMetaObject::invokeMethod(context, report, Qt::QueuedConnection);
+    };
+    // No worker to be had: the encode runs here, and is heard of all the same.
+    if (!pool_.Post(run)) run();
 }
 
 void TrialRunner::encoded(const std::shared_ptr<Job>& job) {
-    job->join();
     job->reported = true;
     launchNext();
     deliver(job);
@@ -156,7 +145,6 @@ void TrialRunner::deliver(const std::shared_ptr<Job>& job) {
 }
 
 void TrialRunner::drop(const std::shared_ptr<Job>& job) {
-    job->join();
     savercommon::RemoveFile(job->path);
     jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
 }
@@ -165,8 +153,6 @@ void TrialRunner::Stop() {
     // Taken out first: what the encodes report once joined finds no job to show.
     std::vector<std::shared_ptr<Job>> jobs = std::move(jobs_);
     jobs_.clear();
-    for (const std::shared_ptr<Job>& job : jobs) {
-        job->join();
-        savercommon::RemoveFile(job->path);
-    }
+    pool_.Wait();
+    for (const std::shared_ptr<Job>& job : jobs) savercommon::RemoveFile(job->path);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The automatic size preview's trial encodes, each on a thread of its own into a private file of
+// The automatic size preview's trial encodes, each on the runner's worker into a private file of
 // the work folder, so that the window stays free while a large picture is encoded. The window
 // hears of each on its own thread once it is through: a trial that is no longer current has its
 // file deleted and shows nothing; a current one takes the trial's own name and shows its figures
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/SaverObject.h"
+#include "platform/WorkerPool.h"
 
 class QObject;
 
@@ -26,7 +27,7 @@ public:
 
     // What tells whether the window is between commands; a finished encode waits until it is.
     void SetIdleCheck(std::function<bool()> idle);
-    // Encodes the trial on a thread of its own, once the encode before it is through (one runs at
+    // Encodes the trial on the runner's worker, once the encode before it is through (one runs at
     // a time; one that is no longer current by its turn is never encoded). Once it is through:
     // when `current()` is false its file is deleted; else the file takes the trial's own name,
     // the trial's finish runs (under the one-preview-at-a-time rule), and then `shown()`.
@@ -39,9 +40,9 @@ public:
 
     // The private file an encode for `trial` writes: "tmp.preview<n>.png" beside "tmp.png".
     static std::string PrivatePath(const std::string& trial, unsigned n);
-    // Threads of every runner that have not been joined yet.
-    static int LiveThreads();
-    // Tests: runs on each encode's thread before it encodes; taken by every encode started later.
+    // Encodes of every runner under way on a worker.
+    static int RunningEncodes();
+    // Tests: runs on each encode's worker before it encodes; taken by every encode started later.
     static void SetEncodeGateForTests(std::function<void()> gate);
 
 private:
@@ -59,4 +60,6 @@ private:
     std::function<bool()> idle_;
     std::vector<std::shared_ptr<Job>> jobs_;
     unsigned next_ = 0;
+    // One worker: one encode runs at a time.
+    platform::WorkerPool pool_;
 };

@@ -219,9 +219,10 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
                   int* fullHeight);
-// Whether decoding the JPEG holds every coefficient of the picture until its last scan
-// (progressive and other multi-scan files); `data` holds the file's first bytes.
-bool JpegHoldsAllScans(const uint8_t* data, size_t size);
+// The bytes of coefficients decoding the JPEG holds until its last scan: every block of the
+// picture for progressive and other multi-scan files, none for others; `data` holds the
+// file's first bytes.
+uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size);
 // PNG and GIF hand their rows to `sink` as they decode them; `sink.End` gives the picture.
 GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
 GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out);

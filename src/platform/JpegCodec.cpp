@@ -265,9 +265,20 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     return GpStatus::Ok;
 }
 
-bool JpegHoldsAllScans(const uint8_t* data, size_t size) {
+uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size) {
     Decoder d;
-    return ReadHeader(d, data, size) && jpeg_has_multiple_scans(&d.cinfo);
+    if (!ReadHeader(d, data, size) || !jpeg_has_multiple_scans(&d.cinfo)) return 0;
+    // The library keeps each component's blocks, its rows and columns rounded up to whole
+    // sampling units, whatever the scale of the output.
+    const auto roundUp = [](uint64_t n, int unit) {
+        return (n + uint64_t(unit) - 1) / uint64_t(unit) * uint64_t(unit);
+    };
+    uint64_t blocks = 0;
+    for (int i = 0; i < d.cinfo.num_components; ++i) {
+        const jpeg_component_info& c = d.cinfo.comp_info[i];
+        blocks += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor);
+    }
+    return blocks * sizeof(JBLOCK);
 }
 
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,

@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/Globals.h"
 #include "platform/RunFolders.h"
+#include "platform/WorkerPool.h"
 
 namespace fs = std::filesystem;
 
@@ -60,47 +57,13 @@ std::string WorkFolderFor(const std::string& dataFolder, long pid) {
 
 namespace {
 
-// Deletes discarded work files on a thread of its own: dropping the cached pages of a large
+// Deletes discarded work files on a worker of its own: dropping the cached pages of a large
 // picture file can take longer than the command that no longer needs it. The files are hidden
-// names in the work folder by then, so nothing can reach them.
-class Reaper {
-public:
-    ~Reaper() { settle(); }
-
-    void add(std::string hidden) {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(hidden));
-        if (running_) return;
-        if (thread_.joinable()) thread_.join();
-        running_ = true;
-        thread_ = std::thread([this] { run(); });
-    }
-
-    void settle() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !running_; });
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        while (!queue_.empty()) {
-            const std::string hidden = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            ::unlink(hidden.c_str());
-            lock.lock();
-        }
-        running_ = false;
-        idle_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    std::deque<std::string> queue_;
-    std::thread thread_;
-    bool running_ = false;
+// names in the work folder by then, so nothing can reach them. Those still waiting when the
+// program ends are deleted before it does.
+struct Reaper {
+    ~Reaper() { pool.Wait(); }
+    platform::WorkerPool pool{1};
 };
 
 Reaper& reaper() {
@@ -119,12 +82,13 @@ bool DiscardWorkFile(const std::string& path) {
         std::error_code ec;
         return fs::remove(path, ec);
     }
-    reaper().add(hidden);
+    const auto unlink = [hidden] { ::unlink(hidden.c_str()); };
+    if (!reaper().pool.Post(unlink)) unlink();
     return true;
 }
 
 void SettleDiscards() {
-    reaper().settle();
+    reaper().pool.Wait();
 }
 
 int DeleteWorkFiles(WorkFiles pattern) {

@@ -556,16 +556,14 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
     const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
     uint64_t pixels = w * h;
     const bool jpeg = DetectFormat(path) == Format::Jpeg;
-    // A progressive JPEG's coefficients, two bytes each and at most three samples a pixel, are
-    // held whole while it decodes, whatever the scale.
+    // A progressive JPEG's coefficients are held whole while it decodes, whatever the scale.
     uint64_t coefficients = 0;
     if (jpeg) {
         OpenFile file(path);
         ThreadFileBytes data;
         if (file.fd() >= 0 &&
-            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, kHeaderPrefix)) == GpStatus::Ok &&
-            JpegHoldsAllScans(data->data(), data->size()))
-            coefficients = w * h * 6;
+            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, kHeaderPrefix)) == GpStatus::Ok)
+            coefficients = JpegCoefficientBytes(data->data(), data->size());
     }
     if (minWidth > 0 && minHeight > 0) {
         if (jpeg) {

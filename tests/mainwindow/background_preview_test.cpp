@@ -178,7 +178,7 @@ TEST_F(BackgroundPreview, CloseWaitsForTheEncodesStillRunning) {
         EncodeGate gate;
         window->mnuNegative_Click();
         WaitForPreviews(1);
-        ASSERT_EQ(TrialRunner::LiveThreads(), 1);
+        ASSERT_EQ(TrialRunner::RunningEncodes(), 1);
         // The encode is let through only after the close has begun waiting for it.
         std::thread opener([&gate] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -186,7 +186,7 @@ TEST_F(BackgroundPreview, CloseWaitsForTheEncodesStillRunning) {
         });
         QuestionService::instance().queueAnswer(vb::vbNo);
         window->close();
-        EXPECT_EQ(TrialRunner::LiveThreads(), 0);
+        EXPECT_EQ(TrialRunner::RunningEncodes(), 0);
         EXPECT_EQ(window->SizePreviewsPending(), 0u);
         opener.join();
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 // libjpeg's header needs size_t and FILE declared before it.
@@ -237,6 +238,35 @@ TEST(CodecJpeg, ScaledLoadPicksSmallestCoveringScale) {
         EXPECT_EQ(fh, 200);
         EXPECT_TRUE(Near(PixelAt(pic, 1, 1), kRed, 12));
         EXPECT_TRUE(Near(PixelAt(pic, pic.width - 2, pic.height - 2), kBlue, 12));
+    }
+}
+
+// A progressive picture's coefficients are held whole while it decodes: its claim on the picture
+// budget counts them as the file samples them (8 x 8 blocks of 128 bytes, rows and columns
+// rounded up to whole sampling units), not as if every pixel held three full samples, which
+// would let fewer large photos decode at once than the budget allows.
+TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
+    TempDir dir;
+    const int w = 1000, h = 600;
+    struct Case {
+        const char* name;
+        int components;
+        J_COLOR_SPACE space;
+        bool progressive;
+        uint64_t coefficients;
+    } cases[] = {
+        // Y 126 x 76 blocks, Cb and Cr 63 x 38 each (4:2:0).
+        {"colour.jpg", 3, JCS_RGB, true, (126 * 76 + 2 * 63 * 38) * 128},
+        {"grey.jpg", 1, JCS_GRAYSCALE, true, 125 * 75 * 128},
+        // One scan: decoded row by row, nothing held.
+        {"baseline.jpg", 3, JCS_RGB, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> samples(size_t(w) * h * size_t(c.components), 128);
+        const std::string path = dir.file(c.name);
+        WriteJpegFile(path, w, h, c.components, c.space, samples, {}, c.progressive);
+        const uint64_t file = std::filesystem::file_size(path);
+        EXPECT_EQ(codec::LoadBytes(path, w, h), file + uint64_t(w) * h * 4 + c.coefficients) << c.name;
     }
 }
 
