@@ -261,35 +261,14 @@ using HeaderSize = GpStatus (*)(const uint8_t* data, size_t size, uint64_t fileS
 GpStatus MeasureHeader(SourceFile& file, HeaderSize size, int& width, int& height);
 // MeasureHeader, then the whole file held for decoding.
 GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height);
+// A decoder of a whole file in memory that hands its rows to `sink`; `sink.End` gives the picture.
+using SinkDecoder = GpStatus (*)(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
+// HoldMeasured, then the picture decoded by `decode`, reduced where the request asks.
+GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
+                  Picture& out, int& width, int& height);
 // Hands a picture decoded whole to the request: reduced, or without its palette, where the
 // request asks; width/height receive its size.
 GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height);
-
-// Each format's entries in the format table (platform/PictureFormats.h): whether a file's first
-// bytes are of the format, the picture's size from its header, the picture itself (width and
-// height receive its own, shown size), and its writer of pixels (quality counts for JPEG only).
-bool SniffBmp(const uint8_t* head, size_t size);
-GpStatus MeasureBmp(SourceFile& file, int& width, int& height);
-GpStatus ReadBmp(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
-GpStatus WriteBmpPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
-bool SniffGif(const uint8_t* head, size_t size);
-GpStatus MeasureGif(SourceFile& file, int& width, int& height);
-GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
-bool SniffJpeg(const uint8_t* head, size_t size);
-GpStatus MeasureJpeg(SourceFile& file, int& width, int& height);
-GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
-GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
-bool SniffPng(const uint8_t* head, size_t size);
-GpStatus MeasurePng(SourceFile& file, int& width, int& height);
-GpStatus ReadPng(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
-GpStatus WritePngPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
-bool SniffTiff(const uint8_t* head, size_t size);
-GpStatus MeasureTiff(SourceFile& file, int& width, int& height);
-GpStatus ReadTiff(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
-GpStatus WriteTiffPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
-bool SniffIco(const uint8_t* head, size_t size);
-GpStatus MeasureIco(SourceFile& file, int& width, int& height);
-GpStatus ReadIco(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
 
 // Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
 // scale that still covers them; full* receive the picture's own (shown) size.

@@ -194,9 +194,7 @@ GpStatus MeasureGif(SourceFile& file, int& width, int& height) {
 }
 
 GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    GpStatus st = HoldMeasured(file, GifSize, width, height);
-    if (st != GpStatus::Ok) return st;
-    return LoadGif(file.data(), file.held(), *request.SinkFor(width, height), out);
+    return ReadHeld(file, request, GifSize, LoadGif, out, width, height);
 }
 
 }  // namespace detail

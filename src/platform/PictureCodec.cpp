@@ -300,6 +300,13 @@ GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height
     return file.Hold(file.size());
 }
 
+GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
+                  Picture& out, int& width, int& height) {
+    GpStatus st = HoldMeasured(file, size, width, height);
+    if (st != GpStatus::Ok) return st;
+    return decode(file.data(), file.held(), *request.SinkFor(width, height), out);
+}
+
 GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height) {
     width = whole.width;
     height = whole.height;

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "platform/Picture.h"
+#include "platform/PictureFormats.h"
 
 namespace codec {
 
 // Limits on what a file may declare before any pixel memory is taken.
 inline constexpr int kMaxSide = 32767;
 inline constexpr int64_t kMaxPixels = 250'000'000;
-
-enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Tiff, Ico };
 
 // The format of a file's content, from its first bytes.
 Format DetectFormat(const std::string& path);

@@ -6,6 +6,36 @@
 
 #include "platform/CodecInternal.h"
 
+namespace codec::detail {
+
+// Each format's entries, defined in its codec file beside this one: whether a file's first bytes
+// are of the format, the picture's size from its header, the picture itself (width and
+// height receive its own, shown size), and its writer of pixels (quality counts for JPEG only).
+bool SniffBmp(const uint8_t* head, size_t size);
+GpStatus MeasureBmp(SourceFile& file, int& width, int& height);
+GpStatus ReadBmp(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+GpStatus WriteBmpPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
+bool SniffGif(const uint8_t* head, size_t size);
+GpStatus MeasureGif(SourceFile& file, int& width, int& height);
+GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+bool SniffJpeg(const uint8_t* head, size_t size);
+GpStatus MeasureJpeg(SourceFile& file, int& width, int& height);
+GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
+bool SniffPng(const uint8_t* head, size_t size);
+GpStatus MeasurePng(SourceFile& file, int& width, int& height);
+GpStatus ReadPng(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+GpStatus WritePngPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
+bool SniffTiff(const uint8_t* head, size_t size);
+GpStatus MeasureTiff(SourceFile& file, int& width, int& height);
+GpStatus ReadTiff(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+GpStatus WriteTiffPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error);
+bool SniffIco(const uint8_t* head, size_t size);
+GpStatus MeasureIco(SourceFile& file, int& width, int& height);
+GpStatus ReadIco(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
+
+}  // namespace codec::detail
+
 namespace pictureformats {
 
 namespace {

@@ -3,8 +3,9 @@
 // know of one format: how its files are recognised, which codec reads and writes them, the
 // encoder the savers name, the extensions of its files, and the texts its file dialogs, type
 // lists and file filters show for it. The codec layer, the encoders, the savers, the main
-// window, the editor, the batch wizard and the folder browser all read it, so a new format is a
-// new row here, its codec file beside this one and its saver in output/.
+// window, the editor, the batch wizard and the folder browser all read it. A new format is a
+// name in Format below and a row in PictureFormats.cpp, with its entries declared there; its
+// codec file beside this one; and its saver in output/, named in CreateSaver's list of savers.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,7 +14,11 @@
 #include <vector>
 
 #include "platform/Picture.h"
-#include "platform/PictureCodec.h"
+
+namespace codec {
+// The formats of the table, one name each.
+enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Tiff, Ico };
+}  // namespace codec
 
 namespace codec::detail {
 class SourceFile;

@@ -195,9 +195,7 @@ GpStatus MeasurePng(SourceFile& file, int& width, int& height) {
 }
 
 GpStatus ReadPng(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    GpStatus st = HoldMeasured(file, PngSize, width, height);
-    if (st != GpStatus::Ok) return st;
-    return LoadPng(file.data(), file.held(), *request.SinkFor(width, height), out);
+    return ReadHeld(file, request, PngSize, LoadPng, out, width, height);
 }
 
 GpStatus WritePngPixels(const std::string& path, const PixelView& pixels, int, std::string* error) {

@@ -25,11 +25,7 @@ std::vector<std::string> Kinds(const std::vector<const PictureFormat*>& rows) {
 
 // A small picture whose pixels all differ, in few enough colours for a palette.
 Picture Sample(int w, int h) {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.bitsPerPixel = 32;
-    p.bits.resize(size_t(w) * h * 4);
+    Picture p = testsupport::SolidPicture(w, h, 0, 0, 0);
     for (size_t i = 0; i < size_t(w) * h; ++i) {
         p.bits[i * 4] = uint8_t(i * 16);
         p.bits[i * 4 + 1] = uint8_t(255 - i * 16);
