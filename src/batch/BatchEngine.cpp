@@ -10,9 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "imaging/EncoderTable.h"
 #include "imaging/FitRule.h"
 #include "imaging/Resample.h"
-#include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
@@ -20,6 +20,7 @@
 #include "platform/Globals.h"
 #include "platform/OrderedWork.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 
 namespace batch {
 
@@ -69,12 +70,8 @@ std::vector<BatchRow> JoinChoices(const std::vector<std::string>& names,
 }
 
 OutputType OutputTypeFromText(const std::string& text) {
-    if (text == "JPEG (*.jpg)") return OutputType::Jpeg;
-    if (text == "GIF (*.gif)") return OutputType::Gif;
-    if (text == "PNG (*.png)") return OutputType::Png;
-    if (text == "TIFF (*.tif)") return OutputType::Tiff;
-    if (text == "BMP (*.bmp)") return OutputType::Bmp;
-    return OutputType::Keep;
+    const pictureformats::PictureFormat* format = pictureformats::OfWizardType(text);
+    return format ? OutputType(int(format->kind)) : OutputType::Keep;
 }
 
 std::string CheckSettings(const BatchSettings& s) {
@@ -106,25 +103,11 @@ std::string RunningNumber(int k) {
 }
 
 std::string OutputExtension(const std::string& sourceExtension, OutputType type) {
-    switch (type) {
-        case OutputType::Jpeg:
-            return "jpg";
-        case OutputType::Gif:
-            return "gif";
-        case OutputType::Png:
-            return "png";
-        case OutputType::Tiff:
-            return "tif";
-        case OutputType::Bmp:
-            return "bmp";
-        case OutputType::Keep:
-            break;
-    }
-    const std::string ext = Lower(sourceExtension);
-    if (ext == "jpg" || ext == "jpeg") return "jpg";
-    if (ext == "tif" || ext == "tiff") return "tif";
-    if (ext == "gif" || ext == "png" || ext == "bmp") return ext;
-    return "png";
+    const pictureformats::PictureFormat* format = type == OutputType::Keep
+                                                      ? pictureformats::OfExtension(Lower(sourceExtension))
+                                                      : pictureformats::Of(codec::Format(int(type)));
+    if (format && format->wizardType) return pictureformats::MainExtension(*format);
+    return pictureformats::MainExtension(*pictureformats::Of(codec::Format::Png));
 }
 
 std::string OutputName(const std::string& sourceName, OutputType type, const std::string& newName,
@@ -319,8 +302,7 @@ ClashAnswer AskClash(ClashQuestion* question, const std::string& path, const std
 // Writes the picture by its extension; true when the file is complete at `path`.
 bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, const std::string& path,
            int quality) {
-    if (ext == "jpg") {
-        if (jpeg.empty()) return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatJpeg, quality, 24, 6);
+    if (ext == "jpg" && !jpeg.empty()) {
         const auto put = [&](std::FILE* f) {
             return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
         };
@@ -329,11 +311,9 @@ bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, 
         // once its successor is on the disk.
         return Exists(path) ? atomicfile::WriteFile(path, put) : atomicfile::WriteWorkFile(path, put);
     }
-    if (ext == "gif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatGif, 90, 24, 6);
-    if (ext == "png") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatPng, 90, 24, 6);
-    if (ext == "tif") return mGDIpEx::SaveDibGdip(dib, path, mGDIpEx::kFormatTiff, 90, 24, 6);
-    if (ext == "bmp") return cDIBSave::WriteBmp24(path, dib.View());
-    return false;
+    const pictureformats::PictureFormat* format = pictureformats::OfExtension(ext);
+    return format && format->wizardType &&
+           encoders::Write(format->kind, dib.View(), path, quality) == GpStatus::Ok;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "batch/ClashQuestion.h"
 #include "platform/Picture.h"
+#include "platform/PictureCodec.h"
 
 class cDib;
 class cDIBFilter;
@@ -41,8 +42,17 @@ struct BatchRow {
 std::vector<BatchRow> JoinChoices(const std::vector<std::string>& names,
                                   const std::vector<BatchRow>& listRows);
 
-// The output types of the type list.
-enum class OutputType { Keep, Jpeg, Gif, Png, Tiff, Bmp };
+// A run's output type: a format of the format table (platform/PictureFormats.h) that the type
+// list offers, or Keep, each picture its own type. The formats are named here as the run's
+// callers choose them; every other format of the list is an output type as well.
+enum class OutputType : int {
+    Keep = int(codec::Format::Unknown),
+    Jpeg = int(codec::Format::Jpeg),
+    Gif = int(codec::Format::Gif),
+    Png = int(codec::Format::Png),
+    Tiff = int(codec::Format::Tiff),
+    Bmp = int(codec::Format::Bmp),
+};
 // The type of a type-list text ("JPEG (*.jpg)", ...); Keep for any other text.
 OutputType OutputTypeFromText(const std::string& text);
 
@@ -77,8 +87,9 @@ void NewSize(int w, int h, double W, double H, bool keepAspect, bool forceSize, 
 // A running number with at least three digits: 1 -> "001", 1000 -> "1000".
 std::string RunningNumber(int k);
 
-// The output extension for a source extension (any case) and an output type: "jpg", "gif",
-// "png", "tif", "bmp"; "jpeg" gives "jpg", "tiff" gives "tif", any other kept type "png".
+// The output extension for a source extension (any case) and an output type: the type's own
+// ("jpg", "tif", ...); for Keep, the own extension of the source's format when the type list
+// offers it ("jpeg" gives "jpg", "tiff" gives "tif"), else "png".
 std::string OutputExtension(const std::string& sourceExtension, OutputType type);
 
 // The output file name of `sourceName`. `number` is the picture's place among those named in

@@ -32,6 +32,7 @@
 #include "controls/ucCanvas.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "shell/GlobalFunctions.h"
@@ -555,8 +556,9 @@ void frmMultiEditWiz::Form_Load() {
     gMultiEditType = settings::GetSetting(settings::kAppName, "MultiEdit", "Type", "Resize");
     // 5.
     cboImageType->clear();
-    cboImageType->addItems({"Keep Original File Type", "JPEG (*.jpg)", "GIF (*.gif)", "PNG (*.png)",
-                            "TIFF (*.tif)", "BMP (*.bmp)"});
+    cboImageType->addItem("Keep Original File Type");
+    for (const pictureformats::PictureFormat* format : pictureformats::WizardTypeList())
+        cboImageType->addItem(QString::fromUtf8(format->wizardType));
     cboImageType->setCurrentText("Keep Original File Type");
     // 7.
     picProgress->SetProgressBarValue(1, 100, 1, true);

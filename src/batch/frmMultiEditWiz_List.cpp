@@ -16,6 +16,7 @@
 #include "browsers/frmFileFilter.h"
 #include "controls/CandyButton.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/HTMHelp.h"
@@ -196,12 +197,15 @@ QString frmMultiEditWiz::FileFilterNotice() const {
     const frmFileFilter* filter = frmFileFilter::Loaded();
     if (!filter) return {};
     const QStringList pieces = filter->FilePattern().split(';', Qt::SkipEmptyParts);
-    const std::pair<const char*, const char*> kinds[] = {
-        {"*.bmp", "BMP"}, {"*.gif", "GIF"}, {"*.jpg", "JPEG"}, {"*.png", "PNG"}, {"*.tif", "TIFF"}};
     QStringList types;
-    for (const auto& [piece, type] : kinds)
-        if (pieces.contains(piece)) types << type;
-    if (types.size() == static_cast<qsizetype>(std::size(kinds))) return {};
+    qsizetype offered = 0;
+    for (const pictureformats::PictureFormat& format : pictureformats::All()) {
+        if (!format.filterBox) continue;
+        ++offered;
+        if (pieces.contains(QString::fromStdString("*." + pictureformats::MainExtension(format))))
+            types << QString::fromUtf8(format.name);
+    }
+    if (types.size() == offered) return {};
     if (types.isEmpty()) return "Advanced File Filter: no picture type is ticked, so no picture is listed.";
     const QString last = types.takeLast();
     const QString list = types.isEmpty() ? last : types.join(", ") + " and " + last;

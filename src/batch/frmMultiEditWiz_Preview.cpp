@@ -23,6 +23,7 @@
 #include "imaging/modGDIPlusResize.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 
@@ -129,7 +130,9 @@ void frmMultiEditWiz::wirePreview() {
     // Only JPEG output, or a kept type that may be JPEG, has a quality.
     auto* lblJPEG = findChild<QLabel*>("lblQuality");
     connect(cboImageType, &QComboBox::currentTextChanged, this, [this, lblJPEG](const QString& type) {
-        const bool jpeg = type == "Keep Original File Type" || type == "JPEG (*.jpg)";
+        const pictureformats::PictureFormat* format = pictureformats::OfWizardType(type.toStdString());
+        const bool jpeg =
+            type == "Keep Original File Type" || (format && format->kind == codec::Format::Jpeg);
         for (QWidget* w : std::initializer_list<QWidget*>{cboQuality, lblJPEG, txtJPEGVal})
             if (w) w->setVisible(jpeg);
     });

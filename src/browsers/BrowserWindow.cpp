@@ -35,6 +35,7 @@
 #include "browsers/TabStrip.h"
 #include "controls/FileListBox.h"
 #include "controls/VbInput.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
@@ -47,8 +48,13 @@ constexpr int kSplitterWidth = 75 / kTpp;
 constexpr int kStatusHeight = 375 / kTpp;
 constexpr int kMaxTabs = 200;
 
-// The hidden list's first pattern: every picture type the program opens.
-const char* const kInitialPattern = "*.tif;*.tiff;*.png;*.bmp;*.gif;*.jpg;*.jpeg";
+// The hidden list's first pattern: every picture type the program's Open dialog offers, the
+// designed ones first.
+QString InitialPattern() {
+    return QString::fromStdString(pictureformats::WithEveryExtension(
+        "*.tif;*.tiff;*.png;*.bmp;*.gif;*.jpg;*.jpeg",
+        pictureformats::OfferedIn(&pictureformats::PictureFormat::openFilter)));
+}
 
 std::string Read(const char* section, const char* key, const std::string& def) {
     return basInitEntry::ReadIniEntry(section, key, def);
@@ -209,7 +215,7 @@ void BrowserWindow::buildControls() {
     sbrPanels[3]->setMinimumWidth(110);
 
     filFiles = new FileListBox(client, "filFiles");
-    filFiles->setPattern(kInitialPattern);
+    filFiles->setPattern(InitialPattern());
     // The folder the hidden list starts in, as the platform's file list does.
     filFiles->setPath(QDir::currentPath());
     btnOpen = new QPushButton("OK", client);

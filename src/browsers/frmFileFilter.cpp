@@ -13,6 +13,7 @@
 
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/DialogPlacement.h"
 
@@ -54,7 +55,8 @@ QGridLayout* RangePanel(QGroupBox* panel, QCheckBox*& use, const char* useName, 
 }
 }  // namespace
 
-const char* const frmFileFilter::kDefaultPattern = "*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png";
+const QString frmFileFilter::kDefaultPattern = QString::fromStdString(pictureformats::WithEveryExtension(
+    "*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png", pictureformats::FilterBoxList()));
 
 frmFileFilter& frmFileFilter::Get() {
     if (!gLoaded) gLoaded = new frmFileFilter();
@@ -102,17 +104,20 @@ frmFileFilter::frmFileFilter() {
     auto* grid = new QGridLayout(types);
     chkFileTypeUse = Box(types, "chkFileTypeUse", "Select specific image types:");
     grid->addWidget(chkFileTypeUse, 0, 0, 1, 2);
-    auto typeBox = [&](QCheckBox*& box, const char* name, const char* caption, int row, int col) {
-        box = Box(types, name, caption);
+    // A box for each type the format table offers here, two a row below the use box.
+    for (const pictureformats::PictureFormat* format : pictureformats::FilterBoxList()) {
+        QCheckBox* box = Box(types, format->filterBox, QString::fromUtf8(format->filterBoxCaption));
         box->setChecked(true);
         box->setEnabled(false);
-        grid->addWidget(box, row, col);
-    };
-    typeBox(chkJPEG, "chkJPEG", "JPEG (*.jpg, *.jpeg)", 1, 0);
-    typeBox(chkGIF, "chkGIF", "GIF (*.gif)", 1, 1);
-    typeBox(chkTIFF, "chkTIFF", "TIFF (*.tif)", 2, 0);
-    typeBox(chkBMP, "chkBMP", "BMP (*.bmp)", 2, 1);
-    typeBox(chkPNG, "chkPNG", "PNG (*.png)", 3, 0);
+        const int place = int(typeBoxes_.size());
+        grid->addWidget(box, 1 + place / 2, place % 2);
+        typeBoxes_.push_back({format, box});
+    }
+    chkBMP = TypeBox(codec::Format::Bmp);
+    chkGIF = TypeBox(codec::Format::Gif);
+    chkJPEG = TypeBox(codec::Format::Jpeg);
+    chkPNG = TypeBox(codec::Format::Png);
+    chkTIFF = TypeBox(codec::Format::Tiff);
 
     auto* size = new QGroupBox("File Size Filter:", this);
     QGridLayout* s = RangePanel(size, chkFileSizeuse, "chkFileSizeuse",
@@ -186,7 +191,7 @@ frmFileFilter::frmFileFilter() {
 
 void frmFileFilter::chkFileTypeUse_Click() {
     const bool on = Value(chkFileTypeUse) == 1;
-    for (QCheckBox* box : {chkBMP, chkGIF, chkJPEG, chkPNG, chkTIFF}) box->setEnabled(on);
+    for (const TypeBoxOf& type : typeBoxes_) type.box->setEnabled(on);
 }
 
 void frmFileFilter::btnOK_Click() {
@@ -207,17 +212,20 @@ void frmFileFilter::reject() {
 
 QString frmFileFilter::FilePattern() const {
     if (Value(chkFileTypeUse) != 1) return kDefaultPattern;
-    // A box counts only when it is plainly checked; greyed counts as not ticked.
-    const std::pair<const QCheckBox*, const char*> pieces[] = {{chkBMP, "*.bmp"},
-                                                               {chkGIF, "*.gif"},
-                                                               {chkJPEG, "*.jpg;*.jpeg"},
-                                                               {chkPNG, "*.png"},
-                                                               {chkTIFF, "*.tif;*.tiff"}};
+    // A box counts only when it is plainly checked; greyed counts as not ticked. The types go in
+    // the table's order.
     QString pattern;
-    for (const auto& [box, piece] : pieces) {
-        if (Value(box) != 1) continue;
+    for (const pictureformats::PictureFormat& format : pictureformats::All()) {
+        const QCheckBox* box = TypeBox(format.kind);
+        if (!box || Value(box) != 1) continue;
         if (!pattern.isEmpty()) pattern += ';';
-        pattern += piece;
+        pattern += QString::fromStdString(pictureformats::Wildcards(format));
     }
     return pattern;
+}
+
+QCheckBox* frmFileFilter::TypeBox(codec::Format format) const {
+    for (const TypeBoxOf& type : typeBoxes_)
+        if (type.format->kind == format) return type.box;
+    return nullptr;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The batch wizard's file filter dialog. Only its image-type panel acts: whether to limit the
-// folder listing to chosen picture types, and the five type boxes. The size, height-and-width
+// folder listing to chosen picture types, and a type box for each type the format table
+// (platform/PictureFormats.h) offers here. The size, height-and-width
 // and date panels and the result area are shown and can be edited, but nothing reads them.
 // It is one window per process, loaded hidden by the first reader; OK keeps the choices for
 // every later listing, Cancel unloads it, so that the next reader finds the defaults again.
 #include <QDialog>
+#include <QString>
+#include <vector>
+
+#include "platform/PictureCodec.h"
 
 class CandyButton;
 class QCheckBox;
@@ -12,6 +17,9 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 class ucCanvas;
+namespace pictureformats {
+struct PictureFormat;
+}
 
 class frmFileFilter : public QDialog {
     Q_OBJECT
@@ -28,9 +36,11 @@ public:
     // A check box's value: 0 unchecked, 1 checked, 2 greyed.
     static int Value(const QCheckBox* box);
 
-    // The listing's wildcards: the ticked types' pieces in a fixed order when
+    // The listing's wildcards: the ticked types' pieces in the format table's order when
     // chkFileTypeUse is ticked (empty when no type is), else every picture type.
     QString FilePattern() const;
+    // The type box of a format; nullptr for a format the dialog does not offer.
+    QCheckBox* TypeBox(codec::Format format) const;
 
     void chkFileTypeUse_Click();
     void btnOK_Click();
@@ -65,7 +75,7 @@ public:
     CandyButton* btnCancel = nullptr;
 
     // Every picture type the folder listing offers when no type is chosen.
-    static const char* const kDefaultPattern;
+    static const QString kDefaultPattern;
 
 protected:
     // Closing by the frame or Escape is Cancel.
@@ -73,4 +83,10 @@ protected:
 
 private:
     frmFileFilter();
+
+    struct TypeBoxOf {
+        const pictureformats::PictureFormat* format;
+        QCheckBox* box;
+    };
+    std::vector<TypeBoxOf> typeBoxes_;
 };

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/clsFileSystem.h"
@@ -87,9 +88,12 @@ frmSearch::frmSearch(QWidget* parent) : QWidget(parent) {
 
 bool frmSearch::CheckExtension(QString& Extension) {
     Extension = Extension.toLower();
-    static const char* const kPictures[] = {"jpg", "tif", "png", "jpeg", "gif", "bmp"};
-    for (const char* known : kPictures)
-        if (Extension == QLatin1String(known)) return true;
+    // A picture is a file the main window's Open dialog names in one of its types.
+    const QString wildcard = "*." + Extension;
+    for (const pictureformats::PictureFormat* format :
+         pictureformats::OfferedIn(&pictureformats::PictureFormat::openFilter)) {
+        if (QString::fromUtf8(format->openFilter.patterns).split(';').contains(wildcard)) return true;
+    }
     return false;
 }
 

@@ -16,37 +16,46 @@
 #include "effects/mdlAPI.h"
 #include "imaging/EncoderTable.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
 #include "shell/mCommonDialog.h"
 
 namespace {
 
-// The designed Open filter, without its metafile entry, which nothing here reads.
-const char* const kOpenFilter =
-    "All Picture Files|*.bmp;*.dib;*.gif;*.jpg;*.ico;*.cur|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
-    "GIF Images (*.gif)|*.gif|JPEG Images (*.jpg)|*.jpg|Icons (*.ico;*.cur)|*.ico;*.cur|"
-    "All Files (*.*)|*.*";
-const char* const kSaveFilter = "Bitmap Files (*.bmp) |*.bmp";
-
-// The writer a file name asks for, by its extension; none for a name no writer knows.
-std::optional<encoders::Kind> WriterFor(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "bmp" || ext == "dib") return encoders::Kind::Bmp;
-    if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return encoders::Kind::Jpeg;
-    if (ext == "png") return encoders::Kind::Png;
-    if (ext == "gif") return encoders::Kind::Gif;
-    if (ext == "tif" || ext == "tiff") return encoders::Kind::Tiff;
-    return std::nullopt;
+// The Open filter: the editor's picture types, then every file.
+QString OpenFilter() {
+    return QString::fromStdString(pictureformats::DialogFilter(
+               &pictureformats::PictureFormat::editorOpenFilter, "All Picture Files")) +
+           "|All Files (*.*)|*.*";
 }
 
-// The extension of the chosen type ("description" NUL "*.ext;..."); "bmp" when it names none.
+QString SaveFilter() {
+    return QString::fromStdString(
+        pictureformats::DialogFilter(&pictureformats::PictureFormat::editorSaveFilter));
+}
+
+// The extension of the Save As dialog's first type: what a name without a known extension gets.
+QString DefaultExtension() {
+    const auto offered = pictureformats::OfferedIn(&pictureformats::PictureFormat::editorSaveFilter);
+    return offered.empty() ? QString()
+                           : QString::fromStdString(pictureformats::MainExtension(*offered.front()));
+}
+
+// The format a file name asks for, by its extension; none for a name no writer knows.
+const pictureformats::PictureFormat* WriterFor(const QString& path) {
+    const pictureformats::PictureFormat* format =
+        pictureformats::OfExtension(QFileInfo(path).suffix().toLower().toStdString(), true);
+    return format && format->writable() ? format : nullptr;
+}
+
+// The extension of the chosen type ("description" NUL "*.ext;..."); the default one when it
+// names none a writer knows.
 QString ChosenExtension(const QString& chosenFilter) {
     const QString pattern = chosenFilter.section(QChar(0), 1).section(';', 0, 0).trimmed();
     const QString extension = pattern.startsWith("*.") ? pattern.mid(2) : QString();
-    return extension.isEmpty() || extension.contains('*') || !WriterFor("x." + extension)
-               ? QStringLiteral("bmp")
-               : extension;
+    return extension.isEmpty() || extension.contains('*') || !WriterFor("x." + extension) ? DefaultExtension()
+                                                                                          : extension;
 }
 
 QString Title() {
@@ -123,7 +132,7 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     QString path;
     if (AskSaveChanges()) {
         if (showDialog) {
-            QString name, title, filter = kOpenFilter, folder, caption = "Open", extension;
+            QString name, title, filter = OpenFilter(), folder, caption = "Open", extension;
             bool mustExist = true, multi = false, readOnly = false, hideReadOnly = true;
             int32_t index = 1, owner = -1,
                     flags = mCommonDialog::OFN_HIDEREADONLY | mCommonDialog::OFN_FILEMUSTEXIST;
@@ -158,7 +167,7 @@ bool EditingSurface::mnuSave_Click() {
 // extension that names an existing file is asked about, as the dialog asks about the name it
 // was given. The picture's file name becomes the new one only once the file is written.
 bool EditingSurface::mnuSaveAs_Click() {
-    QString name, title, filter = kSaveFilter, folder, caption = "Save As", extension = "bmp";
+    QString name, title, filter = SaveFilter(), folder, caption = "Save As", extension = DefaultExtension();
     if (!mFileName.isEmpty()) name = mFileName;
     bool overwrite = true;
     int32_t index = 1, owner = -1,
@@ -184,14 +193,14 @@ bool EditingSurface::mnuSaveAs_Click() {
 bool EditingSurface::WritePicture(const QString& path) {
     FinishPendingWork();
     ImageZoom(0, 0, true);
-    const std::optional<encoders::Kind> kind = WriterFor(path);
-    if (!kind) return false;
+    const pictureformats::PictureFormat* format = WriterFor(path);
+    if (!format) return false;
     const std::string target = path.toStdString();
     if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target)) return false;
     const ::Picture pixels = effects::PictureFromImage(Picture());
     const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
     const int quality = basThumbs::QualityFromText("Highest Quality");
-    if (encoders::Write(*kind, view, target, quality) != GpStatus::Ok) {
+    if (encoders::Write(format->kind, view, target, quality) != GpStatus::Ok) {
         mdlAPI::ReportFileError(1);
         return false;
     }

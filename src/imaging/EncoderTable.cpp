@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "imaging/cDIBPal.h"
-#include "imaging/cDIBSave.h"
-#include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 
 bool GuidFromText(const std::string& Text, Guid& Out) {
     // Groups of 8, 4, 4, 4 and 12 hex digits; the first three are stored little-endian.
@@ -36,8 +35,10 @@ namespace encoders {
 
 namespace {
 
-// GIF: an optimal palette from the octree, each pixel mapped to its nearest entry.
-GpStatus writeGif(const PixelView& pixels, const std::string& path) {
+// An indexed format (GIF): an optimal palette from the octree, each pixel mapped to its nearest
+// entry.
+GpStatus writeIndexed(const pictureformats::PictureFormat& format, const PixelView& pixels,
+                      const std::string& path) {
     cDIBPal pal;
     pal.CreateOptimal(pixels, 256, 8, 1.0f, 1.0f, 1.0f);
 
@@ -66,25 +67,16 @@ GpStatus writeGif(const PixelView& pixels, const std::string& path) {
         }
         indices[i] = cacheIndex[slot];
     }
-    return codec::SaveGif(path, pixels.width, pixels.height, palette, indices);
+    return format.writeIndexed(path, pixels.width, pixels.height, palette, indices, nullptr);
 }
 
 }  // namespace
 
-GpStatus Write(Kind kind, const PixelView& pixels, const std::string& path, int quality) {
+GpStatus Write(codec::Format format, const PixelView& pixels, const std::string& path, int quality) {
     if (!pixels.bits || pixels.width <= 0 || pixels.height <= 0) return GpStatus::InvalidParameter;
-    switch (kind) {
-        case Kind::Jpeg:
-            return codec::SaveJpeg(path, pixels, std::clamp(quality, 1, 100));
-        case Kind::Png:
-            return codec::SavePng(path, pixels);
-        case Kind::Tiff:
-            return codec::SaveTiff(path, pixels);
-        case Kind::Gif:
-            return writeGif(pixels, path);
-        case Kind::Bmp:
-            return cDIBSave::WriteBmp24(path, pixels) ? GpStatus::Ok : GpStatus::Win32Error;
-    }
+    const pictureformats::PictureFormat* row = pictureformats::Of(format);
+    if (row && row->writeIndexed) return writeIndexed(*row, pixels, path);
+    if (row && row->write) return row->write(path, pixels, std::clamp(quality, 1, 100), nullptr);
     return GpStatus::InvalidParameter;
 }
 

@@ -23,13 +23,18 @@ cGDIPlus::cGDIPlus() {
 }
 
 void cGDIPlus::BuildEncoderTable() {
-    encoderCount_ = static_cast<int>(encoders::kEncoders.size());
+    encoders_ = pictureformats::EncoderList();
+    encoderCount_ = static_cast<int>(encoders_.size());
     clsids_.assign(static_cast<size_t>(encoderCount_), Guid{});
     extensions_.clear();
+    // Walked from the last, so an extension two encoders name stays with the first.
     for (int i = encoderCount_ - 1; i >= 0; --i) {
-        const auto& e = encoders::kEncoders[static_cast<size_t>(i)];
-        GuidFromText(e.clsid, clsids_[static_cast<size_t>(i)]);
-        AddEncoderExtensions(e.extensions, ';', i);
+        const pictureformats::PictureFormat& e = *encoders_[static_cast<size_t>(i)];
+        GuidFromText(e.encoderClsid, clsids_[static_cast<size_t>(i)]);
+        std::string patterns;
+        for (const std::string& extension : pictureformats::Extensions(e, true))
+            patterns += (patterns.empty() ? "*." : ";*.") + extension;
+        AddEncoderExtensions(patterns, ';', i);
     }
 }
 
@@ -70,7 +75,7 @@ bool cGDIPlus::PictureBoxToFile(const Surface& PictureBox, const std::string& Fi
     }
     // The quality counts only for the JPEG encoder's extensions; the others take none.
     const bool jpeg = !extension.empty() && std::toupper(static_cast<unsigned char>(extension[0])) == 'J';
-    const GpStatus status = encoders::Write(encoders::kEncoders[static_cast<size_t>(index)].kind,
+    const GpStatus status = encoders::Write(encoders_[static_cast<size_t>(index)]->kind,
                                             PixelView{PictureBox.width, PictureBox.height, PictureBox.bits},
                                             FileName, jpeg ? Quality : 90);
     if (status != GpStatus::Ok) {

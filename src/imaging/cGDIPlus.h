@@ -8,6 +8,7 @@
 #include "imaging/EncoderTable.h"
 #include "imaging/Surface.h"
 #include "platform/Events.h"
+#include "platform/PictureFormats.h"
 
 class cGDIPlus {
 public:
@@ -37,6 +38,7 @@ private:
     void BuildEncoderTable();
     void AddEncoderExtensions(const std::string& Text, char Separator, int Index);
 
+    std::vector<const pictureformats::PictureFormat*> encoders_;
     std::vector<Guid> clsids_;
     std::map<std::string, int> extensions_;  // keys upper-cased
     int encoderCount_ = 0;

@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <iterator>
 #include <vector>
 
 #include "imaging/Resample.h"
 #include "imaging/cDib.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 
 namespace mGDIpEx {
 
@@ -31,27 +33,14 @@ std::shared_ptr<Picture> LoadPictureGdip(const std::string& FileName) {
 
 bool SaveDibGdip(cDib& Dib, const std::string& FileName, int Format, int Quality, int ColorDepth,
                  int Compression) {
-    if (Dib.hDIB() == 0) return false;
-    encoders::Kind kind;
-    switch (Format) {
-        case kFormatGif:
-            kind = encoders::Kind::Gif;
-            break;
-        case kFormatJpeg:
-            kind = encoders::Kind::Jpeg;
-            break;
-        case kFormatPng:
-            kind = encoders::Kind::Png;
-            break;
-        case kFormatTiff:
-            // Only the uncompressed 24-bit form is written.
-            if (ColorDepth != 24 || Compression != 6) return false;
-            kind = encoders::Kind::Tiff;
-            break;
-        default:
-            return false;
-    }
-    return encoders::Write(kind, Dib.View(), FileName, Quality) == GpStatus::Ok;
+    // Each format number names its encoder by MIME type, as GDI+ knows them.
+    static const char* const kMimeTypes[] = {"image/gif", "image/jpeg", "image/png", "image/tiff"};
+    if (Dib.hDIB() == 0 || Format < 0 || Format >= int(std::size(kMimeTypes))) return false;
+    const pictureformats::PictureFormat* format = pictureformats::OfMimeType(kMimeTypes[Format]);
+    if (!format) return false;
+    // Only the uncompressed 24-bit TIFF is written.
+    if (format->kind == codec::Format::Tiff && (ColorDepth != 24 || Compression != 6)) return false;
+    return encoders::Write(format->kind, Dib.View(), FileName, Quality) == GpStatus::Ok;
 }
 
 bool ResampleDib(cDib& Dib, int NewWidth, int NewHeight, bool HighQuality) {
@@ -64,9 +53,10 @@ bool ResampleDib(cDib& Dib, int NewWidth, int NewHeight, bool HighQuality) {
 }
 
 int GetEncoderClsid(const std::string& MimeType, Guid& Clsid) {
-    for (size_t i = 0; i < encoders::kEncoders.size(); ++i) {
-        if (strcasecmp(encoders::kEncoders[i].mimeType, MimeType.c_str()) == 0) {
-            GuidFromText(encoders::kEncoders[i].clsid, Clsid);
+    const std::vector<const pictureformats::PictureFormat*> encoders = pictureformats::EncoderList();
+    for (size_t i = 0; i < encoders.size(); ++i) {
+        if (strcasecmp(encoders[i]->mimeType, MimeType.c_str()) == 0) {
+            GuidFromText(encoders[i]->encoderClsid, Clsid);
             return static_cast<int>(i) + 1;
         }
     }

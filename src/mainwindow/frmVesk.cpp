@@ -36,6 +36,7 @@
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -140,12 +141,13 @@ void frmVesk::Form_Load() {
     mDataFolder = gDataFolder;
     QMainWindow::show();
     DoEvents();
-    // 8. Save types; the text stays "JPEG .jpg" while the list is filled.
+    // 8. Save types; the text stays JPEG's while the list is filled.
     {
         const QSignalBlocker block(cboFileType);
         cboFileType->clear();
-        cboFileType->addItems({"JPEG .jpg", "GIF .gif", "PNG .png", "TIFF .tif", "Bitmap .bmp"});
-        cboFileType->setEditText("JPEG .jpg");
+        for (const pictureformats::PictureFormat* format : pictureformats::SaveTypeList())
+            cboFileType->addItem(QString::fromUtf8(format->saveType));
+        cboFileType->setEditText(QString::fromUtf8(pictureformats::Of(codec::Format::Jpeg)->saveType));
     }
     // 9. The timer runs; nothing handles it.
     Timer1->start();

@@ -26,6 +26,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -36,9 +37,10 @@
 
 namespace {
 
-const char* const kOpenFilter =
-    "Supported files|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif|Bitmap files (*.bmp)|*.bmp|GIF files (*.gif)|*.gif|"
-    "JPEG files (*.jpg, *.jpeg)|*.jpg;*.jpeg|PNG files (*.png)|*.png|TIFF files (*.tif)|*.tif";
+QString OpenFilter() {
+    return QString::fromStdString(
+        pictureformats::DialogFilter(&pictureformats::PictureFormat::openFilter, "Supported files"));
+}
 
 void DoEvents(int times = 1) {
     for (int i = 0; i < times; ++i) desktop::DoEvents();
@@ -89,8 +91,7 @@ void frmVesk::openImage(const QString& Path) {
             fDialogEx panel;
             int filterIndex = 0;
             const QString chosen = mDialogEx::ShowFileDialog(QString::fromStdString(gCurrentFile),
-                                                             QString::fromLatin1(kOpenFilter), filterIndex,
-                                                             "Open", true, &panel);
+                                                             OpenFilter(), filterIndex, "Open", true, &panel);
             if (chosen.isEmpty()) {
                 gImageFolder.clear();
                 return;
@@ -284,16 +285,6 @@ bool frmVesk::pvSetDIBPicture(const Picture& picture) {
 void frmVesk::SetExtDef(const QString& Path) {
     const QString ext = QFileInfo(Path).suffix().toLower();
     strExtDef = ext;
-    QString type;
-    if (ext == "jpg" || ext == "jpeg")
-        type = "JPEG .jpg";
-    else if (ext == "gif")
-        type = "GIF .gif";
-    else if (ext == "tif" || ext == "tiff")
-        type = "TIFF .tif";
-    else if (ext == "png")
-        type = "PNG .png";
-    else if (ext == "bmp")
-        type = "Bitmap .bmp";
-    if (!type.isEmpty()) cboFileType->setCurrentText(type);
+    const pictureformats::PictureFormat* format = pictureformats::OfExtension(ext.toStdString());
+    if (format && format->inSaveTypeList) cboFileType->setCurrentText(QString::fromUtf8(format->saveType));
 }

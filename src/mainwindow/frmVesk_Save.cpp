@@ -18,6 +18,7 @@
 #include "output/SaverCommon.h"
 #include "output/SaverObject.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -29,42 +30,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSaveFilter =
-    "Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|TIFF (*.tif)|*.tif|"
-    "ICON (*.ico)|*.ico";
+using pictureformats::PictureFormat;
 
-struct SaveType {
-    const char* pattern;  // the dialog's type ("*.jpg")
-    const char* text;     // the save-type list's text
-    const char* ext;      // the saver's own extension
-    const char* alias;    // another extension of the type, kept as typed ("" for none)
-};
+QString SaveFilter() {
+    return QString::fromStdString(pictureformats::DialogFilter(&PictureFormat::saveFilter));
+}
 
-constexpr SaveType kSaveTypes[] = {
-    {"*.jpg", "JPEG .jpg", ".jpg", "jpeg"}, {"*.gif", "GIF .gif", ".gif", ""},
-    {"*.png", "PNG .png", ".png", ""},      {"*.tif", "TIFF .tif", ".tif", "tiff"},
-    {"*.bmp", "Bitmap .bmp", ".bmp", ""},   {"*.ico", "ICON .ico", ".ico", ""},
-};
+// The saver's own extension of a type (".jpg").
+QString OwnExtension(const PictureFormat& type) {
+    return "." + QString::fromStdString(pictureformats::MainExtension(type));
+}
 
-const SaveType* TypeByPattern(const QString& pattern) {
-    for (const SaveType& t : kSaveTypes)
-        if (pattern.compare(QLatin1String(t.pattern), Qt::CaseInsensitive) == 0) return &t;
+// The type of a Save dialog's entry ("*.jpg").
+const PictureFormat* TypeByPattern(const QString& pattern) {
+    for (const PictureFormat* type : pictureformats::OfferedIn(&PictureFormat::saveFilter))
+        if (pattern.compare(QLatin1String(type->saveFilter.patterns), Qt::CaseInsensitive) == 0) return type;
     return nullptr;
 }
 
-const SaveType* TypeByExtension(const QString& extension) {
-    for (const SaveType& t : kSaveTypes)
-        if (extension.compare(QLatin1String(t.ext + 1), Qt::CaseInsensitive) == 0 ||
-            (*t.alias && extension.compare(QLatin1String(t.alias), Qt::CaseInsensitive) == 0))
-            return &t;
-    return nullptr;
+const PictureFormat* TypeByExtension(const QString& extension) {
+    const PictureFormat* type = pictureformats::OfExtension(extension.toStdString());
+    return type && type->saveType ? type : nullptr;
 }
 
-const SaveType* TypeByText(const QString& text) {
-    if (text == "ICON (.ico)" || text == "Icon (.ico)") return TypeByPattern("*.ico");
-    for (const SaveType& t : kSaveTypes)
-        if (text == QLatin1String(t.text)) return &t;
-    return nullptr;
+const PictureFormat* TypeByText(const QString& text) {
+    return pictureformats::OfSaveType(text.toStdString());
 }
 
 void DoEvents(int times = 1) {
@@ -77,10 +67,10 @@ bool Exists(const std::string& path) {
 }
 
 // The name the Save dialog proposes: the picture's own name with the extension of the type.
-QString ProposedName(const SaveType& type) {
+QString ProposedName(const PictureFormat& type) {
     if (gCurrentFile.empty()) return QString();
     const QFileInfo current(QString::fromStdString(gCurrentFile));
-    return current.path() + "/" + current.completeBaseName() + QLatin1String(type.ext);
+    return current.path() + "/" + current.completeBaseName() + OwnExtension(type);
 }
 
 }  // namespace
@@ -117,32 +107,35 @@ bool frmVesk::exportPicture(const QString& Folder) {
 
     // The dialog starts on the type of the save-type list, with the picture's name in that type,
     // and its quality box at the one quality the preview and the savers share.
-    const SaveType* listed = TypeByText(cboFileType->currentText());
-    if (!listed) listed = TypeByPattern("*.jpg");
+    const PictureFormat* listed = TypeByText(cboFileType->currentText());
+    if (!listed) listed = pictureformats::Of(codec::Format::Jpeg);
     fDialogEx panel;
     panel.cboQuality->setCurrentText(DialogPanel().cboQuality->currentText());
-    int filterIndex = mDialogEx::FilterIndexFor(QLatin1String(listed->ext), QString::fromLatin1(kSaveFilter));
-    const QString chosen = mDialogEx::ShowFileDialog(ProposedName(*listed), QString::fromLatin1(kSaveFilter),
-                                                     filterIndex, "Save as", false, &panel);
+    const QString filter = SaveFilter();
+    int filterIndex = mDialogEx::FilterIndexFor(OwnExtension(*listed), filter);
+    const QString chosen =
+        mDialogEx::ShowFileDialog(ProposedName(*listed), filter, filterIndex, "Save as", false, &panel);
     SetSaveDialogQuality(basThumbs::QualityFromText(panel.txtJPEGQuality->text()));
     if (chosen.isEmpty()) return false;
 
     // The save type: the type chosen in the dialog, unless the typed name ends in the extension
     // of one of the six types.
-    if (const SaveType* type = TypeByPattern(FileExt()))
-        cboFileType->setCurrentText(QLatin1String(type->text));
-    if (const SaveType* type = TypeByExtension(QFileInfo(chosen).suffix()))
-        cboFileType->setCurrentText(QLatin1String(type->text));
-    const SaveType* type = TypeByText(cboFileType->currentText());
+    if (const PictureFormat* type = TypeByPattern(FileExt()))
+        cboFileType->setCurrentText(QString::fromUtf8(type->saveType));
+    if (const PictureFormat* type = TypeByExtension(QFileInfo(chosen).suffix()))
+        cboFileType->setCurrentText(QString::fromUtf8(type->saveType));
+    const PictureFormat* type = TypeByText(cboFileType->currentText());
     std::unique_ptr<SaverObject> saver = type ? CreateSaver(cboFileType->currentText()) : nullptr;
 
     // The one path of this save: the check, the write, the size read-out and the reopen. A name
     // ending in the type's other extension (".jpeg", ".tiff") is kept as typed.
-    const bool aliasTyped =
-        type && *type->alias && QFileInfo(chosen).suffix().compare(type->alias, Qt::CaseInsensitive) == 0;
-    const std::string target = aliasTyped
-                                   ? chosen.toStdString()
-                                   : savercommon::TargetPath(chosen.toStdString(), type ? type->ext : "");
+    const QString typed = QFileInfo(chosen).suffix();
+    const bool aliasTyped = type && pictureformats::HasExtension(*type, typed.toStdString()) &&
+                            "." + typed.toLower() != OwnExtension(*type);
+    const std::string target =
+        aliasTyped
+            ? chosen.toStdString()
+            : savercommon::TargetPath(chosen.toStdString(), type ? OwnExtension(*type).toStdString() : "");
     if (!saver) {
         savercommon::ShowSaveFailed(target);
         return false;

@@ -22,6 +22,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 
 namespace {
@@ -68,9 +69,14 @@ QString frmVesk::stripFolder() const {
 void frmVesk::installThumbHooks() {
     if (mThumbHooks) return;
     mThumbHooks = true;
-    // The strip lists every type the program reads; the pattern is matched without regard to case.
-    filHidden->setPattern("*.bmp;*.dib;*.rle;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur;*.jpeg;*.png;*.tif;*.tiff");
-    lstsearch->setPattern("*.jpg;*.png;*.bmp;*.gif;*.jpeg;*.tif;*.tiff");
+    // Besides the types they were designed with, the strip lists every type the program reads,
+    // and Next and Previous step through every type the Open dialog offers; the patterns are
+    // matched without regard to case.
+    filHidden->setPattern(QString::fromStdString(
+        pictureformats::WithEveryExtension(filHidden->Pattern().toStdString(), pictureformats::Readable())));
+    lstsearch->setPattern(QString::fromStdString(pictureformats::WithEveryExtension(
+        lstsearch->Pattern().toStdString(),
+        pictureformats::OfferedIn(&pictureformats::PictureFormat::openFilter))));
     // The buttons' caption font, which the caption shortening measures on picSlide.
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);

@@ -16,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
@@ -43,11 +44,15 @@ std::string TargetPath(const std::string& saveAsName, const std::string& ext) {
     const auto endsWith = [&name](const std::string& e) {
         return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
     };
-    // A name already ending in the type's extension, or in its longer spelling (".jpeg" for
-    // ".jpg", ".tiff" for ".tif"), is kept as the user typed it.
+    // A name already ending in the type's extension, or in another extension of its format
+    // (".jpeg" for ".jpg", ".tiff" for ".tif"), is kept as the user typed it.
     const std::string lowExt = Lower(ext);
     if (endsWith(lowExt)) return saveAsName;
-    if ((lowExt == ".jpg" && endsWith(".jpeg")) || (lowExt == ".tif" && endsWith(".tiff"))) return saveAsName;
+    if (const pictureformats::PictureFormat* format =
+            lowExt.size() > 1 ? pictureformats::OfExtension(lowExt.substr(1)) : nullptr) {
+        for (const std::string& other : pictureformats::Extensions(*format))
+            if (endsWith("." + other)) return saveAsName;
+    }
     return saveAsName + ext;
 }
 

@@ -8,6 +8,7 @@
 #include "output/clsSaveJPG.h"
 #include "output/clsSavePNG.h"
 #include "platform/AtomicFile.h"
+#include "platform/PictureFormats.h"
 
 namespace {
 
@@ -89,14 +90,30 @@ std::string SaverObject::SaveFiletoSpecLoc(bool&, std::string&) {
     ThrowMissingMember();
 }
 
+namespace {
+
+template <class Saver>
+std::unique_ptr<SaverObject> Make() {
+    return std::make_unique<Saver>();
+}
+
+// The saver of each format that has one.
+const struct {
+    codec::Format format;
+    std::unique_ptr<SaverObject> (*make)();
+} kSavers[] = {
+    {codec::Format::Jpeg, Make<clsSaveJPG>}, {codec::Format::Gif, Make<clsSaveGIF>},
+    {codec::Format::Png, Make<clsSavePNG>},  {codec::Format::Tiff, Make<ClsSaveTIFF>},
+    {codec::Format::Bmp, Make<clsSaveBMP>},  {codec::Format::Ico, Make<clsSaveICO>},
+};
+
+}  // namespace
+
 std::unique_ptr<SaverObject> CreateSaver(const QString& saveType) {
-    if (saveType == "JPEG .jpg") return std::make_unique<clsSaveJPG>();
-    if (saveType == "GIF .gif") return std::make_unique<clsSaveGIF>();
-    if (saveType == "PNG .png") return std::make_unique<clsSavePNG>();
-    if (saveType == "TIFF .tif") return std::make_unique<ClsSaveTIFF>();
-    if (saveType == "Bitmap .bmp") return std::make_unique<clsSaveBMP>();
-    if (saveType == "ICON .ico" || saveType == "ICON (.ico)" || saveType == "Icon (.ico)")
-        return std::make_unique<clsSaveICO>();
+    const pictureformats::PictureFormat* format = pictureformats::OfSaveType(saveType.toStdString());
+    if (!format) return nullptr;
+    for (const auto& saver : kSavers)
+        if (saver.format == format->kind) return saver.make();
     return nullptr;
 }
 

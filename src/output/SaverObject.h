@@ -81,8 +81,8 @@ private:
     std::map<std::string, Member> members_;
 };
 
-// The saver whose save-type text is `saveType` ("JPEG .jpg", "GIF .gif", "PNG .png",
-// "TIFF .tif", "Bitmap .bmp", "ICON .ico", "ICON (.ico)", "Icon (.ico)"); nullptr for any other.
+// The saver of the format whose save-type text (or one of its other texts) is `saveType`, as
+// the format table names them ("JPEG .jpg", "ICON (.ico)", ...); nullptr for any other text.
 std::unique_ptr<SaverObject> CreateSaver(const QString& saveType);
 
 // Calls by name, packing the arguments as the late-bound call does. A null object fails with

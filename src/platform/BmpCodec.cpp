@@ -1,11 +1,16 @@
 // Our own reader of device-independent bitmaps: BMP files and the bitmaps inside ICO files.
 // 1-, 4- and 8-bit pictures (also RLE4 and RLE8) keep their palette and indices; 16-, 24- and
 // 32-bit pictures become BGRX. Rows are read one at a time, so an uncompressed file is never
-// held in memory beside its picture.
+// held in memory beside its picture. And our own BMP writer: 24-bit, or 1, 4 and 8 bits with a
+// colour table.
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 
 namespace codec::detail {
@@ -310,4 +315,116 @@ GpStatus LoadBmp(ByteReader& in, RowSink& sink, Picture& out) {
     return DecodeDib(in, dib, dib.alpha, dib.alpha && AlphaUsed(in, dib), sink, out);
 }
 
+bool SniffBmp(const uint8_t* head, size_t size) {
+    return size >= 14 && head[0] == 'B' && head[1] == 'M';
+}
+
+GpStatus MeasureBmp(SourceFile& file, int& width, int& height) {
+    return BmpSize(file.reader(), width, height);
+}
+
+GpStatus ReadBmp(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    GpStatus st = BmpSize(file.reader(), width, height);
+    if (st != GpStatus::Ok) return st;
+    return LoadBmp(file.reader(), *request.SinkFor(width, height), out);
+}
+
+GpStatus WriteBmpPixels(const std::string& path, const PixelView& pixels, int, std::string* error) {
+    return SaveBmp(path, pixels, error);
+}
+
 }  // namespace codec::detail
+
+namespace codec {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = (v >> (8 * i)) & 0xFF;
+}
+
+// The 14-byte file header, the 40-byte info header and room for `tableBytes` of colour table.
+std::vector<uint8_t> Headers(int width, int height, int bitCount, uint32_t tableBytes, uint32_t pixelBytes) {
+    std::vector<uint8_t> h(54 + tableBytes, 0);
+    h[0] = 'B';
+    h[1] = 'M';
+    Put32(h, 2, 54 + tableBytes + pixelBytes);
+    Put32(h, 10, 54 + tableBytes);
+    Put32(h, 14, 40);
+    Put32(h, 18, uint32_t(width));
+    Put32(h, 22, uint32_t(height));
+    Put16(h, 26, 1);
+    Put16(h, 28, uint32_t(bitCount));
+    return h;
+}
+
+// The 24-bit BMP of `pixels`: its rows are converted a strip at a time straight into the file,
+// so no second picture-sized buffer is taken.
+GpStatus WriteBmp24(const std::string& path, const PixelView& pixels, std::string* error, bool workFile) {
+    if (!pixels.bits || pixels.width <= 0 || pixels.height <= 0) return GpStatus::InvalidParameter;
+    const int64_t rowBytes = ((int64_t{pixels.width} * 24 + 31) / 32) * 4;
+    const int64_t total = rowBytes * pixels.height;
+    if (total + 54 > INT32_MAX) return GpStatus::Win32Error;
+    const auto head = Headers(pixels.width, pixels.height, 24, 0, uint32_t(total));
+    const auto write = [&](std::FILE* f) {
+        if (std::fwrite(head.data(), 1, head.size(), f) != head.size()) return false;
+        const int stripRows = int(std::max<int64_t>(1, (int64_t{1} << 20) / rowBytes));
+        // The padding at each row's end stays zero.
+        std::vector<uint8_t> strip(size_t(rowBytes * std::min(stripRows, pixels.height)), 0);
+        const size_t w = size_t(pixels.width);
+        for (int y0 = 0; y0 < pixels.height; y0 += stripRows) {
+            const int rows = std::min(stripRows, pixels.height - y0);
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* from = pixels.bits + size_t(y0 + r) * w * 4;
+                uint8_t* to = strip.data() + size_t(r) * size_t(rowBytes);
+                // Four bytes at a time; each pixel's fourth byte is overwritten by the next one.
+                for (size_t x = 0; x + 1 < w; ++x) std::memcpy(to + x * 3, from + x * 4, 4);
+                std::memcpy(to + (w - 1) * 3, from + (w - 1) * 4, 3);
+            }
+            const size_t bytes = size_t(rows) * size_t(rowBytes);
+            if (std::fwrite(strip.data(), 1, bytes, f) != bytes) return false;
+        }
+        return true;
+    };
+    const bool ok =
+        workFile ? atomicfile::WriteWorkFile(path, write, error) : atomicfile::WriteFile(path, write, error);
+    return ok ? GpStatus::Ok : GpStatus::Win32Error;
+}
+
+}  // namespace
+
+GpStatus SaveBmp(const std::string& path, const PixelView& pixels, std::string* error) {
+    return WriteBmp24(path, pixels, error, false);
+}
+
+GpStatus SaveWorkBmp(const std::string& path, const PixelView& pixels, std::string* error) {
+    return WriteBmp24(path, pixels, error, true);
+}
+
+GpStatus SaveBmpIndexed(const std::string& path, int width, int height, int bitCount,
+                        const std::vector<uint32_t>& palette, const std::vector<uint8_t>& rows,
+                        std::string* error) {
+    if (width <= 0 || height <= 0 || (bitCount != 1 && bitCount != 4 && bitCount != 8))
+        return GpStatus::InvalidParameter;
+    const size_t colours = size_t(1) << bitCount;
+    const int64_t rowBytes = ((int64_t{width} * bitCount + 31) / 32) * 4;
+    if (palette.size() < colours || rows.size() != size_t(rowBytes * height))
+        return GpStatus::InvalidParameter;
+    auto head = Headers(width, height, bitCount, uint32_t(colours * 4), uint32_t(rows.size()));
+    for (size_t i = 0; i < colours; ++i) Put32(head, 54 + i * 4, palette[i] & 0x00FFFFFFu);
+    const bool ok = atomicfile::WriteFile(
+        path,
+        [&](std::FILE* f) {
+            return std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                   std::fwrite(rows.data(), 1, rows.size(), f) == rows.size();
+        },
+        error);
+    return ok ? GpStatus::Ok : GpStatus::Win32Error;
+}
+
+}  // namespace codec

@@ -72,9 +72,6 @@ struct MemorySource {
     size_t pos;
 };
 
-// The format of bytes at the start of a file.
-Format DetectFormatOfBytes(const uint8_t* data, size_t size);
-
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
 // layer's limits, InvalidParameter when a side is not positive.
 GpStatus CheckSize(int64_t width, int64_t height);
@@ -214,6 +211,64 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
             break;
     }
 }
+
+// A picture file opened for reading, as a format's reader gets it: its path and size, its bytes
+// piece by piece, or its first bytes or all of them held in memory. The bytes are held in a block
+// the calling thread keeps for its next file, so a run of reads fills memory already in use.
+class FileBytes;
+class SourceFile {
+public:
+    SourceFile(const std::string& path, int fd, uint64_t size)
+        : path_(path), fd_(fd), size_(size), reader_(fd, size) {}
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    uint64_t size() const { return size_; }
+    ByteReader& reader() { return reader_; }
+    // Holds the file's first `count` bytes (at most size()) in memory, after those held already.
+    GpStatus Hold(uint64_t count);
+    const uint8_t* data() const;
+    size_t held() const;
+
+private:
+    const std::string& path_;
+    int fd_;
+    uint64_t size_;
+    FileReader reader_;
+    FileBytes* bytes_ = nullptr;  // the thread's block, taken by the first Hold
+};
+
+// What a load asks of a reader: the whole picture, or (minWidth and minHeight > 0) a reduced one
+// that still covers that size; keepIndices keeps a whole paletted picture's palette and indices.
+struct LoadRequest {
+    int minWidth = 0;
+    int minHeight = 0;
+    bool keepIndices = true;
+
+    bool reduced() const { return minWidth > 0 && minHeight > 0; }
+    // Where the rows of a width x height picture go: reduced by the factor the request allows
+    // (ReduceFactor), or whole.
+    std::unique_ptr<RowSink> SinkFor(int width, int height) const;
+};
+
+// A header reader of a format read from memory: `data` holds the first `size` bytes of a file
+// of `fileSize` bytes.
+using HeaderSize = GpStatus (*)(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
+// Measures such a format from its header: from the file's first bytes where they suffice, else
+// from the whole file. A picture too large is refused from its header, whatever follows.
+GpStatus MeasureHeader(SourceFile& file, HeaderSize size, int& width, int& height);
+// MeasureHeader, then the whole file held for decoding.
+GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height);
+// A decoder of a whole file in memory that hands its rows to `sink`; `sink.End` gives the picture.
+using SinkDecoder = GpStatus (*)(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
+// HoldMeasured, then the picture decoded by `decode`, reduced where the request asks.
+GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
+                  Picture& out, int& width, int& height);
+// Hands a picture decoded whole to the request: reduced, or without its palette, where the
+// request asks; width/height receive its size.
+GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height);
 
 // Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
 // scale that still covers them; full* receive the picture's own (shown) size.

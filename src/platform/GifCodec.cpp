@@ -185,6 +185,18 @@ GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out) 
     return sink.End(out);
 }
 
+bool SniffGif(const uint8_t* head, size_t size) {
+    return size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
+}
+
+GpStatus MeasureGif(SourceFile& file, int& width, int& height) {
+    return MeasureHeader(file, GifSize, width, height);
+}
+
+GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    return ReadHeld(file, request, GifSize, LoadGif, out, width, height);
+}
+
 }  // namespace detail
 
 namespace {

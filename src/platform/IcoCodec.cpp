@@ -136,4 +136,21 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
     return GpStatus::Ok;
 }
 
+bool SniffIco(const uint8_t* head, size_t size) {
+    // Icons (type 1) and cursors (type 2) share one layout; a count of 0 is no picture.
+    return size >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0 &&
+           Le16(head + 4) > 0;
+}
+
+GpStatus MeasureIco(SourceFile& file, int& width, int& height) {
+    return IcoSize(file.reader(), width, height);
+}
+
+GpStatus ReadIco(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    Picture whole;
+    GpStatus st = LoadIco(file.reader(), whole);
+    if (st != GpStatus::Ok) return st;
+    return DeliverWhole(whole, request, out, width, height);
+}
+
 }  // namespace codec::detail

@@ -334,6 +334,24 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     return GpStatus::Ok;
 }
 
+bool SniffJpeg(const uint8_t* head, size_t size) {
+    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+GpStatus MeasureJpeg(SourceFile& file, int& width, int& height) {
+    return MeasureHeader(file, JpegSize, width, height);
+}
+
+GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    GpStatus st = HoldMeasured(file, JpegSize, width, height);
+    if (st != GpStatus::Ok) return st;
+    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height);
+}
+
+GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error) {
+    return SaveJpeg(path, pixels, quality, error);
+}
+
 }  // namespace detail
 
 namespace {

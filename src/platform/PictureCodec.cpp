@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
 #include "platform/LargeAllocations.h"
+#include "platform/PictureFormats.h"
 
 namespace codec {
 
@@ -47,21 +48,6 @@ GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint
         return GpStatus::OutOfMemory;
     }
     return in.read(offset, out.data(), out.size()) ? GpStatus::Ok : shortRead;
-}
-
-Format DetectFormatOfBytes(const uint8_t* d, size_t n) {
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;
-    if (n >= 8 && std::memcmp(d, kPng, 8) == 0) return Format::Png;
-    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Format::Gif;
-    if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
-                   (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43))))
-        return Format::Tiff;
-    if (n >= 14 && d[0] == 'B' && d[1] == 'M') return Format::Bmp;
-    // Icons (type 1) and cursors (type 2) share one layout; a count of 0 is no picture.
-    if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0 && Le16(d + 4) > 0)
-        return Format::Ico;
-    return Format::Unknown;
 }
 
 GpStatus CheckSize(int64_t width, int64_t height) {
@@ -218,6 +204,118 @@ GpStatus WriteEncodedView(const std::string& path, const PixelView& pixels, cons
     return WriteEncoded(path, formatName, error, encode);
 }
 
+// The bytes of a file being decoded. Each thread keeps its buffer for its next file, so reading
+// a photo fills memory already in use, not fresh pages the system must clear first, and the
+// bytes are never cleared before they are read over; a buffer past kKeptFileBytes goes back.
+class FileBytes {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    // Reads the file's bytes after those held, up to `size` in all.
+    GpStatus ReadUpTo(int fd, uint64_t size) {
+        if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
+        const size_t have = std::min(size_, size_t(size));
+        if (size > capacity_) {
+            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size_t(size)]);
+            if (!grown) return GpStatus::OutOfMemory;
+            if (have) std::memcpy(grown.get(), bytes_.get(), have);
+            bytes_ = std::move(grown);
+            capacity_ = size_t(size);
+        }
+        size_ = size_t(size);
+        FileReader reader(fd, size);
+        return reader.read(have, bytes_.get() + have, size_ - have) ? GpStatus::Ok : GpStatus::Win32Error;
+    }
+    // Done with the file: the buffer stays for the thread's next one unless it is very large.
+    void Release() {
+        size_ = 0;
+        if (capacity_ > kKeptFileBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKeptFileBytes = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+namespace {
+
+// The calling thread's file buffer.
+FileBytes& ThreadBuffer() {
+    thread_local FileBytes buffer;
+    return buffer;
+}
+
+// The headers of a picture usually sit in its first bytes: those are read and judged first,
+// and the whole file only when they do not suffice.
+constexpr uint64_t kHeaderPrefix = 256 * 1024;
+
+}  // namespace
+
+SourceFile::~SourceFile() {
+    if (bytes_) bytes_->Release();
+}
+
+GpStatus SourceFile::Hold(uint64_t count) {
+    if (!bytes_) {
+        bytes_ = &ThreadBuffer();
+        bytes_->Release();
+    }
+    return bytes_->ReadUpTo(fd_, count);
+}
+
+const uint8_t* SourceFile::data() const {
+    return bytes_ ? bytes_->data() : nullptr;
+}
+
+size_t SourceFile::held() const {
+    return bytes_ ? bytes_->size() : 0;
+}
+
+std::unique_ptr<RowSink> LoadRequest::SinkFor(int width, int height) const {
+    const int factor = reduced() ? ReduceFactor(width, height, minWidth, minHeight) : 1;
+    return factor > 1 ? ReducedPicture(factor) : WholePicture(keepIndices);
+}
+
+GpStatus MeasureHeader(SourceFile& file, HeaderSize size, int& width, int& height) {
+    if (file.size() > kHeaderPrefix) {
+        GpStatus st = file.Hold(kHeaderPrefix);
+        if (st != GpStatus::Ok) return st;
+        st = size(file.data(), file.held(), file.size(), width, height);
+        // A picture too large is refused from its header, whatever follows.
+        if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
+    }
+    GpStatus st = file.Hold(file.size());
+    if (st != GpStatus::Ok) return st;
+    return size(file.data(), file.held(), file.size(), width, height);
+}
+
+GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height) {
+    GpStatus st = MeasureHeader(file, size, width, height);
+    if (st != GpStatus::Ok) return st;
+    return file.Hold(file.size());
+}
+
+GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
+                  Picture& out, int& width, int& height) {
+    GpStatus st = HoldMeasured(file, size, width, height);
+    if (st != GpStatus::Ok) return st;
+    return decode(file.data(), file.held(), *request.SinkFor(width, height), out);
+}
+
+GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height) {
+    width = whole.width;
+    height = whole.height;
+    if (request.reduced() || (!request.keepIndices && whole.isPaletted()))
+        return FeedPicture(whole, *request.SinkFor(width, height), out);
+    out = std::move(whole);
+    return GpStatus::Ok;
+}
+
 }  // namespace detail
 
 namespace {
@@ -260,48 +358,10 @@ GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, ui
     return GpStatus::Ok;
 }
 
-// The bytes of a file being decoded. Each thread keeps its buffer for its next file, so reading
-// a photo fills memory already in use, not fresh pages the system must clear first, and the
-// bytes are never cleared before they are read over; a buffer past kKeptFileBytes goes back.
-class FileBytes {
-public:
-    const uint8_t* data() const { return bytes_.get(); }
-    size_t size() const { return size_; }
-    // Reads the file's bytes after those held, up to `size` in all.
-    GpStatus ReadUpTo(int fd, uint64_t size) {
-        if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
-        const size_t have = std::min(size_, size_t(size));
-        if (size > capacity_) {
-            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size_t(size)]);
-            if (!grown) return GpStatus::OutOfMemory;
-            if (have) std::memcpy(grown.get(), bytes_.get(), have);
-            bytes_ = std::move(grown);
-            capacity_ = size_t(size);
-        }
-        size_ = size_t(size);
-        FileReader reader(fd, size);
-        return reader.read(have, bytes_.get() + have, size_ - have) ? GpStatus::Ok : GpStatus::Win32Error;
-    }
-    // Done with the file: the buffer stays for the thread's next one unless it is very large.
-    void Release() {
-        size_ = 0;
-        if (capacity_ > kKeptFileBytes) {
-            bytes_.reset();
-            capacity_ = 0;
-        }
-    }
-
-private:
-    static constexpr size_t kKeptFileBytes = size_t(8) << 20;
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t capacity_ = 0;
-    size_t size_ = 0;
-};
-
 // The calling thread's file buffer, handed back when the load is done.
 class ThreadFileBytes {
 public:
-    ThreadFileBytes() : bytes_(Buffer()) { bytes_.Release(); }
+    ThreadFileBytes() : bytes_(ThreadBuffer()) { bytes_.Release(); }
     ~ThreadFileBytes() { bytes_.Release(); }
     ThreadFileBytes(const ThreadFileBytes&) = delete;
     ThreadFileBytes& operator=(const ThreadFileBytes&) = delete;
@@ -309,103 +369,25 @@ public:
     FileBytes* operator->() { return &bytes_; }
 
 private:
-    static FileBytes& Buffer() {
-        thread_local FileBytes buffer;
-        return buffer;
-    }
     FileBytes& bytes_;
 };
 
-GpStatus SizeOfBytes(Format format, const uint8_t* d, size_t n, uint64_t fileSize, int& width, int& height) {
-    switch (format) {
-        case Format::Jpeg:
-            return JpegSize(d, n, fileSize, width, height);
-        case Format::Png:
-            return PngSize(d, n, fileSize, width, height);
-        case Format::Gif:
-            return GifSize(d, n, fileSize, width, height);
-        default:
-            return GpStatus::UnknownImageFormat;
-    }
-}
-
-// The headers of a picture usually sit in its first bytes: those are read and judged first,
-// and the whole file only when they do not suffice.
-constexpr uint64_t kHeaderPrefix = 256 * 1024;
-
-// Measures a JPEG, PNG or GIF file from its header; `data` keeps the bytes read, the first
-// ones of the file or all of it.
-GpStatus SizeFromFile(Format format, int fd, uint64_t size, int& width, int& height, FileBytes& data) {
-    if (size > kHeaderPrefix) {
-        GpStatus st = data.ReadUpTo(fd, kHeaderPrefix);
-        if (st != GpStatus::Ok) return st;
-        st = SizeOfBytes(format, data.data(), data.size(), size, width, height);
-        // A picture too large is refused from its header, whatever follows.
-        if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
-    }
-    GpStatus st = data.ReadUpTo(fd, size);
-    if (st != GpStatus::Ok) return st;
-    return SizeOfBytes(format, data.data(), data.size(), size, width, height);
-}
-
-// Loads or measures one file. minWidth/minHeight > 0 ask for a reduced picture that still
-// covers them: a JPEG at its smallest DCT scale that does, other formats reduced by a whole
-// factor as their rows arrive. `sizeOnly` asks for the header alone; `keepIndices` keeps a
-// whole paletted picture's indices. width/height receive the picture's own (shown) size. The
-// header is judged before the rest of the file is read.
-GpStatus Load(const std::string& path, int minWidth, int minHeight, bool sizeOnly, bool keepIndices,
-              Picture& out, int& width, int& height) {
+// Loads or measures one file: its format is told from its first bytes, and the format's reader
+// of the table does the rest. `sizeOnly` asks for the header alone. width/height receive the
+// picture's own (shown) size.
+GpStatus Load(const std::string& path, const LoadRequest& request, bool sizeOnly, Picture& out, int& width,
+              int& height) {
     OpenFile file(path);
     uint64_t size = 0;
     uint8_t head[16] = {};
     size_t headSize = 0;
     GpStatus st = OpenPicture(path, file, size, head, headSize);
     if (st != GpStatus::Ok) return st;
-    Format format = DetectFormatOfBytes(head, headSize);
-    if (format == Format::Unknown) return GpStatus::UnknownImageFormat;
-    const bool reduced = minWidth > 0 && minHeight > 0;
-    auto sinkFor = [&](int w, int h) {
-        const int factor = reduced ? ReduceFactor(w, h, minWidth, minHeight) : 1;
-        return factor > 1 ? ReducedPicture(factor) : WholePicture(keepIndices);
-    };
-
-    FileReader reader(file.fd(), size);
-    if (format == Format::Bmp) {
-        st = BmpSize(reader, width, height);
-        if (sizeOnly || st != GpStatus::Ok) return st;
-        return LoadBmp(reader, *sinkFor(width, height), out);
-    }
-    if (format == Format::Ico || format == Format::Tiff) {
-        if (sizeOnly)
-            return format == Format::Ico ? IcoSize(reader, width, height)
-                                         : TiffSize(path, size, width, height);
-        Picture whole;
-        st = format == Format::Ico ? LoadIco(reader, whole) : LoadTiff(path, size, whole);
-        if (st != GpStatus::Ok) return st;
-        width = whole.width;
-        height = whole.height;
-        if (reduced || (!keepIndices && whole.isPaletted()))
-            return FeedPicture(whole, *sinkFor(width, height), out);
-        out = std::move(whole);
-        return GpStatus::Ok;
-    }
-    ThreadFileBytes data;
-    st = SizeFromFile(format, file.fd(), size, width, height, *data);
-    if (sizeOnly || st != GpStatus::Ok) return st;
-    st = data->ReadUpTo(file.fd(), size);
-    if (st != GpStatus::Ok) return st;
-    const uint8_t* d = data->data();
-    const size_t n = data->size();
-    switch (format) {
-        case Format::Jpeg:
-            return LoadJpeg(d, n, minWidth, minHeight, out, &width, &height);
-        case Format::Png:
-            return LoadPng(d, n, *sinkFor(width, height), out);
-        case Format::Gif:
-            return LoadGif(d, n, *sinkFor(width, height), out);
-        default:
-            return GpStatus::UnknownImageFormat;
-    }
+    const pictureformats::PictureFormat* format = pictureformats::Sniff(head, headSize);
+    if (!format) return GpStatus::UnknownImageFormat;
+    SourceFile source(path, file.fd(), size);
+    return sizeOnly ? format->measure(source, width, height)
+                    : format->read(source, request, out, width, height);
 }
 
 }  // namespace
@@ -416,27 +398,13 @@ Format DetectFormat(const std::string& path) {
     uint8_t head[16] = {};
     size_t headSize = 0;
     if (OpenPicture(path, file, size, head, headSize) != GpStatus::Ok) return Format::Unknown;
-    return DetectFormatOfBytes(head, headSize);
+    const pictureformats::PictureFormat* format = pictureformats::Sniff(head, headSize);
+    return format ? format->kind : Format::Unknown;
 }
 
 const char* FormatName(Format f) {
-    switch (f) {
-        case Format::Bmp:
-            return "BMP";
-        case Format::Gif:
-            return "GIF";
-        case Format::Jpeg:
-            return "JPEG";
-        case Format::Png:
-            return "PNG";
-        case Format::Tiff:
-            return "TIFF";
-        case Format::Ico:
-            return "ICO";
-        case Format::Unknown:
-            break;
-    }
-    return "Unknown";
+    const pictureformats::PictureFormat* format = pictureformats::Of(f);
+    return format ? format->name : "Unknown";
 }
 
 const char* StatusName(GpStatus s) {
@@ -498,7 +466,7 @@ GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool kee
     pic.bits.clear();
     GpStatus st;
     try {
-        st = Load(path, minWidth, minHeight, false, keepIndices, pic, width, height);
+        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices}, false, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -562,7 +530,7 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
         OpenFile file(path);
         ThreadFileBytes data;
         if (file.fd() >= 0 &&
-            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, kHeaderPrefix)) == GpStatus::Ok)
+            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, detail::kHeaderPrefix)) == GpStatus::Ok)
             coefficients = JpegCoefficientBytes(data->data(), data->size());
     }
     if (minWidth > 0 && minHeight > 0) {
@@ -588,7 +556,7 @@ GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
     int w = 0, h = 0;
     GpStatus st;
     try {
-        st = Load(path, 0, 0, true, true, unused, w, h);
+        st = Load(path, LoadRequest{}, true, unused, w, h);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }

@@ -1,24 +1,24 @@
 #pragma once
 // Stand-in for the GDI+ codecs and the JPEG library: reading picture files of every supported
-// format into the plain picture value, and writing pictures as JPEG, PNG, GIF and TIFF.
+// format into the plain picture value, and writing pictures as JPEG, PNG, GIF, TIFF and BMP.
 // JPEG goes through libjpeg-turbo, PNG through libpng, GIF through giflib, TIFF through
-// libtiff; BMP and ICO are read by our own code. Files are recognised by their content, not
-// by their extension. Every loader checks the declared size before it takes pixel memory.
-// Every writer replaces its target only after a complete write (platform/AtomicFile.h).
+// libtiff; BMP and ICO are read (and BMP written) by our own code. Files are recognised by their
+// content, not by their extension, with the format table of platform/PictureFormats.h. Every
+// loader checks the declared size before it takes pixel memory. Every writer replaces its
+// target only after a complete write (platform/AtomicFile.h).
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Picture.h"
+#include "platform/PictureFormats.h"
 
 namespace codec {
 
 // Limits on what a file may declare before any pixel memory is taken.
 inline constexpr int kMaxSide = 32767;
 inline constexpr int64_t kMaxPixels = 250'000'000;
-
-enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Tiff, Ico };
 
 // The format of a file's content, from its first bytes.
 Format DetectFormat(const std::string& path);
@@ -82,6 +82,19 @@ GpStatus EncodeJpeg(const PixelView& pixels, int quality, std::vector<uint8_t>& 
 GpStatus SavePng(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
 // Uncompressed 24-bit TIFF (three samples, one strip per block of rows).
 GpStatus SaveTiff(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
+// 24-bit BMP, its rows converted a strip at a time straight into the file. InvalidParameter
+// for no pixels or a side not positive, Win32Error for a picture too large for the format or a
+// failed write.
+GpStatus SaveBmp(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
+// The same file as a work file: replaced as safely, but without waiting for the disk, since the
+// work folder dies with the process.
+GpStatus SaveWorkBmp(const std::string& path, const PixelView& pixels, std::string* error = nullptr);
+// BMP of 1, 4 or 8 bits: `palette` at least 2^bitCount entries blue, green, red, 0 (the first
+// 2^bitCount are written), `rows` the packed bottom-up rows, each padded to 4 bytes
+// (else InvalidParameter).
+GpStatus SaveBmpIndexed(const std::string& path, int width, int height, int bitCount,
+                        const std::vector<uint32_t>& palette, const std::vector<uint8_t>& rows,
+                        std::string* error = nullptr);
 // GIF of an indexed picture: `palette` entries blue, green, red, 0 (2 to 256 entries; 1 is
 // padded to 2), `indices` one byte a pixel in bottom-up rows of `width` bytes, each naming an
 // entry of `palette` (else InvalidParameter).

@@ -185,6 +185,23 @@ GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out) 
     return sink.End(out);
 }
 
+bool SniffPng(const uint8_t* head, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return size >= 8 && std::memcmp(head, kSignature, 8) == 0;
+}
+
+GpStatus MeasurePng(SourceFile& file, int& width, int& height) {
+    return MeasureHeader(file, PngSize, width, height);
+}
+
+GpStatus ReadPng(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    return ReadHeld(file, request, PngSize, LoadPng, out, width, height);
+}
+
+GpStatus WritePngPixels(const std::string& path, const PixelView& pixels, int, std::string* error) {
+    return SavePng(path, pixels, error);
+}
+
 }  // namespace detail
 
 namespace {

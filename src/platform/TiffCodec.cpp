@@ -152,6 +152,28 @@ GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out) {
     return GpStatus::Ok;
 }
 
+bool SniffTiff(const uint8_t* head, size_t size) {
+    // Little- or big-endian, classic (42) or BigTIFF (43).
+    return size >= 4 &&
+           ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+            (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43)));
+}
+
+GpStatus MeasureTiff(SourceFile& file, int& width, int& height) {
+    return TiffSize(file.path(), file.size(), width, height);
+}
+
+GpStatus ReadTiff(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
+    Picture whole;
+    GpStatus st = LoadTiff(file.path(), file.size(), whole);
+    if (st != GpStatus::Ok) return st;
+    return DeliverWhole(whole, request, out, width, height);
+}
+
+GpStatus WriteTiffPixels(const std::string& path, const PixelView& pixels, int, std::string* error) {
+    return SaveTiff(path, pixels, error);
+}
+
 }  // namespace detail
 
 namespace {
