@@ -10,16 +10,3 @@ long long SaverHost::FileLength(const std::string& path) const {
     if (ec) return 1;
     return static_cast<long long>(std::nearbyint(static_cast<double>(bytes) / 1024.0)) + 1;
 }
-
-namespace saverhost {
-namespace {
-SaverHost* gHost = nullptr;
-}
-
-void Register(SaverHost* host) {
-    gHost = host;
-}
-SaverHost* Get() {
-    return gHost;
-}
-}  // namespace saverhost
