@@ -25,6 +25,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 #include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
@@ -33,7 +34,7 @@ namespace batch {
 namespace {
 
 int RoundEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<int>(v);
 }
 
 std::string Lower(std::string s) {

@@ -24,6 +24,7 @@
 #include "imaging/Resample.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 
 namespace browserthumbs {
 
@@ -33,8 +34,8 @@ void FittedSize(int width, int height, int& fittedWidth, int& fittedHeight) {
     const int longer = std::max(fittedWidth, fittedHeight);
     if (longer <= kSide) return;
     const double factor = double(kSide) / longer;
-    fittedWidth = std::clamp(int(std::nearbyint(fittedWidth * factor)), 1, kSide);
-    fittedHeight = std::clamp(int(std::nearbyint(fittedHeight * factor)), 1, kSide);
+    fittedWidth = std::clamp(rounding::RoundHalfEvenTo<int>(fittedWidth * factor), 1, kSide);
+    fittedHeight = std::clamp(rounding::RoundHalfEvenTo<int>(fittedHeight * factor), 1, kSide);
 }
 
 bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bool()>& stop) {

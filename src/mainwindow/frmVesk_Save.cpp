@@ -67,9 +67,7 @@ const SaveType* TypeByText(const QString& text) {
     return nullptr;
 }
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 bool Exists(const std::string& path) {
     std::error_code ec;
