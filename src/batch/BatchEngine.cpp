@@ -19,6 +19,7 @@
 #include "imaging/Resample.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
+#include "imaging/filters/QuickFilters.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
 #include "output/frmWarning.h"
@@ -172,20 +173,8 @@ std::string SequentialPath(const std::string& path) {
 }
 
 void ApplyEffect(cDib& dib, cDIBFilter& filter, const std::string& effect) {
-    if (effect == "Blur")
-        filter.Blur(dib, 100);
-    else if (effect == "Sharpen")
-        filter.Sharpen(dib, 85);
-    else if (effect == "Soften")
-        filter.Soften(dib, 95);
-    else if (effect == "Diffuse")
-        filter.Diffuse(dib, 1, 1, 1);
-    else if (effect == "Pixalate")
-        filter.Pixelize(dib, 2);
-    else if (effect == "Despeckle")
-        filter.Despeckle(dib);
-    else if (effect == "Despeckle More")
-        filter.DespeckleMore(dib);
+    if (const std::optional<QuickFilter> quick = quickfilters::BatchEffect(effect))
+        quickfilters::Run(*quick, filter, dib);
 }
 
 void ApplyRotation(cDib& dib, const std::string& rotation) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Picture.h"
+#include "platform/PictureCodec.h"
 
 class cDib;
 class cDIBFilter;
@@ -22,7 +23,7 @@ inline int gBatchPictureCount = 0;
 namespace batch {
 
 // Sides and qualities a run accepts.
-inline constexpr int kMaxSide = 32767;
+using codec::kMaxSide;
 
 // One picture of a run: the file name inside the source folder, kept exactly as listed, and
 // its rotation and effect ("None" when the list gives none).

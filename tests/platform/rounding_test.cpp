@@ -9,9 +9,28 @@
 // zero (a negative fraction rounded to zero must stay "-0" wherever it is formatted).
 TEST(Rounding, HalfToEvenEqualsTheDefaultRoundingMode) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double v : {0.5, 1.5, 2.5, 3.5, -0.5, -1.5, -2.5, 0.49999999999999994, -0.4, -0.0, 0.0, 1e-300,
-                     -1e-300, 254.5, 255.5, 2251799813685247.5, -2251799813685247.5, 4503599627370497.0,
-                     1e300, -1e300, inf, -inf}) {
+    for (double v : {0.5,
+                     1.5,
+                     2.5,
+                     3.5,
+                     -0.5,
+                     -1.5,
+                     -2.5,
+                     0.49999999999999994,
+                     -0.4,
+                     -0.0,
+                     0.0,
+                     1e-300,
+                     -1e-300,
+                     254.5,
+                     255.5,
+                     2251799813685247.5,
+                     -2251799813685247.5,
+                     4503599627370497.0,
+                     1e300,
+                     -1e300,
+                     inf,
+                     -inf}) {
         const double got = rounding::RoundHalfEven(v);
         const double want = std::nearbyint(v);
         EXPECT_EQ(got, want) << v;
