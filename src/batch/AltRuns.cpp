@@ -13,6 +13,7 @@
 #include "batch/StepWindow.h"
 #include "batch/WarningClashQuestion.h"
 #include "platform/Globals.h"
+#include "platform/HostRegistry.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/RunFolders.h"
@@ -22,11 +23,6 @@
 namespace altruns {
 
 namespace {
-
-AltRunHost*& HostSlot() {
-    static AltRunHost* host = nullptr;
-    return host;
-}
 
 // Reads one picture of a run. A picture that cannot be read is named in a message when
 // `report` is set, and the run leaves it out.
@@ -107,11 +103,11 @@ void ShowEndWindow() {
 }  // namespace
 
 void Register(AltRunHost* host) {
-    HostSlot() = host;
+    HostRegistry<AltRunHost>::Register(host);
 }
 
 AltRunHost* Host() {
-    return HostSlot();
+    return HostRegistry<AltRunHost>::Get();
 }
 
 batch::BatchResult SaveStep(const std::string& sourcePath, QSize shown, const std::string& folder,

@@ -14,6 +14,7 @@
 #include "imaging/FitRule.h"
 #include "imaging/Resample.h"
 #include "imaging/cDib.h"
+#include "imaging/filters/QuickFilters.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
 #include "platform/AtomicFile.h"
@@ -21,13 +22,14 @@
 #include "platform/OrderedWork.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 
 namespace batch {
 
 namespace {
 
 int RoundEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<int>(v);
 }
 
 std::string Lower(std::string s) {
@@ -147,20 +149,8 @@ std::string SequentialPath(const std::string& path) {
 }
 
 void ApplyEffect(cDib& dib, cDIBFilter& filter, const std::string& effect) {
-    if (effect == "Blur")
-        filter.Blur(dib, 100);
-    else if (effect == "Sharpen")
-        filter.Sharpen(dib, 85);
-    else if (effect == "Soften")
-        filter.Soften(dib, 95);
-    else if (effect == "Diffuse")
-        filter.Diffuse(dib, 1, 1, 1);
-    else if (effect == "Pixalate")
-        filter.Pixelize(dib, 2);
-    else if (effect == "Despeckle")
-        filter.Despeckle(dib);
-    else if (effect == "Despeckle More")
-        filter.DespeckleMore(dib);
+    if (const std::optional<QuickFilter> quick = quickfilters::BatchEffect(effect))
+        quickfilters::Run(*quick, filter, dib);
 }
 
 void ApplyRotation(cDib& dib, const std::string& rotation) {

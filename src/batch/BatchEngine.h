@@ -26,7 +26,7 @@ inline int gBatchPictureCount = 0;
 namespace batch {
 
 // Sides and qualities a run accepts.
-inline constexpr int kMaxSide = 32767;
+using codec::kMaxSide;
 
 // One picture of a run: the file name inside the source folder, kept exactly as listed, and
 // its rotation and effect ("None" when the list gives none).

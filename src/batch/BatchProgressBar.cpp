@@ -7,6 +7,8 @@
 #include <QThread>
 #include <cmath>
 
+#include "platform/Rounding.h"
+
 namespace {
 const QColor kSegment(0, 255, 0);
 const QColor kText(0, 255, 255);
@@ -27,7 +29,7 @@ void BatchProgressBar::Blocks(int lastX, int segWidth, int minimum, int maximum,
     percent = static_cast<int>(std::floor((100.0 / (maximum - minimum)) * (value - minimum)));
     const int blockCount = lastX / (segWidth + 1);
     if (blockCount <= 0) return;
-    filled = static_cast<int>(std::nearbyint(percent / (100.0 / blockCount)));
+    filled = rounding::RoundHalfEvenTo<int>(percent / (100.0 / blockCount));
 }
 
 void BatchProgressBar::SetProgressBarValue(int minimum, int maximum, int value, bool showText) {

@@ -19,6 +19,7 @@
 #include "imaging/cDib.h"
 #include "imaging/mIntelJPEGLibrary.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
 #include "shell/mCommonDialog.h"
@@ -485,8 +486,8 @@ void StepWindow::FitPicture() {
             h = boxW * p.height / p.width;
         }
     }
-    const int iw = std::max(1, static_cast<int>(std::nearbyint(w)));
-    const int ih = std::max(1, static_cast<int>(std::nearbyint(h)));
+    const int iw = std::max(1, rounding::RoundHalfEvenTo<int>(w));
+    const int ih = std::max(1, rounding::RoundHalfEvenTo<int>(h));
     Image2->SetStretch(true);
     Image2->setGeometry(Picture1->x() + (Picture1->width() - iw) / 2,
                         Picture1->y() + (Picture1->height() - ih) / 2, iw, ih);

@@ -90,7 +90,7 @@ void WelcomeDialog::btnOK_Click() {
     if (!host) return;
     switch (kind) {
         case Kind::SlideViewer:
-            for (int i = 0; i < 3; ++i) desktop::DoEvents();
+            desktop::DoEvents(3);
             altruns::ViewIt(*host);
             break;
         case Kind::CDSlideShow:

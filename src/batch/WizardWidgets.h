@@ -18,9 +18,7 @@
 namespace wizardui {
 
 // Lets pending events run `times` times.
-inline void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // Labels show their text as it is: a file name such as "odd <b>.jpg" is never markup.
 inline QLabel* Label(QWidget* parent, const char* name, const QString& text) {

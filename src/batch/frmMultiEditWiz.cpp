@@ -33,6 +33,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "shell/GlobalFunctions.h"
@@ -80,7 +81,7 @@ double TwipsPerUnit(const QString& unit) {
 }
 
 double Round2(double v) {
-    return std::nearbyint(v * 100.0) / 100.0;
+    return rounding::RoundHalfEven(v * 100.0) / 100.0;
 }
 
 }  // namespace
@@ -682,7 +683,7 @@ double frmMultiEditWiz::convertUnit(double value, bool toPixels) const {
 
 double frmMultiEditWiz::ConvertSize(double value, const QString& name, bool toPixels) {
     const QString unit = name.toLower();
-    if (unit == "pixels") return std::nearbyint(value);
+    if (unit == "pixels") return rounding::RoundHalfEven(value);
     const double perUnit = TwipsPerUnit(unit);
     if (perUnit <= 0) return 0;
     return Round2(toPixels ? value * perUnit / kTwipsPerPixel : value * kTwipsPerPixel / perUnit);

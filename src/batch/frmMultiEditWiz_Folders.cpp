@@ -11,6 +11,7 @@
 #include "batch/frmWarningNewName.h"
 #include "browsers/frmMainFolders.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/clsFileSystem.h"
@@ -59,7 +60,7 @@ int frmMultiEditWiz::CheckNumbersInFolder(const QString& folder) const {
         const std::optional<double> number = localenumbers::Parse(rest);
         if (!number) continue;
         // Halves round to the even neighbour; a number beyond 32 bits is no running number.
-        const double whole = std::nearbyint(*number);
+        const double whole = rounding::RoundHalfEven(*number);
         if (whole > INT_MAX || whole < INT_MIN) continue;
         best = std::max(best, static_cast<int>(whole));
     }

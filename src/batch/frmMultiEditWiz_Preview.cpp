@@ -24,6 +24,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 
@@ -61,8 +62,8 @@ void FitInto(PictureBox* image, const QSize& box) {
     const Picture p = image->GetPicture();
     if (p.isNull() || p.width <= 0 || p.height <= 0) return;
     const double scale = std::min(double(box.width()) / p.width, double(box.height()) / p.height);
-    image->resize(std::max(0, static_cast<int>(std::nearbyint(p.width * scale))),
-                  std::max(0, static_cast<int>(std::nearbyint(p.height * scale))));
+    image->resize(std::max(0, rounding::RoundHalfEvenTo<int>(p.width * scale)),
+                  std::max(0, rounding::RoundHalfEvenTo<int>(p.height * scale)));
 }
 
 // Replaces a canvas's picture by the picture file `path`; false when it cannot be read.

@@ -21,6 +21,8 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/QuickSizes.h"
@@ -70,8 +72,8 @@ QTreeWidgetItem* UnitRow(const QTreeWidget* list, const QString& unit) {
 
 // A whole number of pixels from a size text; nothing for a text that is no positive size.
 std::optional<int> WholePixels(double value) {
-    const double pixels = std::nearbyint(value);
-    if (!(pixels >= 1 && pixels <= 32767)) return std::nullopt;
+    const double pixels = rounding::RoundHalfEven(value);
+    if (!(pixels >= 1 && pixels <= codec::kMaxSide)) return std::nullopt;
     return static_cast<int>(pixels);
 }
 

@@ -9,11 +9,12 @@
 #include <cmath>
 
 #include "batch/StepWindow.h"
+#include "platform/Rounding.h"
 
 namespace {
 
 int Whole(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<int>(v);
 }
 
 }  // namespace

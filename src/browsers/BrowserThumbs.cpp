@@ -19,6 +19,7 @@
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/WorkerPool.h"
+#include "platform/Rounding.h"
 
 namespace browserthumbs {
 
@@ -28,8 +29,8 @@ void FittedSize(int width, int height, int& fittedWidth, int& fittedHeight) {
     const int longer = std::max(fittedWidth, fittedHeight);
     if (longer <= kSide) return;
     const double factor = double(kSide) / longer;
-    fittedWidth = std::clamp(int(std::nearbyint(fittedWidth * factor)), 1, kSide);
-    fittedHeight = std::clamp(int(std::nearbyint(fittedHeight * factor)), 1, kSide);
+    fittedWidth = std::clamp(rounding::RoundHalfEvenTo<int>(fittedWidth * factor), 1, kSide);
+    fittedHeight = std::clamp(rounding::RoundHalfEvenTo<int>(fittedHeight * factor), 1, kSide);
 }
 
 bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bool()>& stop) {

@@ -36,6 +36,7 @@
 #include "controls/FileListBox.h"
 #include "controls/VbInput.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
@@ -69,7 +70,7 @@ const char* TrueFalse(bool on) {
 }
 
 int ToPixels(long twips) {
-    return int(std::nearbyint(double(twips) / kTpp));
+    return rounding::RoundHalfEvenTo<int>(double(twips) / kTpp);
 }
 
 // Fits one side of the window to the screen: the size first, then the start.
@@ -975,12 +976,12 @@ void BrowserWindow::tbsMain_MouseUp(int Button, int, int X, int) {
 // List, preview and splitter
 
 void BrowserWindow::imgSplit_MouseDown(int, int, double X, double) {
-    f_.mSplitDragX = long(std::nearbyint(X));
+    f_.mSplitDragX = rounding::RoundHalfEvenTo<long>(X);
 }
 
 void BrowserWindow::imgSplit_MouseMove(int, int, double X, double) {
     if (f_.mSplitDragX <= 0) return;
-    long p = long(std::nearbyint((X - double(f_.mSplitDragX)) / kTpp + imgSplit->x()));
+    long p = rounding::RoundHalfEvenTo<long>((X - double(f_.mSplitDragX)) / kTpp + imgSplit->x());
     if (p < f_.mSplitMin)
         p = f_.mSplitMin;
     else if (p > f_.mSplitMax)

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "controls/SkinsAndColors.h"
+#include "platform/Rounding.h"
 
 namespace inivalues {
 
 long LeadingWhole(const std::string& text) {
     const double v = SkinsAndColors::Val(text);
     if (!std::isfinite(v) || std::fabs(v) > 2147483647.0) return 0;
-    return static_cast<long>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<long>(v);
 }
 
 std::optional<double> StrictNumber(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/VbInput.h"
+#include "platform/Rounding.h"
 
 KRScroll::KRScroll(Qt::Orientation orientation, QWidget* parent, const QString& name)
     : QWidget(parent), bar_(new QScrollBar(orientation, this)) {
@@ -75,7 +76,7 @@ void KRScroll::resizeEvent(QResizeEvent* e) {
 }
 
 void KRScroll::placeBar() {
-    const int free = int(std::nearbyint(double(overlap_) / 15));
+    const int free = rounding::RoundHalfEvenTo<int>(double(overlap_) / 15);
     if (bar_->orientation() == Qt::Horizontal)
         bar_->setGeometry(0, 0, std::max(0, width() - free), height());
     else

@@ -18,6 +18,7 @@
 #include "imaging/modGDIPlusResize.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 #include "shell/basBrowseFolders.h"
 #include "shell/basImageView.h"
 #include "shell/basInitEntry.h"
@@ -78,14 +79,14 @@ TabInfo* PictureBrowserWindow::selectedTab() {
 }
 
 long PictureBrowserWindow::fitBar(KRScroll* bar, int viewSize, int visible, int viewStart) {
-    long over = std::lround(std::nearbyint(double(viewSize) - visible));
+    long over = rounding::RoundHalfEvenTo<long>(double(viewSize) - visible);
     if (over <= 0) over = 0;
     bar->SetEnabled(over > 0);
     if (bar->Enabled()) {
         bar->SetMax(over);
         bar->SetValue(-viewStart);
         bar->SetSmallChange(5);
-        bar->SetLargeChange(std::lround(std::nearbyint(visible / 2.0)));
+        bar->SetLargeChange(rounding::RoundHalfEvenTo<long>(visible / 2.0));
     }
     return -viewStart;
 }

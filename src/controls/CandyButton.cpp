@@ -17,10 +17,9 @@
 
 using namespace vbinput;
 
+using vbcolor::nearest;
+
 namespace {
-long nearest(double v) {
-    return static_cast<long>(std::nearbyint(v));
-}
 long Clamp(long v, long lo, long hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }

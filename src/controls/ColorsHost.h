@@ -4,6 +4,8 @@
 // main window implements ColorsHost and registers it; tests register a stand-in.
 #include <QPixmap>
 
+#include "platform/HostRegistry.h"
+
 class QWidget;
 
 class ColorsHost {
@@ -20,8 +22,5 @@ public:
     virtual void RedrawMainWindow() = 0;
 };
 
-namespace colorshost {
-void Register(ColorsHost* host);
-// The registered main window; nullptr when none.
-ColorsHost* Get();
-}  // namespace colorshost
+// The registered main window (colorshost::Register, colorshost::Get); nullptr when none.
+using colorshost = HostRegistry<ColorsHost>;

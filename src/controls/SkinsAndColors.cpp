@@ -20,6 +20,7 @@
 #include "platform/Globals.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
 
 namespace {
@@ -189,7 +190,7 @@ void LoadColorScheme() {
         const std::string text = trim(readIni("Colors", SchemeKey(c), file));
         gPresent[i] = !text.empty();
         const double v = gPresent[i] ? Val(text) : 0;
-        *valueOf(c) = (std::isfinite(v) && std::fabs(v) < 4.0e18) ? static_cast<long>(std::nearbyint(v)) : 0;
+        *valueOf(c) = (std::isfinite(v) && std::fabs(v) < 4.0e18) ? rounding::RoundHalfEvenTo<long>(v) : 0;
     }
     gSkinSettingsLoaded = true;
 }

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Rounding.h"
+
 namespace vbcolor {
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 inline long nearest(double v) {
-    return static_cast<long>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<long>(v);
 }
 
 inline constexpr long RGB(int r, int g, int b) {

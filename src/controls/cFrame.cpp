@@ -5,11 +5,13 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Rounding.h"
+
 namespace {
 constexpr std::array<uint8_t, 8> kPattern = {0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99};
 
 long roundHalfEven(double v) {
-    return static_cast<long>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<long>(v);
 }
 }  // namespace
 

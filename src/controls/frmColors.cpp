@@ -21,18 +21,6 @@
 #include "platform/Profile.h"
 #include "platform/qt/QuestionService.h"
 
-namespace colorshost {
-namespace {
-ColorsHost* gHost = nullptr;
-}
-void Register(ColorsHost* host) {
-    gHost = host;
-}
-ColorsHost* Get() {
-    return gHost;
-}
-}  // namespace colorshost
-
 namespace {
 
 // Twips to the window's pixels (15 to the pixel).

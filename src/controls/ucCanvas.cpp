@@ -17,13 +17,14 @@
 #include "controls/VbColor.h"
 #include "controls/VbInput.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "platform/qt/VectorState.h"
 
 using namespace vbinput;
 
 namespace {
 int nearestInt(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<int>(v);
 }
 int clampToInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));

@@ -8,6 +8,7 @@
 
 #include "controls/VbColor.h"
 #include "controls/VbInput.h"
+#include "platform/Rounding.h"
 #include "platform/qt/VectorState.h"
 
 using namespace vbinput;
@@ -63,7 +64,7 @@ void ucProgress::UpdateBackBrush() {
 }
 
 void ucProgress::CalcBarWidth() {
-    const double product = std::nearbyint(static_cast<double>(contentsRect().width()) * value_);
+    const double product = rounding::RoundHalfEven(static_cast<double>(contentsRect().width()) * value_);
     // A Max below 1 can only come from saved properties; it counts as 1.
     barWidth_ = static_cast<long long>(product) / std::max(max_, 1);
 }

@@ -9,6 +9,7 @@
 #include "editor/PaintArea.h"
 #include "editor/SurfaceWidgets.h"
 #include "effects/mdlEffect.h"
+#include "platform/Rounding.h"
 
 // In: by 1.25 while the zoomed picture stays within 50,000 twips a side. Out: by 1.25 while
 // the zoomed picture keeps at least one pixel a side.
@@ -59,7 +60,8 @@ void EditingSurface::ImageZoom(float X, float Y, bool Reset) {
     const QSize view = paintScroll->viewport()->size();
     const auto centre = [](QScrollBar* bar, double point, int extent, int visible) {
         if (bar->maximum() <= 0 || extent <= visible) return;
-        const double v = std::nearbyint((point - visible / 2.0) / (extent - visible) * bar->maximum());
+        const double v =
+            rounding::RoundHalfEven((point - visible / 2.0) / (extent - visible) * bar->maximum());
         bar->setValue(v < 0 ? 0 : v > bar->maximum() ? bar->maximum() : static_cast<int>(v));
     };
     centre(hscPaint, double{X} * mZoomFactor, picPaint->width(), view.width());

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <string>
 
+#include "platform/HostRegistry.h"
 #include "platform/Picture.h"
 
 class EditorMainHost {
@@ -29,8 +30,5 @@ public:
     virtual void RefreshQuickEditor() = 0;
 };
 
-namespace editormainhost {
-// The registered main window; nullptr when none.
-void Register(EditorMainHost* host);
-EditorMainHost* Get();
-}  // namespace editormainhost
+// The registered main window (editormainhost::Register, editormainhost::Get); nullptr when none.
+using editormainhost = HostRegistry<EditorMainHost>;

@@ -22,6 +22,7 @@
 #include "effects/EffectDialog.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
+#include "platform/Rounding.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr int kColumnWidth = 92;
 
 // Rounds half to even, as every conversion to a whole number here does.
 int Round(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<int>(v);
 }
 
 }  // namespace

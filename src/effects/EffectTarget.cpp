@@ -16,16 +16,3 @@ bool EffectTarget::TakeEffectImage(const QString& stepName, QImage result) {
     return ApplyEffect(stepName,
                        [result = std::move(result)](cDib& dib) { effects::DibFromImage(result, dib); });
 }
-
-namespace effecthost {
-namespace {
-EffectHost* gHost = nullptr;
-}
-
-void Register(EffectHost* host) {
-    gHost = host;
-}
-EffectHost* Get() {
-    return gHost;
-}
-}  // namespace effecthost

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/HostRegistry.h"
 #include "platform/Picture.h"
 
 class cDib;
@@ -52,8 +53,5 @@ public:
     virtual EffectTarget& MainTarget() = 0;
 };
 
-namespace effecthost {
-// The registered main window; nullptr when none.
-void Register(EffectHost* host);
-EffectHost* Get();
-}  // namespace effecthost
+// The registered main window (effecthost::Register, effecthost::Get); nullptr when none.
+using effecthost = HostRegistry<EffectHost>;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HostRegistry.h"
 #include "platform/Picture.h"
 
 class QWidget;
@@ -48,8 +49,5 @@ public:
     virtual void EndCommand() = 0;
 };
 
-namespace filterbrowserhost {
-// The registered main window; nullptr when none.
-void Register(FilterBrowserHost* host);
-FilterBrowserHost* Get();
-}  // namespace filterbrowserhost
+// The registered main window (filterbrowserhost::Register, filterbrowserhost::Get); nullptr when none.
+using filterbrowserhost = HostRegistry<FilterBrowserHost>;

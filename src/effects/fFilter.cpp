@@ -35,9 +35,7 @@ int32_t PixelAt(cDib& dib, int x, int y) {
     return p[2] | (p[1] << 8) | (p[0] << 16);
 }
 
-void DoEvents(int times) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "controls/CandyButton.h"
 #include "effects/ChannelTables.h"
 #include "effects/DDBHelper.h"
+#include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
 
 namespace {
@@ -44,7 +45,7 @@ float frmColorBal::Factor(int sliderValue) {
 uint8_t frmColorBal::BalanceChannel(int value, float factor) {
     const double f = factor;
     const double moved = f >= 0 ? (255.0 - value) * f + value : (1.0 + f) * value;
-    const double rounded = std::nearbyint(moved);
+    const double rounded = rounding::RoundHalfEven(moved);
     return static_cast<uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effects/DDBHelper.h"
+#include "platform/Rounding.h"
 
 namespace {
 // The result box keeps its designed size unless the picture is larger.
@@ -110,7 +111,7 @@ QImage frmFish::Fisheye(const QImage& source, int cx, int cy, QSize resultSize) 
             const auto mix = [&](uint8_t DDBHelper::RGBTriplet::*channel) {
                 const double top = in(x0, y0).*channel * (1 - fx) + in(x1, y0).*channel * fx;
                 const double bottom = in(x0, y1).*channel * (1 - fx) + in(x1, y1).*channel * fx;
-                return static_cast<uint8_t>(std::nearbyint(top * (1 - fy) + bottom * fy));
+                return rounding::RoundHalfEvenTo<uint8_t>(top * (1 - fy) + bottom * fy);
             };
             out(x, y) = {mix(&DDBHelper::RGBTriplet::blue), mix(&DDBHelper::RGBTriplet::green),
                          mix(&DDBHelper::RGBTriplet::red)};

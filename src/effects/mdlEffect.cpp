@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/Resample.h"
+#include "platform/Rounding.h"
 
 namespace mdlEffect {
 
@@ -107,7 +108,7 @@ QImage Scaled(const QImage& src, double fx, double fy) {
 
 QSize ResizedSize(QSize size, double fx, double fy) {
     const auto side = [](int n, double f) {
-        return static_cast<int>(std::clamp(std::nearbyint(n * f), 1.0, 2147483647.0));
+        return static_cast<int>(std::clamp(rounding::RoundHalfEven(n * f), 1.0, 2147483647.0));
     };
     return {side(size.width(), fx), side(size.height(), fy)};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/filters/Rnd.h"
+#include "platform/Rounding.h"
 
 namespace mdlFilter {
 
@@ -127,7 +128,7 @@ void RunShift(QImage& pic, const QRect& region, double k, const Progress& progre
     std::vector<int> shift(static_cast<size_t>(region.width()));
     int lo = 0, hi = 0;
     for (int x = region.left(); x <= region.right(); ++x) {
-        const int s = static_cast<int>(std::nearbyint(k * std::sin(static_cast<double>(x))));
+        const int s = rounding::RoundHalfEvenTo<int>(k * std::sin(static_cast<double>(x)));
         shift[static_cast<size_t>(x - region.left())] = s;
         lo = std::min(lo, s);
         hi = std::max(hi, s);
@@ -300,7 +301,7 @@ QRect FilterPicture(int FilterIndex, QImage& picture, int& X1, int& Y1, int& X2,
             Direct(picture, region, progress, [&part](uint32_t p) {
                 const float s = part[static_cast<size_t>(G(p))] + part[static_cast<size_t>(R(p))] +
                                 part[static_cast<size_t>(B(p))];
-                const int v = static_cast<int>(std::nearbyint(s));
+                const int v = rounding::RoundHalfEvenTo<int>(s);
                 return Pack(v, v, v);
             });
             break;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <cmath>
 
+#include "platform/Rounding.h"
+
 namespace modContrast {
 
 ChannelRecord SplitRgb(int32_t colour) {
@@ -40,8 +42,7 @@ ChannelRecord ContrastStep(ChannelRecord& record, int16_t amount) {
 }
 
 int16_t ContrastAmount(int sliderValue) {
-    // std::nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int16_t>(std::nearbyint(-(static_cast<double>(sliderValue) / 5.0)));
+    return rounding::RoundHalfEvenTo<int16_t>(-(static_cast<double>(sliderValue) / 5.0));
 }
 
 ChannelTables ContrastTables(int16_t amount) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Rounding.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -153,7 +155,7 @@ std::vector<int16_t> fixedWeights(const AxisWeights& a) {
         int sum = 0, largest = 0;
         for (int t = 0; t < a.taps; ++t) {
             const size_t at = i * a.taps + t;
-            out[at] = static_cast<int16_t>(std::nearbyint(a.weight[at] * 16384.0f));
+            out[at] = rounding::RoundHalfEvenTo<int16_t>(a.weight[at] * 16384.0f);
             sum += out[at];
             if (out[at] > out[i * a.taps + largest]) largest = t;
         }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imaging/cDib.h"
+#include "platform/Rounding.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr Rgb kStandard[16] = {
 };
 
 uint8_t roundToByte(double v) {
-    return static_cast<uint8_t>(std::nearbyint(v));
+    return rounding::RoundHalfEvenTo<uint8_t>(v);
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ int32_t cDIBPal::NewNode() {
     if (freeList_ == 0) {
         const auto last = static_cast<int32_t>(nodes_.size()) - 1;
         if (nodeCount_ > last) {
-            const auto grown = static_cast<int32_t>(std::nearbyint(nodeCount_ * 1.1));
+            const auto grown = rounding::RoundHalfEvenTo<int32_t>(nodeCount_ * 1.1);
             nodes_.resize(static_cast<size_t>(grown) + 1);
         }
         return nodeCount_;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/Clipboard.h"
+#include "platform/Rounding.h"
 
 bool cDIBSection::CreateDIB(int Width, int Height, intptr_t& hDIB) {
     width_ = Width;
@@ -117,7 +118,7 @@ void cDIBSection::RandomiseBits(bool Grey) {
     if (bits_.empty()) return;
     std::mt19937 random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto level = [&] { return static_cast<uint8_t>(std::nearbyint(255.0 * unit(random))); };
+    auto level = [&] { return rounding::RoundHalfEvenTo<uint8_t>(255.0 * unit(random)); };
     const int stride = BytesPerScanLine();
     for (int y = 0; y < height_; ++y) {
         uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride;
@@ -151,7 +152,7 @@ void cDIBSection::ResampleInto(cDIBSection& Target) const {
     const float sx = static_cast<float>(width_ - 1) / static_cast<float>(Target.width_);
     const float sy = static_cast<float>(height_ - 1) / static_cast<float>(Target.height_);
     const int stride = BytesPerScanLine(), tStride = Target.BytesPerScanLine();
-    auto round = [](double v) { return std::nearbyint(v); };
+    auto round = [](double v) { return rounding::RoundHalfEven(v); };
     for (int y = 0; y < Target.height_; ++y) {
         const float fy = sy * static_cast<float>(y);
         const int y0 = static_cast<int>(std::floor(fy));

@@ -10,6 +10,7 @@
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
 #include "platform/Clipboard.h"
+#include "platform/Rounding.h"
 
 bool cDib::Create(int Width, int Height, int32_t FillColor) {
     Destroy();
@@ -221,10 +222,10 @@ void cDib::GetBestFitInfo(int DstW, int DstH, int& Left, int& Top, int& Width, i
         const float ry = static_cast<float>(DstH) / static_cast<float>(height_);
         if (rx < ry) {
             Width = DstW;
-            Height = static_cast<int>(std::nearbyint(static_cast<double>(rx) * height_));
+            Height = rounding::RoundHalfEvenTo<int>(static_cast<double>(rx) * height_);
         } else {
             Height = DstH;
-            Width = static_cast<int>(std::nearbyint(static_cast<double>(ry) * width_));
+            Width = rounding::RoundHalfEvenTo<int>(static_cast<double>(ry) * width_);
         }
     }
     Left = (DstW - Width) / 2;

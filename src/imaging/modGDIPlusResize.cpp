@@ -8,6 +8,7 @@
 
 #include "imaging/Resample.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 
 namespace modGDIPlusResize {
 
@@ -34,15 +35,15 @@ std::shared_ptr<Picture> LoadPictureAtSize(const std::string& FileName, int& Wid
         const double r = static_cast<double>(iw) / ih, q = static_cast<double>(w) / h;
         if (q < r) {
             dw = w;
-            dh = static_cast<int>(std::nearbyint(w / r));
+            dh = rounding::RoundHalfEvenTo<int>(w / r);
         } else {
             dh = h;
-            dw = static_cast<int>(std::nearbyint(h * r));
+            dw = rounding::RoundHalfEvenTo<int>(h * r);
         }
         dw = std::max(dw, 1);
         dh = std::max(dh, 1);
-        left = static_cast<int>(std::nearbyint((w - dw) / 2.0));
-        top = static_cast<int>(std::nearbyint((h - dh) / 2.0));
+        left = rounding::RoundHalfEvenTo<int>((w - dw) / 2.0);
+        top = rounding::RoundHalfEvenTo<int>((h - dh) / 2.0);
     }
 
     Picture source;

@@ -8,6 +8,7 @@
 
 #include "imaging/modGDIPlusResize.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 
 namespace thumbnail {
 
@@ -15,10 +16,6 @@ namespace {
 
 // The large shell-icon size at which icon and cursor files are read.
 constexpr int kIconSide = 32;
-
-int RoundHalfEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 // Per target column (or row): the first source index it covers and one past the last.
 void Spans(int sourceSize, int targetSize, std::vector<int>& first, std::vector<int>& last) {
@@ -49,8 +46,8 @@ Placement PlaceThumbnail(int srcWidth, int srcHeight, int boxWidth, int boxHeigh
     }
     Placement p;
     // A sliver still shows as one pixel rather than vanishing.
-    p.width = std::max(1, RoundHalfEven(double(srcWidth) * double(factor)));
-    p.height = std::max(1, RoundHalfEven(double(srcHeight) * double(factor)));
+    p.width = std::max(1, rounding::RoundHalfEvenTo<int>(double(srcWidth) * double(factor)));
+    p.height = std::max(1, rounding::RoundHalfEvenTo<int>(double(srcHeight) * double(factor)));
     p.x = static_cast<int>(std::floor((boxWidth - p.width) / 2.0));
     p.y = static_cast<int>(std::floor((boxHeight - p.height) / 2.0));
     return p;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "imaging/FitRule.h"
+#include "platform/Rounding.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/basThumbs.h"
 
@@ -14,7 +15,7 @@ std::optional<double> ParseNumber(const QString& text) {
 }
 
 int RoundHalfEven(double value) {
-    const double r = std::nearbyint(value);
+    const double r = rounding::RoundHalfEven(value);
     if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
         return 0;
     return int(r);

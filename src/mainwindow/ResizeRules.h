@@ -5,10 +5,12 @@
 #include <QString>
 #include <optional>
 
+#include "platform/PictureCodec.h"
+
 namespace ResizeRules {
 
 // The largest side a picture may have.
-inline constexpr int kMaxSide = 32767;
+using codec::kMaxSide;
 
 // The number a size field or preset holds ("3.5", "336.", ".5", "-2"); nullopt for text that
 // is not a number. The decimal point is "." or the user's separator.

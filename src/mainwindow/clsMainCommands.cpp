@@ -26,9 +26,7 @@
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // The icon creator: the user shapes the icon, then chooses where it goes.
 void ShowIconCreator() {

@@ -22,9 +22,7 @@ namespace {
 
 QPointer<frmCustomAdd> gWindow;
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 void Message(const QString& text) {
     MsgBox(text, vb::vbOKOnly, QCoreApplication::applicationName());

@@ -37,6 +37,7 @@
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -49,9 +50,7 @@ namespace {
 
 frmVesk* gInstance = nullptr;
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // The codecs stand in for GDI+: a tiny JPEG encoded in memory shows that they work.
 bool CodecsWork() {
@@ -330,7 +329,7 @@ void frmVesk::SetProgress(int Percent, const QString& Text) {
     const int w = picProgress->width(), h = picProgress->height();
     picProgressSlide->setGeometry(0, 0, std::max(0, int(double(Percent) / 100.0 * w)), h);
     const QFontMetrics fm(picProgress->font());
-    const int y = int(std::nearbyint((h - fm.height()) / 2.0));
+    const int y = rounding::RoundHalfEvenTo<int>((h - fm.height()) / 2.0);
     // The text is printed on both boxes, so the part under the slide shows in highlight colours.
     const auto print = [&](PictureBox* box, QPalette::ColorRole back, QPalette::ColorRole fore) {
         QPixmap pm(std::max(1, box->width()), std::max(1, box->height()));

@@ -25,6 +25,7 @@
 #include "imaging/cDIBPal.h"
 #include "imaging/cDIBSave.h"
 #include "imaging/cDib.h"
+#include "imaging/filters/QuickFilters.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "platform/Globals.h"
 #include "platform/Picture.h"
@@ -546,7 +547,7 @@ private:
     void installFilterMenus();
     void setFitChecks(bool on);
     bool loadUntouchedInto(ucCanvas& view);
-    void runQuickFilter(void (*filter)(frmVesk&, cDib&));
+    void runQuickFilter(QuickFilter filter);
     void showUntouchedWriteFailure();
     void swapQuickSizeRow(const QString& key);
     bool mCommandControlsInstalled = false;

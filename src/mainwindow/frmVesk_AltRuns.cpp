@@ -10,6 +10,7 @@
 #include "mainwindow/frmVesk.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "shell/WizardQuality.h"
 #include "shell/basThumbs.h"
 
@@ -68,8 +69,8 @@ public:
     int WizardQuality() override { return basThumbs::QualityFromText(wizardquality::Text()); }
     QSize WizardTargetSize() override {
         // The size page's target in pixels: the new size the main window's fields hold.
-        const int width = static_cast<int>(std::nearbyint(gNewWidth));
-        const int height = static_cast<int>(std::nearbyint(gNewHeight));
+        const int width = rounding::RoundHalfEvenTo<int>(gNewWidth);
+        const int height = rounding::RoundHalfEvenTo<int>(gNewHeight);
         if (width >= 1 && height >= 1) return {width, height};
         frmVesk* w = frmVesk::Instance();
         return w ? w->picBaseSize->size() : QSize(640, 480);

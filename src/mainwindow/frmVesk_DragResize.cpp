@@ -16,9 +16,7 @@
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // The frame lies 8 pixels outside the preview on every side.
 constexpr int kFrameMargin = 8;

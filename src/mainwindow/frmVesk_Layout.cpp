@@ -26,13 +26,12 @@
 #include "controls/ucProgress.h"
 #include "mainwindow/frmVesk.h"
 #include "output/PictureBox.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // The narrowest the quick-size list gets, and the widest (its design width).
 constexpr int kQuickListMin = 300;
@@ -60,7 +59,7 @@ constexpr int kButtonRowWidth = 580;
 constexpr int kToolBarReserve = 40;
 
 int TwipsToPixels(double twips) {
-    return static_cast<int>(std::nearbyint(twips / 15.0));
+    return rounding::RoundHalfEvenTo<int>(twips / 15.0);
 }
 
 class EventHook : public QObject {

@@ -42,9 +42,7 @@ QString OpenFilter() {
         pictureformats::DialogFilter(&pictureformats::PictureFormat::openFilter, "Supported files"));
 }
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 QString FolderOf(const QString& path) {
     const int slash = path.lastIndexOf('/');

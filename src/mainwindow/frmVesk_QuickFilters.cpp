@@ -147,7 +147,7 @@ bool frmVesk::finishUntouchedChange(cDib& shown) {
     return false;
 }
 
-void frmVesk::runQuickFilter(void (*filter)(frmVesk&, cDib&)) {
+void frmVesk::runQuickFilter(QuickFilter filter) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return;
     // Without a picture (no untouched copy) there is nothing to filter.
@@ -155,64 +155,64 @@ void frmVesk::runQuickFilter(void (*filter)(frmVesk&, cDib&)) {
     if (!beginUntouchedChange(shown)) return;
     Progress->setMax(Canvas->DIB.Height());
     mQuickFilterRunning = true;
-    filter(*this, Canvas->DIB);
+    quickfilters::Run(filter, DIBFilter, Canvas->DIB);
     mQuickFilterRunning = false;
     finishUntouchedChange(shown);
 }
 
 void frmVesk::btnSharpenQuick_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Sharpen(d, 85); });
+    runQuickFilter(QuickFilter::Sharpen);
 }
 void frmVesk::btnSoftenQuick_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Soften(d, 95); });
+    runQuickFilter(QuickFilter::Soften);
 }
 void frmVesk::mnuGreys_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Greys(d); });
+    runQuickFilter(QuickFilter::Greys);
 }
 void frmVesk::mnuNegative_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Negative(d); });
+    runQuickFilter(QuickFilter::Negative);
 }
 void frmVesk::mnuSepia_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Colorize(d, 0.5f, 0.25f, 1.0f); });
+    runQuickFilter(QuickFilter::Sepia);
 }
 void frmVesk::mnuBlur_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Blur(d, 100); });
+    runQuickFilter(QuickFilter::Blur);
 }
 void frmVesk::mnuSoften_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Soften(d, 95); });
+    runQuickFilter(QuickFilter::Soften);
 }
 void frmVesk::mnuSharpen_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Sharpen(d, 85); });
+    runQuickFilter(QuickFilter::Sharpen);
 }
 void frmVesk::mnuDiffuse_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Diffuse(d, 1, 1, 1); });
+    runQuickFilter(QuickFilter::Diffuse);
 }
 void frmVesk::mnuDespeckle_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Despeckle(d); });
+    runQuickFilter(QuickFilter::Despeckle);
 }
 void frmVesk::mnuDespeckleMore_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.DespeckleMore(d); });
+    runQuickFilter(QuickFilter::DespeckleMore);
 }
 void frmVesk::mnuContour_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Contour(d); });
+    runQuickFilter(QuickFilter::Contour);
 }
 void frmVesk::mnuOutline_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Outline(d, -50, 5); });
+    runQuickFilter(QuickFilter::Outline);
 }
 void frmVesk::mnuRelieve_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Relieve(d, 75); });
+    runQuickFilter(QuickFilter::Relieve);
 }
 void frmVesk::mnuNoise_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Noise(d, 5, 1); });
+    runQuickFilter(QuickFilter::Noise);
 }
 void frmVesk::MnuScan_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.Scanlines(d, 20, 20); });
+    runQuickFilter(QuickFilter::Scanlines);
 }
 void frmVesk::mnuDilate_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.RankFilterMaximum(d); });
+    runQuickFilter(QuickFilter::Dilate);
 }
 void frmVesk::mnuErode_Click() {
-    runQuickFilter([](frmVesk& w, cDib& d) { w.DIBFilter.RankFilterMinimum(d); });
+    runQuickFilter(QuickFilter::Erode);
 }
 
 void frmVesk::btnAutoCorrect_Click() {

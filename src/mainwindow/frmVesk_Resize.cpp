@@ -29,9 +29,7 @@
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 void ShowMessage(const QString& text) {
     MsgBox(text, vb::vbOKOnly, QCoreApplication::applicationName());

@@ -57,9 +57,7 @@ const PictureFormat* TypeByText(const QString& text) {
     return pictureformats::OfSaveType(text.toStdString());
 }
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 bool Exists(const std::string& path) {
     std::error_code ec;

@@ -34,9 +34,7 @@
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // Line rates in bits per second, by kind 1 (56k modem), 2 (broadband), 3 (ADSL), 4 (ISDN), 5 (T1).
 constexpr std::array<int64_t, 5> kLineRates{56000, 1024000, 512000, 128000, 1500000};

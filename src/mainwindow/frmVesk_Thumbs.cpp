@@ -23,13 +23,12 @@
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 
 namespace {
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // The hourglass for the length of a rebuild, however it ends.
 struct WaitCursor {
@@ -195,7 +194,7 @@ void frmVesk::CreateThumbs() {
         for (int k = 1; k <= n; ++k) {
             const QString name = QString::fromStdString(names[size_t(k - 1)]);
             // Lets the window run between thumbnails (SetProgress processes pending events).
-            SetProgress(int(std::nearbyint(k * 100.0 / n)), name);
+            SetProgress(rounding::RoundHalfEvenTo<int>(k * 100.0 / n), name);
             if (closing_ || mThumbsCancel || mThumbsRestart) break;
             Picture thumb;
             if (!thumbnail::MakeThumbnail((folder + name).toStdString(), back, thumb)) continue;
@@ -259,7 +258,7 @@ void frmVesk::Createthumbs2() {
         }
         ShowProgressBar();
         if (!name.isEmpty()) {
-            SetProgress(int(std::nearbyint(100.0 / double(gFolderFiles.size()))), name);
+            SetProgress(rounding::RoundHalfEvenTo<int>(100.0 / double(gFolderFiles.size())), name);
             picLoad->hide();
             picLoad->SetPicture(Picture{});
             // The picture on screen is the opened file; its thumbnail is drawn from it.
@@ -300,7 +299,8 @@ void frmVesk::Createthumbs2() {
     const int h = picHidden->height() * 15, w = picHidden->width() * 15;
     const int maxH = screen.height() * 15 - 3500, maxW = screen.width() * 15 - 2400;
     if (h > maxH || w > maxW) {
-        const int pw = int(std::nearbyint(maxW / 15.0)), ph = int(std::nearbyint(maxH / 15.0));
+        const int pw = rounding::RoundHalfEvenTo<int>(maxW / 15.0),
+                  ph = rounding::RoundHalfEvenTo<int>(maxH / 15.0);
         picBaseSize->resize(std::max(0, pw), std::max(0, ph));
         Image2->resize(std::max(0, pw), std::max(0, ph));
         SelectQuickSize("Fit Screen");

@@ -16,6 +16,7 @@
 #include "mainwindow/frmmenus.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 #include "shell/basThumbs.h"
 #include "shell/clsFileSystem.h"
@@ -25,9 +26,7 @@ namespace {
 constexpr int kMaxZoom = 25;
 const char* const kFitText = "Fit screen";
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 QString ZoomText(int zoom) {
     return QString::number(zoom * 100) + "%";
@@ -104,7 +103,7 @@ void frmVesk::cbQuick_Click() {
         bool ok = false;
         const double percent = chosen.left(chosen.size() - 1).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(percent)) return;
-        const double factor = std::nearbyint(percent / 100.0);
+        const double factor = rounding::RoundHalfEven(percent / 100.0);
         Canvas->setZoom(static_cast<int>(std::clamp(factor, 1.0, double(kMaxZoom))));
         Canvas->setFitMode(false);
         // The view zooms in whole steps: the list names the zoom that shows ("150%" shows 200%).
@@ -129,7 +128,7 @@ void frmVesk::Reset_Image(PictureBox* Image, PictureBox* Box, bool Flag) {
         const Picture picture = Image->GetPicture();
         const int h = Box->height();
         const double w = double(h) * picture.width / picture.height;
-        Image->resize(static_cast<int>(std::nearbyint(w)), h);
+        Image->resize(rounding::RoundHalfEvenTo<int>(w), h);
     };
     if (chkSmartSize->isChecked()) {
         if (chgManual && chgManual1) {

@@ -11,6 +11,7 @@
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 
 using namespace savercommon;
 
@@ -21,7 +22,7 @@ int DialogQuality() {
     bool isNumber = false;
     const double value = QString::fromStdString(gDialogJpegQuality).trimmed().toDouble(&isNumber);
     if (!isNumber || value <= 0) return 97;
-    return static_cast<int>(std::clamp(std::nearbyint(value), 1.0, 100.0));
+    return static_cast<int>(std::clamp(rounding::RoundHalfEven(value), 1.0, 100.0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "imaging/Resample.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 #include "shell/LocaleNumbers.h"
 
 namespace makeitfit {
@@ -50,13 +51,13 @@ bool IsPixels(const Ratio& ratio) {
 }
 
 int WholePixels(double v) {
-    return std::max(1, static_cast<int>(std::nearbyint(v)));
+    return std::max(1, rounding::RoundHalfEvenTo<int>(v));
 }
 
 }  // namespace
 
 long long KilobytesOf(std::size_t bytes) {
-    return static_cast<long long>(std::nearbyint(static_cast<double>(bytes) / 1024.0)) + 1;
+    return rounding::RoundHalfEvenTo<long long>(static_cast<double>(bytes) / 1024.0) + 1;
 }
 
 double QualityLevel(const std::string& text) {
@@ -83,21 +84,21 @@ double QualityLevel2(const std::string& text) {
 long long LimitKilobytes(double value, const std::string& unit) {
     const double kb = unit == "KB" ? value : value * 1000.0;
     if (!std::isfinite(kb)) return kb > 0 ? (1LL << 53) : -1;
-    return static_cast<long long>(std::nearbyint(std::clamp(kb, -9.0e15, 9.0e15)));
+    return rounding::RoundHalfEvenTo<long long>(std::clamp(kb, -9.0e15, 9.0e15));
 }
 
 double UnitToPixels(double value, const std::string& unit) {
     const Ratio r = TwipsPerUnit(unit, false);
     if (r.twips == 0) return 0;
     if (IsPixels(r)) return value;
-    return std::nearbyint(value * r.twips * 100.0 / (r.units * kTwipsPerPixel)) / 100.0;
+    return rounding::RoundHalfEven(value * r.twips * 100.0 / (r.units * kTwipsPerPixel)) / 100.0;
 }
 
 double PixelsToUnit(double pixels, const std::string& unit) {
     const Ratio r = TwipsPerUnit(unit, true);
     if (r.twips == 0) return 0;
     if (IsPixels(r)) return pixels;
-    return std::nearbyint(pixels * kTwipsPerPixel * r.units * 100.0 / r.twips) / 100.0;
+    return rounding::RoundHalfEven(pixels * kTwipsPerPixel * r.units * 100.0 / r.twips) / 100.0;
 }
 
 bool FitInBox(int width, int height, double boxWidth, double boxHeight, int& outWidth, int& outHeight) {
@@ -114,10 +115,10 @@ bool FitInBox(int width, int height, double boxWidth, double boxHeight, int& out
     const double rh = bh / height;
     if (rw < rh) {
         outWidth = static_cast<int>(bw);
-        outHeight = std::clamp(static_cast<int>(std::nearbyint(rw * height)), 1, static_cast<int>(bh));
+        outHeight = std::clamp(rounding::RoundHalfEvenTo<int>(rw * height), 1, static_cast<int>(bh));
     } else {
         outHeight = static_cast<int>(bh);
-        outWidth = std::clamp(static_cast<int>(std::nearbyint(rh * width)), 1, static_cast<int>(bw));
+        outWidth = std::clamp(rounding::RoundHalfEvenTo<int>(rh * width), 1, static_cast<int>(bw));
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/HostRegistry.h"
 #include "platform/Picture.h"
 
 class MakeItFitHost {
@@ -54,8 +55,5 @@ public:
     virtual bool Export() = 0;
 };
 
-namespace makeitfithost {
-// The registered main window; nullptr when none.
-void Register(MakeItFitHost* host);
-MakeItFitHost* Get();
-}  // namespace makeitfithost
+// The registered main window (makeitfithost::Register, makeitfithost::Get); nullptr when none.
+using makeitfithost = HostRegistry<MakeItFitHost>;

@@ -18,6 +18,7 @@
 #include "output/MakeItFitHost.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/LocaleNumbers.h"
@@ -187,10 +188,10 @@ QString MakeItFitWindow::NumberText(double value) {
 }
 
 QString MakeItFitWindow::FormatFileSize(double value) {
-    const double rounded = std::nearbyint(std::fabs(value) * 1000.0) / 1000.0;
+    const double rounded = rounding::RoundHalfEven(std::fabs(value) * 1000.0) / 1000.0;
     const bool negative = value < 0 && rounded > 0;
     const double whole = std::floor(rounded);
-    const long long thousandths = static_cast<long long>(std::nearbyint((rounded - whole) * 1000.0));
+    const long long thousandths = rounding::RoundHalfEvenTo<long long>((rounded - whole) * 1000.0);
     QString text = negative ? QStringLiteral("-") : QString();
     // "####" shows no digit for a zero whole part; only values of 1 or more use it.
     text += QString::number(static_cast<long long>(whole), 'f', 0);

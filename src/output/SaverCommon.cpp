@@ -23,10 +23,6 @@
 
 namespace savercommon {
 
-void DoEvents(int times) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
-
 namespace {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Picture.h"
+#include "platform/qt/Desktop.h"
 
 class cDib;
 class QComboBox;
@@ -18,7 +19,7 @@ class SaverPictureBox;
 namespace savercommon {
 
 // Lets pending window messages run `times` times.
-void DoEvents(int times = 1);
+using desktop::DoEvents;
 
 // The one path a save uses for its check, its write, its size read-out and the reopen:
 // `saveAsName` when its file name already ends in `ext` (compared without case), else

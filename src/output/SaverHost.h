@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HostRegistry.h"
 #include "platform/Picture.h"
 
 class cDib;
@@ -82,8 +83,5 @@ public:
     virtual long long FileLength(const std::string& path) const;
 };
 
-namespace saverhost {
-// The registered main window; nullptr when none.
-void Register(SaverHost* host);
-SaverHost* Get();
-}  // namespace saverhost
+// The registered main window (saverhost::Register, saverhost::Get); nullptr when none.
+using saverhost = HostRegistry<SaverHost>;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Rounding.h"
+
 namespace localenumbers {
 
 QString DecimalPoint() {
@@ -28,7 +30,7 @@ std::optional<double> Parse(const QString& text) {
 
 QString Format(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::nearbyint(value * scale) / scale;
+    const double rounded = rounding::RoundHalfEven(value * scale) / scale;
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);

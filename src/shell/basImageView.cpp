@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "platform/Rounding.h"
 #include "platform/qt/NativeNames.h"
 
 namespace basImageView {
@@ -45,7 +46,7 @@ QString FormatFileSize(long long bytes) {
     if (bytes <= 1024) return QStringLiteral("1 KB");
     QLocale locale;
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // "#,##0" groups the thousands
-    const double kilobytes = std::nearbyint(double(bytes) / 1024.0);
+    const double kilobytes = rounding::RoundHalfEven(double(bytes) / 1024.0);
     return locale.toString(static_cast<qlonglong>(kilobytes)) + " KB";
 }
 

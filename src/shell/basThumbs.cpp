@@ -14,6 +14,7 @@
 
 #include "imaging/cDib.h"
 #include "platform/Globals.h"
+#include "platform/Rounding.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -29,9 +30,7 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kTwipsPerInch = 1440.0;
 
-void DoEvents(int times = 1) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
+using desktop::DoEvents;
 
 // Twips in one of a unit, as an exact fraction, for the units that are written as plain
 // numbers; nullopt for the others. A conversion divides once, so a value that lies exactly on a
@@ -49,14 +48,7 @@ std::optional<Ratio> TwipsPerUnit(const QString& lowerUnit) {
     return std::nullopt;
 }
 
-// Whole number, halves to even, kept inside the 32-bit range.
-int32_t RoundToInt32(double value) {
-    const double r = std::nearbyint(value);
-    if (!(r == r)) return 0;
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
+using rounding::RoundToInt32;
 
 // A number of hundredths with the picture "#####.##": no leading zeros, at most two decimals
 // without trailing zeros, and the decimal separator always written (600 gives "6.", 50 gives
@@ -87,21 +79,23 @@ QString PixelsToUnit(int32_t pixels, const QString& unit) {
     const QString u = unit.toLower();
     if (u == "pixels") return QString::number(pixels);
     const double twips = double(pixels) * kTwipsPerPixel;
-    if (u == "inches") return FormatInches(std::nearbyint(twips * 100.0 / kTwipsPerInch));
+    if (u == "inches") return FormatInches(rounding::RoundHalfEven(twips * 100.0 / kTwipsPerInch));
     const std::optional<Ratio> ratio = TwipsPerUnit(u);
     if (!ratio) return QString();
-    return localenumbers::Format(std::nearbyint(twips * ratio->units * 100.0 / ratio->twips) / 100.0, 2);
+    return localenumbers::Format(rounding::RoundHalfEven(twips * ratio->units * 100.0 / ratio->twips) / 100.0,
+                                 2);
 }
 
 QString UnitToPixels(double value, const QString& unit) {
     const QString u = unit.toLower();
     // Pixels are whole: a typed fraction is rounded here, at the pixel.
     if (u == "pixels") return QString::number(RoundToInt32(value));
-    if (u == "inches") return FormatInches(std::nearbyint(value * kTwipsPerInch * 100.0 / kTwipsPerPixel));
+    if (u == "inches")
+        return FormatInches(rounding::RoundHalfEven(value * kTwipsPerInch * 100.0 / kTwipsPerPixel));
     const std::optional<Ratio> ratio = TwipsPerUnit(u);
     if (!ratio) return QString();
     return localenumbers::Format(
-        std::nearbyint(value * ratio->twips * 100.0 / (ratio->units * kTwipsPerPixel)) / 100.0, 2);
+        rounding::RoundHalfEven(value * ratio->twips * 100.0 / (ratio->units * kTwipsPerPixel)) / 100.0, 2);
 }
 
 QString PixelsToUnitX(int32_t pixels, MainWindowServices* window) {
@@ -181,7 +175,7 @@ int QualityFromText(const QString& text) {
     if (text == "Lower Quality") return 65;
     if (text == "Lowest Quality") return 50;
     const std::optional<double> number = localenumbers::Parse(text);
-    if (number && std::fabs(*number) < 2147483647.0) return int(std::nearbyint(*number));
+    if (number && std::fabs(*number) < 2147483647.0) return rounding::RoundHalfEvenTo<int>(*number);
     return 97;
 }
 

@@ -49,10 +49,6 @@ void ignoringErrors(Step step) {
     }
 }
 
-void doEvents(int times) {
-    for (int i = 0; i < times; ++i) desktop::DoEvents();
-}
-
 void prepareFolders() {
     if (!platform::StartFolders()) {
         // Work files must never land in the current folder: keep the folder's name even
@@ -166,12 +162,12 @@ bool Main() {
 
     ignoringErrors([&] {
         if (window) window->layoutAfterStartup();
-        doEvents(4);
+        desktop::DoEvents(4);
     });
 
     ignoringErrors([&] {
         if (window) window->createMainCommands();
-        doEvents(2);
+        desktop::DoEvents(2);
     });
 
     // First run: the offer is made once per user, so the flag is set before asking.
@@ -192,7 +188,7 @@ bool Main() {
         showWelcome(window);
     });
 
-    doEvents(1);
+    desktop::DoEvents(1);
     return !gEndRequested;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
 #include "shell/MainWindowServices.h"
@@ -55,9 +56,7 @@ QString SinglePattern(const FilterEntry& entry) {
     return entry.pattern.isEmpty() || entry.pattern.contains(';') ? QString() : entry.pattern;
 }
 
-void DoEvents() {
-    QCoreApplication::processEvents();
-}
+using desktop::DoEvents;
 
 class ExtendedFileDialog : public QFileDialog {
 public:

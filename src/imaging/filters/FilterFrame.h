@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "imaging/cDib.h"
+#include "platform/Rounding.h"
 
 namespace filterframe {
 
-// Nearest integer, halves to even, as std::nearbyint in the default rounding mode. Adding and
-// taking away 1.5 x 2^52 lets the FPU do the rounding without a library call, which keeps the
-// pixel loops vectorisable on plain SSE2.
-inline double RoundHalfEven(double v) {
-    constexpr double kMagic = 6755399441055744.0;  // 1.5 x 2^52
-    if (v < 2251799813685248.0 && v > -2251799813685248.0) return (v + kMagic) - kMagic;
-    return std::nearbyint(v);
-}
+using rounding::RoundHalfEven;
 
 // Rounds half to even and limits to 0 ... 255; safe for any value, NaN included.
 inline uint8_t RoundToByte(double v) {

@@ -16,10 +16,12 @@ Opener& opener() {
 
 }  // namespace
 
-void DoEvents() {
-    QCoreApplication::processEvents();
-    // The events may have painted; the caller's pixel work runs on.
-    vectorstate::ClearUpper();
+void DoEvents(int times) {
+    for (int i = 0; i < times; ++i) {
+        QCoreApplication::processEvents();
+        // The events may have painted; the caller's pixel work runs on.
+        vectorstate::ClearUpper();
+    }
 }
 
 bool OpenUrl(const QUrl& url) {

@@ -8,8 +8,8 @@
 
 namespace desktop {
 
-// Lets the pending window events run (DoEvents).
-void DoEvents();
+// Lets the pending window events run (DoEvents), `times` times over.
+void DoEvents(int times = 1);
 
 // Opens a web address in the default browser. Returns whether the opener accepted it.
 bool OpenUrl(const QUrl& url);
