@@ -31,16 +31,7 @@ using desktop::DoEvents;
 // The icon creator: the user shapes the icon, then chooses where it goes.
 void ShowIconCreator() {
     frmICO& ico = frmICO::instance();
-    ico.LoadBmp();
-    DoEvents();
-    ico.LoadICO();
-    DoEvents();
-    gIconCancelled = false;
-    QuestionService::instance().execDialog(ico);
-    if (gIconCancelled) {
-        gIconCancelled = false;
-        return;
-    }
+    if (!ico.ShapeIcon()) return;
     const clsFileSystem fs;
     const QString proposed = gCurrentFile.empty()
                                  ? QString("icon.ico")

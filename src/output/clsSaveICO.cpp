@@ -20,14 +20,7 @@ std::string clsSaveICO::SaveFile(SaverArgs& a) {
     savewait::Show(&analyzing);
 
     frmICO& ico = frmICO::instance();
-    ico.LoadBmp();
-    DoEvents();
-    ico.LoadICO();
-    DoEvents();
-    gIconCancelled = false;
-    QuestionService::instance().execDialog(ico);
-    if (gIconCancelled) {
-        gIconCancelled = false;
+    if (!ico.ShapeIcon()) {
         savewait::Unload();
         return {};
     }

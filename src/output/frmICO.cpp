@@ -19,6 +19,7 @@
 #include "output/modICO.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/DragWindow.h"
 
@@ -51,6 +52,18 @@ frmICO& frmICO::instance() {
         qAddPostRoutine(DestroyInstance);
     }
     return *gInstance;
+}
+
+bool frmICO::ShapeIcon() {
+    LoadBmp();
+    desktop::DoEvents();
+    LoadICO();
+    desktop::DoEvents();
+    gIconCancelled = false;
+    QuestionService::instance().execDialog(*this);
+    const bool shaped = !gIconCancelled;
+    gIconCancelled = false;
+    return shaped;
 }
 
 // The window manager's frame shows the title and moves the window; dragging the background

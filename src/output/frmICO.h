@@ -24,6 +24,10 @@ public:
     // The one instance, created when first touched and kept for the process.
     static frmICO& instance();
 
+    // Shows the creator on the main window's picture and lets the user shape the icon. False
+    // when the user cancelled it.
+    bool ShapeIcon();
+
     // Loads the main window's picture and draws it reduced into PicBmp.
     void LoadBmp();
     // Writes the icon to FileName, or to "written.ico" in the work folder when FileName is empty
