@@ -370,9 +370,10 @@ void frmVesk::SetQuickSizeRow(const QString& key, const QString& width, const QS
                               const QString& unit) {
     QTreeWidgetItem* row = QuickSizeRow(key);
     if (!row) return;
-    row->setText(1, width);
-    row->setText(2, height);
-    row->setText(3, unit);
+    // Each text set makes the list measure its columns again: one that stays is not set.
+    const QString texts[] = {width, height, unit};
+    for (int column = 1; column <= 3; ++column)
+        if (row->text(column) != texts[column - 1]) row->setText(column, texts[column - 1]);
 }
 
 void frmVesk::SetPanelText(int panel, const QString& text) {

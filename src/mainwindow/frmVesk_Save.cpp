@@ -115,12 +115,12 @@ bool frmVesk::exportPicture(const QString& Folder) {
         frmWarningSizeChng::ShowModal(this);
     DoEvents();
 
-    // The dialog starts on the type of the save-type list, with the picture's name in that type,
-    // and its quality box at the one quality the preview and the savers share.
+    // The dialog starts on the type of the save-type list, with the picture's name in that type.
+    // Its panel is the one whose quality the preview and the savers share, shown afresh.
     const SaveType* listed = TypeByText(cboFileType->currentText());
     if (!listed) listed = TypeByPattern("*.jpg");
-    fDialogEx panel;
-    panel.cboQuality->setCurrentText(DialogPanel().cboQuality->currentText());
+    fDialogEx& panel = DialogPanel();
+    panel.ShowAfresh();
     int filterIndex = mDialogEx::FilterIndexFor(QLatin1String(listed->ext), QString::fromLatin1(kSaveFilter));
     const QString chosen = mDialogEx::ShowFileDialog(ProposedName(*listed), QString::fromLatin1(kSaveFilter),
                                                      filterIndex, "Save as", false, &panel);
