@@ -11,7 +11,8 @@
 // Auto Correct and of Sharpen, one untouched-copy write, a quarter turn of the whole photo, the
 // read of an undo step file, and the save's own work: the JPEG encode of the picture on screen
 // (the typed size) at the save's quality with its atomic, synced write, and the decode of the
-// written file. Prints, on standard output:
+// written file. Both sides of the save start with nothing left to write back to the disk, so
+// that its synced write pays for its own file alone. Prints, on standard output:
 //   bench mw-pixelwork decode=<s> resize=<s> typedresize=<s> autocorrect=<s> sharpen=<s>
 //     write=<s> turn=<s> stepread=<s> save=<s>
 //   bench mw-<command> ours=<s> work=<s> ratio=<x>      (work as the command's target names it)
@@ -20,6 +21,7 @@
 // one decoded picture at 4 bytes a pixel). The quarter turn is measured against the turn of the
 // whole photo alone, timed here in the same process.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,6 +213,10 @@ int main(int argc, char** argv) {
         AnswerSaveDialog("saved" + QString::number(r));
         savedW = window->Canvas->DIB.Width();
         savedH = window->Canvas->DIB.Height();
+        // The save syncs its file, which writes back whatever the commands before it left for
+        // the disk (the untouched copies and undo steps of a 24-megapixel photo): that goes to the
+        // disk first, untimed, as it does for the work below.
+        ::sync();
         timed("save", [&] { window->Export(QString()); });
         savedQuality = SaveQuality();
         ok = fs::exists(pics / ("saved" + std::to_string(r) + ".jpg"));
@@ -269,6 +275,7 @@ int main(int argc, char** argv) {
         [&] {
             fresh();
             mGDIpEx::ResampleDib(dib, savedW, savedH, true);
+            ::sync();
         },
         [&] {
             mGDIpEx::SaveDibGdip(dib, encoded, 1, savedQuality, 24, 6);

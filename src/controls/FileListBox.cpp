@@ -1,6 +1,5 @@
 #include "controls/FileListBox.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
@@ -29,7 +28,9 @@ bool FileListBox::setExistingPath(const QString& folder) {
 
 void FileListBox::setPattern(const QString& pattern) {
     pattern_ = pattern;
-    wildcards_ = pattern.split(';', Qt::SkipEmptyParts);
+    wildcards_.clear();
+    for (const QString& wildcard : pattern.split(';', Qt::SkipEmptyParts))
+        wildcards_ << QRegularExpression::fromWildcard(wildcard, Qt::CaseInsensitive);
     Refresh();
 }
 
@@ -40,7 +41,10 @@ QString FileListBox::List(int index) const {
 
 bool FileListBox::Matches(const QString& fileName) const {
     // Patterns match well-formed text: a byte kept from a name that is not UTF-8 counts as U+FFFD.
-    return !wildcards_.isEmpty() && QDir::match(wildcards_, nativenames::Readable(fileName));
+    const QString readable = nativenames::Readable(fileName);
+    return std::any_of(wildcards_.cbegin(), wildcards_.cend(), [&](const QRegularExpression& wildcard) {
+        return wildcard.match(readable).hasMatch();
+    });
 }
 
 void FileListBox::Refresh() {

@@ -2,7 +2,9 @@
 // A hidden file list: the names of the files in Path that match Pattern (wildcards separated
 // by ";", compared without regard to case), sorted by name without regard to case. The main
 // window's Next/Previous list and the folder browser's list both use it.
+#include <QList>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +34,7 @@ signals:
 private:
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
-    QStringList wildcards_ = {QStringLiteral("*.*")};
+    // The pattern's wildcards, each made into its expression once rather than for every name.
+    QList<QRegularExpression> wildcards_ = {
+        QRegularExpression::fromWildcard(QStringLiteral("*.*"), Qt::CaseInsensitive)};
 };

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -371,9 +372,18 @@ void frmVesk::SetQuickSizeRow(const QString& key, const QString& width, const QS
                               const QString& unit) {
     QTreeWidgetItem* row = QuickSizeRow(key);
     if (!row) return;
-    row->setText(1, width);
-    row->setText(2, height);
-    row->setText(3, unit);
+    // Each text set would make the list measure its columns again over all its rows: the columns
+    // keep their widths while the row changes and are fitted to the texts once afterwards. A text
+    // that stays is not set.
+    const QString texts[] = {width, height, unit};
+    bool same = true;
+    for (int column = 1; column <= 3; ++column) same = same && row->text(column) == texts[column - 1];
+    if (same) return;
+    QHeaderView* header = cboQuickSize->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = 1; column <= 3; ++column)
+        if (row->text(column) != texts[column - 1]) row->setText(column, texts[column - 1]);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void frmVesk::SetPanelText(int panel, const QString& text) {

@@ -266,6 +266,9 @@ void frmVesk::buildControls() {
     cboQuickSize->setGeometry(400, 26, 420, 120);
     // Each column as wide as its longest text, so no preset name is cut.
     cboQuickSize->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every row is one line of plain text: the list need not measure a row again when its
+    // figures change, which each open and resize does.
+    cboQuickSize->setUniformRowHeights(true);
     CandyButton2 = Button(FrmControls, "CandyButton2", "Undo", "Undo last change.");
     CandyButton2->setGeometry(830, 26, 70, 26);
 

@@ -148,7 +148,9 @@ void frmVesk::openImage(const QString& Path) {
     Canvas->DIB.Swap(loaded);
     // The former picture's memory goes now, not at the end of the command.
     loaded.Destroy();
-    // 6. The canvas is laid out now and painted once, when the command is through.
+    // 6. The canvas is laid out now. Laying out paints a canvas on show; a hidden one is painted
+    // when the command is through.
+    const bool paintedWithLayout = Canvas->isVisible();
     Canvas->Resize();
     // 7. The size fields in pixels.
     const int w = Canvas->DIB.Width(), h = Canvas->DIB.Height();
@@ -202,10 +204,11 @@ void frmVesk::openImage(const QString& Path) {
     if (!mReopeningSaved) clearNewSizeFigures();
     // 16. The chosen preset is applied as part of this command.
     SelectQuickSize("Original Size");
-    if (SelectedQuickSize() != "Original Size") applyPreset();
+    const bool presetApplied = SelectedQuickSize() != "Original Size";
+    if (presetApplied) applyPreset();
     // 17 and 18. Next and Previous from the folder's listing.
     updateNextPrevious(path);
-    Canvas->Repaint();
+    if (!paintedWithLayout || presetApplied) Canvas->Repaint();
     RequestSizePreview();
 }
 

@@ -103,12 +103,12 @@ bool frmVesk::exportPicture(const QString& Folder) {
         frmWarningSizeChng::ShowModal(this);
     DoEvents();
 
-    // The dialog starts on the type of the save-type list, with the picture's name in that type,
-    // and its quality box at the one quality the preview and the savers share.
+    // The dialog starts on the type of the save-type list, with the picture's name in that type.
+    // Its panel is the one whose quality the preview and the savers share, shown afresh.
     const PictureFormat* listed = TypeByText(cboFileType->currentText());
     if (!listed) listed = pictureformats::Of(codec::Format::Jpeg);
-    fDialogEx panel;
-    panel.cboQuality->setCurrentText(DialogPanel().cboQuality->currentText());
+    fDialogEx& panel = DialogPanel();
+    panel.ShowAfresh();
     const QString filter = SaveFilter();
     int filterIndex = mDialogEx::FilterIndexFor(OwnExtension(*listed), filter);
     const QString chosen =

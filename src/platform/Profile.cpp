@@ -98,8 +98,10 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
         [&](ini::Document& doc) {
             if (!key) return doc.RemoveSection(sec);
             if (!value) return doc.RemoveKey(sec, ini::Trim(*key));
+            // A key that already reads so is no change: the file is not written again.
+            const std::string before = doc.Serialize();
             SetProfileValue(doc, sec, *key, *value);
-            return true;
+            return doc.Serialize() != before;
         },
         error);
 }

@@ -91,6 +91,18 @@ void fDialogEx::SetPreviewTop(int y) {
     setMinimumHeight(std::max(kPanelHeight, y + fraPreview->height()));
 }
 
+void fDialogEx::ShowAfresh() {
+    chkPreview->setChecked(true);
+    Preview->show();
+    chkFitMode->setChecked(true);
+    Preview->SetFitMode(true);
+    Preview->DIB().Destroy();
+    Preview->Resize();
+    lblSize->setText("Size:");
+    lblWait->hide();
+    cboQuality_Change();
+}
+
 void fDialogEx::cboQuality_Change() {
     txtJPEGQuality->setText(QString::number(basThumbs::QualityFromCombo(cboQuality)));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The panel that the extended Open and Save dialog sets beside its file list: a preview of
 // the selected picture with its size, the fit switch, and in a Save dialog with the JPEG type
-// the JPEG quality list and number box. A caller creates a fresh panel for each dialog and
-// keeps it afterwards to read txtJPEGQuality.
+// the JPEG quality list and number box. A caller gives each dialog a fresh panel, or one it put
+// back with ShowAfresh, and keeps it afterwards to read txtJPEGQuality.
 #include <QWidget>
 
 class QCheckBox;
@@ -20,6 +20,10 @@ public:
     // Places the preview frame's top at `y` in the panel's own coordinates, so that it lines
     // up with the dialog's file list.
     void SetPreviewTop(int y);
+
+    // Shows as a new panel shows: the preview switched on and empty, fit mode on, no size and
+    // no wait note. The quality list keeps its choice, and the number box shows it.
+    void ShowAfresh();
 
     QCheckBox* chkPreview = nullptr;
     QFrame* fraPreview = nullptr;

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <memory>
 #include <vector>
 
 #include "platform/PictureCodec.h"
@@ -60,9 +62,7 @@ using desktop::DoEvents;
 
 class ExtendedFileDialog : public QFileDialog {
 public:
-    ExtendedFileDialog(QWidget* owner, const QString& title, bool open, std::vector<FilterEntry> entries,
-                       fDialogEx* panel)
-        : QFileDialog(owner, title), open_(open), entries_(std::move(entries)), panel_(panel) {
+    ExtendedFileDialog(QWidget* owner, bool open) : QFileDialog(owner), open_(open) {
         setObjectName("mDialogEx");
         setOption(QFileDialog::DontUseNativeDialog, true);
         // The overwrite question goes through the program's question service instead.
@@ -70,10 +70,38 @@ public:
         setOption(QFileDialog::HideNameFilterDetails, true);
         setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        Connect();
+    }
+
+    // Starts one call as a new dialog starts: the title and types given, no name typed, nothing
+    // selected or chosen, no panel yet. The dialog's own reactions wait until Ready.
+    void Prepare(const QString& title, std::vector<FilterEntry> entries) {
+        preparing_ = true;
+        inUse_ = true;
+        setWindowTitle(title);
+        entries_ = std::move(entries);
         QStringList filters;
         for (const FilterEntry& e : entries_) filters << QtNameFilter(e);
+        // The type list starts on its first entry again.
         setNameFilters(filters);
+        chosen_.clear();
+        lastPreview_.clear();
+        setResult(0);
+        if (QLineEdit* name = fileNameBox()) name->clear();
+        if (auto* list = findChild<QListView*>("listView"); list && list->selectionModel())
+            list->selectionModel()->clear();
     }
+
+    void Ready() { preparing_ = false; }
+
+    // Ends a call: the panel goes back to its caller and the dialog is free for the next one.
+    void Finish() {
+        DetachPanel();
+        inUse_ = false;
+    }
+
+    bool open() const { return open_; }
+    bool inUse() const { return inUse_; }
 
     QComboBox* typeList() const { return findChild<QComboBox*>("fileTypeCombo"); }
     QLineEdit* fileNameBox() const { return findChild<QLineEdit*>("fileNameEdit"); }
@@ -91,15 +119,18 @@ public:
             selectNameFilter(QtNameFilter(entries_[size_t(filterIndex - 1)]));
     }
 
-    // Sets the panel beside the dialog's controls and makes room for it.
-    void AttachPanel() {
+    // Sets `panel` beside the dialog's controls and makes room for it.
+    void AttachPanel(fDialogEx* panel) {
+        panel_ = panel;
         if (!panel_) return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
         const QSize before = sizeHint();
         panelParent_ = panel_->parentWidget();
         panelFlags_ = panel_->windowFlags();
         if (grid) {
-            grid->addWidget(panel_, 0, grid->columnCount(), std::max(1, grid->rowCount()), 1, Qt::AlignTop);
+            // Every call's panel takes the column the first one was given.
+            if (panelColumn_ < 0) panelColumn_ = grid->columnCount();
+            grid->addWidget(panel_, 0, panelColumn_, std::max(1, grid->rowCount()), 1, Qt::AlignTop);
         } else {
             panel_->setParent(this);
         }
@@ -115,14 +146,17 @@ public:
         }
     }
 
-    // Gives the panel back to its former parent, hidden, so that it outlives the dialog.
+    // Gives the panel back to its former parent, hidden, so that it outlives the dialog; the
+    // dialog no longer reaches it.
     void DetachPanel() {
         if (!panel_) return;
         panel_->hide();
         if (layout()) layout()->removeWidget(panel_);
         panel_->setParent(panelParent_, panelFlags_);
+        panel_ = nullptr;
     }
 
+private:
     void Connect() {
         connect(this, &QFileDialog::directoryEntered, this, [this] { FolderChanged(); });
         // Folder changes made by code do not send directoryEntered; the model's do.
@@ -136,6 +170,7 @@ public:
         connect(this, &QFileDialog::filterSelected, this, [this] { TypeChanged(); });
     }
 
+public:
     const QString& chosen() const { return chosen_; }
 
     void accept() override {
@@ -174,6 +209,7 @@ protected:
 
 private:
     void FolderChanged() {
+        if (preparing_) return;
         if (QLineEdit* name = fileNameBox()) name->clear();
         if (!panel_) return;
         panel_->Preview->DIB().Destroy();
@@ -183,7 +219,7 @@ private:
     }
 
     void SelectionChanged() {
-        if (!panel_ || !panel_->chkPreview->isChecked()) return;
+        if (preparing_ || !panel_ || !panel_->chkPreview->isChecked()) return;
         const QStringList files = selectedFiles();
         const QString path = files.isEmpty() ? QString() : files.first();
         if (path == lastPreview_) return;
@@ -192,7 +228,7 @@ private:
     }
 
     void TypeChanged() {
-        if (open_) return;
+        if (preparing_ || open_) return;
         const QString pattern = CurrentPattern();
         if (QLineEdit* box = fileNameBox()) {
             // A typed extension goes; the one of the new type is added when the dialog closes.
@@ -207,13 +243,30 @@ private:
     }
 
     bool open_;
+    bool preparing_ = false;
+    bool inUse_ = false;
     std::vector<FilterEntry> entries_;
-    fDialogEx* panel_;
+    fDialogEx* panel_ = nullptr;
     QWidget* panelParent_ = nullptr;
     Qt::WindowFlags panelFlags_;
+    int panelColumn_ = -1;
     QString chosen_;
     QString lastPreview_;
 };
+
+// The Open and the Save dialog of the main window, each built on its first use and kept, hidden,
+// as a child of that window: building Qt's file dialog (its icons, its views, its folder model)
+// takes longer than all the rest of a save, and the model keeps the folders it has read. A
+// dialog goes with its window.
+QPointer<ExtendedFileDialog> gKeptDialogs[2];
+
+// The kept dialog of `owner` for the kind asked, or nullptr while that one is showing.
+ExtendedFileDialog* KeptDialog(QWidget* owner, bool open) {
+    QPointer<ExtendedFileDialog>& kept = gKeptDialogs[open ? 1 : 0];
+    if (kept && kept->parentWidget() != owner && !kept->inUse()) delete kept.data();
+    if (!kept) kept = new ExtendedFileDialog(owner, open);
+    return kept->inUse() || kept->parentWidget() != owner ? nullptr : kept.data();
+}
 
 }  // namespace
 
@@ -261,23 +314,31 @@ QString ShowFileDialog(const QString& FileName, const QString& Filter, int& Filt
     if (!FileName.isEmpty() && FilterIndex == 0) FilterIndex = FilterIndexFor(FileName, Filter);
 
     MainWindowServices* main = mainwindow_services::Get();
-    ExtendedFileDialog dialog(main ? main->window() : nullptr, Title, OpenMode, ParseFilter(Filter), Panel);
+    QWidget* owner = main ? main->window() : nullptr;
+    // Without a window to keep it, or while the kept one is showing, a dialog serves this call alone.
+    std::unique_ptr<ExtendedFileDialog> single;
+    ExtendedFileDialog* dialog = owner ? KeptDialog(owner, OpenMode) : nullptr;
+    if (!dialog) {
+        single = std::make_unique<ExtendedFileDialog>(owner, OpenMode);
+        dialog = single.get();
+    }
+    dialog->Prepare(Title, ParseFilter(Filter));
     const QFileInfo initial(FileName);
     if (!FileName.isEmpty() && (initial.isAbsolute() || FileName.contains('/')))
-        dialog.setDirectory(initial.absolutePath());
+        dialog->setDirectory(initial.absolutePath());
     else
-        dialog.setDirectory(StartFolder());
-    if (!FileName.isEmpty()) dialog.selectFile(initial.fileName());
-    dialog.SelectEntry(FilterIndex);
-    dialog.AttachPanel();
-    dialog.Connect();
+        dialog->setDirectory(StartFolder());
+    if (!FileName.isEmpty()) dialog->selectFile(initial.fileName());
+    dialog->SelectEntry(FilterIndex);
+    dialog->AttachPanel(Panel);
+    dialog->Ready();
 
-    const int result = QuestionService::instance().execDialog(dialog);
+    const int result = QuestionService::instance().execDialog(*dialog);
 
-    const QString pattern = dialog.CurrentPattern();
-    dialog.DetachPanel();
+    const QString pattern = dialog->CurrentPattern();
+    dialog->Finish();
     if (Panel && main) main->setFileExt(pattern);
-    return result == QDialog::Accepted ? dialog.chosen() : QString();
+    return result == QDialog::Accepted ? dialog->chosen() : QString();
 }
 
 }  // namespace mDialogEx

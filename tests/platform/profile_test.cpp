@@ -144,6 +144,26 @@ TEST(Profile, NullValueDeletesKeyNullKeyDeletesSection) {
     EXPECT_EQ(readFile(f), "[B]\nk=3\n");
 }
 
+// A write that would give the same bytes leaves the file alone: no new file, no wait for the disk.
+TEST(Profile, WriteOfTheStoredValueLeavesTheFileAsItIs) {
+    TempDir dir;
+    std::string f = dir.file("a.ini");
+    writeFile(f, "[Main]\nLast Path=/pics/\nTop = 5\n");
+    const auto inode = [&f] {
+        struct stat st {};
+        EXPECT_EQ(::stat(f.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(WritePrivateProfileString("main", "last path", "/pics/", f));
+    EXPECT_EQ(inode(), before);
+    // The same value written in another form of its line is written as a write of it would.
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Top", "5", f));
+    EXPECT_EQ(readFile(f), "[Main]\nLast Path=/pics/\nTop=5\n");
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Last Path", "/other/", f));
+    EXPECT_EQ(readFile(f), "[Main]\nLast Path=/other/\nTop=5\n");
+}
+
 TEST(Profile, WriteCreatesFileAndSection) {
     TempDir dir;
     std::string f = dir.file("new.ini");

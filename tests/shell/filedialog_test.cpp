@@ -155,6 +155,47 @@ TEST_F(FileDialog, SaveAddsTheExtensionOfTheTypeSelectedAtClose) {
     EXPECT_EQ(main->ext, "");
 }
 
+// The window keeps its dialog and panel from one Save to the next: nothing the first left
+// behind shows in the second.
+TEST_F(FileDialog, ASecondDialogStartsAsANewOneDoes) {
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        AsFileDialog(d).selectFile(folder + "/other.png");
+        EXPECT_FALSE(panel->Preview->image().isNull());
+        ChooseType(d, 3);
+        panel->chkFitMode->click();
+        NameBox(d)->setText("typed");
+        d.reject();
+        return d.result();
+    });
+    int index = 0;
+    EXPECT_EQ(
+        mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false, panel.get()),
+        "");
+
+    panel->ShowAfresh();
+    QString title, name, type, size;
+    bool previewEmpty = false, fit = false;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        title = d.windowTitle();
+        name = NameBox(d)->text();
+        type = TypeList(d)->currentText();
+        previewEmpty = panel->Preview->image().isNull();
+        size = panel->lblSize->text();
+        fit = panel->chkFitMode->isChecked();
+        d.reject();
+        return d.result();
+    });
+    index = 0;
+    EXPECT_EQ(
+        mDialogEx::ShowFileDialog(folder + "/new.gif", kSaveFilter, index, "Export", false, panel.get()), "");
+    EXPECT_EQ(title, "Export");
+    EXPECT_EQ(name, "new.gif");
+    EXPECT_EQ(type, "GIF (*.gif)");
+    EXPECT_TRUE(previewEmpty);
+    EXPECT_EQ(size, "Size:");
+    EXPECT_TRUE(fit);
+}
+
 TEST_F(FileDialog, OverwriteIsAskedThroughTheQuestionService) {
     QuestionService::instance().queueAnswer(vb::vbNo);
     QuestionService::instance().queueAnswer(vb::vbYes);
