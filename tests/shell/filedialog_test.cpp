@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
+#include <functional>
 #include <memory>
 
 #include "MainWindowStandIn.h"
@@ -67,6 +68,19 @@ protected:
         ShellFixture::TearDown();
     }
 
+    // Shows the Save dialog on photo.jpg, lets `act` work in it and cancels it.
+    void SaveDialogCancelledAfter(std::function<void(QDialog&)> act) {
+        QuestionService::instance().queueDialog([act](QDialog& d) {
+            act(d);
+            d.reject();
+            return d.result();
+        });
+        int index = 0;
+        EXPECT_EQ(
+            mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false, panel.get()),
+            "");
+    }
+
     testsupport::TempDir pics;
     QString folder;
     std::unique_ptr<fDialogEx> panel;
@@ -120,15 +134,8 @@ TEST_F(FileDialog, SaveShowsPreviewQualityAndChangesTheExtension) {
 
 TEST_F(FileDialog, SaveAddsTheExtensionOfTheTypeSelectedAtClose) {
     // An earlier Save dialog chose GIF and was cancelled.
-    QuestionService::instance().queueDialog([&](QDialog& d) {
-        ChooseType(d, 1);
-        d.reject();
-        return d.result();
-    });
+    SaveDialogCancelledAfter([](QDialog& d) { ChooseType(d, 1); });
     int index = 0;
-    EXPECT_EQ(
-        mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false, panel.get()),
-        "");
     EXPECT_EQ(main->ext, "*.gif");
 
     const auto typeAndAccept = [&](int type, const QString& name) {
@@ -158,19 +165,14 @@ TEST_F(FileDialog, SaveAddsTheExtensionOfTheTypeSelectedAtClose) {
 // The window keeps its dialog and panel from one Save to the next: nothing the first left
 // behind shows in the second.
 TEST_F(FileDialog, ASecondDialogStartsAsANewOneDoes) {
-    QuestionService::instance().queueDialog([&](QDialog& d) {
+    SaveDialogCancelledAfter([&](QDialog& d) {
         AsFileDialog(d).selectFile(folder + "/other.png");
         EXPECT_FALSE(panel->Preview->image().isNull());
         ChooseType(d, 3);
         panel->chkFitMode->click();
         NameBox(d)->setText("typed");
-        d.reject();
-        return d.result();
     });
     int index = 0;
-    EXPECT_EQ(
-        mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false, panel.get()),
-        "");
 
     panel->ShowAfresh();
     QString title, name, type, size;
