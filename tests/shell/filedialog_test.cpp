@@ -76,9 +76,9 @@ protected:
             return d.result();
         });
         int index = 0;
-        EXPECT_EQ(
-            mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false, panel.get()),
-            "");
+        EXPECT_EQ(mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false,
+                                            panel.get()),
+                  "");
     }
 
     testsupport::TempDir pics;
