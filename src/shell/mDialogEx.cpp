@@ -100,7 +100,6 @@ public:
         inUse_ = false;
     }
 
-    bool open() const { return open_; }
     bool inUse() const { return inUse_; }
 
     QComboBox* typeList() const { return findChild<QComboBox*>("fileTypeCombo"); }
