@@ -274,10 +274,21 @@ GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, 
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
                   int* fullHeight);
-// The bytes of coefficients decoding the JPEG holds until its last scan: every block of the
-// picture for progressive and other multi-scan files, none for others; `data` holds the
-// file's first bytes.
-uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size);
+// The bytes of coefficients decoding the JPEG at scaleNum/8 holds until its last scan: none
+// for a file of one scan; for a reduced progressive one that DecodeProgressiveReduced takes,
+// what it keeps of them and a copy of the scans' data (`fileSize` bytes at most); for other
+// multi-scan files, every block of the picture. `data` holds the file's first bytes.
+uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize);
+// A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
+// top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
+// only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `ycc`:
+// three components are YCbCr rather than RGB. False, with no row added, for a file it leaves
+// to libjpeg: an unusual frame, a damaged or short scan, or a progression out of order.
+bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
+                              uint32_t height, uint64_t memoryLimit, TopDownRows& rows);
+// What DecodeProgressiveReduced keeps of the coefficients of the file whose first bytes `data`
+// holds, read from its frame header; 0 when it would not take the file.
+uint64_t ProgressiveReducedBytes(const uint8_t* data, size_t size, unsigned scaleNum);
 // PNG and GIF hand their rows to `sink` as they decode them; `sink.End` gives the picture.
 GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
 GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out);

@@ -43,6 +43,11 @@ void OutputMessage(j_common_ptr) {}
 
 constexpr uint64_t kLibraryMemory = uint64_t(64) << 20;
 
+// The memory a decode of a `size`-byte file may take for its coefficients.
+uint64_t LibraryMemory(size_t size) {
+    return std::min<uint64_t>(kLibraryMemory + uint64_t(size) * 64, LONG_MAX);
+}
+
 void InitErrors(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
@@ -75,7 +80,7 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
     // A progressive picture's coefficients are all held while its scans arrive, and a scan of a
     // few bytes can stand for all of them: the library may take 64 MB and 64 bytes for each
     // byte of the file (a photo needs a tenth of that), and refuses a file that would need more.
-    d.cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(kLibraryMemory + uint64_t(size) * 64, LONG_MAX));
+    d.cinfo.mem->max_memory_to_use = long(LibraryMemory(size));
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
@@ -231,6 +236,14 @@ GpStatus Orient(std::vector<uint8_t>& bits, int orientation, int w, int h) {
     return GpStatus::Ok;
 }
 
+// Whether a decode at scaleNum/8 goes to DecodeProgressiveReduced first: a reduced
+// progressive, Huffman-coded 8-bit picture in grey, YCbCr or RGB.
+bool TakesReducedProgressive(const Decoder& d, unsigned scaleNum) {
+    const J_COLOR_SPACE space = d.cinfo.jpeg_color_space;
+    return scaleNum <= 4 && d.cinfo.progressive_mode && !d.cinfo.arith_code && d.cinfo.data_precision == 8 &&
+           (space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB);
+}
+
 // Pixel memory a decode may take before the file has shown it can fill it.
 constexpr uint64_t kUncheckedDecode = uint64_t(64) << 20;
 
@@ -265,9 +278,12 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     return GpStatus::Ok;
 }
 
-uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size) {
+uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize) {
     Decoder d;
     if (!ReadHeader(d, data, size) || !jpeg_has_multiple_scans(&d.cinfo)) return 0;
+    if (TakesReducedProgressive(d, scaleNum)) {
+        if (const uint64_t kept = ProgressiveReducedBytes(data, size, scaleNum)) return kept + fileSize;
+    }
     // The library keeps each component's blocks, its rows and columns rounded up to whole
     // sampling units, whatever the scale of the output.
     const auto roundUp = [](uint64_t n, int unit) {
@@ -323,7 +339,12 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     TopDownRows rows;
     st = rows.Reserve(pic.bits, size_t(w) * 4, h);
     if (st != GpStatus::Ok) return st;
-    if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
+    // A reduced progressive picture is decoded keeping only the coefficients it needs.
+    if (!(TakesReducedProgressive(d, scale) &&
+          DecodeProgressiveReduced(data, size, scale, d.cinfo.jpeg_color_space == JCS_YCbCr, w, h,
+                                   LibraryMemory(size), rows)) &&
+        !DecodeRows(d, rows))
+        return GpStatus::InvalidParameter;
     st = Orient(pic.bits, d.orientation, int(w), int(h));
     if (st != GpStatus::Ok) return st;
     ShownSize(d, w, h, pic.width, pic.height);

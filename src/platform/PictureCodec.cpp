@@ -524,21 +524,15 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
     const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
     uint64_t pixels = w * h;
     const bool jpeg = DetectFormat(path) == Format::Jpeg;
-    // A progressive JPEG's coefficients are held whole while it decodes, whatever the scale.
-    uint64_t coefficients = 0;
-    if (jpeg) {
-        OpenFile file(path);
-        ThreadFileBytes data;
-        if (file.fd() >= 0 &&
-            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, detail::kHeaderPrefix)) == GpStatus::Ok)
-            coefficients = JpegCoefficientBytes(data->data(), data->size());
-    }
+    // A JPEG is decoded at the smallest scale n/8 that covers the size asked.
+    unsigned scale = 8;
     if (minWidth > 0 && minHeight > 0) {
         if (jpeg) {
-            for (uint64_t n = 1; n <= 8; ++n) {
+            for (unsigned n = 1; n <= 8; ++n) {
                 const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
                 if (n == 8 || (sw >= uint64_t(minWidth) && sh >= uint64_t(minHeight))) {
                     pixels = sw * sh;
+                    scale = n;
                     break;
                 }
             }
@@ -547,6 +541,15 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
             // The reduced picture, and the full-width rows in flight.
             pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
         }
+    }
+    // A progressive JPEG's coefficients are held while it decodes.
+    uint64_t coefficients = 0;
+    if (jpeg) {
+        OpenFile file(path);
+        ThreadFileBytes data;
+        if (file.fd() >= 0 &&
+            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, detail::kHeaderPrefix)) == GpStatus::Ok)
+            coefficients = JpegCoefficientBytes(data->data(), data->size(), scale, fileBytes);
     }
     return fileBytes + pixels * 4 + coefficients;
 }

@@ -10,6 +10,14 @@
 
 namespace platform {
 
+namespace {
+thread_local WorkerPool* tCurrent = nullptr;
+}  // namespace
+
+WorkerPool* WorkerPool::Current() {
+    return tCurrent;
+}
+
 int WorkerCount(int requested) {
     const int workers = requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
     return std::max(workers, 1);
@@ -59,6 +67,7 @@ void WorkerPool::Wait() {
 }
 
 void WorkerPool::run() {
+    tCurrent = this;
     if (niceness_ > 0) setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), niceness_);
     std::unique_lock lock(m_);
     for (;;) {

@@ -44,6 +44,10 @@ public:
     // The threads the pool may start.
     int Workers() const { return workers_; }
 
+    // The pool whose thread calls this; nullptr on a thread of no pool. A task may post help
+    // for itself there, which a thread takes once the work posted before it has started.
+    static WorkerPool* Current();
+
 private:
     void run();
 

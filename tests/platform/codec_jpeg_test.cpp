@@ -241,10 +241,12 @@ TEST(CodecJpeg, ScaledLoadPicksSmallestCoveringScale) {
     }
 }
 
-// A progressive picture's coefficients are held whole while it decodes: its claim on the picture
+// A progressive picture's coefficients are held while it decodes: its claim on the picture
 // budget counts them as the file samples them (8 x 8 blocks of 128 bytes, rows and columns
 // rounded up to whole sampling units), not as if every pixel held three full samples, which
-// would let fewer large photos decode at once than the budget allows.
+// would let fewer large photos decode at once than the budget allows. Decoded reduced, it holds
+// only each block's top-left coefficients the reduced size needs (2 bytes each), 8 bytes a block
+// more, and a copy of its scans' data.
 TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
     TempDir dir;
     const int w = 1000, h = 600;
@@ -253,20 +255,29 @@ TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
         int components;
         J_COLOR_SPACE space;
         bool progressive;
+        int scale;  // of 8
         uint64_t coefficients;
+        bool plusFile;
     } cases[] = {
         // Y 126 x 76 blocks, Cb and Cr 63 x 38 each (4:2:0).
-        {"colour.jpg", 3, JCS_RGB, true, (126 * 76 + 2 * 63 * 38) * 128},
-        {"grey.jpg", 1, JCS_GRAYSCALE, true, 125 * 75 * 128},
+        {"colour.jpg", 3, JCS_RGB, true, 8, (126 * 76 + 2 * 63 * 38) * 128, false},
+        {"grey.jpg", 1, JCS_GRAYSCALE, true, 8, 125 * 75 * 128, false},
+        // At 2/8, Y keeps 2 x 2 coefficients a block and Cb and Cr, at half the resolution, 4 x 4.
+        {"colour.jpg", 3, JCS_RGB, true, 2, 126 * 76 * (2 * 4 + 8) + 2 * 63 * 38 * (2 * 16 + 8), true},
+        {"grey.jpg", 1, JCS_GRAYSCALE, true, 3, 125 * 75 * (2 * 9 + 8), true},
         // One scan: decoded row by row, nothing held.
-        {"baseline.jpg", 3, JCS_RGB, false, 0},
+        {"baseline.jpg", 3, JCS_RGB, false, 8, 0, false},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> samples(size_t(w) * h * size_t(c.components), 128);
         const std::string path = dir.file(c.name);
         WriteJpegFile(path, w, h, c.components, c.space, samples, {}, c.progressive);
         const uint64_t file = std::filesystem::file_size(path);
-        EXPECT_EQ(codec::LoadBytes(path, w, h), file + uint64_t(w) * h * 4 + c.coefficients) << c.name;
+        const int sw = (w * c.scale + 7) / 8, sh = (h * c.scale + 7) / 8;
+        const uint64_t claimed =
+            c.scale == 8 ? codec::LoadBytes(path, w, h) : codec::LoadBytes(path, w, h, sw, sh);
+        EXPECT_EQ(claimed, file + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients + (c.plusFile ? file : 0))
+            << c.name << " at " << c.scale << "/8";
     }
 }
 

@@ -1,0 +1,312 @@
+// Reduced decoding of progressive JPEGs: the pixels against the coefficients libjpeg's own
+// entropy decoder reads from the same file, and the files that are left to libjpeg.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include "platform/PictureCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct Case {
+    const char* name;
+    int width, height;
+    int components;  // 1 grey, 3 colour
+    int h0, v0;      // the first component's sampling; the others take 1 x 1
+    int restartMcus;
+    int quality;
+};
+
+// A photo-like picture: texture, hard edges and grain in the brightness, so every band of
+// coefficients is used, and colours that change smoothly, as a photo's do. Top-down RGB (or
+// grey) samples.
+std::vector<uint8_t> Samples(const Case& c) {
+    std::vector<uint8_t> s(size_t(c.width) * size_t(c.height) * size_t(c.components));
+    uint32_t noise = 12345;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) & 31) - 16;
+            const int edge = ((x / 17 + y / 13) & 1) ? 60 : 0;
+            const int detail = (x * 7 + y * 3) % 40 + edge + grain;
+            for (int k = 0; k < c.components; ++k) {
+                const int tint = (k == 0 ? x : k == 1 ? y : x + y) * 100 / (c.width + c.height);
+                s[(size_t(y) * size_t(c.width) + size_t(x)) * size_t(c.components) + size_t(k)] =
+                    uint8_t(std::clamp(40 + detail + tint, 0, 255));
+            }
+        }
+    }
+    return s;
+}
+
+std::string WriteProgressive(const std::string& path, const Case& c) {
+    std::vector<uint8_t> samples = Samples(c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct j;
+    jpeg_error_mgr err;
+    j.err = jpeg_std_error(&err);
+    jpeg_create_compress(&j);
+    jpeg_mem_dest(&j, &mem, &size);
+    j.image_width = JDIMENSION(c.width);
+    j.image_height = JDIMENSION(c.height);
+    j.input_components = c.components;
+    j.in_color_space = c.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&j);
+    jpeg_set_quality(&j, c.quality, TRUE);
+    j.comp_info[0].h_samp_factor = c.h0;
+    j.comp_info[0].v_samp_factor = c.v0;
+    j.restart_interval = unsigned(c.restartMcus);
+    jpeg_simple_progression(&j);
+    jpeg_start_compress(&j, TRUE);
+    for (int y = 0; y < c.height; ++y) {
+        JSAMPROW row = samples.data() + size_t(y) * size_t(c.width) * size_t(c.components);
+        jpeg_write_scanlines(&j, &row, 1);
+    }
+    jpeg_finish_compress(&j);
+    jpeg_destroy_compress(&j);
+    std::string bytes(reinterpret_cast<char*>(mem), size);
+    std::free(mem);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The picture at scale n/8 made from the coefficients libjpeg reads: each block's top-left
+// coefficients through the reduced inverse DCT (a subsampled component at the larger size its
+// sampling asks, which brings it to the full grid), then YCbCr to RGB. 0x00RRGGBB, top-down.
+std::vector<uint32_t> Reference(const std::string& bytes, int n, int& outW, int& outH) {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    outW = int((d.image_width * unsigned(n) + 7) / 8);
+    outH = int((d.image_height * unsigned(n) + 7) / 8);
+    const int maxH = d.max_h_samp_factor, maxV = d.max_v_samp_factor;
+    const auto basis = [](int points, int x, int u) {
+        return (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 *
+               std::cos((2.0 * x + 1.0) * u * std::numbers::pi / (2.0 * points));
+    };
+    std::vector<std::vector<double>> planes(size_t(d.num_components),
+                                            std::vector<double>(size_t(outW) * size_t(outH)));
+    for (int ci = 0; ci < d.num_components; ++ci) {
+        const jpeg_component_info& comp = d.comp_info[ci];
+        const int h = d.num_components == 1 ? 1 : comp.h_samp_factor,
+                  v = d.num_components == 1 ? 1 : comp.v_samp_factor;
+        const int nh = n * (d.num_components == 1 ? 1 : maxH) / h,
+                  nv = n * (d.num_components == 1 ? 1 : maxV) / v;
+        const UINT16* q = comp.quant_table->quantval;
+        for (JDIMENSION by = 0; by < comp.height_in_blocks; ++by) {
+            JBLOCKARRAY row =
+                d.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d), arrays[ci], by, 1, FALSE);
+            for (JDIMENSION bx = 0; bx < comp.width_in_blocks; ++bx) {
+                const JCOEF* coef = row[0][bx];
+                for (int y = 0; y < nv; ++y) {
+                    for (int x = 0; x < nh; ++x) {
+                        const int px = int(bx) * nh + x, py = int(by) * nv + y;
+                        if (px >= outW || py >= outH) continue;
+                        double sum = 0;
+                        for (int v2 = 0; v2 < nv; ++v2)
+                            for (int u = 0; u < nh; ++u)
+                                sum += coef[v2 * 8 + u] * q[v2 * 8 + u] * basis(nh, x, u) * basis(nv, y, v2);
+                        planes[size_t(ci)][size_t(py) * size_t(outW) + size_t(px)] =
+                            std::clamp(std::nearbyint(sum + 128.0), 0.0, 255.0);
+                    }
+                }
+            }
+        }
+    }
+    const bool grey = d.num_components == 1;
+    jpeg_destroy_decompress(&d);
+    std::vector<uint32_t> out(size_t(outW) * size_t(outH));
+    const auto clamp = [](double v) { return uint32_t(std::clamp(std::nearbyint(v), 0.0, 255.0)); };
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double y = planes[0][i];
+        if (grey) {
+            out[i] = uint32_t(y) * 0x010101u;
+            continue;
+        }
+        const double cb = planes[1][i] - 128, cr = planes[2][i] - 128;
+        out[i] = clamp(y + 1.402 * cr) << 16 | clamp(y - 0.344136 * cb - 0.714136 * cr) << 8 |
+                 clamp(y + 1.772 * cb);
+    }
+    return out;
+}
+
+// libjpeg's own decode at scale n/8 into BGRX, as the codec asks it; 0x00RRGGBB, top-down.
+std::vector<uint32_t> LibjpegDecode(const std::string& bytes, int n) {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGRX;
+    d.scale_num = unsigned(n);
+    d.scale_denom = 8;
+    jpeg_start_decompress(&d);
+    std::vector<uint32_t> out(size_t(d.output_width) * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(d.output_scanline) * d.output_width);
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    for (uint32_t& p : out) p &= 0x00FFFFFFu;
+    return out;
+}
+
+// The codec's reduced load of `path` at scale n/8 of a width x height picture; top-down.
+std::vector<uint32_t> LoadAtScale(const std::string& path, int width, int height, int n, GpStatus& status,
+                                  int& outW, int& outH) {
+    Picture pic;
+    status = codec::LoadPictureScaled(path, (width * n + 7) / 8, (height * n + 7) / 8, pic);
+    outW = pic.width;
+    outH = pic.height;
+    std::vector<uint32_t> out(size_t(pic.width) * size_t(pic.height));
+    for (int y = 0; y < pic.height; ++y) {
+        const uint8_t* row = pic.bits.data() + size_t(pic.height - 1 - y) * size_t(pic.width) * 4;
+        for (int x = 0; x < pic.width; ++x)
+            out[size_t(y) * size_t(pic.width) + size_t(x)] =
+                uint32_t(row[x * 4]) | uint32_t(row[x * 4 + 1]) << 8 | uint32_t(row[x * 4 + 2]) << 16;
+    }
+    return out;
+}
+
+int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        for (int s = 0; s < 24; s += 8)
+            worst = std::max(worst, std::abs(int(a[i] >> s & 255) - int(b[i] >> s & 255)));
+    return worst;
+}
+
+double Psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int s = 0; s < 24; s += 8) {
+            const double e = double(int(a[i] >> s & 255) - int(b[i] >> s & 255));
+            sum += e * e;
+        }
+    const double mse = sum / (3.0 * double(a.size()));
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(ProgressiveJpeg, AReducedDecodeGivesThePixelsOfTheFilesCoefficients) {
+    TempDir dir;
+    const Case cases[] = {
+        {"colour 4:2:0", 203, 131, 3, 2, 2, 0, 90},
+        {"colour 4:2:2 with restarts", 250, 97, 3, 2, 1, 3, 75},
+        {"colour 4:4:4 with restarts every MCU", 64, 48, 3, 1, 1, 1, 95},
+        {"colour 4:1:1", 140, 70, 3, 4, 1, 0, 85},
+        {"grey", 121, 77, 1, 1, 1, 0, 80},
+        {"grey with restarts", 96, 96, 1, 1, 1, 5, 60},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".jpg");
+        const std::string bytes = WriteProgressive(path, c);
+        for (int n = 1; n <= 4; ++n) {
+            // Four times across leaves a 4:1:1 component's blocks wider than the DCT gives.
+            if (c.h0 * n > 8) continue;
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(n) + "/8");
+            int refW = 0, refH = 0, w = 0, h = 0;
+            GpStatus status;
+            const std::vector<uint32_t> expected = Reference(bytes, n, refW, refH);
+            const std::vector<uint32_t> got = LoadAtScale(path, c.width, c.height, n, status, w, h);
+            ASSERT_EQ(status, GpStatus::Ok);
+            ASSERT_EQ(w, refW);
+            ASSERT_EQ(h, refH);
+            // One level apart in a sample, float against double, is up to three after the colour transform.
+            EXPECT_LE(LargestDifference(got, expected), 3);
+            // And close to libjpeg's own reduced decode, whose IDCT and upsampling differ a little.
+            EXPECT_GT(Psnr(got, LibjpegDecode(bytes, n)), 30.0);
+        }
+    }
+}
+
+// A scan with a damaged byte, one that ends early, or a progression out of order is left to
+// libjpeg: the reduced picture is then exactly what libjpeg makes of it, or a failure.
+TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
+    TempDir dir;
+    const Case c{"damaged", 160, 120, 3, 2, 2, 0, 85};
+    const std::string bytes = WriteProgressive(dir.file("source.jpg"), c);
+    // Where the scans are: every SOS marker.
+    std::vector<size_t> scans;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA) scans.push_back(i);
+    ASSERT_GE(scans.size(), 6u);
+
+    struct Variant {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Variant> variants;
+    for (size_t s = 0; s < scans.size(); ++s) {
+        // A byte in the middle of the scan's data made a code no table has, or an early end.
+        const size_t data = scans[s] + 2 + (uint8_t(bytes[scans[s] + 2]) << 8 | uint8_t(bytes[scans[s] + 3]));
+        std::string flipped = bytes;
+        const size_t at = data + 3;
+        flipped[at] = flipped[at] == char(0xFF) ? char(0x00) : char(0xFE);
+        variants.push_back({"scan " + std::to_string(s) + " damaged", flipped});
+    }
+    // The third scan's successive-approximation bits made to skip a step.
+    std::string skipped = bytes;
+    const size_t third =
+        scans[2] + 2 + (uint8_t(bytes[scans[2] + 2]) << 8 | uint8_t(bytes[scans[2] + 3])) - 1;
+    skipped[third] = char((uint8_t(skipped[third]) & 0x0F) + 0x20);
+    variants.push_back({"progression skips a bit", skipped});
+
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string path = dir.file("variant.jpg");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(v.bytes.data(), 1, v.bytes.size(), f);
+        std::fclose(f);
+        int w = 0, h = 0;
+        GpStatus status;
+        const std::vector<uint32_t> got = LoadAtScale(path, c.width, c.height, 2, status, w, h);
+        // Taken here, it read the coefficients libjpeg reads; left to libjpeg, it is libjpeg's picture.
+        if (status == GpStatus::Ok) {
+            int refW = 0, refH = 0;
+            EXPECT_TRUE(LargestDifference(got, LibjpegDecode(v.bytes, 2)) == 0 ||
+                        LargestDifference(got, Reference(v.bytes, 2, refW, refH)) <= 3);
+        }
+    }
+
+    // Cut anywhere, the file is refused at a reduced scale as it is whole.
+    for (size_t keep : {scans[0] + 20, scans[3] + 40, bytes.size() / 2, bytes.size() - 3}) {
+        SCOPED_TRACE(keep);
+        const std::string path = dir.file("cut.jpg");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, keep, f);
+        std::fclose(f);
+        int w = 0, h = 0;
+        GpStatus status;
+        LoadAtScale(path, c.width, c.height, 2, status, w, h);
+        EXPECT_NE(status, GpStatus::Ok);
+    }
+}
+
+}  // namespace
