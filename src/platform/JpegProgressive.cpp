@@ -32,6 +32,13 @@
 #include "platform/CodecInternal.h"
 #include "platform/WorkerPool.h"
 
+#if defined(__clang__)
+// Clang does not build one function for several processors when it builds its callees into it.
+#define DECODE_SCAN_ATTRIBUTES __attribute__((flatten))
+#else
+#define DECODE_SCAN_ATTRIBUTES __attribute__((flatten, target_clones("arch=x86-64-v3", "default")))
+#endif
+
 namespace codec::detail {
 
 namespace {
@@ -686,10 +693,9 @@ private:
         return true;
     }
 
-    // Built also for processors with a population count instruction, which the refinement scans
-    // use for every block.
-    __attribute__((flatten, target_clones("arch=x86-64-v3", "default"))) bool decodeScan(const Scan& scan,
-                                                                                         Chain& chain) {
+    // Everything it calls is built into it, and GCC builds it also for processors with a
+    // population count instruction, which the refinement scans use for every block.
+    DECODE_SCAN_ATTRIBUTES bool decodeScan(const Scan& scan, Chain& chain) {
         if (!gatherScan(scan, chain)) return false;
         const int count = scan.count, ss = scan.ss, se = scan.se, ah = scan.ah, al = scan.al;
         Component& first = components_[size_t(scan.components[0])];
