@@ -126,6 +126,8 @@ public:
         bits_ |= 56;
     }
     uint32_t Peek(int n) const { return uint32_t(buf_ >> (64 - n)); }
+    // The next n (1 to 56) bits.
+    uint64_t Peek64(int n) const { return buf_ >> (64 - n); }
     void Skip(int n) {
         buf_ <<= n;
         bits_ -= n;
@@ -826,7 +828,30 @@ private:
     // One correction bit for each coefficient in `bits` (all already non-zero), in zigzag order.
     // Only the kept coefficients take theirs; the others' bits are passed over together.
     void correct(BitReader& br, Component& c, size_t block, uint64_t bits, int p1) {
+        const int count = __builtin_popcountll(bits);
         uint64_t kept = bits & c.keptMask;
+        if (!kept) {
+            br.Pass(count);
+            return;
+        }
+        int16_t* values = c.values + block * size_t(c.slots);
+        const auto apply = [&](int k) {
+            int16_t& v = values[c.slotOfZigzag[size_t(k)]];
+            if ((v & p1) == 0) v = int16_t(v >= 0 ? v + p1 : v - p1);
+        };
+        if (count <= 48) {
+            // All the bits at once; each kept coefficient's is at its place among them.
+            br.Refill();
+            const uint64_t word = br.Peek64(count);
+            br.Skip(count);
+            while (kept) {
+                const int k = __builtin_ctzll(kept);
+                kept &= kept - 1;
+                const int before = __builtin_popcountll(bits & ((uint64_t(1) << k) - 1));
+                if (word >> (count - 1 - before) & 1) apply(k);
+            }
+            return;
+        }
         int passed = 0;  // of the bits, those already read or passed over
         while (kept) {
             const int k = __builtin_ctzll(kept);
@@ -834,12 +859,9 @@ private:
             const int before = __builtin_popcountll(bits & ((uint64_t(1) << k) - 1));
             br.Pass(before - passed);
             passed = before + 1;
-            if (br.Bit()) {
-                int16_t& v = c.values[block * size_t(c.slots) + size_t(c.slotOfZigzag[size_t(k)])];
-                if ((v & p1) == 0) v = int16_t(v >= 0 ? v + p1 : v - p1);
-            }
+            if (br.Bit()) apply(k);
         }
-        br.Pass(__builtin_popcountll(bits) - passed);
+        br.Pass(count - passed);
     }
 
     // The coefficients of zigzag indices from..to (inclusive), as bits.
@@ -883,20 +905,24 @@ private:
                 // [k, p]): counting from p = k + r reaches it in a step or two, the non-zero
                 // coefficients being few.
                 int stop = k + r;
-                for (;;) {
-                    if (stop > se) {
-                        stop = se + 1;
-                        break;
+                uint64_t onTheWay = stop <= se ? nonZero & Band(k, stop) : 1;
+                if (onTheWay) {
+                    for (;;) {
+                        if (stop > se) {
+                            stop = se + 1;
+                            break;
+                        }
+                        const int next = k + r + __builtin_popcountll(nonZero & Band(k, stop));
+                        if (next == stop) break;
+                        stop = next;
                     }
-                    const int next = k + r + __builtin_popcountll(nonZero & Band(k, stop));
-                    if (next == stop) break;
-                    stop = next;
+                    if (stop > k) correct(br, c, block, nonZero & Band(k, stop - 1), p1);
                 }
-                if (stop > k) correct(br, c, block, nonZero & Band(k, stop - 1), p1);
                 k = stop;
                 if (s) {
                     if (k > se) return false;
-                    if (!Store(c, block, k, value)) return false;
+                    const int slot = c.slotOfZigzag[size_t(k)];
+                    if (slot >= 0) c.values[block * size_t(c.slots) + size_t(slot)] = int16_t(value);
                     nonZero |= uint64_t(1) << k;
                 }
             }
