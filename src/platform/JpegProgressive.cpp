@@ -197,7 +197,6 @@ struct Component {
     uint64_t* nonZero = nullptr;         // a block: bit k, the coefficient at zigzag index k is non-zero
     int16_t* values = nullptr;           // slots a block
     std::array<int, 64> coefBits{};      // the successive-approximation bit each coefficient is at
-    int dcPredictor = 0;
 };
 
 // A scan as its header gives it, with where its data lies in the file.
@@ -706,7 +705,8 @@ private:
         const uint32_t interval = scan.restartInterval;
         const uint64_t expectedSegments = interval ? (mcus + interval - 1) / interval : 1;
         if (chain.segments.size() != expectedSegments) return false;
-        for (int i = 0; i < count; ++i) components_[size_t(scan.components[size_t(i)])].dcPredictor = 0;
+        // The DC predictions of the scan's components, the scan's own.
+        std::array<int, 4> predictor{};
         uint32_t eobRun = 0;
         size_t segment = 0;
         // The reader is the loop's own, so its state stays in registers.
@@ -728,8 +728,7 @@ private:
                     if (br.Overran()) return false;
                     ++segment;
                     br.Start(chain.entropy + chain.segments[segment].first, chain.segments[segment].second);
-                    for (int i = 0; i < count; ++i)
-                        components_[size_t(scan.components[size_t(i)])].dcPredictor = 0;
+                    predictor = {};
                     eobRun = 0;
                     left = interval;
                 }
@@ -739,8 +738,8 @@ private:
             if (count == 1) {
                 const size_t block = size_t(my) * size_t(first.blocksWide) + size_t(mx);
                 if (ss == 0)
-                    ok =
-                        ah == 0 ? dcFirst(br, first, *scan.dc[0], block, al) : dcRefine(br, first, block, al);
+                    ok = ah == 0 ? dcFirst(br, predictor[0], first, *scan.dc[0], block, al)
+                                 : dcRefine(br, first, block, al);
                 else
                     ok = ah == 0 ? acFirst(br, eobRun, first, ac, block, ss, se, al)
                                  : acRefine(br, eobRun, first, ac, block, ss, se, al);
@@ -752,8 +751,9 @@ private:
                             const size_t block =
                                 (size_t(my) * size_t(c.v) + size_t(by)) * size_t(c.blocksWide) +
                                 size_t(mx) * size_t(c.h) + size_t(bx);
-                            ok = ah == 0 ? dcFirst(br, c, *scan.dc[size_t(i)], block, al)
-                                         : dcRefine(br, c, block, al);
+                            ok = ah == 0
+                                     ? dcFirst(br, predictor[size_t(i)], c, *scan.dc[size_t(i)], block, al)
+                                     : dcRefine(br, c, block, al);
                         }
                     }
                 }
@@ -770,15 +770,14 @@ private:
         return true;
     }
 
-    bool dcFirst(BitReader& br, Component& c, const Huffman& t, size_t block, int al) {
+    bool dcFirst(BitReader& br, int& predictor, Component& c, const Huffman& t, size_t block, int al) {
         br.Refill();
         const int s = br.Decode(t);
         if (s < 0 || s > 15) return false;
         br.Refill();
-        const int diff = Extend(br.Get(s), s);
-        c.dcPredictor += diff;
-        if (c.dcPredictor < -32768 || c.dcPredictor > 32767) return false;
-        return Store(c, block, 0, c.dcPredictor * (1 << al));
+        predictor += Extend(br.Get(s), s);
+        if (predictor < -32768 || predictor > 32767) return false;
+        return Store(c, block, 0, predictor * (1 << al));
     }
 
     bool dcRefine(BitReader& br, Component& c, size_t block, int al) {

@@ -329,6 +329,13 @@ TEST_F(BatchEngineTest, OneAndEightWorkersWriteTheSameBytes) {
         Photo(name, 200 + 10 * i, 150 + 7 * i);
         rows.push_back({name, turns[i % 4], effects[i % 6]});
     }
+    // Progressive photos large enough to be decoded at a quarter, whose scans idle workers share.
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "q" + std::to_string(i) + ".jpg";
+        Photo(name, 600 + 8 * i, 450 + 5 * i);
+        ASSERT_TRUE(testsupport::makeProgressive(fs::path(src()) / name));
+        rows.push_back({name, turns[i % 4], effects[(i + 1) % 6]});
+    }
     settings.type = OutputType::Jpeg;
     settings.quality = 85;
     std::vector<std::vector<std::string>> logs;

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "platform/PictureCodec.h"
+#include "platform/WorkerPool.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -241,6 +242,32 @@ TEST(ProgressiveJpeg, AReducedDecodeGivesThePixelsOfTheFilesCoefficients) {
             // And close to libjpeg's own reduced decode, whose IDCT and upsampling differ a little.
             EXPECT_GT(Psnr(got, LibjpegDecode(bytes, n)), 30.0);
         }
+    }
+}
+
+// Decoded on a worker pool, the scans' chains are shared with the pool's idle threads: the
+// picture is the same as one thread makes of it.
+TEST(ProgressiveJpeg, ThreadsOfThePoolThatShareTheScansGiveTheSamePicture) {
+    TempDir dir;
+    const Case c{"shared", 640, 480, 3, 2, 1, 0, 90};
+    const std::string path = dir.file("shared.jpg");
+    WriteProgressive(path, c);
+    int w = 0, h = 0;
+    GpStatus alone;
+    const std::vector<uint32_t> expected = LoadAtScale(path, c.width, c.height, 2, alone, w, h);
+    ASSERT_EQ(alone, GpStatus::Ok);
+    platform::WorkerPool pool(4);
+    std::vector<std::vector<uint32_t>> got(8);
+    std::vector<GpStatus> status(got.size(), GpStatus::GenericError);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(pool.Post([&, i] {
+            int gotW = 0, gotH = 0;
+            got[i] = LoadAtScale(path, c.width, c.height, 2, status[i], gotW, gotH);
+        }));
+    pool.Wait();
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(status[i], GpStatus::Ok);
+        EXPECT_TRUE(got[i] == expected) << i;
     }
 }
 

@@ -16,6 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -160,6 +163,34 @@ std::string readFile(const std::filesystem::path& p) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool makeProgressive(const std::filesystem::path& p) {
+    const std::string in = readFile(p);
+    if (in.empty()) return false;
+    jpeg_decompress_struct d;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_create_compress(&c);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(in.data()), in.size());
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&d);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    jpeg_copy_critical_parameters(&d, &c);
+    jpeg_simple_progression(&c);
+    jpeg_write_coefficients(&c, coefficients);
+    jpeg_finish_compress(&c);
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_compress(&c);
+    jpeg_destroy_decompress(&d);
+    writeFile(p, std::string(reinterpret_cast<char*>(out), size));
+    std::free(out);
+    return size > 0;
 }
 
 }  // namespace testsupport

@@ -100,6 +100,10 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes);
 uint32_t crc32(const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
 
+// Rewrites the JPEG at `p` as a progressive one holding the same coefficients, in libjpeg's
+// usual progression; false when it cannot be read or written.
+bool makeProgressive(const std::filesystem::path& p);
+
 // A w x h picture of one colour, 32 bits a pixel (bottom-up BGRX).
 inline Picture SolidPicture(int w, int h, uint8_t red, uint8_t green, uint8_t blue) {
     Picture p;
