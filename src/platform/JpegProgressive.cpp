@@ -32,8 +32,9 @@
 #include "platform/CodecInternal.h"
 #include "platform/WorkerPool.h"
 
-#if defined(__clang__)
-// Clang does not build one function for several processors when it builds its callees into it.
+#if defined(__clang__) || defined(__SANITIZE_THREAD__)
+// Clang does not build one function for several processors when it builds its callees into it,
+// and ThreadSanitizer cannot run the chooser between them, which runs before it starts.
 #define DECODE_SCAN_ATTRIBUTES __attribute__((flatten))
 #else
 #define DECODE_SCAN_ATTRIBUTES __attribute__((flatten, target_clones("arch=x86-64-v3", "default")))
