@@ -52,6 +52,10 @@ constexpr std::array<uint8_t, 64> kNatural = {0,  1,  8,  16, 9,  2,  3,  10, 17
 
 constexpr int kFastBits = 10;
 
+// A progressive photo has about ten scans and as many table definitions.
+constexpr size_t kMostScans = 256;
+constexpr size_t kMostTables = 256;
+
 // A Huffman table as canonical codes: a lookup of the first kFastBits bits for the short codes,
 // and the largest code of each length for the rest.
 struct Huffman {
@@ -539,6 +543,9 @@ private:
             int total = 0;
             for (int i = 0; i < 16; ++i) total += seg[p + 1 + size_t(i)];
             if (total > 256 || p + 17 + size_t(total) > size) return false;
+            // Each table costs some kilobytes for the 17 bytes that define it: a file that defines
+            // more than real files do is left to libjpeg, which keeps only the current ones.
+            if (tables_.size() >= kMostTables) return false;
             Huffman& t = tables_.emplace_back();
             if (!BuildHuffman(seg + p + 1, seg + p + 17, total, t)) return false;
             (cls ? acCurrent_ : dcCurrent_)[size_t(id)] = &t;
@@ -678,6 +685,7 @@ private:
         // DC scans change only the DC coefficients, AC scans of a component only its AC ones:
         // scans of different chains never touch the same memory.
         scan.chain = ss == 0 ? 0 : 1 + scan.components[0];
+        if (scans_.size() >= kMostScans) return false;
         scans_.push_back(scan);
         return true;
     }

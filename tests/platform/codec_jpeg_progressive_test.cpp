@@ -321,6 +321,25 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
         }
     }
 
+    // Hundreds of table definitions, each a few bytes that would take kilobytes to hold.
+    std::string tables = bytes;
+    const size_t dht = tables.find("\xFF\xC4");
+    ASSERT_NE(dht, std::string::npos);
+    const size_t dhtSize = 2 + (uint8_t(tables[dht + 2]) << 8 | uint8_t(tables[dht + 3]));
+    const std::string segment = tables.substr(dht, dhtSize);
+    std::string repeated;
+    for (int i = 0; i < 300; ++i) repeated += segment;
+    tables.insert(dht, repeated);
+    {
+        const std::string path = dir.file("tables.jpg");
+        testsupport::writeFile(path, tables);
+        int w = 0, h = 0;
+        GpStatus status;
+        const std::vector<uint32_t> got = LoadAtScale(path, c.width, c.height, 2, status, w, h);
+        ASSERT_EQ(status, GpStatus::Ok);
+        EXPECT_EQ(LargestDifference(got, LibjpegDecode(tables, 2)), 0);
+    }
+
     // Cut anywhere, the file is refused at a reduced scale as it is whole.
     for (size_t keep : {scans[0] + 20, scans[3] + 40, bytes.size() / 2, bytes.size() - 3}) {
         SCOPED_TRACE(keep);
