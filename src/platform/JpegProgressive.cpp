@@ -187,6 +187,24 @@ private:
     int bits_ = 0;
 };
 
+// The N-point inverse DCT's factors for N = 1 to 8: [N][x * 8 + u], sample x of coefficient u.
+const std::array<std::array<float, 64>, 9>& Cosines() {
+    static const auto table = [] {
+        std::array<std::array<float, 64>, 9> t{};
+        for (int n = 1; n <= 8; ++n) {
+            for (int x = 0; x < n; ++x) {
+                for (int u = 0; u < n; ++u) {
+                    const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
+                    t[size_t(n)][size_t(x * 8 + u)] =
+                        float(cu / 2.0 * std::cos((2.0 * x + 1.0) * u * std::numbers::pi / (2.0 * n)));
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 struct Component {
     int id = 0;
     int h = 1, v = 1;  // sampling factors
@@ -227,6 +245,12 @@ class Decoder {
 public:
     Decoder(const uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
         : data_(data), size_(size), scale_(int(scale)), ycc_(ycc), memoryLimit_(memoryLimit) {}
+
+    // Read stops after the frame header, taking no memory; Memory tells what decoding takes.
+    void FrameOnly() { frameOnly_ = true; }
+    uint64_t Memory() const { return memory_; }
+    uint32_t Width() const { return width_; }
+    uint32_t Height() const { return height_; }
 
     // Reads every marker and scan to the end of the picture; false for anything left to libjpeg.
     bool Read() {
@@ -408,13 +432,13 @@ private:
 
     Idct idctOf(const Component& c) const {
         Idct t;
-        const float* th = cosines_[size_t(c.nh)].data();
+        const float* th = Cosines()[size_t(c.nh)].data();
         for (int v = 0; v < c.nv; ++v)
             for (int x = 0; x < c.nh; ++x)
                 for (int u = 0; u < c.nh; ++u)
                     t.qth[size_t((v * c.nh + x) * c.nh + u)] =
                         float(c.quant[size_t(v * 8 + u)]) * th[x * 8 + u];
-        t.tv = cosines_[size_t(c.nv)].data();
+        t.tv = Cosines()[size_t(c.nv)].data();
         return t;
     }
 
@@ -520,15 +544,6 @@ private:
             const size_t blocks = size_t(c.blocksWide) * size_t(c.blocksHigh);
             c.values = reinterpret_cast<int16_t*>(at);
             at += blocks * size_t(c.slots) * sizeof(int16_t);
-        }
-        for (int n = 1; n <= 8; ++n) {
-            for (int x = 0; x < n; ++x) {
-                for (int u = 0; u < n; ++u) {
-                    const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
-                    cosines_[size_t(n)][size_t(x * 8 + u)] =
-                        float(cu / 2.0 * std::cos((2.0 * x + 1.0) * u * std::numbers::pi / (2.0 * n)));
-                }
-            }
         }
         frameRead_ = true;
         return true;
@@ -960,7 +975,6 @@ private:
     std::vector<Scan> scans_;
     std::array<std::array<uint16_t, 64>, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
-    std::array<std::array<float, 64>, 9> cosines_{};
 
     bool frameOnly_ = false;
     uint64_t memory_ = 0;
@@ -968,13 +982,6 @@ private:
     // The scans' data without stuffed bytes: for each chain, room for its largest scan.
     std::unique_ptr<uint8_t[]> entropy_;
     std::array<size_t, 5> entropyAt_{};
-
-public:
-    uint32_t Width() const { return width_; }
-    // Read stops after the frame header, taking no memory; Memory tells what decoding takes.
-    void FrameOnly() { frameOnly_ = true; }
-    uint64_t Memory() const { return memory_; }
-    uint32_t Height() const { return height_; }
 };
 
 }  // namespace

@@ -81,25 +81,31 @@ std::string WriteProgressive(const std::string& path, const Case& c) {
     jpeg_destroy_compress(&j);
     std::string bytes(reinterpret_cast<char*>(mem), size);
     std::free(mem);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    testsupport::writeFile(path, bytes);
     return bytes;
 }
+
+// libjpeg reading a file in memory, its header read.
+struct LibjpegReader {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    explicit LibjpegReader(const std::string& bytes) {
+        d.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        jpeg_read_header(&d, TRUE);
+    }
+    ~LibjpegReader() { jpeg_destroy_decompress(&d); }
+    LibjpegReader(const LibjpegReader&) = delete;
+    LibjpegReader& operator=(const LibjpegReader&) = delete;
+};
 
 // The picture at scale n/8 made from the coefficients libjpeg reads: each block's top-left
 // coefficients through the reduced inverse DCT (a subsampled component at the larger size its
 // sampling asks, which brings it to the full grid), then YCbCr to RGB. 0x00RRGGBB, top-down.
 std::vector<uint32_t> Reference(const std::string& bytes, int n, int& outW, int& outH) {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    jpeg_read_header(&d, TRUE);
+    LibjpegReader reader(bytes);
+    jpeg_decompress_struct& d = reader.d;
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
     outW = int((d.image_width * unsigned(n) + 7) / 8);
     outH = int((d.image_height * unsigned(n) + 7) / 8);
@@ -138,7 +144,6 @@ std::vector<uint32_t> Reference(const std::string& bytes, int n, int& outW, int&
         }
     }
     const bool grey = d.num_components == 1;
-    jpeg_destroy_decompress(&d);
     std::vector<uint32_t> out(size_t(outW) * size_t(outH));
     const auto clamp = [](double v) { return uint32_t(std::clamp(std::nearbyint(v), 0.0, 255.0)); };
     for (size_t i = 0; i < out.size(); ++i) {
@@ -156,12 +161,8 @@ std::vector<uint32_t> Reference(const std::string& bytes, int n, int& outW, int&
 
 // libjpeg's own decode at scale n/8 into BGRX, as the codec asks it; 0x00RRGGBB, top-down.
 std::vector<uint32_t> LibjpegDecode(const std::string& bytes, int n) {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    jpeg_read_header(&d, TRUE);
+    LibjpegReader reader(bytes);
+    jpeg_decompress_struct& d = reader.d;
     d.out_color_space = JCS_EXT_BGRX;
     d.scale_num = unsigned(n);
     d.scale_denom = 8;
@@ -172,7 +173,6 @@ std::vector<uint32_t> LibjpegDecode(const std::string& bytes, int n) {
         jpeg_read_scanlines(&d, &row, 1);
     }
     jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
     for (uint32_t& p : out) p &= 0x00FFFFFFu;
     return out;
 }
@@ -306,10 +306,7 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         const std::string path = dir.file("variant.jpg");
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(v.bytes.data(), 1, v.bytes.size(), f);
-        std::fclose(f);
+        testsupport::writeFile(path, v.bytes);
         int w = 0, h = 0;
         GpStatus status;
         const std::vector<uint32_t> got = LoadAtScale(path, c.width, c.height, 2, status, w, h);
@@ -344,10 +341,7 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
     for (size_t keep : {scans[0] + 20, scans[3] + 40, bytes.size() / 2, bytes.size() - 3}) {
         SCOPED_TRACE(keep);
         const std::string path = dir.file("cut.jpg");
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, keep, f);
-        std::fclose(f);
+        testsupport::writeFile(path, bytes.substr(0, keep));
         int w = 0, h = 0;
         GpStatus status;
         LoadAtScale(path, c.width, c.height, 2, status, w, h);
