@@ -641,8 +641,9 @@ bool frmMultiEditWiz::runFolder() {
 
 QString frmMultiEditWiz::FinishCountText(const RunCount& count) {
     if (count.total == 0) return "There were no pictures to work on.";
-    QString text = count.total == 1 ? QString("%1 of 1 picture was written.").arg(count.written)
-                                    : QString("%1 of %2 pictures were written.").arg(count.written).arg(count.total);
+    QString text = count.total == 1
+                       ? QString("%1 of 1 picture was written.").arg(count.written)
+                       : QString("%1 of %2 pictures were written.").arg(count.written).arg(count.total);
     if (count.failed > 0) text += QString(" %1 could not be written.").arg(count.failed);
     if (count.kept == 1) text += " 1 existing file was kept.";
     if (count.kept > 1) text += QString(" %1 existing files were kept.").arg(count.kept);
@@ -699,10 +700,10 @@ void frmMultiEditWiz::prepareFinishPage() {
         const bool writer = !DiscBurner::FindProgram("xorriso").empty();
         frmFinishBurn->setVisible(writer);
         if (!writer) {
-            frmNoXPBurn->setText(QString::fromStdString(
-                "Your slide show cannot be burned: no disc writer is available (install xorriso). Finish "
-                "keeps the files for the disc in '" +
-                staging_ + "'."));
+            frmNoXPBurn->setText(
+                "Your slide show cannot be burned: no disc writer is available (install xorriso).\nFinish "
+                "keeps the files for the disc in this folder:\n" +
+                nativenames::ReadableFromBytes(staging_));
             frmNoXPBurn->show();
         }
         frmFinishFolder->hide();

@@ -88,7 +88,8 @@ bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& 
     return true;
 }
 
-DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus, const std::vector<std::string>& errorTail) {
+DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus,
+                                      const std::vector<std::string>& errorTail) {
     Result result;
     std::error_code ec;
     if (exitStatus == 0 && fs::is_regular_file(job.partial, ec)) fs::rename(job.partial, job.image, ec);
@@ -118,7 +119,8 @@ void DiscBurner::Abandon(const Job& job) {
 }
 
 void DiscBurner::KeepErrorLine(std::vector<std::string>& tail, const std::string& line) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos || line.find(" : UPDATE : ") != std::string::npos)
+    if (line.find_first_not_of(" \t\r") == std::string::npos ||
+        line.find(" : UPDATE : ") != std::string::npos)
         return;
     tail.push_back(line);
     if (tail.size() > kErrorLines) tail.erase(tail.begin());

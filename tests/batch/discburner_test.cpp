@@ -76,7 +76,8 @@ std::vector<std::string> ImageNames(const QString& xorriso, const std::string& i
     std::vector<std::string> names;
     for (const QByteArray& line : read.readAllStandardOutput().split('\n')) {
         std::string name = line.trimmed().toStdString();
-        if (name.size() > 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+        if (name.size() > 2 && name.front() == '\'' && name.back() == '\'')
+            name = name.substr(1, name.size() - 2);
         if (!name.empty() && name.front() == '/') names.push_back(name.substr(1));
     }
     std::sort(names.begin(), names.end());
@@ -89,7 +90,8 @@ TEST_F(DiscImage, NamesWithEqualsSignsAndBackslashesReachTheImageAsTheyAre) {
     // The staging folder's own name holds both characters too.
     const std::string staging = target.folder() + "st=ge\\d\\=x/";
     fs::create_directories(staging);
-    std::vector<std::string> names = {"a=b.png", "c\\d.png", "e\\=f.png", "g\\\\h.png", "=lead.png", "trail\\"};
+    std::vector<std::string> names = {"a=b.png",    "c\\d.png",  "e\\=f.png",
+                                      "g\\\\h.png", "=lead.png", "trail\\"};
     DiscBurner burner;
     burner.Prepare();
     for (const std::string& name : names) {
@@ -120,7 +122,8 @@ TEST_F(DiscImage, AFailedWriteSaysWhatTheWriterSaidAndHowItEnded) {
     const DiscBurner::Result result = DiscImageWriter().Write(burner, staging);
     ASSERT_FALSE(result.ok);
     EXPECT_FALSE(result.cancelled);
-    EXPECT_NE(result.message.find("The disc image could not be written"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("The disc image could not be written"), std::string::npos)
+        << result.message;
     EXPECT_NE(result.message.find("Cannot determine attributes of source file '" + staging + "gone.png'"),
               std::string::npos)
         << result.message;

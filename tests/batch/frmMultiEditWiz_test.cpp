@@ -341,9 +341,10 @@ TEST_F(WizardTest, TheFinishPageSaysHowManyPicturesWereWrittenOfHowMany) {
         {"all written", 3, 0, false, false, false, "3 of 3 pictures were written.", true},
         {"one unreadable", 2, 1, false, false, false, "2 of 3 pictures were written. 1 could not be written.",
          true},
-        {"one kept", 2, 0, true, false, false, "1 of 2 pictures were written. 1 existing file was kept.", true},
-        {"the disk is full", 3, 0, false, true, false, "0 of 3 pictures were written. 3 could not be written.",
-         false},
+        {"one kept", 2, 0, true, false, false, "1 of 2 pictures were written. 1 existing file was kept.",
+         true},
+        {"the disk is full", 3, 0, false, true, false,
+         "0 of 3 pictures were written. 3 could not be written.", false},
         {"one picture, the disk is full", 1, 0, false, true, false,
          "0 of 1 picture was written. 1 could not be written.", false},
         {"nothing to work on", 1, 0, false, false, true, "There were no pictures to work on.", false},
@@ -354,12 +355,15 @@ TEST_F(WizardTest, TheFinishPageSaysHowManyPicturesWereWrittenOfHowMany) {
         QuestionService::instance().clear();
         basThumbs::ResetOverwritePrompts();
         opened.clear();
-        const fs::path from = dir.path() / ("from" + std::to_string(n)), to = dir.path() / ("to" + std::to_string(n));
+        const fs::path from = dir.path() / ("from" + std::to_string(n)),
+                       to = dir.path() / ("to" + std::to_string(n));
         ++n;
         fs::create_directories(from);
         fs::create_directories(to);
-        for (int i = 0; i < c.good; ++i) Photo(from / (std::string(1, char('a' + i)) + ".jpg"), 400, 300, i + 1);
-        for (int i = 0; i < c.broken; ++i) testsupport::writeFile(from / ("broken" + std::to_string(i) + ".jpg"), "no picture");
+        for (int i = 0; i < c.good; ++i)
+            Photo(from / (std::string(1, char('a' + i)) + ".jpg"), 400, 300, i + 1);
+        for (int i = 0; i < c.broken; ++i)
+            testsupport::writeFile(from / ("broken" + std::to_string(i) + ".jpg"), "no picture");
         if (c.existingKept) {
             Photo(to / "a.jpg", 10, 10);
             QuestionService::instance().queueDialog([](QDialog& d) {
@@ -536,7 +540,8 @@ TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
     const Case cases[] = {
         {"no disc writer", false, "", "no disc writer is available", "", false},
         {"the writer fails", true, "fail", "The disc image could not be written",
-         "xorriso ended with exit status 5:\nxorriso : FAILURE : Cannot write the image\nxorriso : aborting", false},
+         "xorriso ended with exit status 5:\nxorriso : FAILURE : Cannot write the image\nxorriso : aborting",
+         false},
         {"the writer writes it", true, "go", "The disc image was written to", "", true},
     };
     for (const Case& c : cases) {
@@ -558,7 +563,8 @@ TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
         EXPECT_EQ(w.frmFinishBurn->isVisibleTo(&w), c.writer);
         EXPECT_EQ(w.frmNoXPBurn->isVisibleTo(&w), !c.writer);
         if (!c.writer) {
-            EXPECT_NE(w.frmNoXPBurn->text().toStdString().find("no disc writer is available"), std::string::npos);
+            EXPECT_NE(w.frmNoXPBurn->text().toStdString().find("no disc writer is available"),
+                      std::string::npos);
             EXPECT_NE(w.frmNoXPBurn->text().toStdString().find(staging), std::string::npos);
         }
         QuestionService::instance().queueAnswer(vb::vbNo);
