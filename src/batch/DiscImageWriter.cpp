@@ -8,12 +8,18 @@ DiscBurner::Result DiscImageWriter::Write(const DiscBurner& burner, const std::s
     cancelled_ = false;
     DiscBurner::Job job;
     if (!burner.Begin(stagingFolder, job, result.message)) return result;
+    // The last lines the writer wrote say why, should it fail.
+    std::vector<std::string> errorTail;
     OutsideProgram program;
-    connect(&program, &OutsideProgram::ErrorLine, this, [this](const QByteArray& line) {
+    connect(&program, &OutsideProgram::ErrorLine, this, [this, &errorTail](const QByteArray& line) {
         const int percent = DiscBurner::ProgressOf(line.toStdString());
-        if (percent >= 0) emit Progress(percent);
+        if (percent >= 0)
+            emit Progress(percent);
+        else
+            DiscBurner::KeepErrorLine(errorTail, line.toStdString());
     });
-    if (!program.Start(job.program, job.args)) return DiscBurner::Finish(job, -1);
+    if (!program.Start(job.program, job.args))
+        return DiscBurner::Finish(job, -1, {"'" + job.program + "' could not be started."});
     program_ = &program;
     program.Wait();
     program_ = nullptr;
@@ -22,7 +28,7 @@ DiscBurner::Result DiscImageWriter::Write(const DiscBurner& burner, const std::s
         result.cancelled = true;
         return result;
     }
-    result = DiscBurner::Finish(job, program.ExitStatus());
+    result = DiscBurner::Finish(job, program.ExitStatus(), errorTail);
     if (result.ok) emit Progress(100);
     return result;
 }

@@ -497,6 +497,14 @@ QWidget* frmMultiEditWiz::buildFinishPage() {
     connect(btnPreviewSlideShow, &QPushButton::clicked, this, &frmMultiEditWiz::btnPreviewSlideShow_Click);
     connect(btnPreview21, &QPushButton::clicked, this, &frmMultiEditWiz::btnPreviewSlideShow_Click);
     for (QFrame* f : {frmResizeFinish, frmWebFinish, frmCDFinish, frmEmailFinished}) v->addWidget(f);
+    // In place of the mode's finish text when the run wrote no picture.
+    frmNothingWritten =
+        ModeFrame(page, "frmNothingWritten", "No picture was written", "Click Finish to close the wizard.");
+    frmNothingWritten->hide();
+    v->addWidget(frmNothingWritten);
+    lblFinishCount = Label(page, "lblFinishCount", "");
+    lblFinishCount->hide();
+    v->addWidget(lblFinishCount);
 
     frmFinishFolder = new QGroupBox(page);
     frmFinishFolder->setObjectName("frmFinishFolder");

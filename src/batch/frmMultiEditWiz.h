@@ -111,6 +111,16 @@ public:
 
     // The last run's outcome (all folders of one Next).
     const std::vector<std::string>& Failures() const { return failures_; }
+    // The pictures of a run (all its folders): handed to the engine, written, kept at the
+    // overwrite question, and failed.
+    struct RunCount {
+        int total = 0;
+        int written = 0;
+        int kept = 0;
+        int failed = 0;
+    };
+    // The finish page's line: "2 of 3 pictures were written. 1 could not be written.", ...
+    static QString FinishCountText(const RunCount& count);
     // The run's own staging folder in the data folder ("" when the run writes to a user folder).
     const std::string& StagingFolder() const { return staging_; }
 
@@ -353,7 +363,12 @@ public:
     QRadioButton* optOpenWinExplr = nullptr;
     QRadioButton* optOpenCorvel = nullptr;
     QRadioButton* optOpenNo = nullptr;
+    // Shown instead of the mode's finish frame when the run wrote no picture.
+    QFrame* frmNothingWritten = nullptr;
+    // How many pictures the run wrote of how many.
+    QLabel* lblFinishCount = nullptr;
     QLabel* frmFinishBurn = nullptr;
+    // Says that the disc cannot be made, when no disc writer is there.
     QLabel* frmNoXPBurn = nullptr;
     // Shown while Finish writes the disc image.
     QLabel* lblBurnProgress = nullptr;
@@ -405,6 +420,8 @@ private:
     bool checkFolders();
     enum class Gathered { Done, RunAtOnce, NoPictures, Stopped };
     Gathered gather();
+    // Whether a folder of gSubFolders holds a picture of the file filter's types.
+    bool subfoldersHoldPictures() const;
     void handOver();
     bool checkSizePage();
     // Runs the current folder; true when a further subfolder pass was set up.
@@ -474,6 +491,9 @@ private:
     bool keepStaging_ = false;
     std::vector<std::string> failures_;
     std::vector<std::string> writtenPaths_;
+    RunCount runCount_;
+    // The last run wrote no picture: Finish opens and burns nothing.
+    bool nothingWritten_ = false;
     friend class WizardBusy;
 };
 

@@ -103,11 +103,6 @@ QRadioButton* OptionFor(const frmMultiEditWiz& w, const QString& rotation) {
     return w.Option1;
 }
 
-// Subfolders run without stopping on the pictures page: one choice for every picture.
-bool Unprompted(const frmMultiEditWiz& w) {
-    return w.chkSubfoldersDo->isChecked() && !w.chkSubfolderPrompt->isChecked();
-}
-
 }  // namespace
 
 QString frmMultiEditWiz::CheckedRotation() const {
@@ -131,7 +126,7 @@ void frmMultiEditWiz::wireChoices() {
         const Once once(running);
         if (!once.entered()) return;
         if (ticked) WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation());
-        if (!Unprompted(*this) && previewShows(PreviewFor::Rotation)) {
+        if (previewShows(PreviewFor::Rotation)) {
             lvDragDrop_ItemClick(lvDragDrop->currentItem());
             CloseSaveWait();
         }
@@ -229,8 +224,9 @@ void frmMultiEditWiz::runRotationOption(QRadioButton* option) {
         WriteAllRows(lvDragDrop, kRotationColumn, CheckedRotation());
         CloseSaveWait();
     }
-    QTreeWidgetItem* row = Unprompted(*this) ? nullptr : lvDragDrop->currentItem();
-    if (row) {
+    // Also with subfolders run unprompted: the page shows only the source folder's own rows, and
+    // the panel's one turn for all fills the subfolders' rows.
+    if (QTreeWidgetItem* row = lvDragDrop->currentItem()) {
         row->setText(kRotationColumn, own);
         // The row click shows the row itself once its choices are in place.
         if (!gRowClickRunning && previewShows(PreviewFor::Rotation)) {

@@ -26,8 +26,10 @@
 #include "batch/WizardBusy.h"
 #include "batch/WizardWidgets.h"
 #include "batch/frmMultiEditWiz.h"
+#include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
+#include "controls/FileListBox.h"
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -409,16 +411,23 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
     }
     frmMainFolders& folders = frmMainFolders::instance();
     folders.FillList();
-    // A folder without pictures (of the filter's types) makes no run, unless subfolders follow.
-    if (folders.Rows().Count() == 0 && !InSubfolderPass && !chkSubfoldersDo->isChecked()) {
+    // A folder without pictures (of the filter's types) makes no run, nor does a tree of folders
+    // without any.
+    const bool tree = chkSubfoldersDo->isChecked();
+    if (folders.Rows().Count() == 0 && !InSubfolderPass && !(tree && subfoldersHoldPictures())) {
         basThumbs::ShowSaveWait(false, "");
         txtpath->hide();
-        Message(
-            FileFilterNotice().isEmpty()
-                ? "The folder you have chosen holds no pictures, so there is nothing to do. Please choose "
-                  "another folder."
-                : "The folder you have chosen holds no pictures of the types chosen in the Advanced File "
-                  "Filter, so there is nothing to do.");
+        const bool filtered = !FileFilterNotice().isEmpty();
+        if (!tree)
+            Message(filtered ? "The folder you have chosen holds no pictures of the types chosen in the "
+                               "Advanced File Filter, so there is nothing to do."
+                             : "The folder you have chosen holds no pictures, so there is nothing to do. "
+                               "Please choose another folder.");
+        else
+            Message(filtered ? "The folder you have chosen and its subfolders hold no pictures of the types "
+                               "chosen in the Advanced File Filter, so there is nothing to do."
+                             : "The folder you have chosen and its subfolders hold no pictures, so there is "
+                               "nothing to do. Please choose another folder.");
         return Gathered::NoPictures;
     }
     setWorking(true);
@@ -485,6 +494,15 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
     return Gathered::Done;
 }
 
+bool frmMultiEditWiz::subfoldersHoldPictures() const {
+    // Listed as the folder list lists the source: the same filter, the same files.
+    FileListBox probe;
+    probe.setPattern(frmFileFilter::Get().FilePattern());
+    for (const std::string& folder : gSubFolders)
+        if (probe.setExistingPath(QString::fromStdString(folder)) && probe.ListCount() > 0) return true;
+    return false;
+}
+
 void frmMultiEditWiz::handOver() {
     btnSkip->hide();
     BrowserRows& rows = frmMainFolders::instance().Rows();
@@ -494,7 +512,9 @@ void frmMultiEditWiz::handOver() {
         const QList<QTreeWidgetItem*> chosen = lsvNPEffect->selectedItems();
         QTreeWidgetItem* effect = chosen.isEmpty() ? lsvNPEffect->currentItem() : chosen.first();
         // The panel's rotation applies whether or not an effect is chosen; without a chosen
-        // effect the rows keep theirs.
+        // effect the rows keep theirs. A turn or an effect given to a row on the pictures page
+        // is kept: the panel's choice fills the rows left at "None" (every row of a subfolder
+        // pass, which shows no page).
         QString rotation;
         if (optNPFlip->isChecked())
             rotation = "Flip";
@@ -506,8 +526,8 @@ void frmMultiEditWiz::handOver() {
             rotation = "Rotate Right";
         for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = lvDragDrop->topLevelItem(i);
-            if (!rotation.isEmpty()) row->setText(1, rotation);
-            if (effect) row->setText(2, effect->text(0));
+            if (!rotation.isEmpty() && row->text(1) == "None") row->setText(1, rotation);
+            if (effect && row->text(2) == "None") row->setText(2, effect->text(0));
         }
     }
     for (int i = 0; i < lvDragDrop->topLevelItemCount(); ++i) {
@@ -577,6 +597,10 @@ void frmMultiEditWiz::listit() {
         writtenPaths_.push_back(path);
     }
     failures_.insert(failures_.end(), result.failures.begin(), result.failures.end());
+    runCount_.total += static_cast<int>(names.size());
+    runCount_.written += static_cast<int>(result.written.size());
+    runCount_.kept += static_cast<int>(result.skipped.size());
+    runCount_.failed += static_cast<int>(result.failures.size());
     if (result.cancelled || stopped()) return;
 
     DoEvents(2);
@@ -615,6 +639,17 @@ bool frmMultiEditWiz::runFolder() {
     return false;
 }
 
+QString frmMultiEditWiz::FinishCountText(const RunCount& count) {
+    if (count.total == 0) return "There were no pictures to work on.";
+    QString text = count.total == 1
+                       ? QString("%1 of 1 picture was written.").arg(count.written)
+                       : QString("%1 of %2 pictures were written.").arg(count.written).arg(count.total);
+    if (count.failed > 0) text += QString(" %1 could not be written.").arg(count.failed);
+    if (count.kept == 1) text += " 1 existing file was kept.";
+    if (count.kept > 1) text += QString(" %1 existing files were kept.").arg(count.kept);
+    return text;
+}
+
 bool frmMultiEditWiz::nextSubfolder() {
     InSubfolderPass = true;
     ++SubfolderIndex;
@@ -639,14 +674,38 @@ void frmMultiEditWiz::prepareFinishPage() {
     cmdCancel->hide();
     cmdFinish->show();
     MultiWait->hide();
-    if (gMultiEditType == "Email") {
+    nothingWritten_ = runCount_.written == 0;
+    lblFinishCount->setText(FinishCountText(runCount_));
+    lblFinishCount->show();
+    runCount_ = {};
+    // A run that wrote nothing has nothing to open or burn: its page says so instead.
+    frmNothingWritten->setVisible(nothingWritten_);
+    frmResizeFinish->setVisible(!nothingWritten_ && gMultiEditType == "Resize");
+    frmWebFinish->setVisible(!nothingWritten_ && gMultiEditType == "Web");
+    frmCDFinish->setVisible(!nothingWritten_ && gMultiEditType == "CD");
+    frmEmailFinished->setVisible(!nothingWritten_ && gMultiEditType == "Email");
+    frmNoXPBurn->hide();
+    if (nothingWritten_) {
+        frmFinishBurn->hide();
+        frmFinishFolder->hide();
+        optOpenNo->setChecked(true);
+    } else if (gMultiEditType == "Email") {
         frmFinishBurn->hide();
         frmFinishFolder->hide();
     } else if (!burning()) {
         frmFinishBurn->hide();
         frmFinishFolder->show();
     } else {
-        frmFinishBurn->show();
+        // The disc is offered only when it can be made.
+        const bool writer = !DiscBurner::FindProgram("xorriso").empty();
+        frmFinishBurn->setVisible(writer);
+        if (!writer) {
+            frmNoXPBurn->setText(
+                "Your slide show cannot be burned: no disc writer is available (install xorriso).\nFinish "
+                "keeps the files for the disc in this folder:\n" +
+                nativenames::ReadableFromBytes(staging_));
+            frmNoXPBurn->show();
+        }
         frmFinishFolder->hide();
     }
     batch::BatchResult all;
@@ -668,7 +727,9 @@ void frmMultiEditWiz::cmdFinish_Click() {
         if (main) main->show();
         return;
     }
-    if (burning()) {
+    if (nothingWritten_) {
+        // Nothing to open or burn.
+    } else if (burning()) {
         optOpenNo->setChecked(true);
         // A burn that failed has said why, and one cancelled closes the wizard: neither ends in
         // the success text.

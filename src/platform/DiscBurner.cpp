@@ -16,8 +16,9 @@ std::string fileName(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-// A name inside a graft point: '\' and '=' would otherwise end or change it.
-std::string graftName(const std::string& name) {
+// One side of a graft point "disc path=file path": xorriso reads '\' as an escape and '=' as the
+// separator on both sides, so each is escaped with '\'.
+std::string graftEscaped(const std::string& name) {
     std::string out;
     for (char c : name) {
         if (c == '\\' || c == '=') out += '\\';
@@ -47,7 +48,7 @@ std::vector<std::string> DiscBurner::Arguments(const std::vector<std::string>& f
     // Not quiet: the writer's lines "xorriso : UPDATE : 45.20% done" tell how far it is.
     std::vector<std::string> args = {"-as", "mkisofs",   "-r", "-J",  "-joliet-long",
                                      "-V",  "SLIDESHOW", "-o", image, "-graft-points"};
-    for (const auto& f : files) args.push_back("/" + graftName(fileName(f)) + "=" + f);
+    for (const auto& f : files) args.push_back("/" + graftEscaped(fileName(f)) + "=" + graftEscaped(f));
     return args;
 }
 
@@ -87,13 +88,24 @@ bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& 
     return true;
 }
 
-DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus) {
+DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus,
+                                      const std::vector<std::string>& errorTail) {
     Result result;
     std::error_code ec;
     if (exitStatus == 0 && fs::is_regular_file(job.partial, ec)) fs::rename(job.partial, job.image, ec);
     if (exitStatus != 0 || ec || !fs::is_regular_file(job.image, ec)) {
         Abandon(job);
         result.message = "The disc image could not be written: '" + job.image + "'";
+        // How the writer ended and what it said last tell why.
+        const std::string writer = fs::path(job.program).filename().string();
+        if (exitStatus > 0)
+            result.message += "\n" + writer + " ended with exit status " + std::to_string(exitStatus);
+        else if (exitStatus < 0)
+            result.message += "\n" + writer + " did not run to its end";
+        if (exitStatus != 0) {
+            result.message += errorTail.empty() ? "." : ":";
+            for (const std::string& line : errorTail) result.message += "\n" + line;
+        }
         return result;
     }
     result.ok = true;
@@ -104,6 +116,14 @@ DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus) {
 void DiscBurner::Abandon(const Job& job) {
     std::error_code ec;
     fs::remove(job.partial, ec);
+}
+
+void DiscBurner::KeepErrorLine(std::vector<std::string>& tail, const std::string& line) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos ||
+        line.find(" : UPDATE : ") != std::string::npos)
+        return;
+    tail.push_back(line);
+    if (tail.size() > kErrorLines) tail.erase(tail.begin());
 }
 
 int DiscBurner::ProgressOf(const std::string& line) {

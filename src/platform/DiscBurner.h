@@ -37,8 +37,14 @@ public:
     // writer is available.
     bool Begin(const std::string& stagingFolder, Job& job, std::string& message) const;
     // After the writer of `job` ended with `exitStatus`: the complete image takes its name, and
-    // only then replaces a former image; a failed write leaves no half image.
-    static Result Finish(const Job& job, int exitStatus);
+    // only then replaces a former image. A failed write leaves no half image, and its message
+    // gives the exit status (-1: the writer did not run to its end) and `errorTail`, the last
+    // lines of the writer's error output.
+    static Result Finish(const Job& job, int exitStatus, const std::vector<std::string>& errorTail = {});
+    // Keeps `line` of the writer's error output among the last kErrorLines in `tail`; blank lines
+    // and progress lines are passed over.
+    static constexpr size_t kErrorLines = 3;
+    static void KeepErrorLine(std::vector<std::string>& tail, const std::string& line);
     // A write stopped before its end: its half image is removed.
     static void Abandon(const Job& job);
     // The share written that the writer reports on a line of its error output

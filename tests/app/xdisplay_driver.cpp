@@ -247,6 +247,69 @@ void WizardMessageShots(const QString& folder) {
     Wait(300);
 }
 
+// Runs `action`, closing with its first button each message box it shows meanwhile.
+void DismissMessages(const std::function<void()>& action) {
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (message && message->isVisible() && !message->buttons().isEmpty())
+            message->buttons().first()->click();
+    });
+    look.start(200);
+    action();
+}
+
+// The finish pages of runs that did not make what was asked: no picture written (both are
+// damaged), nothing to work on (the list emptied, and an empty subfolder), and a CD slide show
+// to burn with no disc writer on PATH.
+void WizardFinishShots(const QString& folder) {
+    const QDir home = QDir::home();
+    for (const char* name : {"finish-failed", "finish-empty", "finish-empty/A", "finish-burn", "finish-out"})
+        home.mkpath(name);
+    for (const char* name : {"finish-failed/beach.jpg", "finish-failed/cliff.jpg"}) {
+        QFile damaged(home.filePath(name));
+        if (damaged.open(QIODevice::WriteOnly))
+            damaged.write(QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(1020, 'x'));
+    }
+    QFile::copy(home.filePath("test-picture.png"), home.filePath("finish-empty/harbour.png"));
+    QFile::copy(home.filePath("test-picture.png"), home.filePath("finish-burn/harbour.png"));
+    struct Run {
+        const char* mode;
+        const char* source;
+        bool emptyList;
+        bool noWriter;
+        const char* shot;
+    };
+    for (const Run& run : {Run{"Resize", "finish-failed", false, false, "wizard-finish-failed"},
+                           Run{"Resize", "finish-empty", true, false, "wizard-finish-empty"},
+                           Run{"CD", "finish-burn", false, true, "wizard-finish-no-writer"}}) {
+        mdlGeneral::OpenMultiEditWizard(run.mode);
+        frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+        if (!wizard) return;
+        WaitMapped(wizard);
+        wizard->cmdNext_Click();
+        wizard->txtSrcFolder->setText(home.filePath(run.source) + "/");
+        if (!run.noWriter) wizard->txtTgtFolder->setText(home.filePath("finish-out") + "/");
+        if (run.emptyList) {
+            wizard->chkSubfoldersDo->setChecked(true);
+            wizard->chkSubfolderPrompt->setChecked(false);
+        }
+        wizard->cmdNext_Click();
+        Wait(500);
+        if (run.emptyList) wizard->lvDragDrop->clear();
+        wizard->cmdNext_Click();
+        wizard->cmdNext_Click();
+        const QByteArray path = qgetenv("PATH");
+        if (run.noWriter) qputenv("PATH", home.filePath("finish-out").toLocal8Bit());
+        DismissMessages([wizard] { wizard->cmdNext_Click(); });
+        qputenv("PATH", path);
+        Wait(300);
+        Grab(folder, run.shot);
+        frmMultiEditWiz::Unload();
+        Wait(300);
+    }
+}
+
 // What a question showed when it came up, and what Esc typed on the keyboard did to it.
 struct Answered {
     bool shown = false;
@@ -465,6 +528,7 @@ void Shots(frmVesk* window, const QString& folder) {
     Questions(window, folder);
     WizardShots(folder);
     WizardMessageShots(folder);
+    WizardFinishShots(folder);
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.

@@ -74,7 +74,8 @@ public:
 };
 
 // An `xorriso` that writes "half" to the image named after "-o", reports 50% done, waits for
-// the test's answer, and then writes the whole image and exits 0, or exits 1 on "fail".
+// the test's answer, and then writes the whole image and exits 0, or on "fail" says why as the
+// real one does and exits 5.
 class DiscWriterStandIn : public StandIn {
 public:
     DiscWriterStandIn()
@@ -84,7 +85,11 @@ public:
                   "printf half > \"$out\"\n"
                   "echo 'xorriso : UPDATE :  50.00% done' >&2\n"
                   "read -t 60 answer < \"$ANSWERS\"\n"
-                  "[ \"$answer\" = fail ] && exit 1\n"
+                  "if [ \"$answer\" = fail ]; then\n"
+                  "  echo 'xorriso : FAILURE : Cannot write the image' >&2\n"
+                  "  echo \"xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'\" >&2\n"
+                  "  exit 5\n"
+                  "fi\n"
                   "printf 'whole image' > \"$out\"\n") {}
 };
 

@@ -327,6 +327,93 @@ TEST_F(WizardTest, UnattendedSubfolderPassesMirrorTheTreeUnderTheTarget) {
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string() + "/");
 }
 
+TEST_F(WizardTest, TheFinishPageSaysHowManyPicturesWereWrittenOfHowMany) {
+    struct Case {
+        const char* what;
+        int good, broken;
+        bool existingKept;  // a.jpg is already in the target and the question keeps it
+        bool fullDisk;      // every write finds the disk full
+        bool emptyList;     // subfolders on, and the list emptied on the pictures page
+        const char* count;
+        bool success;
+    };
+    const Case cases[] = {
+        {"all written", 3, 0, false, false, false, "3 of 3 pictures were written.", true},
+        {"one unreadable", 2, 1, false, false, false, "2 of 3 pictures were written. 1 could not be written.",
+         true},
+        {"one kept", 2, 0, true, false, false, "1 of 2 pictures were written. 1 existing file was kept.",
+         true},
+        {"the disk is full", 3, 0, false, true, false,
+         "0 of 3 pictures were written. 3 could not be written.", false},
+        {"one picture, the disk is full", 1, 0, false, true, false,
+         "0 of 1 picture was written. 1 could not be written.", false},
+        {"nothing to work on", 1, 0, false, false, true, "There were no pictures to work on.", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionService::instance().clear();
+        basThumbs::ResetOverwritePrompts();
+        opened.clear();
+        const fs::path from = dir.path() / ("from" + std::to_string(n)),
+                       to = dir.path() / ("to" + std::to_string(n));
+        ++n;
+        fs::create_directories(from);
+        fs::create_directories(to);
+        for (int i = 0; i < c.good; ++i)
+            Photo(from / (std::string(1, char('a' + i)) + ".jpg"), 400, 300, i + 1);
+        for (int i = 0; i < c.broken; ++i)
+            testsupport::writeFile(from / ("broken" + std::to_string(i) + ".jpg"), "no picture");
+        if (c.existingKept) {
+            Photo(to / "a.jpg", 10, 10);
+            QuestionService::instance().queueDialog([](QDialog& d) {
+                d.findChild<QRadioButton*>("optSkip")->click();
+                LeftClick(d.findChild<CandyButton*>("Yes"));
+                return 0;
+            });
+        }
+        if (c.emptyList) fs::create_directories(from / "A");
+        frmMultiEditWiz& w = Open("Resize");
+        ToFolders(w, from, to);
+        if (c.emptyList) {
+            w.chkSubfoldersDo->setChecked(true);
+            w.chkSubfolderPrompt->setChecked(false);
+        }
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Pictures);
+        if (c.emptyList) {
+            QuestionService::instance().queueAnswer(vb::vbYes);
+            LeftClick(w.btnRemoveAll);
+        }
+        LeftClick(w.cmdNext);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Run);
+        // Finish would open the pictures in the file manager, were any written.
+        w.optOpenWinExplr->setChecked(true);
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> full;
+            if (c.fullDisk) full = std::make_unique<testsupport::FileSizeLimit>(256);
+            LeftClick(w.cmdNext);
+        }
+        ASSERT_EQ(w.CurrentStep, Page::Finish);
+        EXPECT_EQ(w.ShownPage(), Page::Finish);
+        EXPECT_TRUE(w.lblFinishCount->isVisibleTo(&w));
+        EXPECT_EQ(w.lblFinishCount->text().toStdString(), c.count);
+        EXPECT_EQ(w.frmResizeFinish->isVisibleTo(&w), c.success);
+        EXPECT_EQ(w.frmNothingWritten->isVisibleTo(&w), !c.success);
+        EXPECT_EQ(w.frmFinishFolder->isVisibleTo(&w), c.success);
+        if (c.fullDisk) {
+            ASSERT_FALSE(Messages().empty());
+            const std::string notice = Messages().back().toStdString();
+            EXPECT_EQ(notice.rfind("These pictures were not saved:", 0), 0u) << notice;
+            EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), c.good + 1) << notice;
+        }
+        LeftClick(w.cmdFinish);
+        EXPECT_EQ(opened, c.success ? std::vector<std::string>{to.string()} : std::vector<std::string>{});
+        wizardtest::Close();
+    }
+}
+
 TEST_F(WizardTest, WebRunListsTheWrittenFilesWithTheirCaptionsAndPreviewsThePage) {
     Photo(src / "a.jpg", 40, 30, 1);
     Photo(src / "b c #1.jpg", 30, 40, 2);
@@ -447,12 +534,15 @@ TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
         bool writer;
         const char* answer;
         const char* message;
+        const char* reason;  // also in the message
         bool done;
     };
     const Case cases[] = {
-        {"no disc writer", false, "", "no disc writer is available", false},
-        {"the writer fails", true, "fail", "The disc image could not be written", false},
-        {"the writer writes it", true, "go", "The disc image was written to", true},
+        {"no disc writer", false, "", "no disc writer is available", "", false},
+        {"the writer fails", true, "fail", "The disc image could not be written",
+         "xorriso ended with exit status 5:\nxorriso : FAILURE : Cannot write the image\nxorriso : aborting",
+         false},
+        {"the writer writes it", true, "go", "The disc image was written to", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -469,10 +559,20 @@ TEST_F(WizardTest, ABurnEndsInTheSuccessTextOnlyWhenItsImageWasWritten) {
         ToFolders(w, src, out);
         const std::string staging = w.StagingFolder();
         RunToFinish(w);
+        // The page that offers the disc says whether it can be made.
+        EXPECT_EQ(w.frmFinishBurn->isVisibleTo(&w), c.writer);
+        EXPECT_EQ(w.frmNoXPBurn->isVisibleTo(&w), !c.writer);
+        if (!c.writer) {
+            EXPECT_NE(w.frmNoXPBurn->text().toStdString().find("no disc writer is available"),
+                      std::string::npos);
+            EXPECT_NE(w.frmNoXPBurn->text().toStdString().find(staging), std::string::npos);
+        }
         QuestionService::instance().queueAnswer(vb::vbNo);
         const std::vector<QString> fades = FadeTexts([&] { LeftClick(w.cmdFinish); });
         ASSERT_FALSE(Messages().empty());
         EXPECT_NE(Messages().back().toStdString().find(c.message), std::string::npos)
+            << Messages().back().toStdString();
+        EXPECT_NE(Messages().back().toStdString().find(c.reason), std::string::npos)
             << Messages().back().toStdString();
         EXPECT_EQ(std::count(fades.begin(), fades.end(), "All Done!"), c.done ? 1 : 0);
         EXPECT_EQ(fs::exists(DiscBurner::ImagePathFor(staging)), c.done);
@@ -618,13 +718,39 @@ TEST_F(WizardTest, ATargetInsideTheSourceIsNeverWalkedAsASource) {
 TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     Photo(src / "a.jpg", 40, 30);
     fs::create_directories(dir.path() / "empty");
+    fs::create_directories(dir.path() / "tree" / "A" / "B");
+    struct Case {
+        const char* what;
+        fs::path source;
+        bool subfolders, prompt;
+        const char* message;
+    };
+    const char* const emptyTree =
+        "The folder you have chosen and its subfolders hold no pictures, so there is nothing to do. "
+        "Please choose another folder.";
+    const Case cases[] = {
+        {"an empty folder", dir.path() / "empty", false, true,
+         "The folder you have chosen holds no pictures, so there is nothing to do. Please choose another "
+         "folder."},
+        {"only empty subfolders, not prompted", dir.path() / "tree", true, false, emptyTree},
+        {"only empty subfolders, prompted", dir.path() / "tree", true, true, emptyTree},
+    };
     frmMultiEditWiz& w = Open("Resize");
     ToFolders(w, dir.path() / "empty", out);
-    LeftClick(w.cmdNext);
-    EXPECT_EQ(Messages(),
-              std::vector<QString>{"The folder you have chosen holds no pictures, so there is nothing "
-                                   "to do. Please choose another folder."});
-    EXPECT_EQ(w.CurrentStep, Page::Folders);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionService::instance().clear();
+        w.txtSrcFolder->setText(QString::fromStdString(c.source.string()));
+        w.txtTgtFolder->setText(QString::fromStdString(out.string()));
+        w.chkSubfoldersDo->setChecked(c.subfolders);
+        w.chkSubfolderPrompt->setChecked(c.prompt);
+        LeftClick(w.cmdNext);
+        EXPECT_EQ(Messages(), std::vector<QString>{c.message});
+        EXPECT_EQ(w.CurrentStep, Page::Folders);
+        EXPECT_EQ(w.ShownPage(), Page::Folders);
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+    w.chkSubfoldersDo->setChecked(false);
 
     // The file filter lists PNG pictures only, and the folders page says so.
     const auto* notice = w.findChild<QLabel*>("lblFileFilter");

@@ -227,6 +227,49 @@ TEST_F(WizardPreviewTest, ARowClickShowsItsPictureAlsoWhenSubfoldersRunUnprompte
     EXPECT_EQ(shown.order, "KWRB");
 }
 
+TEST_F(WizardPreviewTest, ARowsTurnCountsWhenSubfoldersRunUnprompted) {
+    Save(src / "a.png", Quadrants(300, 200));
+    Save(src / "b.png", Quadrants(300, 200));
+    fs::create_directories(src / "A");
+    Save(src / "A" / "c.png", Quadrants(300, 200));
+    frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
+    w.chkSubfoldersDo->click();
+    ASSERT_TRUE(w.chkSubfoldersDo->isChecked());
+    if (w.chkSubfolderPrompt->isChecked()) w.chkSubfolderPrompt->click();
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
+    ASSERT_EQ(Column(w.lvDragDrop, 0), (Texts{"a.png", "b.png"}));
+
+    // Row 1 turned right, row 2 blurred, as on the pictures page of a single folder.
+    ClickRow(w.lvDragDrop, 0);
+    w.optRotateRight->click();
+    EXPECT_TRUE(w.optRotateRight->isChecked());
+    EXPECT_EQ(Column(w.lvDragDrop, 1), (Texts{"Rotate Right", "None"}));
+    const Shown turned = Canvas(w);
+    EXPECT_EQ(turned.order, "RKBW");
+    EXPECT_EQ(QSize(turned.width, turned.height), QSize(200, 300));
+    ClickRow(w.lvDragDrop, 1);
+    Choose(w.cboEffect, "Blur");
+    EXPECT_EQ(Column(w.lvDragDrop, 2), (Texts{"None", "Blur"}));
+
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
+    w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
+    w.cboImageType->setCurrentText("PNG (*.png)");
+    LeftClick(w.cmdNext);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
+    const Shown a = ReadFile(out / "a.png");
+    EXPECT_EQ(a.order, "RKBW");
+    EXPECT_EQ(QSize(a.width, a.height), QSize(200, 300));
+    const Shown b = ReadFile(out / "b.png");
+    EXPECT_EQ(b.order, "KWRB");
+    // The subfolder's picture takes the one turn for all, which is none.
+    const Shown c = ReadFile(out / "A" / "c.png");
+    EXPECT_EQ(c.order, "KWRB");
+    EXPECT_LT(b.edge * 2, c.edge) << "the blurred row is not blurred";
+}
+
 TEST_F(WizardPreviewTest, EachModeShowsItsPartOfTheRowAndChoicesNeverPileUp) {
     for (const char* name : {"a.png", "b.png"}) Save(src / name, Quadrants(300, 200));
     frmMultiEditWiz& w = ToPictures();
@@ -296,12 +339,12 @@ TEST_F(WizardPreviewTest, RotationChoicesWriteTheSelectedRowOrEveryRow) {
     w.chkRotateAll->click();  // unticking changes no row
     EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Rotate Left", "Rotate Left"}));
 
-    // Unattended subfolder passes take one rotation for all: a single row is never written.
+    // With unattended subfolder passes the folder's own rows still take their own turn.
     w.chkSubfoldersDo->setChecked(true);
     EXPECT_TRUE(w.chkSubfolderPrompt->isEnabled());
     EXPECT_FALSE(w.chkSubfolderPrompt->isChecked());
     w.OptFlipImage->click();
-    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Rotate Left", "Rotate Left"}));
+    EXPECT_EQ(Column(list, 1), (Texts{"Rotate Left", "Flip", "Rotate Left"}));
     // The no-prompt "Right" checks the main option and applies it to every row.
     w.optNPRight->click();
     EXPECT_TRUE(w.optRotateRight->isChecked());
