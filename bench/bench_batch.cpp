@@ -6,9 +6,11 @@
 //                                     the process's peak resident memory and the picture
 //                                     budget the workers share (WORKERS 0 means one per core)
 //   bench_batch bombs DIR             makes tiny files whose pictures are as large as the loader
-//                                     allows, valid or cut short, in DIR and takes each through
-//                                     every road a picture file takes (open, a strip or browser
-//                                     thumbnail, a wizard preview copy, a batch run), each in a
+//                                     allows, valid or cut short, and small ones whose chunks,
+//                                     extensions or tags claim far more than their pictures, in
+//                                     DIR, and takes each through every road a picture file
+//                                     takes (open, a strip or browser thumbnail, a wizard
+//                                     preview copy, a batch run), each in a
 //                                     process of its own, then eight at once in the thumbnails
 //                                     and in a batch run; prints a line for each with the
 //                                     growth of the resident peak in MB and the seconds taken
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/ChunkBombs.h"
 #include "../tests/support/HostileFiles.h"
 #include "batch/BatchEngine.h"
 #include "batch/WizardPreviewCopies.h"
@@ -110,8 +113,29 @@ int Bombs(const std::string& dir) {
         std::fprintf(stderr, "cannot write the files in %s\n", dir.c_str());
         return 1;
     }
+    // Small files whose chunks, extensions or tags claim or unpack to far more than their
+    // 16 x 16 pictures: a chunk declaring a gigabyte in 57 bytes (as libpng's own test files),
+    // a thousand zTXt chunks of a megabyte each, one tEXt chunk of 40 MB, a GIF comment of 40 MB
+    // with ten thousand application blocks, a TIFF of five hundred tags naming the same megabyte.
+    const std::vector<std::pair<std::string, std::string>> chunkBombs = {
+        {"huge_pCAL_chunk.png", chunkbombs::HugeChunkPng("pCAL")},
+        {"huge_iTXt_chunk.png", chunkbombs::HugeChunkPng("iTXt")},
+        {"huge_sCAL_chunk.png", chunkbombs::HugeChunkPng("sCAL")},
+        {"many_ztxt.png", chunkbombs::ManyZtxtPng(1000, 1 << 20)},
+        {"big_text.png", chunkbombs::BigTextPng(40 << 20)},
+        {"big_comment.gif", chunkbombs::CommentGif(40 << 20, 10000)},
+        {"many_tags.tif", chunkbombs::ManyTagsTiff(500, 1 << 20)},
+    };
+    std::vector<std::string> all = files;
+    for (const auto& [name, bytes] : chunkBombs) {
+        if (!put(name, bytes)) {
+            std::fprintf(stderr, "cannot write the files in %s\n", dir.c_str());
+            return 1;
+        }
+        all.push_back(name);
+    }
     gWorkFolder = dir + "/work/";
-    for (const std::string& file : files) {
+    for (const std::string& file : all) {
         const std::string path = dir + "/" + file;
         Measure(file, "open", [&] { return mGDIpEx::LoadPictureGdip(path) != nullptr; });
         Measure(file, "thumbnail", [&] {
@@ -145,6 +169,26 @@ int Bombs(const std::string& dir) {
         return std::all_of(made.begin(), made.end(), [](char m) { return m != 0; });
     });
     Measure("eight", "batch", [&] { return RunNames(eight, dir + "/out", names, 0); });
+    // Eight of the 57-byte files at once, in the thumbnails and in a batch run.
+    const std::string eightChunks = dir + "/eight-chunks";
+    fs::create_directories(eightChunks);
+    std::vector<std::string> chunkNames;
+    for (int i = 0; i < 8; ++i) {
+        chunkNames.push_back("huge" + std::to_string(i) + ".png");
+        fs::copy_file(dir + "/" + chunkBombs[size_t(i % 3)].first, eightChunks + "/" + chunkNames.back(),
+                      fs::copy_options::overwrite_existing);
+    }
+    Measure("eight-huge-chunks", "thumbnails", [&] {
+        std::vector<std::thread> threads;
+        for (const std::string& name : chunkNames)
+            threads.emplace_back([&, name] {
+                Picture thumb;
+                browserthumbs::MakeThumbnail(eightChunks + "/" + name, thumb);
+            });
+        for (std::thread& t : threads) t.join();
+        return false;
+    });
+    Measure("eight-huge-chunks", "batch", [&] { return RunNames(eightChunks, dir + "/out", chunkNames, 0); });
     return 0;
 }
 

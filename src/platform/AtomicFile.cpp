@@ -103,13 +103,31 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+constexpr char kHiddenPrefix[] = ".lumarind-write-";
+
+// The start of a hidden name beside the target: the prefix and the writer's process id, by
+// which a file left behind by a writer that died is told from one still being written.
+std::string hiddenStem(const std::string& folder) {
+    return folder + "/" + kHiddenPrefix + std::to_string(::getpid()) + "-";
+}
+
 // A hidden name beside the target that nothing uses yet.
 std::string hiddenName(const std::string& folder) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::string name = folder + "/.lumarind-write-";
+    std::string name = hiddenStem(folder);
     for (int i = 0; i < 10; ++i) name += kChars[random() % (sizeof kChars - 1)];
     return name;
+}
+
+// The writer's process id in a hidden name's rest ("<pid>-<random>"); 0 when the name has
+// none (earlier versions named their files by random letters alone).
+long writerIn(const std::string& rest) {
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
+    for (size_t i = 0; i < dash; ++i)
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+    return std::stol(rest.substr(0, dash));
 }
 
 // Gives the complete unnamed file a hidden name in its folder; errno on failure.
@@ -154,7 +172,7 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // This file system makes no unnamed files: name it now.
-        named = folder + "/.lumarind-write-XXXXXX";
+        named = hiddenStem(folder) + "XXXXXX";
         fd = ::mkostemp(named.data(), O_CLOEXEC);
         if (fd < 0) named.clear();
     }
@@ -197,6 +215,26 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
 }
 
 }  // namespace
+
+int RemoveLeftovers(const std::string& folder, std::filesystem::file_time_type now) {
+    namespace fs = std::filesystem;
+    const long self = long(::getpid());
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kHiddenPrefix, 0) != 0 || name.size() == sizeof kHiddenPrefix - 1) continue;
+        std::error_code entryError;
+        if (!fs::is_regular_file(it->symlink_status(entryError)) || entryError) continue;
+        const long writer = writerIn(name.substr(sizeof kHiddenPrefix - 1));
+        // A file of this process's id is an earlier process's: this one is only starting.
+        if (writer > 0 && writer != self && platform::ProcessRuns(writer)) continue;
+        const fs::file_time_type changed = fs::last_write_time(it->path(), entryError);
+        if (entryError || now - changed < kLeftoverAge) continue;
+        if (fs::remove(it->path(), entryError) && !entryError) ++removed;
+    }
+    return removed;
+}
 
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error) {
     return writeReplacing(path, write, error, true);

@@ -6,8 +6,12 @@
 // On Linux the temporary file has no name while it is written (O_TMPFILE), so a crash or a
 // kill halfway leaves nothing behind; it is linked under a hidden name in the target's folder
 // only when complete and then renamed over the target. Where the file system cannot make an
-// unnamed file, the hidden name is given at once and removed on failure.
+// unnamed file, the hidden name is given at once and removed on failure. The hidden name holds
+// the writer's process id, so that a file left by a writer killed between naming and renaming
+// it can be told from one still being written (RemoveLeftovers).
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -27,6 +31,17 @@ bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& w
 // written, without waiting for the data to reach the disk (a crash loses the work folder anyway).
 bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                    std::string* error = nullptr);
+
+// How long a hidden file of a writer that ended stays before RemoveLeftovers takes it: long past
+// any write, so a writer on another machine sharing the folder is never cut short.
+inline constexpr std::chrono::hours kLeftoverAge{1};
+
+// Removes from `folder` the hidden files ".lumarind-write-<pid>-<letters>" whose writer no
+// longer runs (or is this process's id, or is not named, as earlier versions named them), once
+// they last changed kLeftoverAge or more before `now`. Folders and links are never removed.
+// Returns how many went.
+int RemoveLeftovers(const std::string& folder,
+                    std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);

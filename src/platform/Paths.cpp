@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/RunFolders.h"
+#include "platform/Settings.h"
 #include "platform/WorkerPool.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +158,11 @@ bool StartFolders() {
     // The mail program and the user's disc writer have had a day for the files of earlier runs.
     runfolders::RemoveOld(data, "mail", false);
     runfolders::RemoveOld(data, "disc", true);
+    // Files of writers killed between naming and renaming them: beside the data folder's ini
+    // and beside the settings.
+    atomicfile::RemoveLeftovers(paths::WithoutSlash(data));
+    const std::string settingsFile = settings::SettingsFilePath(settings::kAppName);
+    atomicfile::RemoveLeftovers(settingsFile.substr(0, settingsFile.find_last_of('/')));
     std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
     if (!fs::create_directory(work, ec) && !fs::is_directory(work, ec)) {
         gWorkFolder.clear();

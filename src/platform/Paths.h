@@ -41,8 +41,9 @@ namespace platform {
 
 // Start-up: creates the data folder (both levels) and this process's work folder, removes
 // the work folders of processes that no longer run and the e-mail and disc files of runs a day
-// old or older (RunFolders.h), and sets gDataFolder, gWorkFolder and
-// gIniPath (Globals.h). Returns false when the work folder could not be created.
+// old or older (RunFolders.h), and the hidden files that writers killed halfway left beside the
+// data folder's ini and beside the settings (atomicfile::RemoveLeftovers); sets gDataFolder,
+// gWorkFolder and gIniPath (Globals.h). Returns false when the work folder could not be created.
 bool StartFolders();
 // Shut-down: removes this process's work folder with everything in it.
 void RemoveWorkFolder();

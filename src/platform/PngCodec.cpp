@@ -53,6 +53,13 @@ bool ReadInfo(Reader& r, const uint8_t* data, size_t size) {
     png_set_read_fn(r.png, &r.src, ReadFromMemory);
     // Our own limits are checked after the header, so every oversized picture fails alike.
     png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Of the chunks before the pixels only the palette and its transparency are used. Every
+    // other one (text and its compressed forms, calibrations, colour profiles, unknown chunks)
+    // is stepped over as it is read, never held or inflated: libpng would otherwise take and
+    // clear the length a text or calibration chunk declares before finding the file too
+    // short for it (a gigabyte for a file of 57 bytes), and keep up to a thousand texts of
+    // megabytes each, every one inflated.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r.png, r.info);
     png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colorType, nullptr, nullptr, nullptr);
     return true;

@@ -1,12 +1,16 @@
 // TIFF through libtiff: the first directory read as RGBA (any photometric libtiff converts),
 // alpha laid over black; and uncompressed 24-bit RGB written.
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/CodecInternal.h"
 
@@ -32,24 +36,197 @@ constexpr tmsize_t kLibraryAllocCap = tmsize_t(64) << 20;
 // No single allocation of the library may exceed what the largest picture needs.
 constexpr uint64_t kMaxLibraryAlloc = uint64_t(kMaxPixels) * 8;
 
+// The first directory as libtiff is given it: only the tags that reading the pixels uses, in
+// their order, and no next directory. libtiff reads every tag of a directory into memory, and
+// the others (descriptions, EXIF, XMP and IPTC packets, colour profiles, private tags) may
+// claim any number of bytes each, all of them the same bytes of the file: a file of a megabyte
+// with five hundred such tags would cost half a gigabyte. The directory's bytes at `at` read as
+// `bytes` (never longer than the directory they replace).
+struct DirectoryPatch {
+    uint64_t at = 0;
+    std::string bytes;
+};
+
+bool UsedTag(uint16_t tag) {
+    switch (tag) {
+        case TIFFTAG_SUBFILETYPE:
+        case TIFFTAG_OSUBFILETYPE:
+        case TIFFTAG_IMAGEWIDTH:
+        case TIFFTAG_IMAGELENGTH:
+        case TIFFTAG_BITSPERSAMPLE:
+        case TIFFTAG_COMPRESSION:
+        case TIFFTAG_PHOTOMETRIC:
+        case TIFFTAG_THRESHHOLDING:
+        case TIFFTAG_FILLORDER:
+        case TIFFTAG_STRIPOFFSETS:
+        case TIFFTAG_ORIENTATION:
+        case TIFFTAG_SAMPLESPERPIXEL:
+        case TIFFTAG_ROWSPERSTRIP:
+        case TIFFTAG_STRIPBYTECOUNTS:
+        case TIFFTAG_MINSAMPLEVALUE:
+        case TIFFTAG_MAXSAMPLEVALUE:
+        case TIFFTAG_PLANARCONFIG:
+        case TIFFTAG_GROUP3OPTIONS:
+        case TIFFTAG_GROUP4OPTIONS:
+        case TIFFTAG_PREDICTOR:
+        case TIFFTAG_WHITEPOINT:
+        case TIFFTAG_COLORMAP:
+        case TIFFTAG_TILEWIDTH:
+        case TIFFTAG_TILELENGTH:
+        case TIFFTAG_TILEOFFSETS:
+        case TIFFTAG_TILEBYTECOUNTS:
+        case TIFFTAG_INKSET:
+        case TIFFTAG_EXTRASAMPLES:
+        case TIFFTAG_SAMPLEFORMAT:
+        case TIFFTAG_SMINSAMPLEVALUE:
+        case TIFFTAG_SMAXSAMPLEVALUE:
+        case TIFFTAG_JPEGTABLES:
+        case TIFFTAG_JPEGPROC:
+        case TIFFTAG_JPEGIFOFFSET:
+        case TIFFTAG_JPEGIFBYTECOUNT:
+        case TIFFTAG_JPEGRESTARTINTERVAL:
+        case TIFFTAG_JPEGLOSSLESSPREDICTORS:
+        case TIFFTAG_JPEGPOINTTRANSFORM:
+        case TIFFTAG_JPEGQTABLES:
+        case TIFFTAG_JPEGDCTABLES:
+        case TIFFTAG_JPEGACTABLES:
+        case TIFFTAG_YCBCRCOEFFICIENTS:
+        case TIFFTAG_YCBCRSUBSAMPLING:
+        case TIFFTAG_YCBCRPOSITIONING:
+        case TIFFTAG_REFERENCEBLACKWHITE:
+        case TIFFTAG_MATTEING:
+        case TIFFTAG_DATATYPE:
+        case TIFFTAG_IMAGEDEPTH:
+        case TIFFTAG_TILEDEPTH:
+        case TIFFTAG_LERC_PARAMETERS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Reads exactly n bytes at offset.
+bool ReadAt(int fd, uint64_t offset, void* dst, size_t n) {
+    auto* p = static_cast<uint8_t*>(dst);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got, offset += uint64_t(got), n -= size_t(got);
+    }
+    return true;
+}
+
+// The patch that leaves only the used tags in the first directory; none (empty bytes) when
+// every tag is used or the directory cannot be read, which libtiff then finds for itself.
+DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
+    uint8_t head[16] = {};
+    if (fileSize < 8 || !ReadAt(fd, 0, head, fileSize < 16 ? 8 : 16)) return {};
+    const bool little = head[0] == 'I';
+    const auto get = [little](const uint8_t* p, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= uint64_t(p[little ? i : bytes - 1 - i]) << (8 * i);
+        return v;
+    };
+    const bool big = get(head + 2, 2) == 43;
+    if (big && fileSize < 16) return {};
+    const uint64_t at = big ? get(head + 8, 8) : get(head + 4, 4);
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, nextBytes = big ? 8 : 4;
+    uint8_t countField[8] = {};
+    if (at >= fileSize || fileSize - at < uint64_t(countBytes) || !ReadAt(fd, at, countField, size_t(countBytes)))
+        return {};
+    const uint64_t count = get(countField, countBytes);
+    // libtiff refuses a directory this long or this short itself.
+    if (count == 0 || count > 65535 || (fileSize - at - uint64_t(countBytes)) / uint64_t(entryBytes) < count)
+        return {};
+    std::string entries(size_t(count) * size_t(entryBytes), '\0');
+    if (!ReadAt(fd, at + uint64_t(countBytes), entries.data(), entries.size())) return {};
+    std::string kept;
+    for (size_t i = 0; i < entries.size(); i += size_t(entryBytes)) {
+        const auto* e = reinterpret_cast<const uint8_t*>(entries.data() + i);
+        if (UsedTag(uint16_t(get(e, 2)))) kept.append(entries, i, size_t(entryBytes));
+    }
+    if (kept.size() == entries.size()) return {};
+    DirectoryPatch patch{at, {}};
+    const uint64_t keptCount = kept.size() / size_t(entryBytes);
+    for (int i = 0; i < countBytes; ++i)
+        patch.bytes += char((keptCount >> (8 * (little ? i : countBytes - 1 - i))) & 255);
+    patch.bytes += kept;
+    patch.bytes.append(size_t(nextBytes), '\0');
+    return patch;
+}
+
+// The file as libtiff reads it: its bytes, with the first directory patched.
+struct PatchedFile {
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t pos = 0;
+    DirectoryPatch patch;
+};
+
+tmsize_t PatchedRead(thandle_t h, void* buf, tmsize_t n) {
+    auto* f = static_cast<PatchedFile*>(h);
+    if (n <= 0 || f->pos >= f->size) return 0;
+    const size_t take = size_t(std::min<uint64_t>(uint64_t(n), f->size - f->pos));
+    if (!ReadAt(f->fd, f->pos, buf, take)) return -1;
+    const uint64_t from = std::max(f->pos, f->patch.at);
+    const uint64_t to = std::min(f->pos + take, f->patch.at + f->patch.bytes.size());
+    if (from < to)
+        std::memcpy(static_cast<uint8_t*>(buf) + (from - f->pos), f->patch.bytes.data() + (from - f->patch.at),
+                    size_t(to - from));
+    f->pos += take;
+    return tmsize_t(take);
+}
+tmsize_t NoWrite(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+toff_t PatchedSeek(thandle_t h, toff_t off, int whence) {
+    auto* f = static_cast<PatchedFile*>(h);
+    const uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+    f->pos = base + off;
+    return f->pos;
+}
+int KeepOpen(thandle_t) {
+    return 0;  // the reader closes the file
+}
+toff_t PatchedSize(thandle_t h) {
+    return static_cast<PatchedFile*>(h)->size;
+}
+int NoMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void NoUnmap(thandle_t, void*, toff_t) {}
+
 struct Reader {
     TIFF* tif = nullptr;
     bool failed = false;
-    ~Reader() { close(); }
+    PatchedFile file;
+    ~Reader() {
+        close();
+        if (file.fd >= 0) ::close(file.fd);
+    }
     void close() {
         if (tif) TIFFClose(tif);
         tif = nullptr;
     }
 };
 
-bool OpenWithCap(Reader& r, const std::string& path, tmsize_t cap) {
+bool OpenWithCap(Reader& r, const std::string& path, uint64_t fileSize, tmsize_t cap) {
+    if (r.file.fd < 0) {
+        r.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (r.file.fd < 0) return false;
+        r.file.size = fileSize;
+        r.file.patch = TrimFirstDirectory(r.file.fd, fileSize);
+    }
+    r.file.pos = 0;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return false;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, NoteError, &r.failed);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, cap);
     // "m": read through the file, not a mapping, so a file changed under us cannot fault.
-    r.tif = TIFFOpenExt(path.c_str(), "rm", opts);
+    r.tif = TIFFClientOpenExt(path.c_str(), "rm", &r.file, PatchedRead, NoWrite, PatchedSeek, KeepOpen,
+                              PatchedSize, NoMap, NoUnmap, opts);
     TIFFOpenOptionsFree(opts);
     return r.tif != nullptr;
 }
@@ -96,7 +273,7 @@ GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& larg
 }
 
 GpStatus Open(Reader& r, const std::string& path, uint64_t fileSize, uint32_t& width, uint32_t& height) {
-    if (!OpenWithCap(r, path, kLibraryAllocCap)) return GpStatus::InvalidParameter;
+    if (!OpenWithCap(r, path, fileSize, kLibraryAllocCap)) return GpStatus::InvalidParameter;
     if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
         return GpStatus::InvalidParameter;
@@ -108,7 +285,7 @@ GpStatus Open(Reader& r, const std::string& path, uint64_t fileSize, uint32_t& w
     // Large strips (one strip for the whole picture is common) need a higher cap.
     r.close();
     const uint64_t cap = std::min(largest + (1 << 20), kMaxLibraryAlloc);
-    if (!OpenWithCap(r, path, tmsize_t(cap))) return GpStatus::InvalidParameter;
+    if (!OpenWithCap(r, path, fileSize, tmsize_t(cap))) return GpStatus::InvalidParameter;
     return GpStatus::Ok;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/ChunkBombs.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
@@ -244,6 +246,101 @@ TEST(CodecHostile, TinyValidBombsLoadReducedInLittleMemory) {
         ASSERT_GE(eight.growthKb, 0) << "the child reported nothing";
         EXPECT_EQ(eight.scaled, GpStatus::Ok);
         EXPECT_LT(eight.growthKb, 256 * 1024) << "peak memory grew by " << eight.growthKb / 1024 << " MB";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `pic` is the fixtures' 16 x 16 picture: their colours (PNG), or the red channel as
+// grey (TIFF), or the left half black and the right half white (GIF).
+enum class Expect { Colours, Grey, Halves };
+bool IsFixturePicture(const Picture& pic, Expect expect) {
+    using chunkbombs::kSide;
+    if (pic.width != kSide || pic.height != kSide || pic.bits.size() != size_t(kSide) * kSide * 4) return false;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const uint8_t* px = &pic.bits[(size_t(kSide - 1 - y) * kSide + size_t(x)) * 4];
+            std::array<uint8_t, 3> rgb = chunkbombs::PixelAt(x, y);
+            if (expect == Expect::Grey) rgb = {rgb[0], rgb[0], rgb[0]};
+            if (expect == Expect::Halves) rgb.fill(x < kSide / 2 ? 0 : 255);
+            if (px[2] != rgb[0] || px[1] != rgb[1] || px[0] != rgb[2]) return false;
+        }
+    }
+    return true;
+}
+
+// An icon whose one entry is `png`.
+std::string IcoOfPng(const std::string& png) {
+    std::string ico;
+    Le16(ico, 0), Le16(ico, 1), Le16(ico, 1);
+    ico += std::string("\x10\x10\x00\x00", 4);
+    Le16(ico, 1), Le16(ico, 32), Le32(ico, uint32_t(png.size())), Le32(ico, 22);
+    return ico + png;
+}
+
+// Small files whose chunks, extensions or tags claim or unpack to far more than the picture:
+// the program uses none of them, so none is read into memory or inflated. Each file is loaded
+// (whole, reduced, and measured) at the cost of the file and little more; a picture is read
+// as it stands, a file without one refused.
+TEST(CodecHostile, UnusedChunksExtensionsAndTagsCostNothing) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool read;
+        Expect expect = Expect::Colours;
+    };
+    std::vector<Case> cases;
+    // As libpng's own huge_*_chunk.png: 57 bytes, a chunk declaring 0x3FFFFFFF bytes.
+    for (const char* type : {"pCAL", "iTXt", "sCAL", "tEXt", "zTXt", "iCCP", "sPLT", "ruSt"})
+        cases.push_back({std::string("huge_") + type + "_chunk.png", chunkbombs::HugeChunkPng(type), false});
+    ASSERT_EQ(cases[0].bytes.size(), 57u);
+    cases.push_back({"huge_iTXt_chunk_entry.ico", IcoOfPng(chunkbombs::HugeChunkPng("iTXt")), false});
+    cases.push_back({"many_ztxt.png", chunkbombs::ManyZtxtPng(1000, 1 << 20), true});
+    cases.push_back({"big_text.png", chunkbombs::BigTextPng(16 << 20), true});
+    cases.push_back({"many_ztxt_entry.ico", IcoOfPng(chunkbombs::ManyZtxtPng(200, 1 << 20)), true});
+    cases.push_back({"big_comment.gif", chunkbombs::CommentGif(16 << 20, 1000), true, Expect::Halves});
+    cases.push_back({"many_tags.tif", chunkbombs::ManyTagsTiff(200, 1 << 20), true, Expect::Grey});
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        testsupport::writeFile(path, c.bytes);
+        // Each road in a child of its own, so that the peak measures that road alone.
+        const long limitKb = long(c.bytes.size() / 1024) + 8 * 1024;
+        const Outcome load = InChild([&] {
+            Outcome r;
+            Picture pic;
+            r.load = codec::LoadPicture(path, pic);
+            if (r.load == GpStatus::Ok && !IsFixturePicture(pic, c.expect)) r.load = GpStatus::GenericError;
+            return r;
+        });
+        const Outcome scaled = InChild([&] {
+            Outcome r;
+            Picture small;
+            r.scaled = codec::LoadPictureScaled(path, 8, 8, small);
+            return r;
+        });
+        const Outcome size = InChild([&] {
+            Outcome r;
+            int w = 0, h = 0;
+            r.size = codec::ReadPictureSize(path, w, h);
+            return r;
+        });
+        for (const Outcome* o : {&load, &scaled, &size}) {
+            ASSERT_GE(o->growthKb, 0) << "the child reported nothing";
+            EXPECT_LT(o->growthKb, limitKb) << "peak memory grew by " << o->growthKb / 1024
+                                            << " MB for a file of " << c.bytes.size() / 1024 << " kB";
+        }
+        if (c.read) {
+            EXPECT_EQ(load.load, GpStatus::Ok) << "the picture is read as it stands";
+            EXPECT_EQ(scaled.scaled, GpStatus::Ok);
+            EXPECT_EQ(size.size, GpStatus::Ok);
+        } else {
+            EXPECT_NE(load.load, GpStatus::Ok);
+            EXPECT_NE(scaled.scaled, GpStatus::Ok);
+        }
     }
 }
 

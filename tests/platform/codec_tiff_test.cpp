@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/PictureCodec.h"
@@ -19,6 +20,8 @@ uint32_t PixelAt(const Picture& p, int x, int y) {
 }
 
 // Writes a TIFF with libtiff: `samples` per pixel (4 = RGB + unassociated alpha), rows top-down.
+// Its directory also holds a description, the software's name and an XMP packet, which the
+// reader steps over (among the tags it uses and after them).
 void WriteTiffFile(const std::string& path, const char* mode, int w, int h, int samples, uint16_t compression,
                    const std::vector<uint8_t>& rows, int rowsPerStrip) {
     TIFF* t = TIFFOpen(path.c_str(), mode);
@@ -35,6 +38,10 @@ void WriteTiffFile(const std::string& path, const char* mode, int w, int h, int 
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+    TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "A description the reader does not use");
+    TIFFSetField(t, TIFFTAG_SOFTWARE, "Lumarind tests");
+    const std::string xmp(300, 'x');
+    TIFFSetField(t, TIFFTAG_XMLPACKET, uint32_t(xmp.size()), xmp.data());
     for (int y = 0; y < h; ++y) {
         ASSERT_EQ(
             TIFFWriteScanline(t, const_cast<uint8_t*>(rows.data()) + size_t(y) * w * samples, uint32_t(y), 0),
@@ -106,6 +113,8 @@ TEST(CodecTiff, LoadsCompressedBigEndianAndAlphaOverBlack) {
         {"rgba_lzw_le.tif", "w", 4, COMPRESSION_LZW, &rgba, 0xFF0000, 0x808080, 32},
         {"rgba_deflate_be.tif", "wb", 4, COMPRESSION_ADOBE_DEFLATE, &rgba, 0xFF0000, 0x808080, 32},
         {"rgb_packbits_be.tif", "wb", 3, COMPRESSION_PACKBITS, &rgb, 0x0000FF, 0x000000, 24},
+        {"rgba_lzw_bigtiff_be.tif", "wb8", 4, COMPRESSION_LZW, &rgba, 0xFF0000, 0x808080, 32},
+        {"rgb_deflate_bigtiff_le.tif", "wl8", 3, COMPRESSION_ADOBE_DEFLATE, &rgb, 0x0000FF, 0x000000, 24},
     };
     for (const Case& c : cases) {
         std::string path = dir.file(c.name);

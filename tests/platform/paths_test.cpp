@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/Globals.h"
+#include "platform/Settings.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -125,4 +128,61 @@ TEST_F(FoldersTest, PatternDeleteStaysInsideTheWorkFolder) {
     platform::RemoveWorkFolder();
     EXPECT_EQ(paths::DeleteWorkFiles(paths::WorkFiles::Dat), 0);  // no work folder: nothing
     EXPECT_TRUE(fs::exists(gDataFolder + "shared.dat"));
+}
+
+TEST_F(FoldersTest, StartRemovesTheHiddenFilesOfDeadWritersOnly) {
+    // A writer killed between naming its finished file and renaming it over the settings (or
+    // the data folder's ini) leaves the file under its hidden name. Start-up removes those whose
+    // writer has ended, once an hour has passed; any other file, a live writer's, a recent one,
+    // a folder or a link of that name stays.
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (dir_.path() / "config").c_str(), 1);
+    const std::string data = dir_.path().string() + "/Halvick Dare/Lumarind/";
+    const std::string settingsFile = settings::SettingsFilePath(settings::kAppName);
+    const std::string config = settingsFile.substr(0, settingsFile.find_last_of('/') + 1);
+    const std::string dead = std::to_string(deadPid()), live = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".lumarind-write-" + dead + "-Ab3dEfGh1j", true, true},
+        {".lumarind-write-" + std::to_string(getpid()) + "-Ab3dEfGh1k", true, true},  // an earlier process's id
+        {".lumarind-write-Ab3dEfGh1j", true, true},   // named by an earlier version
+        {".lumarind-write-x7Yq2Z", true, true},       // the named fallback of an earlier version
+        {".lumarind-write-" + live + "-Ab3dEfGh1j", true, false},
+        {".lumarind-write-" + dead + "-Ab3dEfGh1m", false, false},
+        {".lumarind-write", true, false},
+        {".lumarind-writer-Ab3dEfGh1j", true, false},
+        {"Lumarind.ini", true, false},
+    };
+    const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const std::string& folder : {data, config}) {
+        fs::create_directories(folder);
+        for (const Case& c : cases) {
+            writeFile(folder + c.name, "[Main]\n");
+            if (c.old) fs::last_write_time(folder + c.name, hoursAgo);
+        }
+        fs::create_directories(folder + ".lumarind-write-" + dead + "-folder");
+        fs::last_write_time(folder + ".lumarind-write-" + dead + "-folder", hoursAgo);
+        writeFile(dir_.path() / "target", "elsewhere");
+        fs::create_symlink(dir_.path() / "target", folder + ".lumarind-write-" + dead + "-link");
+    }
+
+    ASSERT_TRUE(platform::StartFolders());
+    for (const std::string& folder : {data, config}) {
+        SCOPED_TRACE(folder);
+        for (const Case& c : cases) EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;
+        EXPECT_TRUE(fs::is_directory(folder + ".lumarind-write-" + dead + "-folder"));
+        EXPECT_TRUE(fs::is_symlink(folder + ".lumarind-write-" + dead + "-link"));
+    }
+    EXPECT_TRUE(fs::exists(dir_.path() / "target"));
+    platform::RemoveWorkFolder();
+    if (oldConfig) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
 }
