@@ -32,6 +32,21 @@ void BatchProgressBar::Blocks(int lastX, int segWidth, int minimum, int maximum,
     filled = rounding::RoundHalfEvenTo<int>(percent / (100.0 / blockCount));
 }
 
+QFont BatchProgressBar::TextFont(int barHeight) {
+    // At most 8 points (11 pixels at 96 dots per inch), smaller when the bar is too low for the
+    // text's ink and a pixel of outline above and below it. Without smoothing and a pixel
+    // apart, each character keeps its own outline instead of running into the next.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    for (int pixels = 11; pixels > 4; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).tightBoundingRect(QStringLiteral("100%")).height() + 2 <= barHeight) break;
+    }
+    return font;
+}
+
 void BatchProgressBar::SetProgressBarValue(int minimum, int maximum, int value, bool showText) {
     if (value < minimum || value > maximum || minimum < 0 || maximum < 0 || value < 0) return;
     const int lastX = image_.width() - 1, lastY = image_.height() - 1;
@@ -51,18 +66,20 @@ void BatchProgressBar::SetProgressBarValue(int minimum, int maximum, int value, 
     for (const QPoint corner : {QPoint(0, 0), QPoint(0, lastY), QPoint(lastX, 0), QPoint(lastX, lastY)})
         image_.setPixelColor(corner, behind);
     if (showText) {
-        QFont font(QStringLiteral("Sans Serif"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSize(8);
-        p.setFont(font);
         const QString text = QString::number(percent_) + "%";
-        const int base = QFontMetrics(font).ascent();
+        const QFont font = TextFont(image_.height());
+        p.setFont(font);
+        // The ink of the text starts four pixels from the left and is centred in height; the
+        // outline takes one pixel round it.
+        const QRect ink = QFontMetrics(font).tightBoundingRect(text);
+        const int x = 4 - ink.left();
+        const int base = (image_.height() - ink.height()) / 2 - ink.top();
         // Black outline, then the light text.
         p.setPen(Qt::black);
-        for (const QPoint at : {QPoint(3, 0), QPoint(5, 0), QPoint(4, -1), QPoint(4, 1)})
-            p.drawText(at.x(), at.y() + base, text);
+        for (const QPoint at : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            p.drawText(x + at.x(), base + at.y(), text);
         p.setPen(kText);
-        p.drawText(4, base, text);
+        p.drawText(x, base, text);
     }
     p.end();
     update();

@@ -3,6 +3,7 @@
 // from the left with green blocks one pixel apart, the first two pixels from the left edge,
 // with the percentage written on it when asked. Both windows' bars are this one control.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -22,6 +23,8 @@ public:
     // Redraws the bar for value within minimum..maximum. Out of range or negative arguments leave
     // it untouched; at the minimum the blocks stay and only the text is written (0%).
     void SetProgressBarValue(int minimum, int maximum, int value, bool showText);
+    // The font of the percentage on a bar `barHeight` pixels high.
+    static QFont TextFont(int barHeight);
     // Sweeps the bar from 0 to 100 with the text and back without it, twice a pass, while
     // running() holds, processing window messages after each step.
     void CycleProgressBar(const std::function<bool()>& running);

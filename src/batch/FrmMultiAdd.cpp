@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "batch/BatchProgressBar.h"
@@ -15,6 +16,7 @@
 #include "output/PictureBox.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
+#include "shell/DialogPlacement.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ FrmMultiAdd* FrmMultiAdd::Instance() {
 }
 
 FrmMultiAdd& FrmMultiAdd::Load(frmMultiEditWiz& wizard) {
+    // A window of a wizard that is on its way out (unloaded, not yet deleted) would report and
+    // cancel for that wizard: it goes, and this wizard gets its own.
+    if (gLoading && &gLoading->wizard_ != &wizard) Unload();
     if (!gLoading) gLoading = new FrmMultiAdd(wizard);
     return *gLoading;
 }
@@ -80,8 +85,10 @@ FrmMultiAdd::FrmMultiAdd(frmMultiEditWiz& wizard) : BusyWindow(&wizard, Qt::Wind
                    "next step");
     v->addWidget(Label5);
     auto* buttons = new QHBoxLayout();
+    // The plain button stays hidden: beside the skinned one it would show a second Cancel.
     btnCancel = new QPushButton("Cancel", this);
     btnCancel->setObjectName("btnCancel");
+    btnCancel->hide();
     Cancel = new CandyButton(this, "Cancel");
     Cancel->setCaption("Cancel");
     Cancel->setFixedSize(90, 28);
@@ -91,6 +98,13 @@ FrmMultiAdd::FrmMultiAdd(frmMultiEditWiz& wizard) : BusyWindow(&wizard, Qt::Wind
     v->addLayout(buttons);
     connect(btnCancel, &QPushButton::clicked, this, &FrmMultiAdd::btnCancel_Click);
     connect(Cancel, &CandyButton::Click, this, &FrmMultiAdd::Cancel_Click);
+}
+
+void FrmMultiAdd::showEvent(QShowEvent* event) {
+    // A window of its own (not a dialog), which the window manager would place anywhere: it is
+    // put over the wizard that it reports for.
+    if (!event->spontaneous()) dialogplacement::CentreOn(this, &wizard_);
+    BusyWindow::showEvent(event);
 }
 
 void FrmMultiAdd::HidePicture() {

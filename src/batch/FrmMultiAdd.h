@@ -2,9 +2,10 @@
 // "Loading images...": the wizard's loading window. While pictures enter the picture list it
 // shows the overall progress, the name and a glimpse of the picture being loaded, and makes
 // the picture's preview copy. The copies themselves are made on worker threads ahead of the
-// list (batch::PreviewCopies); the window takes them in list order. Its two Cancel buttons set
-// the wizard's CancelAdding, which the adding loops read before each picture; the skinned one
-// also unloads the window. Owned by the wizard, shown without modal state.
+// list (batch::PreviewCopies); the window takes them in list order. Its Cancel sets the wizard's
+// CancelAdding, which the adding loops read before each picture, and unloads the window; the
+// plain btnCancel, which only sets the flag, is kept hidden, so one Cancel shows. Owned by the
+// wizard, shown without modal state, centred over it each time it is shown.
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +24,8 @@ class FrmMultiAdd : public BusyWindow {
 public:
     // The loaded window, or nullptr.
     static FrmMultiAdd* Instance();
-    // The window, loaded hidden when it is not loaded, owned by `wizard`.
+    // The window of `wizard`, loaded hidden when it is not loaded (a window left by another
+    // wizard is unloaded first).
     static FrmMultiAdd& Load(frmMultiEditWiz& wizard);
     // Unloads the window; while it loads a picture it only hides and goes once that is done.
     static void Unload();
@@ -55,6 +57,9 @@ public:
     PictureBox* imgOriginal = nullptr;
     QPushButton* btnCancel = nullptr;
     CandyButton* Cancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     explicit FrmMultiAdd(frmMultiEditWiz& wizard);

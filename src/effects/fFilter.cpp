@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -178,10 +177,21 @@ fFilter::fFilter(FilterBrowserHost& host, QWidget* parent) : QDialog(parent), ho
     connect(ibfrCanvas, &ucCanvas::MouseDown, this, &fFilter::ibfrCanvas_MouseDown);
     connect(ibfrCanvas, &ucCanvas::MouseMove, this, &fFilter::ibfrCanvas_MouseMove);
 
-    // Load: to the right of the screen, level with the main window's statistics (100 and 50
-    // twips are 7 and 3 pixels). Only window managers that honour placement keep it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - width() - 7, host_.StatsTop() - 3);
+    // Load: at the right edge of the window that owns it, level with the main window's
+    // statistics (100 and 50 twips are 7 and 3 pixels), kept inside the owner's screen. The
+    // owner's edge, not the screen's: a window that does not fill the screen would otherwise
+    // see the browser open beside it, or on another monitor.
+    if (const QWidget* owner = parent ? parent->window() : host_.Window()) {
+        const QRect of = owner->window()->frameGeometry();
+        int left = of.right() + 1 - width() - 7;
+        int top = host_.StatsTop() - 3;
+        if (const QScreen* screen = owner->screen()) {
+            const QRect area = screen->availableGeometry();
+            left = std::max(area.left(), std::min(left, area.right() + 1 - width()));
+            top = std::max(area.top(), std::min(top, area.bottom() + 1 - height()));
+        }
+        move(left, top);
+    }
 
     oDIBAftPreview.Progress.connect([this](int32_t row) { host_.DIBFilter_Progress(row); });
     oDIBAftPreview.ProgressEnd.connect([this] { host_.DIBFilter_ProgressEnd(); });

@@ -111,11 +111,15 @@ void frmVesk::installLayoutHooks() {
     Frame3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Frame3->setMinimumWidth(0);
     installToolBarOverflow();
-    // The navigator bar draws its outline only around a button it shows; empty, it would leave a
-    // bare frame over the picture.
+    // The navigator bar draws its outline only around the buttons it shows; around a hidden one
+    // it would leave a bare frame over the picture.
     const auto outlineNavigator = [this] {
-        const bool any = btnPrevious->isVisibleTo(frmimagesnext) || btnNext->isVisibleTo(frmimagesnext);
-        frmimagesnext->setFrameShape(any ? QFrame::StyledPanel : QFrame::NoFrame);
+        QRect shown;
+        for (QWidget* b : std::initializer_list<QWidget*>{btnPrevious, btnNext})
+            if (b->isVisibleTo(frmimagesnext)) shown |= b->geometry();
+        frmimagesnext->setFrameShape(shown.isEmpty() ? QFrame::NoFrame : QFrame::StyledPanel);
+        frmimagesnext->setFrameRect(shown.isEmpty() ? QRect() : shown.adjusted(-2, -2, 2, 2));
+        frmimagesnext->update();
     };
     for (QWidget* b : std::initializer_list<QWidget*>{btnPrevious, btnNext})
         onEvent(b, [outlineNavigator](QEvent* e) {

@@ -28,6 +28,9 @@ using namespace savercommon;
 namespace {
 frmICO* gInstance = nullptr;
 
+// How far a preview's shadow shows beyond its right and bottom edges, in pixels.
+constexpr int kShadowOffset = 3;
+
 void DestroyInstance() {
     delete gInstance;
     gInstance = nullptr;
@@ -106,14 +109,23 @@ frmICO::frmICO() : QDialog(nullptr, Qt::Dialog) {
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return box;
     };
-    PicBmp = makeBox("PicBmp");
-    picIco = makeBox("picIco");
     picHidden = makeBox("picHidden");
     picHidden->hide();
-    picBMPShadow = makeBox("picBMPShadow");
-    picICOShadow = makeBox("picICOShadow");
-    picBMPShadow->setStyleSheet("background: #808080");
-    picICOShadow->setStyleSheet("background: #808080");
+    // Each preview lies on its shadow, which shows beyond its right and bottom edges: the
+    // shadow is made first so that it stacks below the preview.
+    auto makePreview = [&](const char* shadowName, QLabel*& shadow, const char* name, QLabel*& box) {
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QString(name) + "Holder");
+        shadow = makeBox(shadowName);
+        shadow->setParent(holder);
+        shadow->setStyleSheet("background: #808080");
+        box = makeBox(name);
+        box->setParent(holder);
+        box->raise();
+        return holder;
+    };
+    QWidget* bmpHolder = makePreview("picBMPShadow", picBMPShadow, "PicBmp", PicBmp);
+    QWidget* icoHolder = makePreview("picICOShadow", picICOShadow, "picIco", picIco);
     Image1 = makeBox("Image1");
     Image2 = makeBox("Image2");
     Image1->setFixedSize(128, 128);
@@ -134,10 +146,8 @@ frmICO::frmICO() : QDialog(nullptr, Qt::Dialog) {
     grid->addWidget(Frame1, 2, 0, 2, 2);
     grid->addWidget(new QLabel("bmp", this), 1, 2);
     grid->addWidget(new QLabel("ico", this), 1, 3);
-    grid->addWidget(picBMPShadow, 2, 2);
-    grid->addWidget(picICOShadow, 2, 3);
-    grid->addWidget(PicBmp, 2, 2);
-    grid->addWidget(picIco, 2, 3);
+    grid->addWidget(bmpHolder, 2, 2, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(icoHolder, 2, 3, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(new QLabel("Expanded view of bmp file", this), 3, 2);
     grid->addWidget(new QLabel("Expanded view of ico file", this), 3, 3);
     grid->addWidget(Image1, 4, 2);
@@ -174,6 +184,11 @@ void frmICO::ShowPicture(QLabel* box, const Picture& picture, int scale) {
 void frmICO::ShowPreviewSize() {
     const int n = IconSize();
     for (QLabel* box : {picIco, PicBmp, picBMPShadow, picICOShadow}) box->setFixedSize(n, n);
+    for (QLabel* shadow : {picBMPShadow, picICOShadow}) {
+        shadow->move(kShadowOffset, kShadowOffset);
+        shadow->parentWidget()->setFixedSize(n + kShadowOffset, n + kShadowOffset);
+    }
+    for (QLabel* box : {picIco, PicBmp}) box->move(0, 0);
 }
 
 void frmICO::LoadBmp() {

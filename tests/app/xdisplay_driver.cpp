@@ -32,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include "batch/BatchProgressBar.h"
+#include "batch/FrmMultiAdd.h"
 #include "batch/FrmMultiEditWizAdd.h"
 #include "batch/FrmNumberingNote.h"
 #include "batch/frmMultiEditWiz.h"
@@ -52,6 +54,7 @@
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmWarningSizeChng.h"
+#include "output/PictureBox.h"
 #include "output/frmICO.h"
 #include "output/frmMakeItFit.h"
 #include "output/frmWarning.h"
@@ -178,6 +181,58 @@ void WizardShots(const QString& folder) {
     ShowAndGrab(&question, folder, "wizard-newname");
     ShowAndGrab(&FrmNumberingNote::ShowNote(), folder, "wizard-numbering");
     ShowAndGrab(&frmFileFilter::Get(), folder, "wizard-filefilter");
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
+// The loading window over the wizard while the folder page's Next loads pictures, and the
+// run page's progress bars with their percentages while a run goes on. The wizard is placed
+// away from the screen's corner, so that a window placed at the corner shows as such.
+void WizardLoadingAndRunShots(const QString& folder) {
+    const QDir home = QDir::home();
+    home.mkpath("wizard-run-in");
+    home.mkpath("wizard-run-out");
+    for (int i = 0; i < 12; ++i)
+        QFile::copy(home.filePath("test-picture.png"),
+                    home.filePath(QString("wizard-run-in/photo%1.png").arg(i)));
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return;
+    WaitMapped(wizard);
+    wizard->move(300, 200);
+    for (int i = 0; i < 40 && wizard->frameGeometry().topLeft() != QPoint(300, 200); ++i) Wait(50);
+    Wait(300);
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(home.filePath("wizard-run-in") + "/");
+    wizard->txtTgtFolder->setText(home.filePath("wizard-run-out") + "/");
+    FrmMultiAdd& loading = FrmMultiAdd::Load(*wizard);
+    bool loadingShot = false;
+    QObject::connect(loading.lblFileName, &VbLabel::Change, &loading, [&] {
+        if (loadingShot) return;
+        loadingShot = true;
+        WaitMapped(&loading);
+        Grab(folder, "wizard-loading");
+    });
+    wizard->cmdNext_Click();
+    if (!loadingShot) std::printf("no loading window\n");
+    Wait(300);
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    Wait(300);
+    // Once the run has reached the fifth picture, the screen is saved once.
+    QTimer look;
+    bool runShot = false;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (runShot || wizard->PicProgress2->percent() < 30) return;
+        runShot = true;
+        look.stop();
+        Grab(folder, "wizard-running");
+    });
+    look.start(20);
+    wizard->cmdNext_Click();
+    look.stop();
+    if (!runShot) std::printf("no run page\n");
+    Wait(300);
     frmMultiEditWiz::Unload();
     Wait(300);
 }
@@ -483,7 +538,12 @@ void Shots(frmVesk* window, const QString& folder) {
     Grab(folder, "presets");
     presets.close();
     Wait(300);
+    // The icon creator as the icon saver shows it: the previews made from the picture.
+    frmICO::instance().LoadBmp();
+    frmICO::instance().LoadICO();
     ShowAndGrab(&frmICO::instance(), folder, "iconcreator");
+    // The filter browser at the right of the main window, not of the screen.
+    GrabMessage(folder, "filterbrowser", [window] { window->ShowFilterBrowser(0); });
     ShowAndGrab(&frmWarning::instance(), folder, "overwrite");
     ShowAndGrab(frmAbout::Get(), folder, "about");
     window->Image2_DblClick();
@@ -529,6 +589,7 @@ void Shots(frmVesk* window, const QString& folder) {
     WizardShots(folder);
     WizardMessageShots(folder);
     WizardFinishShots(folder);
+    WizardLoadingAndRunShots(folder);
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.

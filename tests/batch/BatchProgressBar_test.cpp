@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 TEST(BatchProgressBar, PercentAndBlocks) {
     struct Case {
         int lastX, segW, minimum, maximum, value, percent, filled;
@@ -44,4 +48,40 @@ TEST(BatchProgressBar, DrawsBlocksAndLeavesTheBarAloneOutOfRange) {
     EXPECT_EQ(bar.percent(), 0);
     EXPECT_EQ(bar.image().pixel(50, 12), green);
     EXPECT_NE(bar.image(), shown);
+}
+
+// The percentage on every bar height the windows use: the light text lies whole inside the
+// bar with a row left above and below for its outline, centred in height, and each character
+// stands apart (columns without light text between them), so that "96%" does not run together.
+TEST(BatchProgressBar, ThePercentageFitsTheBarAndItsCharactersStandApart) {
+    const auto light = [](QRgb c) { return qRed(c) < 100 && qGreen(c) > 180 && qBlue(c) > 180; };
+    for (const int height : {9, 13, 17}) {
+        for (const auto& [value, text] : {std::pair{96, "96%"}, {100, "100%"}, {48, "48%"}, {8, "8%"}}) {
+            SCOPED_TRACE(std::to_string(height) + " " + text);
+            BatchProgressBar bar(121, height, 5, 13);
+            bar.SetProgressBarValue(0, 100, value, true);
+            const QImage& shown = bar.image();
+            int top = height, bottom = -1, right = -1, runs = 0;
+            bool inRun = false;
+            for (int x = 0; x < shown.width(); ++x) {
+                bool any = false;
+                for (int y = 0; y < height; ++y)
+                    if (light(shown.pixel(x, y))) {
+                        any = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                        right = x;
+                    }
+                runs += any && !inRun;
+                inRun = any;
+            }
+            ASSERT_GE(bottom, 0) << "no text";
+            EXPECT_GE(top, 1);
+            EXPECT_LE(bottom, height - 2);
+            EXPECT_LE(std::abs(top - (height - 1 - bottom)), 1) << "rows " << top << ".." << bottom;
+            EXPECT_GE(bottom - top + 1, height / 2) << "the text is readable, not shrunk to a line";
+            EXPECT_LT(right, shown.width() - 2);
+            EXPECT_EQ(runs, static_cast<int>(std::string(text).size()));
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 
 #include "SlideShowFixture.h"
@@ -290,6 +291,52 @@ TEST_F(SlideShowBrowser, ShowsThePicturesInOrderWithCaptionsAsTypedAndWraps) {
             << entry.toObject().value("message").toString().toStdString();
 }
 
+// What the list of the page offers: each entry's shown label and its text (the caption), and
+// the list's width in pixels.
+std::pair<std::vector<std::pair<std::string, std::string>>, int> Listed(Browser& browser) {
+    const QJsonArray got = browser
+                               .script(
+                                   "var l = document.getElementById('slides');"
+                                   " return [Array.from(l.options).map(function (o) {"
+                                   " return [o.label, o.text]; }), l.offsetWidth,"
+                                   " document.querySelectorAll('#slides *').length];")
+                               .toArray();
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : got.at(0).toArray())
+        entries.emplace_back(entry.toArray().at(0).toString().toStdString(),
+                             entry.toArray().at(1).toString().toStdString());
+    // Every element inside the list is one of its entries: no name or caption became markup.
+    EXPECT_EQ(got.at(2).toInt(-1), static_cast<int>(entries.size()));
+    return {entries, got.at(1).toInt()};
+}
+
+TEST_F(SlideShowBrowser, EntriesWithoutACaptionAreListedByTheirFileNameAsText) {
+    const auto [chromium, driver] = ChromiumAndDriver();
+    if (chromium.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
+    // A "Web" run gives no captions: every entry would be a blank line of the list.
+    const std::filesystem::path photos = work_.path() / "photos";
+    std::filesystem::create_directories(photos);
+    const std::vector<std::string> names = {"a.jpg", "b c <i>&amp;'x\".jpg"};
+    for (const auto& name : names) {
+        const Picture p = slidetest::Plain(40, 30, 10, 200, 90);
+        ASSERT_EQ(codec::SaveJpeg((photos / name).string(), PixelView{p.width, p.height, p.bits.data()}, 95),
+                  GpStatus::Ok);
+    }
+    const std::string page = WebRunOfFolder(photos);
+    Browser browser;
+    ASSERT_TRUE(browser.start(chromium, driver)) << "chromedriver did not start a session";
+    browser.command("POST", "/url", {{"url", QUrl::fromLocalFile(QString::fromStdString(page)).toString()}});
+    LoadedSlide(browser, "return [");
+
+    auto [entries, width] = Listed(browser);
+    std::sort(entries.begin(), entries.end());
+    const std::vector<std::pair<std::string, std::string>> expected = {{names[0], ""}, {names[1], ""}};
+    EXPECT_EQ(entries, expected);
+    EXPECT_GT(width, 60) << "the list is wide enough for its names";
+    // The caption line stays empty: the name is the list's label only.
+    EXPECT_EQ(browser.script("return document.getElementById('caption').textContent;").toString(), "");
+}
+
 TEST_F(SlideShowBrowser, ANameThatIsNotUtf8IsListedWrittenAndShownByteForByte) {
     const auto [chromium, driver] = ChromiumAndDriver();
     if (chromium.isEmpty()) GTEST_SKIP() << "chromium or chromedriver is not installed";
@@ -316,6 +363,9 @@ TEST_F(SlideShowBrowser, ANameThatIsNotUtf8IsListedWrittenAndShownByteForByte) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toString(), "latin%E9%FF.jpg");
     EXPECT_EQ(shown[1].toInt(), 40);
+    // Listed by its name, each byte that is not UTF-8 as U+FFFD, as the program shows it.
+    const std::vector<std::pair<std::string, std::string>> listed = {{"latin\uFFFD\uFFFD.jpg", ""}};
+    EXPECT_EQ(Listed(browser).first, listed);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +139,67 @@ TEST_F(WizardAddingTest, CancelWhileTheThirdOfTenLoadsKeepsThreeRows) {
         wizardtest::Close();
         DeleteLater();
     }
+}
+
+// While the folder page's Next loads the pictures, the loading window stands over the wizard
+// that owns it, wherever the wizard is, and offers one Cancel.
+TEST_F(WizardAddingTest, TheLoadingWindowOpensOverTheWizardWithOneCancel) {
+    for (int i = 0; i < 3; ++i) Photo(src / Name(i), 30, 20, uint8_t(40 * i));
+    for (const QPoint at : {QPoint(0, 0), QPoint(60, 40)}) {
+        SCOPED_TRACE(at.x());
+        frmMultiEditWiz& w = ToFolders();
+        w.move(at);
+        FrmMultiAdd& loading = FrmMultiAdd::Load(w);
+        bool seen = false;
+        QObject::connect(loading.lblFileName, &VbLabel::Change, &loading, [&] {
+            if (seen) return;
+            seen = true;
+            ASSERT_TRUE(loading.isVisible());
+            EXPECT_EQ(loading.parentWidget(), &w);
+            ASSERT_TRUE(loading.windowHandle());
+            EXPECT_EQ(loading.windowHandle()->transientParent(), w.windowHandle());
+            const QRect wizard = w.frameGeometry(), shown = loading.frameGeometry();
+            EXPECT_TRUE(wizard.contains(shown)) << "at " << shown.x() << "," << shown.y();
+            EXPECT_LE((wizard.center() - shown.center()).manhattanLength(), 2);
+            std::vector<std::string> cancels;
+            for (QWidget* b : loading.findChildren<QWidget*>()) {
+                const auto* plain = qobject_cast<QPushButton*>(b);
+                const auto* skinned = qobject_cast<CandyButton*>(b);
+                const QString caption = plain ? plain->text() : skinned ? skinned->Caption() : QString();
+                if (caption == "Cancel" && b->isVisibleTo(&loading))
+                    cancels.push_back(b->objectName().toStdString());
+            }
+            EXPECT_EQ(cancels, std::vector<std::string>{"Cancel"});
+        });
+        LeftClick(w.cmdNext);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(Rows(w).size(), 3u);
+        wizardtest::Close();
+        DeleteLater();
+    }
+}
+
+// A wizard opened while the one before is still on its way out (unloaded inside an event
+// handler, so not yet deleted) gets a loading window of its own, whose Cancel stops its own
+// adding.
+TEST_F(WizardAddingTest, ANewWizardGetsItsOwnLoadingWindow) {
+    QEventLoop handler;
+    QTimer::singleShot(0, &handler, [&] {
+        frmMultiEditWiz& first = ToFolders();
+        QPointer<frmMultiEditWiz> going = &first;
+        FrmMultiAdd::Load(first);
+        frmMultiEditWiz::Unload();
+        frmMultiEditWiz& second = ToFolders();
+        EXPECT_TRUE(going) << "the first wizard is still there";
+        FrmMultiAdd& loading = FrmMultiAdd::Load(second);
+        EXPECT_EQ(loading.parentWidget(), &second);
+        second.CancelAdding = false;
+        LeftClick(loading.Cancel);
+        EXPECT_TRUE(second.CancelAdding);
+        second.CancelAdding = false;
+        handler.quit();
+    });
+    handler.exec();
 }
 
 // A picture removed from the list after Next on the pictures page is offered again by Add, with

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <functional>
 
@@ -89,6 +90,33 @@ protected:
 };
 
 }  // namespace
+
+// The browser opens at the right edge of the main window that owns it, level with the window's
+// statistics, wherever that window stands; never beside it at the screen's edge.
+TEST_F(FilterBrowserTest, OpensAtTheRightOfItsOwnerLevelWithTheStatistics) {
+    OpenSolid(40, 30, 100, 150, 200);
+    const QRect area = window->screen()->availableGeometry();
+    const QSize size = window->minimumSize().expandedTo(QSize(660, 420));
+    ASSERT_LE(size.height(), area.height());
+    // The window's right edge 40 and 150 pixels left of the screen's (the window may reach
+    // beyond the screen's left edge).
+    for (const int gap : {40, 150}) {
+        SCOPED_TRACE(gap);
+        window->setGeometry(QRect(QPoint(area.right() - gap - size.width() + 1, area.top()), size));
+        QRect owner, shown;
+        int statsTop = 0;
+        Browse(&frmVesk::btnImageEditor_Click, [&](fFilter& d) {
+            EXPECT_EQ(d.parentWidget(), window);
+            owner = window->frameGeometry();
+            shown = d.frameGeometry();
+            statsTop = window->frameStats->mapToGlobal(QPoint(0, 0)).y();
+            d.cmdClose_Click();
+        });
+        EXPECT_EQ(shown.right(), owner.right() - 7) << "at " << shown.x() << " on a window at " << owner.x();
+        EXPECT_GE(shown.left(), owner.left());
+        EXPECT_EQ(shown.top(), std::min(statsTop - 3, area.bottom() + 1 - shown.height()));
+    }
+}
 
 TEST_F(FilterBrowserTest, BrightenPreviewsAppliesAndTheSavedPictureHoldsTheResult) {
     OpenSolid(1200, 900, 100, 150, 200);

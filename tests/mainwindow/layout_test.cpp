@@ -264,6 +264,46 @@ TEST_F(LayoutTest, StartUpPlacesTheSidebarAndTheNavigatorBar) {
     EXPECT_EQ(window->vsbSlide->x() + window->vsbSlide->width(), window->picFrame->contentsRect().width());
 }
 
+// The navigator bar's outline goes round the buttons it shows: where Previous or Next is
+// hidden the window shows what lies behind the bar, with no empty frame.
+TEST_F(LayoutTest, TheNavigatorOutlinesOnlyTheButtonsItShows) {
+    ResizeTo(1000, 700);
+    window->LayoutAfterStartup();
+    QFrame* bar = window->frmimagesnext;
+    ASSERT_TRUE(bar->isVisibleTo(window));
+    const QRect area(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    bar->hide();
+    const QImage behind = window->grab(area).toImage();
+    bar->show();
+    // Whether any pixel of the bar's columns from..to differs from what lies behind it.
+    const auto drawn = [&](const QImage& shot, int from, int to) {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = from; x <= to; ++x)
+                if (shot.pixel(x, y) != behind.pixel(x, y)) return true;
+        return false;
+    };
+    // The last column left of the outline that Next alone would have.
+    const int middle = window->btnNext->x() - 3;
+    for (const auto& [previous, next] :
+         {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+        SCOPED_TRACE(std::string(previous ? "Previous" : "-") + (next ? " Next" : " -"));
+        window->btnPrevious->setVisible(previous);
+        window->btnNext->setVisible(next);
+        const QImage shot = window->grab(area).toImage();
+        EXPECT_EQ(drawn(shot, 0, middle), previous);
+        EXPECT_EQ(drawn(shot, middle + 1, shot.width() - 1), next);
+        // The outline: the bar's own pixels round a shown button, beyond the button itself.
+        for (QWidget* b : std::initializer_list<QWidget*>{window->btnPrevious, window->btnNext}) {
+            if (!b->isVisibleTo(bar)) continue;
+            const QRect r = b->geometry().adjusted(-2, -2, 1, 1);
+            bool outlined = false;
+            for (int x = r.left(); x <= r.right(); ++x)
+                outlined |= shot.pixel(x, r.top()) != behind.pixel(x, r.top());
+            EXPECT_TRUE(outlined) << b->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(LayoutTest, FloatingFramesFollowTheLeftButtonOnly) {
     ResizeTo(1000, 700);
     QFrame* bar = window->frmimagesnext;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QRadioButton>
 #include <filesystem>
 
@@ -122,6 +125,39 @@ TEST_F(IconTest, AnUnwritableTargetIsReported) {
     EXPECT_EQ(Messages()[0], "Failed to save the picture to the file: '" + QString::fromStdString(target) +
                                  "'\nNo such file or directory");
     EXPECT_TRUE(gPictureChanged);
+}
+
+// The "bmp" and "ico" boxes show the reduced picture and the icon read back, pixel for pixel,
+// each over a grey shadow that shows beyond its right and bottom edges, at both sizes.
+TEST_F(IconTest, ThePreviewsShowTheirPicturesOverTheirShadows) {
+    frmICO& ico = frmICO::instance();
+    for (QRadioButton* size : {ico.Option2, ico.Option1}) {
+        size->click();
+        const int n = ico.IconSize();
+        SCOPED_TRACE(n);
+        ico.show();
+        const QImage shot = ico.grab().toImage();
+        ico.hide();
+        const QRgb grey = qRgb(0x80, 0x80, 0x80);
+        for (const auto& [box, picture] :
+             {std::pair{ico.PicBmp, ico.BmpPicture()}, {ico.picIco, ico.IcoPicture()}}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            ASSERT_EQ(picture.width, n);
+            ASSERT_EQ(picture.height, n);
+            const QPoint at = box->mapTo(&ico, QPoint(0, 0));
+            int differing = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const uint8_t* px = picture.bits.data() + (static_cast<size_t>(n - 1 - y) * n + x) * 4;
+                    differing += shot.pixel(at + QPoint(x, y)) != qRgb(px[2], px[1], px[0]);
+                }
+            EXPECT_EQ(differing, 0) << "of " << n * n << " pixels";
+            // The shadow: below and right of the preview, not above or left of it.
+            EXPECT_EQ(shot.pixel(at + QPoint(n + 1, n + 1)), grey);
+            EXPECT_EQ(shot.pixel(at + QPoint(n / 2, n + 1)), grey);
+            EXPECT_NE(shot.pixel(at + QPoint(-1, n / 2)), grey);
+        }
+    }
 }
 
 TEST_F(IconTest, PreviewWriteWithAnEmptyNameGivesTheWrittenIcoPath) {
