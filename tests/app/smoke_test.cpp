@@ -140,6 +140,8 @@ struct WindowCase {
     const char* window;  // the driver's name of the window
     int signal;
     const char* signalName;
+    // Whether the window thread lets events run, and so stores the main window's settings.
+    bool eventsRun = true;
 };
 
 // A stand-in for the disc writer that writes half an image, tells its process id, and then
@@ -175,7 +177,7 @@ class TerminationWithAWindowOpen : public ::testing::TestWithParam<WindowCase> {
 // request: it ends within 2 s with no window shown after the request, its work folder gone,
 // its settings file whole with the keys it held and the setting the main window stores on
 // closing, no half written file beside it, and a disc writer it started stopped with its half
-// image removed.
+// image removed. A window thread that lets no events run ends too, without the setting.
 TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     const WindowCase c = GetParam();
     testsupport::TempDir home;
@@ -247,7 +249,7 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
     EXPECT_EQ(settings.Get("Update", "FirstRun"), "1");
     EXPECT_EQ(settings.Get("Welcome", "Show"), "0");
-    EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    if (c.eventsRun) EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
     for (const auto& entry : fs::directory_iterator(config.parent_path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos) << entry.path();
 
@@ -278,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"wizard-burning", SIGHUP, "SIGHUP"}, WindowCase{"step-window", SIGTERM, "SIGTERM"},
                       WindowCase{"loading-window", SIGTERM, "SIGTERM"}, WindowCase{"folder-browser", SIGTERM, "SIGTERM"},
                       WindowCase{"picture-browser", SIGTERM, "SIGTERM"}, WindowCase{"open-dialog", SIGTERM, "SIGTERM"},
-                      WindowCase{"save-dialog", SIGTERM, "SIGTERM"}),
+                      WindowCase{"save-dialog", SIGTERM, "SIGTERM"},
+                      WindowCase{"window-thread-busy", SIGTERM, "SIGTERM", false}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
         std::string name;
         for (const char* p = info.param.window; *p; ++p)

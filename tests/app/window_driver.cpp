@@ -16,10 +16,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "app/Termination.h"
@@ -255,6 +257,13 @@ std::map<QString, Window> Windows() {
                   if (top->isVisible() && top->inherits("PictureBrowserWindow")) return true;
               return false;
           }}},
+        // A command that keeps the window thread to itself and lets no events run.
+        {"window-thread-busy",
+         {[](frmVesk&) {
+              Say("READY");
+              std::this_thread::sleep_for(std::chrono::minutes(1));
+          },
+          [](frmVesk&) { return false; }}},
         {"open-dialog",
          {[](frmVesk& w) { w.btnOpen_Click(); }, [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
         {"save-dialog",
