@@ -53,22 +53,21 @@ void OnTerminate(int) {
 }
 
 // Stops the outside programs, removes their half output and the work folder, and ends the
-// process. The window thread also settles the work files it discarded and flushes its output;
-// the watcher does neither, as the window thread may hold them halfway.
+// process. The window thread first lets the work files it discarded go and flushes its output;
+// the watcher does neither, as the window thread may be halfway through either.
 [[noreturn]] void EndProcess(bool onWindowThread) {
     gFinalStep.lock();
     childprocess::EndAll();
-    if (onWindowThread) {
-        platform::RemoveWorkFolder();
-        std::fflush(nullptr);
-    } else if (const std::string work = gWorkFolder; !work.empty()) {
-        // A file the window thread adds meanwhile makes the removal fail: it is tried again.
+    if (onWindowThread) paths::SettleDiscards();
+    if (const std::string work = gWorkFolder; !work.empty()) {
+        // A file a worker thread adds meanwhile makes the removal fail: it is tried again.
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::error_code ec;
             std::filesystem::remove_all(work, ec);
             if (!ec) break;
         }
     }
+    if (onWindowThread) std::fflush(nullptr);
     ::_exit(0);
 }
 
@@ -123,6 +122,8 @@ void Watcher() {
 
 void Watch(QApplication& app) {
     if (::pipe2(gRequestPipe, O_CLOEXEC) != 0) return;
+    // Requests nobody reads any more never block the handler.
+    ::fcntl(gRequestPipe[1], F_SETFL, ::fcntl(gRequestPipe[1], F_GETFL) | O_NONBLOCK);
     gApp = &app;
     std::thread(Watcher).detach();
     struct sigaction action = {};

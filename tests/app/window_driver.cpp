@@ -215,7 +215,8 @@ std::map<QString, Window> Windows() {
           [](frmVesk&) { return Shown(frmMultiEditWiz::Instance()); }}},
         {"wizard-running",
          {[](frmVesk&) {
-              const QString source = PictureFolder("run-in", 40, 1200, 900);
+              // Many small pictures: the run lasts, and little of it waits on the disk.
+              const QString source = PictureFolder("run-in", 60, 600, 450);
               QDir::home().mkpath("run-out");
               if (frmMultiEditWiz* wizard = WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
                   NextToFinish(wizard);
