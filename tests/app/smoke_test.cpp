@@ -30,6 +30,9 @@ QProcessEnvironment Environment(const testsupport::TempDir& home) {
     return env;
 }
 
+// The last of the built-in quick sizes that the main window's load writes.
+constexpr const char* kLastPreset = "Wall paper 1280x1024=";
+
 // Whether `data` still holds a work folder.
 bool HasWorkFolder(const fs::path& data) {
     for (const auto& entry : fs::directory_iterator(data))
@@ -69,9 +72,10 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     program.setProcessEnvironment(Environment(home));
     program.start(LUMARIND_EXECUTABLE, QStringList{});
     ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
-    // The main window's load fills the quick sizes, which writes the built-in presets.
+    // The main window's load fills the quick sizes, which writes the built-in presets one by one;
+    // the last of them is written near the end of the load.
     const bool loaded = WhileRunningUntil(program, [&] {
-        return testsupport::readFile(config).find("[Custom Sizes]") != std::string::npos &&
+        return testsupport::readFile(config).find(kLastPreset) != std::string::npos &&
                fs::exists(data / ("work-" + std::to_string(program.processId())));
     });
     ASSERT_TRUE(loaded) << "the main window did not load";
@@ -98,8 +102,8 @@ TEST(Smoke, TerminationRequestsEndTheProgramWhateverWindowIsOpen) {
         const char* open;  // a line start-up writes just before the window opens
     } cases[] = {
         {SIGTERM, "SIGTERM", "", "FirstRun=1"},
-        {SIGHUP, "SIGHUP", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
-        {SIGINT, "SIGINT", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
+        {SIGHUP, "SIGHUP", "[Update]\nFirstRun=1\n", kLastPreset},
+        {SIGINT, "SIGINT", "[Update]\nFirstRun=1\n", kLastPreset},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
