@@ -106,7 +106,8 @@ int WaitForEnd(Child& child) {
     if (!child.status && child.pid > 0) {
         // Waits for the end without collecting, so the list is not held meanwhile.
         siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
         }
         child.status = collect(child.pid, 0);
     }

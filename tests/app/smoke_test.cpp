@@ -214,7 +214,8 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
         driver.kill();
         driver.waitForFinished(5000);
         stopWriter();
-        FAIL() << "the window did not open\n" << out.toStdString() << driver.readAllStandardError().toStdString();
+        FAIL() << "the window did not open\n"
+               << out.toStdString() << driver.readAllStandardError().toStdString();
     }
     ASSERT_TRUE(fs::exists(data / ("work-" + std::to_string(pid))));
 
@@ -230,7 +231,8 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
         }
         stopWriter();
         FAIL() << "Lumarind did not end within 2 s of " << c.signalName << " with the window open: "
-               << (ended ? "it ended after " + std::to_string(MonotonicNs() - sent) + " ns" : "it did not end")
+               << (ended ? "it ended after " + std::to_string(MonotonicNs() - sent) + " ns"
+                         : "it did not end")
                << "\n"
                << driver.readAllStandardError().toStdString();
     }
@@ -271,21 +273,22 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Smoke, TerminationWithAWindowOpen,
-    ::testing::Values(WindowCase{"editor", SIGTERM, "SIGTERM"}, WindowCase{"editor-changed", SIGTERM, "SIGTERM"},
-                      WindowCase{"editor-changed", SIGINT, "SIGINT"}, WindowCase{"editor-changed", SIGHUP, "SIGHUP"},
-                      WindowCase{"editor-warping", SIGTERM, "SIGTERM"}, WindowCase{"crop", SIGTERM, "SIGTERM"},
-                      WindowCase{"zoom", SIGTERM, "SIGTERM"}, WindowCase{"filter-browser", SIGTERM, "SIGTERM"},
-                      WindowCase{"colour-balance", SIGTERM, "SIGTERM"}, WindowCase{"contrast", SIGTERM, "SIGTERM"},
-                      WindowCase{"fish-eye", SIGTERM, "SIGTERM"}, WindowCase{"warp", SIGTERM, "SIGTERM"},
-                      WindowCase{"make-it-fit", SIGTERM, "SIGTERM"}, WindowCase{"icon-creator", SIGTERM, "SIGTERM"},
-                      WindowCase{"wizard", SIGTERM, "SIGTERM"}, WindowCase{"wizard-running", SIGTERM, "SIGTERM"},
-                      WindowCase{"wizard-running", SIGINT, "SIGINT"}, WindowCase{"wizard-running", SIGHUP, "SIGHUP"},
-                      WindowCase{"wizard-burning", SIGTERM, "SIGTERM"}, WindowCase{"wizard-burning", SIGINT, "SIGINT"},
-                      WindowCase{"wizard-burning", SIGHUP, "SIGHUP"}, WindowCase{"step-window", SIGTERM, "SIGTERM"},
-                      WindowCase{"loading-window", SIGTERM, "SIGTERM"}, WindowCase{"folder-browser", SIGTERM, "SIGTERM"},
-                      WindowCase{"picture-browser", SIGTERM, "SIGTERM"}, WindowCase{"open-dialog", SIGTERM, "SIGTERM"},
-                      WindowCase{"save-dialog", SIGTERM, "SIGTERM"},
-                      WindowCase{"window-thread-busy", SIGTERM, "SIGTERM", false}),
+    ::testing::Values(
+        WindowCase{"editor", SIGTERM, "SIGTERM"}, WindowCase{"editor-changed", SIGTERM, "SIGTERM"},
+        WindowCase{"editor-changed", SIGINT, "SIGINT"}, WindowCase{"editor-changed", SIGHUP, "SIGHUP"},
+        WindowCase{"editor-warping", SIGTERM, "SIGTERM"}, WindowCase{"crop", SIGTERM, "SIGTERM"},
+        WindowCase{"zoom", SIGTERM, "SIGTERM"}, WindowCase{"filter-browser", SIGTERM, "SIGTERM"},
+        WindowCase{"colour-balance", SIGTERM, "SIGTERM"}, WindowCase{"contrast", SIGTERM, "SIGTERM"},
+        WindowCase{"fish-eye", SIGTERM, "SIGTERM"}, WindowCase{"warp", SIGTERM, "SIGTERM"},
+        WindowCase{"make-it-fit", SIGTERM, "SIGTERM"}, WindowCase{"icon-creator", SIGTERM, "SIGTERM"},
+        WindowCase{"wizard", SIGTERM, "SIGTERM"}, WindowCase{"wizard-running", SIGTERM, "SIGTERM"},
+        WindowCase{"wizard-running", SIGINT, "SIGINT"}, WindowCase{"wizard-running", SIGHUP, "SIGHUP"},
+        WindowCase{"wizard-burning", SIGTERM, "SIGTERM"}, WindowCase{"wizard-burning", SIGINT, "SIGINT"},
+        WindowCase{"wizard-burning", SIGHUP, "SIGHUP"}, WindowCase{"step-window", SIGTERM, "SIGTERM"},
+        WindowCase{"loading-window", SIGTERM, "SIGTERM"}, WindowCase{"folder-browser", SIGTERM, "SIGTERM"},
+        WindowCase{"picture-browser", SIGTERM, "SIGTERM"}, WindowCase{"open-dialog", SIGTERM, "SIGTERM"},
+        WindowCase{"save-dialog", SIGTERM, "SIGTERM"},
+        WindowCase{"window-thread-busy", SIGTERM, "SIGTERM", false}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
         std::string name;
         for (const char* p = info.param.window; *p; ++p)

@@ -96,7 +96,8 @@ QString PictureFolder(const QString& name, int count, int w, int h) {
     home.mkpath(name);
     const QString first = home.filePath(name + "/picture-0.png");
     WritePicture(first, w, h);
-    for (int i = 1; i < count; ++i) QFile::copy(first, home.filePath(QString("%1/picture-%2.png").arg(name).arg(i)));
+    for (int i = 1; i < count; ++i)
+        QFile::copy(first, home.filePath(QString("%1/picture-%2.png").arg(name).arg(i)));
     return home.filePath(name) + "/";
 }
 
@@ -135,7 +136,8 @@ frmMultiEditWiz* WizardAtFolders(const QString& mode, const QString& source, con
 
 // Presses Next until the finish page; a page that stays ends the presses.
 void NextToFinish(frmMultiEditWiz* wizard) {
-    for (int i = 0; i < 10 && frmMultiEditWiz::Instance() == wizard && wizard->CurrentStep != frmMultiEditWiz::Page::Finish;
+    for (int i = 0; i < 10 && frmMultiEditWiz::Instance() == wizard &&
+                    wizard->CurrentStep != frmMultiEditWiz::Page::Finish;
          ++i)
         wizard->cmdNext_Click();
 }
@@ -182,16 +184,20 @@ std::map<QString, Window> Windows() {
               }
               return warp->Busy();
           }}},
-        {"crop", {[](frmVesk& w) { w.btnCropQuick_Click(); }, [](frmVesk&) { return Shown(frmCrop::IfLoaded()); }}},
+        {"crop",
+         {[](frmVesk& w) { w.btnCropQuick_Click(); }, [](frmVesk&) { return Shown(frmCrop::IfLoaded()); }}},
         {"zoom",
          {[](frmVesk& w) {
               frmZoom::Get()->LoadPicture(DibToQImage(w.Canvas->DIB));
               frmZoom::Get()->show();
           },
           [](frmVesk&) { return Shown(frmZoom::IfLoaded()); }}},
-        {"filter-browser", {[](frmVesk& w) { w.mnuFilterBrowser_Click(); }, [](frmVesk&) { return ModalIs<fFilter>(); }}},
-        {"colour-balance", {[](frmVesk& w) { w.Image6_Click(); }, [](frmVesk&) { return Shown(frmColorBal::Existing()); }}},
-        {"contrast", {[](frmVesk& w) { w.Image7_Click(); }, [](frmVesk&) { return Shown(frmContrast::Existing()); }}},
+        {"filter-browser",
+         {[](frmVesk& w) { w.mnuFilterBrowser_Click(); }, [](frmVesk&) { return ModalIs<fFilter>(); }}},
+        {"colour-balance",
+         {[](frmVesk& w) { w.Image6_Click(); }, [](frmVesk&) { return Shown(frmColorBal::Existing()); }}},
+        {"contrast",
+         {[](frmVesk& w) { w.Image7_Click(); }, [](frmVesk&) { return Shown(frmContrast::Existing()); }}},
         {"fish-eye",
          {[](frmVesk& w) { w.Image2_DblClick(); },
           [](frmVesk&) {
@@ -206,7 +212,9 @@ std::map<QString, Window> Windows() {
               if (editor && !frmWarp::Existing()) editor->surface->mnuWarp_Click();
               return Shown(frmWarp::Existing());
           }}},
-        {"make-it-fit", {[](frmVesk& w) { w.btnMakeFit_Click(); }, [](frmVesk&) { return Shown(frmMakeItFit::IfLoaded()); }}},
+        {"make-it-fit",
+         {[](frmVesk& w) { w.btnMakeFit_Click(); },
+          [](frmVesk&) { return Shown(frmMakeItFit::IfLoaded()); }}},
         {"icon-creator",
          {[](frmVesk&) { basThumbs::hooks().toolBarButtonClick("IconCreator"); },
           [](frmVesk&) { return ModalIs<frmICO>(); }}},
@@ -218,7 +226,8 @@ std::map<QString, Window> Windows() {
               // Many small pictures: the run lasts, and little of it waits on the disk.
               const QString source = PictureFolder("run-in", 60, 600, 450);
               QDir::home().mkpath("run-out");
-              if (frmMultiEditWiz* wizard = WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
+              if (frmMultiEditWiz* wizard =
+                      WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
                   NextToFinish(wizard);
           },
           [](frmVesk&) {
@@ -232,7 +241,8 @@ std::map<QString, Window> Windows() {
               frmMultiEditWiz* wizard = WizardAtFolders("CD", source, QDir::home().filePath("disc-out/"));
               if (!wizard) return;
               NextToFinish(wizard);
-              Say(QString::fromStdString("PART " + DiscBurner::ImagePathFor(wizard->StagingFolder()) + ".part"));
+              Say(QString::fromStdString("PART " + DiscBurner::ImagePathFor(wizard->StagingFolder()) +
+                                         ".part"));
               wizard->cmdFinish_Click();
           },
           [](frmVesk&) {
@@ -250,7 +260,8 @@ std::map<QString, Window> Windows() {
           },
           [](frmVesk&) { return Shown(FrmMultiAdd::Instance()); }}},
         {"folder-browser",
-         {[](frmVesk& w) { w.mnuBrowse_Click(); }, [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+         {[](frmVesk& w) { w.mnuBrowse_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
         {"picture-browser",
          {[](frmVesk&) { frmMain::instance().Show(); },
           [](frmVesk&) {
@@ -266,9 +277,11 @@ std::map<QString, Window> Windows() {
           },
           [](frmVesk&) { return false; }}},
         {"open-dialog",
-         {[](frmVesk& w) { w.btnOpen_Click(); }, [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+         {[](frmVesk& w) { w.btnOpen_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
         {"save-dialog",
-         {[](frmVesk& w) { w.btnSave_Click(); }, [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+         {[](frmVesk& w) { w.btnSave_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
     };
 }
 
