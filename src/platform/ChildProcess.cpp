@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 extern char** environ;
 
@@ -18,6 +20,38 @@ namespace {
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// The programs started and not yet collected, and the half outputs to remove at the end. A
+// program leaves the list in the same step that collects it, so a process id on the list is
+// never one the system has given to another process since.
+struct Registry {
+    std::mutex lock;
+    std::vector<pid_t> running;
+    std::vector<std::string> abandoned;
+};
+
+Registry& registry() {
+    static auto* r = new Registry;  // outlives every thread that may end the process
+    return *r;
+}
+
+void forget(pid_t pid) {
+    auto& running = registry().running;
+    running.erase(std::remove(running.begin(), running.end(), pid), running.end());
+}
+
+// Collects `pid` once it has ended: the status, or nullopt while it runs.
+std::optional<int> collect(pid_t pid, int options) {
+    int status = 0;
+    pid_t got;
+    const std::lock_guard hold(registry().lock);
+    while ((got = ::waitpid(pid, &status, options)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) return std::nullopt;
+    forget(pid);
+    // Collected now, or no longer ours to collect: either way it has ended.
+    return got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -37,7 +71,13 @@ bool Start(const std::string& program, const std::vector<std::string>& args, Chi
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc;
+    {
+        // Registered as it starts, so that an end of the process meanwhile stops it too.
+        const std::lock_guard hold(registry().lock);
+        rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        if (rc == 0) registry().running.push_back(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (rc != 0) {
@@ -54,13 +94,7 @@ bool Start(const std::string& program, const std::vector<std::string>& args, Chi
 
 std::optional<int> Finished(Child& child) {
     if (child.status || child.pid <= 0) return child.status;
-    int status = 0;
-    pid_t got;
-    while ((got = ::waitpid(child.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (got == 0) return std::nullopt;
-    // Collected now, or no longer ours to collect: either way it has ended.
-    child.status = got == child.pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.status = collect(child.pid, WNOHANG);
     return child.status;
 }
 
@@ -70,11 +104,12 @@ void Kill(const Child& child) {
 
 int WaitForEnd(Child& child) {
     if (!child.status && child.pid > 0) {
-        int status = 0;
-        pid_t got;
-        while ((got = ::waitpid(child.pid, &status, 0)) < 0 && errno == EINTR) {
+        // Waits for the end without collecting, so the list is not held meanwhile.
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
         }
-        child.status = got == child.pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        child.status = collect(child.pid, 0);
     }
     return child.status.value_or(-1);
 }
@@ -83,6 +118,23 @@ void Close(Child& child) {
     Finished(child);
     CloseFd(child.endFd);
     CloseFd(child.errorFd);
+}
+
+void RemoveWhenAbandoned(const std::string& path) {
+    const std::lock_guard hold(registry().lock);
+    auto& abandoned = registry().abandoned;
+    if (std::find(abandoned.begin(), abandoned.end(), path) == abandoned.end()) abandoned.push_back(path);
+}
+
+void EndAll() {
+    const std::lock_guard hold(registry().lock);
+    for (pid_t pid : registry().running) ::kill(pid, SIGKILL);
+    for (pid_t pid : registry().running) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    registry().running.clear();
+    for (const std::string& path : registry().abandoned) ::unlink(path.c_str());
 }
 
 }  // namespace childprocess

@@ -4,6 +4,9 @@
 // the program unchanged. Standard input and output are /dev/null; standard error comes back
 // through a pipe, and the program's end makes a process descriptor readable, so an event loop
 // can watch both and never block on the program.
+//
+// The programs still running when the process ends on a termination request end with it:
+// EndAll stops them and removes the half output files registered for that case.
 #include <sys/types.h>
 
 #include <optional>
@@ -34,5 +37,12 @@ void Kill(const Child& child);
 int WaitForEnd(Child& child);
 // Collects an ended program and closes the descriptors; a program still running is left to run.
 void Close(Child& child);
+
+// `path` is a half output of a program, removed by EndAll should the process end meanwhile;
+// a path with nothing there by then is left alone.
+void RemoveWhenAbandoned(const std::string& path);
+// Stops every program started here and not yet collected, collects it, and removes the half
+// outputs registered. For the end of the process; safe from any thread.
+void EndAll();
 
 }  // namespace childprocess

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,7 @@ bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& 
     job.image = ImagePathFor(stagingFolder);
     // Written under a name of its own and renamed, so a failed write never replaces an image.
     job.partial = job.image + ".part";
+    childprocess::RemoveWhenAbandoned(job.partial);
     std::error_code ec;
     fs::remove(job.partial, ec);
     job.args = Arguments(files_, job.partial);

@@ -20,8 +20,9 @@ void End();
 
 // Ends the program on a termination request (SIGTERM, SIGINT, SIGHUP): as closing the main
 // window does, but without a question. Open questions and modal windows are dismissed, none is
-// shown from now on, the main window stores its settings and closes, and the event loop ends;
-// Shutdown then removes the work files.
+// shown from now on, the main window stores its settings and closes, and the event loop is asked
+// to end. The process's handling of the request then removes the work files and ends the
+// process at once, so that no modal loop runs on.
 void EndWithoutQuestions();
 
 // The clean-up when the process really ends: removes this process's work folder.

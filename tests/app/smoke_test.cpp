@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string>
 
+#include "platform/IniDocument.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +29,9 @@ QProcessEnvironment Environment(const testsupport::TempDir& home) {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
     return env;
 }
+
+// The last of the built-in quick sizes that the main window's load writes.
+constexpr const char* kLastPreset = "Wall paper 1280x1024=";
 
 // Whether `data` still holds a work folder.
 bool HasWorkFolder(const fs::path& data) {
@@ -65,9 +72,10 @@ TEST(Smoke, ProgramStartsAndEndsCleanly) {
     program.setProcessEnvironment(Environment(home));
     program.start(LUMARIND_EXECUTABLE, QStringList{});
     ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
-    // The main window's load fills the quick sizes, which writes the built-in presets.
+    // The main window's load fills the quick sizes, which writes the built-in presets one by one;
+    // the last of them is written near the end of the load.
     const bool loaded = WhileRunningUntil(program, [&] {
-        return testsupport::readFile(config).find("[Custom Sizes]") != std::string::npos &&
+        return testsupport::readFile(config).find(kLastPreset) != std::string::npos &&
                fs::exists(data / ("work-" + std::to_string(program.processId())));
     });
     ASSERT_TRUE(loaded) << "the main window did not load";
@@ -94,8 +102,8 @@ TEST(Smoke, TerminationRequestsEndTheProgramWhateverWindowIsOpen) {
         const char* open;  // a line start-up writes just before the window opens
     } cases[] = {
         {SIGTERM, "SIGTERM", "", "FirstRun=1"},
-        {SIGHUP, "SIGHUP", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
-        {SIGINT, "SIGINT", "[Update]\nFirstRun=1\n", "[Custom Sizes]"},
+        {SIGHUP, "SIGHUP", "[Update]\nFirstRun=1\n", kLastPreset},
+        {SIGINT, "SIGINT", "[Update]\nFirstRun=1\n", kLastPreset},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,3 +137,161 @@ TEST(Smoke, TerminationRequestsEndTheProgramWhateverWindowIsOpen) {
         EXPECT_FALSE(HasWorkFolder(data));
     }
 }
+
+namespace {
+
+struct WindowCase {
+    const char* window;  // the driver's name of the window
+    int signal;
+    const char* signalName;
+    // Whether the window thread lets events run, and so stores the main window's settings.
+    bool eventsRun = true;
+};
+
+// A stand-in for the disc writer that writes half an image, tells its process id, and then
+// waits for ten minutes as a slow writer would.
+void WriteSlowDiscWriter(const fs::path& bin) {
+    fs::create_directories(bin);
+    testsupport::writeFile(bin / "xorriso",
+                           "#!/bin/sh\n"
+                           "out=; prev=\n"
+                           "for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                           "echo $$ > \"$HOME/xorriso.pid\"\n"
+                           "printf half > \"$out\"\n"
+                           "echo 'xorriso : UPDATE :  50.00% done' >&2\n"
+                           "exec sleep 600\n");
+    fs::permissions(bin / "xorriso", fs::perms::owner_all);
+}
+
+long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.window << " with " << c.signalName;
+}
+
+class TerminationWithAWindowOpen : public ::testing::TestWithParam<WindowCase> {};
+
+}  // namespace
+
+// The program with one of its windows open (modal or not, busy or idle) gets a termination
+// request: it ends within 2 s with no window shown after the request, its work folder gone,
+// its settings file whole with the keys it held and the setting the main window stores on
+// closing, no half written file beside it, and a disc writer it started stopped with its half
+// image removed. A window thread that lets no events run ends too, without the setting.
+TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
+    const WindowCase c = GetParam();
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+    const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+    fs::create_directories(config.parent_path());
+    testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n[Kept]\nA key=its value\n");
+    WriteSlowDiscWriter(home.path() / "bin");
+
+    QProcessEnvironment env = Environment(home);
+    env.insert("PATH", QString::fromStdString((home.path() / "bin").string()) + ":" + env.value("PATH"));
+    QProcess driver;
+    driver.setProcessEnvironment(env);
+    driver.start(LUMARIND_WINDOW_DRIVER, QStringList{c.window});
+    ASSERT_TRUE(driver.waitForStarted(30000)) << driver.errorString().toStdString();
+    // Its lines, up to the one that says the window is open.
+    QByteArray out;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!out.contains("READY\n") && driver.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < giveUp) {
+        driver.waitForReadyRead(1000);
+        out += driver.readAllStandardOutput();
+    }
+    const pid_t pid = static_cast<pid_t>(driver.processId());
+    const fs::path writerPid = home.path() / "xorriso.pid";
+    const auto stopWriter = [&] {
+        if (fs::exists(writerPid)) ::kill(std::stoi(testsupport::readFile(writerPid)), SIGKILL);
+    };
+    if (!out.contains("READY\n")) {
+        driver.kill();
+        driver.waitForFinished(5000);
+        stopWriter();
+        FAIL() << "the window did not open\n"
+               << out.toStdString() << driver.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(fs::exists(data / ("work-" + std::to_string(pid))));
+
+    const long long sent = MonotonicNs();
+    ::kill(pid, c.signal);
+    const bool endedInTime = driver.waitForFinished(2000);
+    const double seconds = double(MonotonicNs() - sent) / 1e9;
+    if (!endedInTime) {
+        const bool ended = driver.waitForFinished(20000);
+        if (!ended) {
+            driver.kill();
+            driver.waitForFinished(5000);
+        }
+        stopWriter();
+        FAIL() << "Lumarind did not end within 2 s of " << c.signalName << " with the window open: "
+               << (ended ? "it ended after " + std::to_string(MonotonicNs() - sent) + " ns"
+                         : "it did not end")
+               << "\n"
+               << driver.readAllStandardError().toStdString();
+    }
+    out += driver.readAllStandardOutput();
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(driver.exitCode(), 0) << err;
+
+    // No window showed after the request.
+    QStringList late;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "SHOWN" && parts[2].toLongLong() > sent) late << parts[1];
+    }
+    EXPECT_TRUE(late.isEmpty()) << "shown after the request: " << late.join(", ").toStdString();
+
+    EXPECT_FALSE(HasWorkFolder(data));
+    const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
+    EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
+    EXPECT_EQ(settings.Get("Update", "FirstRun"), "1");
+    EXPECT_EQ(settings.Get("Welcome", "Show"), "0");
+    if (c.eventsRun) EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    for (const auto& entry : fs::directory_iterator(config.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos) << entry.path();
+
+    // A burn under way: the writer is stopped and its half image gone.
+    const int part = out.indexOf("PART ");
+    if (part >= 0) {
+        const std::string image = out.mid(part + 5, out.indexOf('\n', part) - part - 5).toStdString();
+        EXPECT_FALSE(fs::exists(image)) << image;
+        ASSERT_TRUE(fs::exists(writerPid));
+        const pid_t writer = std::stoi(testsupport::readFile(writerPid));
+        EXPECT_NE(::kill(writer, 0), 0) << "the disc writer still runs";
+        stopWriter();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Smoke, TerminationWithAWindowOpen,
+    ::testing::Values(
+        WindowCase{"editor", SIGTERM, "SIGTERM"}, WindowCase{"editor-changed", SIGTERM, "SIGTERM"},
+        WindowCase{"editor-changed", SIGINT, "SIGINT"}, WindowCase{"editor-changed", SIGHUP, "SIGHUP"},
+        WindowCase{"editor-warping", SIGTERM, "SIGTERM"}, WindowCase{"crop", SIGTERM, "SIGTERM"},
+        WindowCase{"zoom", SIGTERM, "SIGTERM"}, WindowCase{"filter-browser", SIGTERM, "SIGTERM"},
+        WindowCase{"colour-balance", SIGTERM, "SIGTERM"}, WindowCase{"contrast", SIGTERM, "SIGTERM"},
+        WindowCase{"fish-eye", SIGTERM, "SIGTERM"}, WindowCase{"warp", SIGTERM, "SIGTERM"},
+        WindowCase{"make-it-fit", SIGTERM, "SIGTERM"}, WindowCase{"icon-creator", SIGTERM, "SIGTERM"},
+        WindowCase{"wizard", SIGTERM, "SIGTERM"}, WindowCase{"wizard-running", SIGTERM, "SIGTERM"},
+        WindowCase{"wizard-running", SIGINT, "SIGINT"}, WindowCase{"wizard-running", SIGHUP, "SIGHUP"},
+        WindowCase{"wizard-burning", SIGTERM, "SIGTERM"}, WindowCase{"wizard-burning", SIGINT, "SIGINT"},
+        WindowCase{"wizard-burning", SIGHUP, "SIGHUP"}, WindowCase{"step-window", SIGTERM, "SIGTERM"},
+        WindowCase{"loading-window", SIGTERM, "SIGTERM"}, WindowCase{"folder-browser", SIGTERM, "SIGTERM"},
+        WindowCase{"picture-browser", SIGTERM, "SIGTERM"}, WindowCase{"open-dialog", SIGTERM, "SIGTERM"},
+        WindowCase{"save-dialog", SIGTERM, "SIGTERM"},
+        WindowCase{"window-thread-busy", SIGTERM, "SIGTERM", false}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) {
+        std::string name;
+        for (const char* p = info.param.window; *p; ++p)
+            if (*p != '-') name += *p;
+        return name + "_" + info.param.signalName;
+    });

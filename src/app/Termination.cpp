@@ -1,0 +1,141 @@
+#include "app/Termination.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/ChildProcess.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "shell/MainWindowServices.h"
+#include "shell/basThumbsMain.h"
+
+namespace termination {
+
+namespace {
+
+// How long after the request the window thread has to end the process itself before the
+// watcher does: a little while to take the request up, somewhat longer once it has (a main
+// window still loading ends when loaded, which takes a moment on a busy machine).
+constexpr std::chrono::milliseconds kTakeUpLimit{1200};
+constexpr std::chrono::milliseconds kEndLimit{1850};
+std::atomic<bool> gTakenUp{false};
+
+// The signal handler writes one byte here; the watcher reads it.
+int gRequestPipe[2] = {-1, -1};
+QApplication* gApp = nullptr;
+
+// Guards the hand-over to the window thread against the normal end of the event loop.
+std::mutex gHandOver;
+bool gEndingNormally = false;
+
+// Whoever takes it ends the process; it is never released.
+std::mutex gFinalStep;
+
+void OnTerminate(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gRequestPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Stops the outside programs, removes their half output and the work folder, and ends the
+// process. The window thread first lets the work files it discarded go and flushes its output;
+// the watcher does neither, as the window thread may be halfway through either.
+[[noreturn]] void EndProcess(bool onWindowThread) {
+    gFinalStep.lock();
+    childprocess::EndAll();
+    if (onWindowThread) paths::SettleDiscards();
+    if (const std::string work = gWorkFolder; !work.empty()) {
+        // A file a worker thread adds meanwhile makes the removal fail: it is tried again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::error_code ec;
+            std::filesystem::remove_all(work, ec);
+            if (!ec) break;
+        }
+    }
+    if (onWindowThread) std::fflush(nullptr);
+    ::_exit(0);
+}
+
+bool MainWindowOpen() {
+    MainWindowServices* window = mainwindow_services::IfLoaded();
+    return window && window->window() && window->window()->isVisible();
+}
+
+// Runs in whatever event loop the window thread is in, a modal window's own too.
+void EndOnWindowThread() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    gTakenUp = true;
+    // The main window stores its settings and closes; no question is shown from here on.
+    basThumbs::EndWithoutQuestions();
+    if (!MainWindowOpen()) EndProcess(true);
+    // A main window still loading ends once it is loaded (which lets events run meanwhile):
+    // the process ends as soon as it has closed.
+    auto* wait = new QTimer(gApp);
+    QObject::connect(wait, &QTimer::timeout, [] {
+        if (!MainWindowOpen()) EndProcess(true);
+    });
+    wait->start(5);
+}
+
+void Watcher() {
+    char byte;
+    for (;;) {
+        const ssize_t n = ::read(gRequestPipe[0], &byte, 1);
+        if (n == 1) break;
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
+    const auto requested = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(gHandOver);
+        if (gEndingNormally) return;
+        QMetaObject::invokeMethod(gApp, &EndOnWindowThread, Qt::QueuedConnection);
+    }
+    std::this_thread::sleep_until(requested + kTakeUpLimit);
+    if (gTakenUp) std::this_thread::sleep_until(requested + kEndLimit);
+    {
+        const std::lock_guard lock(gHandOver);
+        if (gEndingNormally) return;
+    }
+    // The window thread lets no events run: the process ends without its settings.
+    EndProcess(false);
+}
+
+}  // namespace
+
+void Watch(QApplication& app) {
+    if (::pipe2(gRequestPipe, O_CLOEXEC) != 0) return;
+    // Requests nobody reads any more never block the handler.
+    ::fcntl(gRequestPipe[1], F_SETFL, ::fcntl(gRequestPipe[1], F_GETFL) | O_NONBLOCK);
+    gApp = &app;
+    std::thread(Watcher).detach();
+    struct sigaction action = {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void ProgramEnding() {
+    const std::lock_guard lock(gHandOver);
+    gEndingNormally = true;
+}
+
+}  // namespace termination

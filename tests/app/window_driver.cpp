@@ -1,0 +1,332 @@
+// Runs the program as its main does, with the program's own handling of termination requests,
+// and opens one of its windows the way its commands do:
+//   lumarind_window_driver <window>
+// It prints "READY" once that window is open and its events run, so that a test can send a
+// termination request into it, and "SHOWN <class> <ns>" for every window shown, with the time
+// on the monotonic clock, so that the test can tell a window shown after its request. A burn
+// also prints "PART <path>", the half image its disc writer writes.
+// It expects fresh user folders (HOME, XDG_*) and writes its pictures there.
+#include <time.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "app/Termination.h"
+#include "batch/FrmMultiAdd.h"
+#include "batch/StepWindow.h"
+#include "batch/frmMultiEditWiz.h"
+#include "browsers/frmMain.h"
+#include "controls/CandyButton.h"
+#include "controls/DibImage.h"
+#include "controls/ucCanvas.h"
+#include "editor/EditingSurface.h"
+#include "editor/frmCrop.h"
+#include "editor/frmPaint.h"
+#include "editor/frmZoom.h"
+#include "effects/fFilter.h"
+#include "effects/frmColorBal.h"
+#include "effects/frmContrast.h"
+#include "effects/frmFish.h"
+#include "effects/frmWarp.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/clsMainCommands.h"
+#include "mainwindow/frmVesk.h"
+#include "output/frmICO.h"
+#include "output/frmMakeItFit.h"
+#include "platform/DiscBurner.h"
+#include "platform/PictureCodec.h"
+#include "platform/qt/QuestionService.h"
+#include "shell/basThumbsMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Reports every window shown.
+class ShowWatch : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            Say(QString("SHOWN %1 %2").arg(o->metaObject()->className()).arg(MonotonicNs()));
+        return false;
+    }
+};
+
+// A gradient picture of w x h pixels.
+void WritePicture(const QString& path, int w, int h) {
+    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = bits.data() + (static_cast<size_t>(y) * w + x) * 4;
+            px[0] = static_cast<uint8_t>(x * 255 / w);
+            px[1] = static_cast<uint8_t>(y * 255 / h);
+            px[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) * 200);
+            px[3] = 0;
+        }
+    codec::SavePng(path.toStdString(), PixelView{w, h, bits.data()});
+}
+
+// A folder of `count` pictures for the wizard.
+QString PictureFolder(const QString& name, int count, int w, int h) {
+    const QDir home = QDir::home();
+    home.mkpath(name);
+    const QString first = home.filePath(name + "/picture-0.png");
+    WritePicture(first, w, h);
+    for (int i = 1; i < count; ++i)
+        QFile::copy(first, home.filePath(QString("%1/picture-%2.png").arg(name).arg(i)));
+    return home.filePath(name) + "/";
+}
+
+bool Shown(QWidget* w) {
+    return w && w->isVisible();
+}
+
+template <typename T>
+bool ModalIs() {
+    return dynamic_cast<T*>(QApplication::activeModalWidget()) != nullptr;
+}
+
+frmPaint* Editor() {
+    frmPaint* editor = frmPaint::IfLoaded();
+    return Shown(editor) ? editor : nullptr;
+}
+
+// A short stroke of the editor's pencil.
+void Scribble(frmPaint* editor) {
+    EditingSurface* s = editor->surface;
+    s->picPaint_MouseDown(1, 0, 5, 5);
+    s->picPaint_MouseMove(1, 0, 60, 40);
+    s->picPaint_MouseUp(1, 0, 60, 40);
+}
+
+// The wizard of `mode` on its folders page with the two folders typed.
+frmMultiEditWiz* WizardAtFolders(const QString& mode, const QString& source, const QString& target) {
+    mdlGeneral::OpenMultiEditWizard(mode);
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return nullptr;
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(source);
+    wizard->txtTgtFolder->setText(target);
+    return wizard;
+}
+
+// Presses Next until the finish page; a page that stays ends the presses.
+void NextToFinish(frmMultiEditWiz* wizard) {
+    for (int i = 0; i < 10 && frmMultiEditWiz::Instance() == wizard &&
+                    wizard->CurrentStep != frmMultiEditWiz::Page::Finish;
+         ++i)
+        wizard->cmdNext_Click();
+}
+
+// How one window is opened: `open` runs the command (it may not return while the window is
+// modal); `ready` is asked again and again meanwhile, may take further steps, and says when the
+// window is there with its events running.
+struct Window {
+    std::function<void(frmVesk&)> open;
+    std::function<bool(frmVesk&)> ready;
+};
+
+std::map<QString, Window> Windows() {
+    static bool scribbled = false, warping = false;
+    return {
+        {"editor", {[](frmVesk& w) { w.Image2_DblClick(); }, [](frmVesk&) { return Editor() != nullptr; }}},
+        {"editor-changed",
+         {[](frmVesk& w) { w.Image2_DblClick(); },
+          [](frmVesk&) {
+              frmPaint* editor = Editor();
+              if (editor && !scribbled) {
+                  Scribble(editor);
+                  scribbled = true;
+              }
+              return editor != nullptr;
+          }}},
+        {"editor-warping",
+         {[](frmVesk& w) {
+              w.OpenImage(QDir::home().filePath("large-picture.png"));
+              w.Image2_DblClick();
+          },
+          [](frmVesk&) {
+              frmPaint* editor = Editor();
+              if (!editor) return false;
+              frmWarp* warp = frmWarp::Existing();
+              if (!Shown(warp)) {
+                  editor->surface->mnuWarp_Click();
+                  return false;
+              }
+              if (!warping) {
+                  warping = true;
+                  warp->cboTransformation->setCurrentIndex(1);
+                  warp->btnOK_Click();
+              }
+              return warp->Busy();
+          }}},
+        {"crop",
+         {[](frmVesk& w) { w.btnCropQuick_Click(); }, [](frmVesk&) { return Shown(frmCrop::IfLoaded()); }}},
+        {"zoom",
+         {[](frmVesk& w) {
+              frmZoom::Get()->LoadPicture(DibToQImage(w.Canvas->DIB));
+              frmZoom::Get()->show();
+          },
+          [](frmVesk&) { return Shown(frmZoom::IfLoaded()); }}},
+        {"filter-browser",
+         {[](frmVesk& w) { w.mnuFilterBrowser_Click(); }, [](frmVesk&) { return ModalIs<fFilter>(); }}},
+        {"colour-balance",
+         {[](frmVesk& w) { w.Image6_Click(); }, [](frmVesk&) { return Shown(frmColorBal::Existing()); }}},
+        {"contrast",
+         {[](frmVesk& w) { w.Image7_Click(); }, [](frmVesk&) { return Shown(frmContrast::Existing()); }}},
+        {"fish-eye",
+         {[](frmVesk& w) { w.Image2_DblClick(); },
+          [](frmVesk&) {
+              frmPaint* editor = Editor();
+              if (editor && !frmFish::Existing()) editor->surface->OpenFishEye();
+              return Shown(frmFish::Existing());
+          }}},
+        {"warp",
+         {[](frmVesk& w) { w.Image2_DblClick(); },
+          [](frmVesk&) {
+              frmPaint* editor = Editor();
+              if (editor && !frmWarp::Existing()) editor->surface->mnuWarp_Click();
+              return Shown(frmWarp::Existing());
+          }}},
+        {"make-it-fit",
+         {[](frmVesk& w) { w.btnMakeFit_Click(); },
+          [](frmVesk&) { return Shown(frmMakeItFit::IfLoaded()); }}},
+        {"icon-creator",
+         {[](frmVesk&) { basThumbs::hooks().toolBarButtonClick("IconCreator"); },
+          [](frmVesk&) { return ModalIs<frmICO>(); }}},
+        {"wizard",
+         {[](frmVesk&) { mdlGeneral::OpenMultiEditWizard("Resize"); },
+          [](frmVesk&) { return Shown(frmMultiEditWiz::Instance()); }}},
+        {"wizard-running",
+         {[](frmVesk&) {
+              // Many small pictures: the run lasts, and little of it waits on the disk.
+              const QString source = PictureFolder("run-in", 60, 600, 450);
+              QDir::home().mkpath("run-out");
+              if (frmMultiEditWiz* wizard =
+                      WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
+                  NextToFinish(wizard);
+          },
+          [](frmVesk&) {
+              frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+              return wizard && wizard->Busy() && !QDir(QDir::home().filePath("run-out")).isEmpty(QDir::Files);
+          }}},
+        {"wizard-burning",
+         {[](frmVesk&) {
+              const QString source = PictureFolder("disc-in", 2, 120, 90);
+              QDir::home().mkpath("disc-out");
+              frmMultiEditWiz* wizard = WizardAtFolders("CD", source, QDir::home().filePath("disc-out/"));
+              if (!wizard) return;
+              NextToFinish(wizard);
+              Say(QString::fromStdString("PART " + DiscBurner::ImagePathFor(wizard->StagingFolder()) +
+                                         ".part"));
+              wizard->cmdFinish_Click();
+          },
+          [](frmVesk&) {
+              frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+              return wizard && wizard->Busy() && !wizard->StagingFolder().empty() &&
+                     fs::exists(DiscBurner::ImagePathFor(wizard->StagingFolder()) + ".part");
+          }}},
+        {"step-window",
+         {[](frmVesk&) { QuestionService::instance().execDialog(StepWindow::Get(StepWindow::Kind::Form1)); },
+          [](frmVesk&) { return ModalIs<StepWindow>(); }}},
+        {"loading-window",
+         {[](frmVesk&) {
+              mdlGeneral::OpenMultiEditWizard("Resize");
+              if (frmMultiEditWiz* wizard = frmMultiEditWiz::Instance()) FrmMultiAdd::Load(*wizard).show();
+          },
+          [](frmVesk&) { return Shown(FrmMultiAdd::Instance()); }}},
+        {"folder-browser",
+         {[](frmVesk& w) { w.mnuBrowse_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+        {"picture-browser",
+         {[](frmVesk&) { frmMain::instance().Show(); },
+          [](frmVesk&) {
+              for (QWidget* top : QApplication::topLevelWidgets())
+                  if (top->isVisible() && top->inherits("PictureBrowserWindow")) return true;
+              return false;
+          }}},
+        // A command that keeps the window thread to itself and lets no events run.
+        {"window-thread-busy",
+         {[](frmVesk&) {
+              Say("READY");
+              std::this_thread::sleep_for(std::chrono::minutes(1));
+          },
+          [](frmVesk&) { return false; }}},
+        {"open-dialog",
+         {[](frmVesk& w) { w.btnOpen_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+        {"save-dialog",
+         {[](frmVesk& w) { w.btnSave_Click(); },
+          [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Lumarind");
+    QApplication::setQuitOnLastWindowClosed(false);
+    termination::Watch(app);
+    const std::map<QString, Window> windows = Windows();
+    const auto it = argc > 1 ? windows.find(argv[1]) : windows.end();
+    if (it == windows.end()) {
+        std::fprintf(stderr, "usage: lumarind_window_driver <window>\n");
+        return 2;
+    }
+    const Window window = it->second;
+    WritePicture(QDir::home().filePath("test-picture.png"), 640, 480);
+    if (it->first == "editor-warping") WritePicture(QDir::home().filePath("large-picture.png"), 4000, 3000);
+    ShowWatch watch;
+    app.installEventFilter(&watch);
+    InstallMainWindow();
+    if (!basThumbs::Main()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 2;
+    }
+    frmVesk* main = frmVesk::Instance();
+    if (!main) {
+        std::fprintf(stderr, "no main window\n");
+        return 2;
+    }
+    main->OpenImage(QDir::home().filePath("test-picture.png"));
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.ready(*main)) return;
+        poll.stop();
+        Say("READY");
+    });
+    QTimer::singleShot(0, [&] {
+        poll.start();
+        window.open(*main);
+    });
+    const int rc = app.exec();
+    termination::ProgramEnding();
+    basThumbs::Shutdown();
+    return rc;
+}
