@@ -57,7 +57,7 @@ int runOne(const std::string& job, const std::string& in, const std::string& out
     int left, top, w, h;
     dib.GetBestFitInfo(kBoxW, kBoxH, left, top, w, h, false);
     if (!mGDIpEx::ResampleDib(dib, w, h, true)) return 4;
-    return mGDIpEx::SaveDibGdip(dib, out, mGDIpEx::kFormatJpeg, kQuality, 24, 6) ? 0 : 5;
+    return mGDIpEx::SaveDibGdip(dib, out, codec::Format::Jpeg, kQuality, 24, 6) ? 0 : 5;
 }
 
 struct Sample {

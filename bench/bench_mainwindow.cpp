@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
             ::sync();
         },
         [&] {
-            mGDIpEx::SaveDibGdip(dib, encoded, 1, savedQuality, 24, 6);
+            mGDIpEx::SaveDibGdip(dib, encoded, codec::Format::Jpeg, savedQuality, 24, 6);
             Picture p;
             codec::LoadPicture(encoded, p);
         });

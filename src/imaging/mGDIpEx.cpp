@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <iterator>
+#include <algorithm>
 #include <vector>
 
 #include "imaging/Resample.h"
@@ -31,16 +31,17 @@ std::shared_ptr<Picture> LoadPictureGdip(const std::string& FileName) {
     return LoadPictureGdip(FileName, status);
 }
 
-bool SaveDibGdip(cDib& Dib, const std::string& FileName, int Format, int Quality, int ColorDepth,
+bool SaveDibGdip(cDib& Dib, const std::string& FileName, codec::Format Format, int Quality, int ColorDepth,
                  int Compression) {
-    // Each format number names its encoder by MIME type, as GDI+ knows them.
-    static const char* const kMimeTypes[] = {"image/gif", "image/jpeg", "image/png", "image/tiff"};
-    if (Dib.hDIB() == 0 || Format < 0 || Format >= int(std::size(kMimeTypes))) return false;
-    const pictureformats::PictureFormat* format = pictureformats::OfMimeType(kMimeTypes[Format]);
-    if (!format) return false;
+    // The formats with an encoder of their own, as the table lists them.
+    const std::vector<const pictureformats::PictureFormat*> rows = pictureformats::EncoderList();
+    const bool hasEncoder =
+        std::any_of(rows.begin(), rows.end(),
+                    [Format](const pictureformats::PictureFormat* row) { return row->kind == Format; });
+    if (Dib.hDIB() == 0 || !hasEncoder) return false;
     // Only the uncompressed 24-bit TIFF is written.
-    if (format->kind == codec::Format::Tiff && (ColorDepth != 24 || Compression != 6)) return false;
-    return encoders::Write(format->kind, Dib.View(), FileName, Quality) == GpStatus::Ok;
+    if (Format == codec::Format::Tiff && (ColorDepth != 24 || Compression != 6)) return false;
+    return encoders::Write(Format, Dib.View(), FileName, Quality) == GpStatus::Ok;
 }
 
 bool ResampleDib(cDib& Dib, int NewWidth, int NewHeight, bool HighQuality) {

@@ -1,22 +1,17 @@
 #pragma once
-// Whole pictures in and out of the working image: loading any supported picture file,
-// writing a cDib as GIF, JPEG, PNG or TIFF, and resizing a cDib in place with our own
-// bicubic or nearest-neighbour resampler.
+// Whole pictures in and out of the working image: loading any supported picture file, writing
+// a cDib in any format the format table has an encoder for, and resizing a cDib in place with
+// our own bicubic or nearest-neighbour resampler.
 #include <memory>
 #include <string>
 
 #include "imaging/EncoderTable.h"
 #include "platform/Picture.h"
+#include "platform/PictureFormats.h"
 
 class cDib;
 
 namespace mGDIpEx {
-
-// Format numbers of SaveDibGdip.
-inline constexpr int kFormatGif = 0;
-inline constexpr int kFormatJpeg = 1;
-inline constexpr int kFormatPng = 2;
-inline constexpr int kFormatTiff = 3;
 
 // Loads a picture file as a 32-bit picture (a paletted source comes in as plain pixels, so
 // cDib::CreateFromStdPicture reports 24 for it); nullptr when it cannot be loaded.
@@ -24,11 +19,12 @@ std::shared_ptr<Picture> LoadPictureGdip(const std::string& FileName);
 // The same, with the reason of a failure.
 std::shared_ptr<Picture> LoadPictureGdip(const std::string& FileName, GpStatus& Status);
 
-// Writes Dib with the encoder of Format: 0 GIF (optimal 256-colour palette), 1 JPEG at
-// Quality (1 to 100), 2 PNG 8-bit RGB, 3 TIFF (ColorDepth 24 and Compression 6, uncompressed,
-// are the only ones written; others fail). True when the file was written; on failure an
-// existing file of that name is left as it was.
-bool SaveDibGdip(cDib& Dib, const std::string& FileName, int Format, int Quality, int ColorDepth,
+// Writes Dib in Format with its encoder of the format table: GIF with an optimal 256-colour
+// palette, JPEG at Quality (1 to 100), PNG 8-bit RGB, TIFF (ColorDepth 24 and Compression 6,
+// uncompressed, are the only ones written; others fail), and so on for every row with a writer
+// and an encoder. False for a format without them. True when the file was written; on failure
+// an existing file of that name is left as it was.
+bool SaveDibGdip(cDib& Dib, const std::string& FileName, codec::Format Format, int Quality, int ColorDepth,
                  int Compression);
 
 // Resizes Dib in place to exactly NewWidth x NewHeight: bicubic when HighQuality, else nearest

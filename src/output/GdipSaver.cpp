@@ -11,6 +11,7 @@
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
 
 using namespace savercommon;
@@ -27,7 +28,8 @@ int DialogQuality() {
 
 }  // namespace
 
-GdipSaver::GdipSaver(Settings settings) : s_(std::move(settings)) {
+GdipSaver::GdipSaver(Settings settings)
+    : s_(settings), ext_(pictureformats::DotExtension(s_.format)), trialFile_("tmp" + ext_) {
     AddSaverMembers();
     AddSpecLocMember();
 }
@@ -39,7 +41,7 @@ std::string GdipSaver::SaveFile(SaverArgs& a) {
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
     DoEvents();
 
-    const std::string target = TargetPath(a.SaveAsName, s_.ext);
+    const std::string target = TargetPath(a.SaveAsName, ext_);
     if (s_.keepExisting && FileExists(target) && !IsReplaceConfirmed(target)) return {};
 
     savewait::Show(nullptr);
@@ -78,7 +80,7 @@ std::optional<TrialEncode> GdipSaver::PrepareTrial(SaverArgs& a) {
     DoEvents(3);
 
     TrialEncode t;
-    t.trial = gWorkFolder + s_.trialFile;
+    t.trial = gWorkFolder + trialFile_;
     t.encode = [pixels = SnapshotDib(host->CanvasDib()), format = s_.format,
                 quality](const std::string& path) {
         return pixels && mGDIpEx::SaveDibGdip(*pixels, path, format, quality, 24, 6);
@@ -105,7 +107,8 @@ std::string SaveJpegCopyToFolder(bool SelectTabs, const std::string& Folder) {
     DrawAtTargetSize(&host->Image2(), &host->Picture1(), true);
     DoEvents();
     const Picture picture = host->Image2().GetPicture();
-    const std::string path = JoinPath(Folder, BaseName(gCurrentFile) + ".jpg");
+    const std::string path =
+        JoinPath(Folder, BaseName(gCurrentFile) + pictureformats::DotExtension(codec::Format::Jpeg));
     const int quality = std::clamp(QualityOfText(host->MultiEditQualityText()), 1, 100);
 
     bool ok = false;

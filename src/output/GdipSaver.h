@@ -4,15 +4,15 @@
 #include <string>
 
 #include "output/SaverObject.h"
+#include "platform/PictureFormats.h"
 
 class GdipSaver : public SaverObject {
 public:
     struct Settings {
-        int format = 1;             // mGDIpEx.SaveDibGdip: 0 GIF, 1 JPEG, 2 PNG, 3 TIFF
-        std::string ext;            // ".jpg"
-        std::string trialFile;      // "tmp.jpg", in the work folder
-        bool keepExisting = false;  // an existing target ends the save without writing
-        bool jpegQuality = false;   // the quality comes from the Save dialog / quality list
+        codec::Format format = codec::Format::Jpeg;  // its row of the format table, which names its
+                                                     // extension and its trial file ("tmp.jpg")
+        bool keepExisting = false;                   // an existing target ends the save without writing
+        bool jpegQuality = false;                    // the quality comes from the Save dialog / quality list
         bool selectStatsOnSave = false;
         bool previewDrawsWork = true;     // the preview draws the work picture first
         bool previewGivesSource = false;  // ... and shows it in the source control
@@ -27,6 +27,8 @@ protected:
 
 private:
     Settings s_;
+    std::string ext_;        // ".jpg": the extension the format table gives the format first
+    std::string trialFile_;  // "tmp.jpg", in the work folder
 };
 
 // The folder copy that the JPEG, GIF, PNG and TIFF savers share: the picture at target size as

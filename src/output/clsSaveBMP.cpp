@@ -5,6 +5,7 @@
 #include "output/SaverCommon.h"
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 
 using namespace savercommon;
@@ -19,7 +20,7 @@ std::string clsSaveBMP::SaveFile(SaverArgs& a) {
     if (!host) return {};
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
 
-    const std::string target = TargetPath(a.SaveAsName, ".bmp");
+    const std::string target = TargetPath(a.SaveAsName, pictureformats::DotExtension(codec::Format::Bmp));
     if (FileExists(target) && !IsReplaceConfirmed(target)) {
         const QString name = QString::fromStdString(target);
         const int answer = MsgBox("The picture '" + name +
@@ -49,7 +50,7 @@ std::optional<TrialEncode> clsSaveBMP::PrepareTrial(SaverArgs& a) {
     DoEvents(3);
 
     TrialEncode t;
-    t.trial = gWorkFolder + "tmp.bmp";
+    t.trial = gWorkFolder + "tmp" + pictureformats::DotExtension(codec::Format::Bmp);
     t.encode = BmpTrialEncode(a.WorkPicture);
     t.finish = [trial = t.trial](bool ok) {
         SaverHost* host = saverhost::Get();
@@ -64,7 +65,8 @@ std::string clsSaveBMP::SaveFiletoSpecLoc(bool& SelectTabs, std::string& Folder)
     SaverHost* host = saverhost::Get();
     if (!host) return {};
     DrawAtTargetSize(&host->Image2(), &host->Picture1(), true);
-    const std::string path = JoinPath(Folder, BaseName(gCurrentFile) + ".bmp");
+    const std::string path =
+        JoinPath(Folder, BaseName(gCurrentFile) + pictureformats::DotExtension(codec::Format::Bmp));
     const bool ok = SavePictureBmp(path, host->Picture1().GetPicture());
     return FinishFolderCopy(*host, ok, SelectTabs, path);
 }

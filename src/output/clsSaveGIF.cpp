@@ -1,3 +1,3 @@
 #include "output/clsSaveGIF.h"
 
-clsSaveGIF::clsSaveGIF() : GdipSaver(Settings{0, ".gif", "tmp.gif", false, false, false, true, true}) {}
+clsSaveGIF::clsSaveGIF() : GdipSaver(Settings{codec::Format::Gif, false, false, false, true, true}) {}

@@ -5,6 +5,7 @@
 #include "output/SaverHost.h"
 #include "output/frmICO.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 
 using namespace savercommon;
@@ -26,7 +27,7 @@ std::string clsSaveICO::SaveFile(SaverArgs& a) {
     }
 
     DrawAtTargetSize(a.SourceImage, a.WorkPicture, true);
-    std::string target = TargetPath(a.SaveAsName, ".ico");
+    std::string target = TargetPath(a.SaveAsName, pictureformats::DotExtension(codec::Format::Ico));
     const bool ok = !a.SaveAsName.empty() && ico.WriteIco(target);
     return FinishSave(*host, ok, target, &host->Image2());
 }
@@ -42,7 +43,8 @@ std::optional<TrialEncode> clsSaveICO::PrepareTrial(SaverArgs& a) {
     DoEvents(3);
 
     TrialEncode t;
-    t.trial = JoinPath(gWorkFolder, "tmp.bmp");
+    // The preview measures the icon's picture as a bitmap.
+    t.trial = JoinPath(gWorkFolder, "tmp" + pictureformats::DotExtension(codec::Format::Bmp));
     t.encode = BmpTrialEncode(a.WorkPicture);
     t.finish = [trial = t.trial](bool ok) {
         SaverHost* host = saverhost::Get();

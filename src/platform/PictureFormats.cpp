@@ -218,6 +218,12 @@ std::string MainExtension(const PictureFormat& format) {
     return all.empty() ? std::string() : all.front();
 }
 
+std::string DotExtension(Format kind) {
+    const PictureFormat* row = Of(kind);
+    const std::string main = row ? MainExtension(*row) : std::string();
+    return main.empty() ? main : "." + main;
+}
+
 std::string Wildcards(const PictureFormat& format) {
     std::string wildcards;
     for (const std::string& extension : Extensions(format)) {

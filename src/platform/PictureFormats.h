@@ -5,7 +5,8 @@
 // lists and file filters show for it. The codec layer, the encoders, the savers, the main
 // window, the editor, the batch wizard and the folder browser all read it. A new format is a
 // name in Format below and a row in PictureFormats.cpp, with its entries declared there; its
-// codec file beside this one; and its saver in output/, named in CreateSaver's list of savers.
+// codec file beside this one; and its saver in output/, named in the savers' list kSavers
+// (output/SaverObject.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -90,6 +91,9 @@ const PictureFormat* Sniff(const uint8_t* head, size_t size);
 // The extensions of a format, the one it gives first; with its other extensions after them.
 std::vector<std::string> Extensions(const PictureFormat& format, bool withOthers = false);
 std::string MainExtension(const PictureFormat& format);
+// ".jpg": the extension the program gives files of `kind`, with its dot; "" for a kind without a
+// row or extensions.
+std::string DotExtension(Format kind);
 // "*.jpg;*.jpeg": a wildcard for each of its extensions.
 std::string Wildcards(const PictureFormat& format);
 // Whether `extension` (no dot, any case) is one of the format's extensions.

@@ -14,6 +14,7 @@
 #include "imaging/cDIBPal.h"
 #include "imaging/cDib.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "support/TestSupport.h"
 
 using imagingtest::At;
@@ -93,27 +94,34 @@ PngInfo ReadPngHeader(const std::string& path) {
 
 }  // namespace
 
+// Every format with an encoder in the format table, a row added later too, is written under its
+// own extension and decodes back as that format.
 TEST(mGDIpExTest, EveryWriterWritesAFileThatDecodesBack) {
     cDib dib;
     ASSERT_TRUE(dib.Create(37, 21, 0));
     imagingtest::FillGradient(dib);
-    struct Case {
-        int format;
-        const char* name;
+    // The lossy writers and how far their pixels may stray; the others give the pixels back.
+    const struct {
+        codec::Format format;
         int tolerance;
-    };
-    const Case cases[] = {{1, "a.jpg", 12}, {2, "a.png", 0}, {3, "a.tif", 0}, {0, "a.gif", 20}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    } lossy[] = {{codec::Format::Jpeg, 12}, {codec::Format::Gif, 20}};
+    const std::vector<const pictureformats::PictureFormat*> rows = pictureformats::EncoderList();
+    ASSERT_GE(rows.size(), 5u) << "BMP, GIF, JPEG, PNG and TIFF at least";
+    for (const pictureformats::PictureFormat* row : rows) {
+        SCOPED_TRACE(row->name);
         TempDir dir;
-        const std::string path = dir.file(c.name);
-        ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, c.format, 95, 24, 6));
+        const std::string path = dir.file("a" + pictureformats::DotExtension(row->kind));
+        ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, row->kind, 95, 24, 6));
+        EXPECT_EQ(codec::DetectFormat(path), row->kind);
         Picture back;
         ASSERT_EQ(codec::LoadPicture(path, back), GpStatus::Ok);
         ASSERT_EQ(back.width, 37);
         ASSERT_EQ(back.height, 21);
-        EXPECT_LE(MaxDifference(dib, back), c.tolerance);
-        if (c.format == 0) {
+        int tolerance = 0;
+        for (const auto& l : lossy)
+            if (l.format == row->kind) tolerance = l.tolerance;
+        EXPECT_LE(MaxDifference(dib, back), tolerance);
+        if (row->kind == codec::Format::Gif) {
             EXPECT_GT(back.palette.size(), 1u);
             EXPECT_LE(back.palette.size(), 256u);
         }
@@ -125,7 +133,7 @@ TEST(mGDIpExTest, PngIsEightBitRgb) {
     cDib dib;
     ASSERT_TRUE(dib.Create(5, 4, 0x00123456));
     const std::string path = dir.file("p.png");
-    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, 2, 90, 24, 6));
+    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, codec::Format::Png, 90, 24, 6));
     const PngInfo info = ReadPngHeader(path);
     EXPECT_EQ(info.width, 5u);
     EXPECT_EQ(info.height, 4u);
@@ -139,7 +147,7 @@ TEST(mGDIpExTest, TiffIsUncompressedThreeSamples) {
     ASSERT_TRUE(dib.Create(6, 3, 0));
     imagingtest::FillDistinct(dib);
     const std::string path = dir.file("t.tif");
-    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, 3, 90, 24, 6));
+    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, codec::Format::Tiff, 90, 24, 6));
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     ASSERT_NE(tif, nullptr);
     uint16_t compression = 0, samples = 0, bits = 0;
@@ -162,7 +170,7 @@ TEST(mGDIpExTest, TiffIsUncompressedThreeSamples) {
     TIFFClose(tif);
 
     // Only the uncompressed 24-bit form is written.
-    EXPECT_FALSE(mGDIpEx::SaveDibGdip(dib, dir.file("lzw.tif"), 3, 90, 24, 2));
+    EXPECT_FALSE(mGDIpEx::SaveDibGdip(dib, dir.file("lzw.tif"), codec::Format::Tiff, 90, 24, 2));
     EXPECT_FALSE(std::filesystem::exists(dir.file("lzw.tif")));
 }
 
@@ -174,7 +182,7 @@ TEST(mGDIpExTest, GifGetsAnOptimalPaletteFromThePicture) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) imagingtest::Set(dib, x, y, {200, 17, 90});
     const std::string path = dir.file("g.gif");
-    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, 0, 90, 24, 6));
+    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, codec::Format::Gif, 90, 24, 6));
     Picture back;
     ASSERT_EQ(codec::LoadPicture(path, back), GpStatus::Ok);
     EXPECT_EQ(MaxDifference(dib, back), 0);
@@ -187,7 +195,7 @@ TEST(mGDIpExTest, SaveOverAnExistingFileReplacesIt) {
     testsupport::writeFile(path, "not a picture at all");
     cDib dib;
     ASSERT_TRUE(dib.Create(4, 4, 0x00FFFFFF));
-    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, 1, 80, 24, 6));
+    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, codec::Format::Jpeg, 80, 24, 6));
     EXPECT_EQ(codec::DetectFormat(path), codec::Format::Jpeg);
 }
 
@@ -195,8 +203,9 @@ TEST(mGDIpExTest, FailedSaveKeepsTheFormerFile) {
     cDib dib;
     ASSERT_TRUE(dib.Create(200, 200, 0));
     imagingtest::FillGradient(dib);
-    for (int format : {0, 1, 2, 3}) {
-        SCOPED_TRACE(format);
+    for (const pictureformats::PictureFormat* row : pictureformats::EncoderList()) {
+        const codec::Format format = row->kind;
+        SCOPED_TRACE(row->name);
         TempDir dir;
         const std::string path = dir.file("keep.img");
         testsupport::writeFile(path, "former");
@@ -207,11 +216,12 @@ TEST(mGDIpExTest, FailedSaveKeepsTheFormerFile) {
         EXPECT_EQ(testsupport::readFile(path), "former");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }
-    // A format that does not exist, and a missing picture.
+    // A format the program has no encoder for, and a missing picture.
     TempDir dir;
-    EXPECT_FALSE(mGDIpEx::SaveDibGdip(dib, dir.file("a"), 4, 90, 24, 6));
+    EXPECT_FALSE(mGDIpEx::SaveDibGdip(dib, dir.file("a"), codec::Format::Ico, 90, 24, 6));
+    EXPECT_FALSE(mGDIpEx::SaveDibGdip(dib, dir.file("u"), codec::Format::Unknown, 90, 24, 6));
     cDib none;
-    EXPECT_FALSE(mGDIpEx::SaveDibGdip(none, dir.file("b.png"), 2, 90, 24, 6));
+    EXPECT_FALSE(mGDIpEx::SaveDibGdip(none, dir.file("b.png"), codec::Format::Png, 90, 24, 6));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -224,13 +234,13 @@ TEST(mGDIpExTest, SaveIntoReadOnlyFolderKeepsTheFormerFile) {
                                     fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
     cDib dib;
     ASSERT_TRUE(dib.Create(4, 4, 0));
-    for (int format : {0, 1, 2, 3})
+    for (const pictureformats::PictureFormat* row : pictureformats::EncoderList())
         EXPECT_FALSE(imagingtest::AsUnprivilegedUser([&] {
-            return mGDIpEx::SaveDibGdip(dib, path, format, 90, 24, 6);
-        })) << format;
+            return mGDIpEx::SaveDibGdip(dib, path, row->kind, 90, 24, 6);
+        })) << row->name;
     fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::others_write, fs::perm_options::add);
     EXPECT_TRUE(imagingtest::AsUnprivilegedUser(
-        [&] { return mGDIpEx::SaveDibGdip(dib, dir.file("b.png"), 2, 90, 24, 6); }));
+        [&] { return mGDIpEx::SaveDibGdip(dib, dir.file("b.png"), codec::Format::Png, 90, 24, 6); }));
     EXPECT_EQ(testsupport::readFile(path), "former");
 }
 
@@ -240,7 +250,7 @@ TEST(mGDIpExTest, LoadPictureGdipGivesThirtyTwoBitPictures) {
     ASSERT_TRUE(dib.Create(9, 5, 0));
     imagingtest::FillDistinct(dib);
     const std::string path = dir.file("l.png");
-    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, 2, 90, 24, 6));
+    ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, codec::Format::Png, 90, 24, 6));
     auto pic = mGDIpEx::LoadPictureGdip(path);
     ASSERT_NE(pic, nullptr);
     cDIBPal pal;

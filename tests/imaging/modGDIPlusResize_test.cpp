@@ -16,7 +16,7 @@ using testsupport::TempDir;
 namespace {
 
 // Left half red, right half blue, written as PNG or JPEG.
-std::string WriteHalves(const TempDir& dir, const std::string& name, int w, int h, int format) {
+std::string WriteHalves(const TempDir& dir, const std::string& name, int w, int h, codec::Format format) {
     cDib d;
     EXPECT_TRUE(d.Create(w, h, 0x000000FF));
     for (int y = 0; y < h; ++y)
@@ -41,7 +41,7 @@ bool Near(Bgr a, Bgr b, int tolerance) {
 
 TEST(modGDIPlusResizeTest, MinusOneAsksForTheOwnSize) {
     TempDir dir;
-    const std::string path = WriteHalves(dir, "a.png", 40, 20, 2);
+    const std::string path = WriteHalves(dir, "a.png", 40, 20, codec::Format::Png);
     int w = -1, h = 100;
     auto pic = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0xFFFFFF, false);
     ASSERT_NE(pic, nullptr);
@@ -60,7 +60,8 @@ TEST(modGDIPlusResizeTest, KeepAspectCentresOnTheBackground) {
     const Case cases[] = {{400, 200, 0, 25, 100, 50}, {200, 400, 25, 0, 50, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.iw);
-        const std::string path = WriteHalves(dir, "k" + std::to_string(c.iw) + ".png", c.iw, c.ih, 2);
+        const std::string path =
+            WriteHalves(dir, "k" + std::to_string(c.iw) + ".png", c.iw, c.ih, codec::Format::Png);
         int w = 100, h = 100;
         auto pic = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0xFFFFFF, true);
         ASSERT_NE(pic, nullptr);
@@ -95,7 +96,7 @@ TEST(modGDIPlusResizeTest, KeepAspectCentresOnTheBackground) {
 
 TEST(modGDIPlusResizeTest, LargeJpegAtASmallSize) {
     TempDir dir;
-    const std::string path = WriteHalves(dir, "big.jpg", 1600, 1200, 1);
+    const std::string path = WriteHalves(dir, "big.jpg", 1600, 1200, codec::Format::Jpeg);
     int w = 160, h = 120;
     auto pic = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0xFFFFFF, true);
     ASSERT_NE(pic, nullptr);

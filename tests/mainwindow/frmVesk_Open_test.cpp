@@ -2,10 +2,15 @@
 // a broken file, and the default save type.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "MainWindowFixture.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "shell/basInitEntry.h"
 
@@ -170,4 +175,83 @@ TEST_F(MainWindowTest, TheOpenDialogCaseRemembersTheFolderAndTheSaveType) {
     // "Fit Screen" is no row of the list: selecting it passed quietly.
     EXPECT_EQ(window->SelectedQuickSize(), "Original Size");
     EXPECT_TRUE(Messages().empty());
+}
+
+// The Open dialog's list names TIFF files by "*.tif": it lists x.tif (and, matching in any case,
+// X.JPG) but not x.tiff, which opens when its name is typed.
+TEST_F(MainWindowTest, TheOpenDialogListsTifFilesAndOpensATiffFileWhoseNameIsTyped) {
+    const QString folder = QString::fromStdString(home.folder() + "scans");
+    std::filesystem::create_directories(folder.toStdString());
+    const Picture picture = Pattern(18, 11, 4);
+    const PixelView view{picture.width, picture.height, picture.bits.data()};
+    const std::string tiff = (folder + "/long.tiff").toStdString();
+    ASSERT_EQ(codec::SaveTiff((folder + "/short.tif").toStdString(), view), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveTiff(tiff, view), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveJpeg((folder + "/LOUD.JPG").toStdString(), view, 90), GpStatus::Ok);
+
+    QStringList listed;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        auto& dialog = static_cast<QFileDialog&>(d);
+        auto* model = d.findChild<QFileSystemModel*>();
+        if (!model) return int(QDialog::Rejected);
+        dialog.setDirectory(folder);
+        const auto names = [&] {
+            QStringList shown;
+            const QModelIndex root = model->index(folder);
+            for (int row = 0; row < model->rowCount(root); ++row)
+                shown << model->index(row, 0, root).data().toString();
+            return shown;
+        };
+        // The model reads the folder on a thread of its own.
+        const bool shown = QTest::qWaitFor(
+            [&] { return names().contains("short.tif") && names().contains("LOUD.JPG"); }, 20000);
+        EXPECT_TRUE(shown) << "the dialog never listed the folder";
+        listed = names();
+        TypeName(d, QString::fromStdString(tiff));
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+
+    EXPECT_TRUE(listed.contains("short.tif")) << listed.join(' ').toStdString();
+    EXPECT_TRUE(listed.contains("LOUD.JPG")) << listed.join(' ').toStdString();
+    EXPECT_FALSE(listed.contains("long.tiff")) << listed.join(' ').toStdString();
+    EXPECT_EQ(gCurrentFile, tiff);
+    EXPECT_EQ(CanvasSize(), QSize(18, 11));
+    EXPECT_EQ(Rgb(window->Canvas->DIB), Rgb(picture));
+    EXPECT_EQ(window->cboFileType->currentText(), "TIFF .tif");
+    EXPECT_TRUE(Messages().empty());
+}
+
+// The working picture has no alpha: a PNG with transparent parts opens laid over black and is
+// saved opaque.
+TEST_F(MainWindowTest, ATransparentPngIsSavedOpaque) {
+    QImage see(6, 4, QImage::Format_ARGB32);
+    see.fill(QColor(20, 200, 90, 255));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 4; ++y) see.setPixelColor(x, y, QColor(250, 120, 30, 0));
+    const QString source = QString::fromStdString(home.file("see.png"));
+    ASSERT_TRUE(see.save(source, "PNG"));
+    window->OpenImage(source);
+    ASSERT_EQ(CanvasSize(), QSize(6, 4));
+
+    const QString saved = QString::fromStdString(home.file("flat"));
+    QuestionService::instance().queueDialog([saved](QDialog& d) {
+        auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+        const QString caption = pictureformats::Of(codec::Format::Png)->saveFilter.caption;
+        const int entry = types->findText(caption);
+        if (entry < 0) return int(QDialog::Rejected);
+        types->setCurrentIndex(entry);
+        emit types->textActivated(caption);
+        TypeName(d, saved);
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(window->Export(QString()));
+
+    const QImage back(saved + ".png");
+    ASSERT_EQ(back.size(), QSize(6, 4));
+    EXPECT_FALSE(back.hasAlphaChannel());
+    EXPECT_EQ(back.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(back.pixelColor(5, 3), QColor(20, 200, 90));
 }

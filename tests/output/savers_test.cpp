@@ -14,6 +14,7 @@
 #include "output/SaverObject.h"
 #include "output/clsSaveFactory.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 
 using namespace outputtest;
 namespace fs = std::filesystem;
@@ -89,6 +90,30 @@ TEST(SaverLookup, SaveTypeTextsChooseTheSaverAndMissingMembersFail) {
     SaverObject::Args none;
     EXPECT_THROW(jpg->CallByName("SaveFile", none), LateBindingError);
     EXPECT_THROW(jpg->CallByName("Save", none), LateBindingError);
+}
+
+// Each format the table writes and offers as a save type, a row added later too, has a saver
+// that gives a file its format's own extension and makes its preview's trial file under the
+// same extension.
+TEST_F(SaversTest, EveryWritableFormatOfTheTableHasASaverThatKeepsToItsExtension) {
+    for (const pictureformats::PictureFormat& row : pictureformats::All()) {
+        if (!row.writable() || !row.saveType) continue;
+        SCOPED_TRACE(row.name);
+        const std::string extension = pictureformats::DotExtension(row.kind);
+        ASSERT_FALSE(extension.empty());
+        auto saver = CreateSaver(row.saveType);
+        ASSERT_TRUE(saver);
+        const std::string name = dir.file(std::string("each_") + row.name);
+        EXPECT_EQ(Save(saver.get(), host, name), name + extension);
+        EXPECT_EQ(codec::DetectFormat(name + extension), row.kind);
+
+        SaverArgs args;
+        args.SourceImage = &host.image2;
+        args.WorkPicture = &host.picture1;
+        CallGetTemp(saver.get(), args);
+        EXPECT_EQ(codec::DetectFormat(gWorkFolder + "tmp" + extension), row.kind);
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST(SaverPaths, OnePathForCheckWriteAndReadOut) {
