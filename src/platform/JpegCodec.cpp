@@ -368,8 +368,10 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
         }
         if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
     }
-    // Every row was given, each written whole: the block is cut to them unless it is the
-    // thread's kept block, which keeps its size for the next picture.
+    // Every row was given, each written whole (a block brought in must show nothing it held):
+    // the block is cut to them unless it is the thread's kept block, which keeps its size for
+    // the next picture.
+    if (rows.Count() != h) return GpStatus::InvalidParameter;
     if (!inKeptBlock) rows.Trim();
     st = Orient(pic.bits, d.orientation, int(w), int(h));
     if (st != GpStatus::Ok) return st;
