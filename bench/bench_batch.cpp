@@ -146,7 +146,9 @@ int Bombs(const std::string& dir) {
         const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return f && std::fclose(f) == 0 && ok;
     };
-    const std::vector<std::string> files = {"screen.gif", "one_bit.png", "arithmetic_cut_short.jpg",
+    const std::vector<std::string> files = {"screen.gif",
+                                            "one_bit.png",
+                                            "arithmetic_cut_short.jpg",
                                             "flat_huffman_cut_at_600k.jpg",
                                             "progressive_arithmetic_first_scan.jpg",
                                             "progressive_photo_last_200_bytes_cut.jpg"};

@@ -225,7 +225,8 @@ public:
         for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
             if (it->capacity() < bytes) continue;
             if (best == blocks_.end() || std::min(it->size(), bytes) > std::min(best->size(), bytes) ||
-                (std::min(it->size(), bytes) == std::min(best->size(), bytes) && it->capacity() < best->capacity()))
+                (std::min(it->size(), bytes) == std::min(best->size(), bytes) &&
+                 it->capacity() < best->capacity()))
                 best = it;
         }
         if (best == blocks_.end()) return {};

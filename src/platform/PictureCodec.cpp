@@ -465,7 +465,8 @@ GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool kee
     pic.bits.swap(out.bits);
     GpStatus st;
     try {
-        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices, inKeptBlock}, false, pic, width, height);
+        st =
+            Load(path, LoadRequest{minWidth, minHeight, keepIndices, inKeptBlock}, false, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -501,7 +502,8 @@ GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
     Picture pic;
     pic.bits.swap(kept);
     int width = 0, height = 0;
-    GpStatus st = LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height, true);
+    GpStatus st =
+        LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height, true);
     if (st == GpStatus::Ok) {
         if (fullWidth) *fullWidth = width;
         if (fullHeight) *fullHeight = height;

@@ -56,7 +56,8 @@ TEST(Resample, ABlockBroughtInIsWrittenOverWhole) {
         for (const size_t brought : {size_t(0), size_t(40 * 30 * 4 / 2), size_t(40 * 30 * 4 * 3)}) {
             SCOPED_TRACE(::testing::Message() << (bicubic ? "bicubic" : "nearest") << ", " << brought);
             std::vector<uint8_t> fresh, reused(brought, 0xAB);
-            ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, fresh) : resample::Nearest(view, 40, 30, fresh));
+            ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, fresh)
+                                : resample::Nearest(view, 40, 30, fresh));
             ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, reused)
                                 : resample::Nearest(view, 40, 30, reused));
             EXPECT_TRUE(reused == fresh);

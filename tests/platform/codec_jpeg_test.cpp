@@ -414,25 +414,26 @@ TEST(CodecJpeg, AReadIntoTheThreadsKeptBlockShowsNothingOfTheLastPicture) {
         int minW, minH, w, h;
         uint32_t colour;  // every pixel, or 0 for a file whose rows are made up
     } reads[] = {
-        {"red.jpg", 400, 300, 400, 300, kRed},     {"blue.jpg", 100, 50, 100, 50, kBlue},
-        {"red.jpg", 400, 300, 400, 300, kRed},     {"white.jpg", 320, 240, 320, 240, kWhite},
-        {"red.jpg", 400, 300, 400, 300, kRed},     {"cut.jpg", 320, 240, 320, 240, 0},
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"blue.jpg", 100, 50, 100, 50, kBlue},
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"white.jpg", 320, 240, 320, 240, kWhite},
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"cut.jpg", 320, 240, 320, 240, 0},
     };
     for (const Read& r : reads) {
         SCOPED_TRACE(r.name);
         int seen = 0, wrong = 0, red = 0, fourth = 0;
-        const GpStatus st = codec::ReadPictureScaled(dir.file(r.name), r.minW, r.minH, [&](const PixelView& v) {
-            ASSERT_EQ(v.width, r.w);
-            ASSERT_EQ(v.height, r.h);
-            for (size_t i = 0; i < size_t(v.width) * size_t(v.height); ++i) {
-                const uint8_t* p = v.bits + i * 4;
-                const uint32_t c = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-                ++seen;
-                if (r.colour && !Near(c, r.colour, 12)) ++wrong;
-                if (r.colour != kRed && Near(c, kRed, 60)) ++red;
-                if (p[3] != 0) ++fourth;
-            }
-        });
+        const GpStatus st =
+            codec::ReadPictureScaled(dir.file(r.name), r.minW, r.minH, [&](const PixelView& v) {
+                ASSERT_EQ(v.width, r.w);
+                ASSERT_EQ(v.height, r.h);
+                for (size_t i = 0; i < size_t(v.width) * size_t(v.height); ++i) {
+                    const uint8_t* p = v.bits + i * 4;
+                    const uint32_t c = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                    ++seen;
+                    if (r.colour && !Near(c, r.colour, 12)) ++wrong;
+                    if (r.colour != kRed && Near(c, kRed, 60)) ++red;
+                    if (p[3] != 0) ++fourth;
+                }
+            });
         ASSERT_EQ(st, GpStatus::Ok);
         EXPECT_EQ(seen, r.w * r.h);
         EXPECT_EQ(wrong, 0);
