@@ -16,9 +16,10 @@
 # psnr is the mean over the photos of each side's result against a full-size decode resized with
 # ImageMagick's Lanczos filter to the same size (the reference), both taken as 8-bit RGB.
 # The bombs lines come from tiny files the benchmark makes itself, whose pictures are as large as
-# the loader allows (valid ones, and JPEGs cut short): each taken through every road a picture
-# file takes, then eight at once in the thumbnails and in a batch run; peak is the growth of the
-# resident peak of the process that took it.
+# the loader allows (valid ones, and JPEGs cut short), and a progressive photo whose last bytes
+# are cut: each taken through every road a picture file takes, then eight at once in the
+# thumbnails and in a batch run; peak is the growth of the resident peak of the process that
+# took it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-5}

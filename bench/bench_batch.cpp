@@ -12,7 +12,8 @@
 //                                     takes (open, a strip or browser thumbnail, a wizard
 //                                     preview copy, a batch run), each in a
 //                                     process of its own, then eight at once in the thumbnails
-//                                     and in a batch run; prints a line for each with the
+//                                     and in a batch run, and eight of the cut progressive
+//                                     photo in a batch run; prints a line for each with the
 //                                     growth of the resident peak in MB and the seconds taken
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,6 +96,51 @@ void Measure(const std::string& file, const char* roadName, Road road) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// A progressive photo of 5640 x 3172 with its last 200 bytes replaced by an end marker: the
+// reduced decoder leaves it to libjpeg, which holds every coefficient of the picture.
+std::string CutProgressivePhoto() {
+    const uint32_t w = 5640, h = 3172;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 92, TRUE);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    // Texture, edges and grain, as a photo has them.
+    std::vector<JSAMPLE> row(size_t(w) * 3);
+    uint32_t noise = 12345;
+    while (c.next_scanline < c.image_height) {
+        const uint32_t y = c.next_scanline;
+        for (uint32_t x = 0; x < w; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) & 31) - 16;
+            const int edge = ((x / 17 + y / 13) & 1) ? 60 : 0;
+            const int detail = int((x * 7 + y * 3) % 40) + edge + grain;
+            for (uint32_t k = 0; k < 3; ++k) {
+                const int tint = int((k == 0 ? x : k == 1 ? y : x + y) * 100 / (w + h));
+                row[size_t(x) * 3 + k] = JSAMPLE(std::clamp(40 + detail + tint, 0, 255));
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string s(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    jpeg_destroy_compress(&c);
+    s.resize(s.size() - 200);
+    return s + "\xFF\xD9";
+}
+
 int Bombs(const std::string& dir) {
     using namespace hostilefiles;
     fs::create_directories(dir);
@@ -103,13 +149,16 @@ int Bombs(const std::string& dir) {
         const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return f && std::fclose(f) == 0 && ok;
     };
-    const std::vector<std::string> files = {"screen.gif", "one_bit.png", "arithmetic_cut_short.jpg",
+    const std::vector<std::string> files = {"screen.gif",
+                                            "one_bit.png",
+                                            "arithmetic_cut_short.jpg",
                                             "flat_huffman_cut_at_600k.jpg",
-                                            "progressive_arithmetic_first_scan.jpg"};
+                                            "progressive_arithmetic_first_scan.jpg",
+                                            "progressive_photo_last_200_bytes_cut.jpg"};
     if (!put(files[0], ScreenGif()) || !WriteOneBitPng(dir + "/" + files[1]) ||
         !put(files[2], ClaimingJpeg(64, 64, true, 207)) ||
         !put(files[3], ClaimingJpeg(kWidth, 4096, false, 600 * 1024)) ||
-        !put(files[4], ClaimingJpeg(64, 64, true, 0, true))) {
+        !put(files[4], ClaimingJpeg(64, 64, true, 0, true)) || !put(files[5], CutProgressivePhoto())) {
         std::fprintf(stderr, "cannot write the files in %s\n", dir.c_str());
         return 1;
     }
@@ -189,6 +238,13 @@ int Bombs(const std::string& dir) {
         return false;
     });
     Measure("eight-huge-chunks", "batch", [&] { return RunNames(eightChunks, dir + "/out", chunkNames, 0); });
+    // Eight of the cut progressive photo in a batch run: each is left to libjpeg.
+    std::vector<std::string> cut;
+    for (int i = 0; i < 8; ++i) {
+        cut.push_back("cut" + std::to_string(i) + ".jpg");
+        fs::copy_file(dir + "/" + files[5], eight + "/" + cut.back(), fs::copy_options::overwrite_existing);
+    }
+    Measure("eight_cut_progressive", "batch", [&] { return RunNames(eight, dir + "/out", cut, 0); });
     return 0;
 }
 

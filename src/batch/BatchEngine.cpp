@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "imaging/EncoderTable.h"
@@ -20,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/OrderedWork.h"
+#include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
@@ -205,6 +207,41 @@ bool EffectOnGuiThread(const std::string& effect) {
     return effect == "Diffuse";
 }
 
+// Pixel blocks of the results written, handed to the resized pixels of the pictures still to be
+// worked: a block in use already is written over as it is, where a fresh one would be cleared
+// and its pages faulted in first. A few blocks of the usual result sizes are kept.
+class SpareBlocks {
+public:
+    void Give(std::vector<uint8_t>&& block) {
+        if (block.empty() || block.capacity() > kLargest) return;
+        std::lock_guard lock(m_);
+        if (blocks_.size() < kMost) blocks_.push_back(std::move(block));
+    }
+    // A block with room for `bytes`, the one that holds the most of them already; an empty one
+    // when none has room.
+    std::vector<uint8_t> Take(size_t bytes) {
+        std::lock_guard lock(m_);
+        auto best = blocks_.end();
+        for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+            if (it->capacity() < bytes) continue;
+            if (best == blocks_.end() || std::min(it->size(), bytes) > std::min(best->size(), bytes) ||
+                (std::min(it->size(), bytes) == std::min(best->size(), bytes) &&
+                 it->capacity() < best->capacity()))
+                best = it;
+        }
+        if (best == blocks_.end()) return {};
+        std::vector<uint8_t> block = std::move(*best);
+        blocks_.erase(best);
+        return block;
+    }
+
+private:
+    static constexpr size_t kMost = 8;
+    static constexpr size_t kLargest = size_t(4) << 20;
+    std::mutex m_;
+    std::vector<std::vector<uint8_t>> blocks_;
+};
+
 // One picture worked by a worker, waiting for its turn.
 struct Prepared {
     std::unique_ptr<cDib> dib;
@@ -218,7 +255,7 @@ struct Prepared {
 // effect is done here. Its memory is claimed on the picture budget before it is decoded: the
 // decode, the resized picture and a copy for an effect or a turn.
 void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext,
-             const platform::OrderedWork<Prepared>::Claim& claim, Prepared& out) {
+             const platform::OrderedWork<Prepared>::Claim& claim, SpareBlocks& spare, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
     auto dib = std::make_unique<cDib>();
     int w = 0, h = 0, W2 = 0, H2 = 0;
@@ -237,9 +274,11 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         const bool copies = row.effect != "None" || row.rotation != "None";
         out.claim = claim(codec::LoadBytes(path, w, h, shrink ? W2 : 0, shrink ? H2 : 0) + result +
                           (copies ? result : 0));
+        // A decode that needs more than the claim counted takes the rest while it runs.
+        const platform::TopUpScope topUps(platform::PictureBudget::Shared());
         if (shrink) {
             status = codec::ReadPictureScaled(path, W2, H2, [&](const PixelView& decoded) {
-                std::vector<uint8_t> bits;
+                std::vector<uint8_t> bits = spare.Take(size_t(W2) * size_t(H2) * 4);
                 resized = (s.resample ? resample::Bicubic(decoded, W2, H2, bits)
                                       : resample::Nearest(decoded, W2, H2, bits)) &&
                           dib->Adopt(W2, H2, std::move(bits));
@@ -323,11 +362,12 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
 
     const int total = static_cast<int>(rows.size());
     {
+        SpareBlocks spare;
         platform::OrderedWork<Prepared> pool(
             rows.size(), s.workers,
             [&](size_t k, const platform::OrderedWork<Prepared>::Claim& claim) {
                 Prepared p;
-                Prepare(s, rows[k], exts[k], claim, p);
+                Prepare(s, rows[k], exts[k], claim, spare, p);
                 return p;
             },
             [](const char* error) {
@@ -406,6 +446,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                                               (reason.empty() ? "" : ": " + reason));
                 }
                 if (progress) progress->PictureStage(97);
+                spare.Give(dib.TakeBits());
             }
             if (progress) {
                 progress->PictureStage(99);

@@ -45,6 +45,7 @@ bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bo
     const uint64_t bytes = codec::LoadBytes(path, width, height, tw, th);
     if (!budget.Acquire(bytes, nullptr, stop)) return false;
     const platform::BudgetClaim held(budget, bytes);
+    const platform::TopUpScope topUps(budget, stop);
     Picture decoded;
     if (codec::LoadPictureScaled(path, tw, th, decoded) != GpStatus::Ok || decoded.isNull()) return false;
     out.width = tw;

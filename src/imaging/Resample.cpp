@@ -237,8 +237,10 @@ bool validSizes(const PixelView& src, int dstW, int dstH) {
 }  // namespace
 
 bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out) {
-    out.clear();
-    if (!validSizes(src, dstW, dstH)) return false;
+    if (!validSizes(src, dstW, dstH)) {
+        out.clear();
+        return false;
+    }
     try {
         const AxisWeights ax = makeWeights(src.width, dstW);
         const AxisWeights ay = makeWeights(src.height, dstH);
@@ -252,6 +254,7 @@ bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out
         const bool horizontalAvx2 = haveFma() && gVectorHorizontal.load(std::memory_order_relaxed);
         const std::vector<int16_t> fixedY = avx2 ? fixedWeights(ay) : std::vector<int16_t>{};
 #endif
+        // Every byte of the result is written: a block `out` brings is written over as it is.
         out.resize(static_cast<size_t>(dstW) * dstH * 4);
         for (int y = 0; y < dstH; ++y) {
             const int start = ay.start[static_cast<size_t>(y)];
@@ -286,14 +289,17 @@ void UseVectorHorizontalPass(bool use) {
 }
 
 bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out) {
-    out.clear();
-    if (!validSizes(src, dstW, dstH)) return false;
+    if (!validSizes(src, dstW, dstH)) {
+        out.clear();
+        return false;
+    }
     try {
         // The source pixel under each output pixel's centre.
         std::vector<int> column(static_cast<size_t>(dstW));
         for (int x = 0; x < dstW; ++x)
             column[static_cast<size_t>(x)] = static_cast<int>(
                 std::min<int64_t>(src.width - 1, (int64_t{2} * x + 1) * src.width / (int64_t{2} * dstW)));
+        // Every byte of the result is written: a block `out` brings is written over as it is.
         out.resize(static_cast<size_t>(dstW) * dstH * 4);
         for (int y = 0; y < dstH; ++y) {
             const int sy = static_cast<int>(

@@ -10,8 +10,9 @@
 
 namespace resample {
 
-// Fills `out` with dstW x dstH pixels resampled from `src`. False when a size is not positive
-// or the memory cannot be had; `out` is then left empty.
+// Fills `out` with dstW x dstH pixels resampled from `src`, writing over the block `out` brings
+// without clearing it first. False when a size is not positive or the memory cannot be had;
+// `out` is then left empty.
 bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
 bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
 

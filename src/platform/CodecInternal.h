@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,24 +90,45 @@ inline constexpr uint64_t kMaxLzwExpansion = 2731;
 // Sizes the picture's pixels (and, when paletted, its indices). OutOfMemory on failure.
 GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted);
 
-// Pixel memory taken as decoded rows arrive: the block is reserved whole (memory never written
-// costs nothing) and grows a row at a time, so a file that fails halfway has cost only the rows
-// it gave. Rows are kept in the order they came; Finish turns top-first rows bottom-up.
+// Pixel memory taken as decoded rows arrive: a fresh block is reserved whole (memory never
+// written costs nothing) and grows a row at a time, so a file that fails halfway has cost only
+// the rows it gave. A block brought with room and rows in it already (a thread's block kept from
+// its last picture) is written over where it reaches, and never cleared first for rows a decoder
+// writes whole. Rows are kept in the order they came; Finish turns top-first rows bottom-up.
 class TopDownRows {
 public:
-    // Reserves `height` rows of `rowBytes` bytes in the empty `rows`.
+    // Reserves `height` rows of `rowBytes` bytes in `rows`, keeping what it holds when its block
+    // has room for them all.
     GpStatus Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height);
     // The next row, zeroed; there is always room for the reserved rows.
     uint8_t* Add() {
-        rows_->resize(rows_->size() + rowBytes_);
-        return rows_->data() + rows_->size() - rowBytes_;
+        const size_t end = (count_ + 1) * rowBytes_;
+        if (rows_->size() >= end) {
+            std::memset(rows_->data() + end - rowBytes_, 0, rowBytes_);
+        } else {
+            rows_->resize(end);
+        }
+        ++count_;
+        return rows_->data() + end - rowBytes_;
     }
-    size_t Count() const { return rowBytes_ ? rows_->size() / rowBytes_ : 0; }
+    // The next row for a decoder that writes every byte of it: a row of a block brought in holds
+    // what it held.
+    uint8_t* AddForOverwrite() {
+        const size_t end = (count_ + 1) * rowBytes_;
+        if (rows_->size() < end) rows_->resize(end);
+        ++count_;
+        return rows_->data() + end - rowBytes_;
+    }
+    size_t Count() const { return count_; }
+    // The block cut to the rows given.
+    void Trim() { rows_->resize(count_ * rowBytes_); }
+    // Trim, then the rows turned bottom-up.
     void Finish();
 
 private:
     std::vector<uint8_t>* rows_ = nullptr;
     size_t rowBytes_ = 0;
+    size_t count_ = 0;
 };
 
 // Where a decoder hands a picture's rows, one at a time in the order the file holds them.
@@ -240,12 +262,21 @@ private:
     FileBytes* bytes_ = nullptr;  // the thread's block, taken by the first Hold
 };
 
+// The headers of a picture usually sit in its first bytes: those are read and judged first,
+// and the whole file only when they do not suffice. A load's claim on the picture budget is
+// reckoned from them too.
+inline constexpr uint64_t kHeaderPrefix = 256 * 1024;
+
 // What a load asks of a reader: the whole picture, or (minWidth and minHeight > 0) a reduced one
 // that still covers that size; keepIndices keeps a whole paletted picture's palette and indices.
 struct LoadRequest {
     int minWidth = 0;
     int minHeight = 0;
     bool keepIndices = true;
+    // The pixels are only looked at while the block is the thread's (ReadPictureScaled): a
+    // reader may leave them at the start of a larger block brought in, so the block keeps its
+    // size for the next read, whose rows are then written over without being cleared.
+    bool inKeptBlock = false;
 
     bool reduced() const { return minWidth > 0 && minHeight > 0; }
     // Where the rows of a width x height picture go: reduced by the factor the request allows
@@ -273,7 +304,7 @@ GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, 
 // Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight);
+                  int* fullHeight, bool inKeptBlock = false);
 // The bytes of coefficients decoding the JPEG at scaleNum/8 holds until its last scan: none
 // for a file of one scan; for a reduced progressive one that DecodeProgressiveReduced takes,
 // what it keeps of them and a copy of the scans' data (`fileSize` bytes at most); for other

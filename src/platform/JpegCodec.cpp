@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "platform/CodecInternal.h"
+#include "platform/PictureBudget.h"
 
 namespace codec {
 
@@ -62,6 +63,7 @@ struct Decoder {
     bool created = false;
     int orientation = 1;
     bool cmyk = false;
+    bool multiScan = false;  // coefficients held until the last scan (progressive, or one scan a component)
     Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -91,6 +93,7 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
         }
     }
     d.cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    d.multiScan = jpeg_has_multiple_scans(&d.cinfo);
     return true;
 }
 
@@ -137,7 +140,8 @@ bool DecodeRows(Decoder& d, TopDownRows& rows) {
     JSAMPROW band[kBand];
     while (c.output_scanline < h) {
         const JDIMENSION count = std::min<JDIMENSION>(h - c.output_scanline, kBand);
-        for (JDIMENSION i = 0; i < count; ++i) band[i] = rows.Add();
+        // libjpeg writes every byte of the rows it gives.
+        for (JDIMENSION i = 0; i < count; ++i) band[i] = rows.AddForOverwrite();
         JDIMENSION done = 0;
         while (done < count) {
             JDIMENSION got = jpeg_read_scanlines(&c, band + done, count - done);
@@ -218,7 +222,7 @@ GpStatus Orient(std::vector<uint8_t>& bits, int orientation, int w, int h) {
     }
     std::vector<uint8_t> turned;
     try {
-        turned.resize(bits.size());
+        turned.resize(size_t(w) * size_t(h) * 4);
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
@@ -278,14 +282,11 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     return GpStatus::Ok;
 }
 
-uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize) {
-    Decoder d;
-    if (!ReadHeader(d, data, size) || !jpeg_has_multiple_scans(&d.cinfo)) return 0;
-    if (TakesReducedProgressive(d, scaleNum)) {
-        if (const uint64_t kept = ProgressiveReducedBytes(data, size, scaleNum)) return kept + fileSize;
-    }
-    // The library keeps each component's blocks, its rows and columns rounded up to whole
-    // sampling units, whatever the scale of the output.
+namespace {
+
+// The coefficients libjpeg holds for a multi-scan picture: each component's blocks, its rows and
+// columns rounded up to whole sampling units, whatever the scale of the output.
+uint64_t LibraryCoefficientBytes(const Decoder& d) {
     const auto roundUp = [](uint64_t n, int unit) {
         return (n + uint64_t(unit) - 1) / uint64_t(unit) * uint64_t(unit);
     };
@@ -297,8 +298,19 @@ uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNu
     return blocks * sizeof(JBLOCK);
 }
 
+}  // namespace
+
+uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize) {
+    Decoder d;
+    if (!ReadHeader(d, data, size) || !d.multiScan) return 0;
+    if (TakesReducedProgressive(d, scaleNum)) {
+        if (const uint64_t kept = ProgressiveReducedBytes(data, size, scaleNum)) return kept + fileSize;
+    }
+    return LibraryCoefficientBytes(d);
+}
+
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight) {
+                  int* fullHeight, bool inKeptBlock) {
     Decoder d;
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
     GpStatus st = CheckHeader(d, size);
@@ -342,9 +354,25 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     // A reduced progressive picture is decoded keeping only the coefficients it needs.
     if (!(TakesReducedProgressive(d, scale) &&
           DecodeProgressiveReduced(data, size, scale, d.cinfo.jpeg_color_space == JCS_YCbCr, w, h,
-                                   LibraryMemory(size), rows)) &&
-        !DecodeRows(d, rows))
-        return GpStatus::InvalidParameter;
+                                   LibraryMemory(size), rows))) {
+        // libjpeg holds every coefficient of a multi-scan picture. The load's claim on the
+        // picture budget counted only the reduced decoder's share when that decoder was to take
+        // the file (and none when the header lay past the first bytes the claim read): a file it
+        // leaves to libjpeg, a later scan cut short or damaged, takes the rest before libjpeg
+        // takes the memory.
+        if (d.multiScan) {
+            const uint64_t claimed =
+                JpegCoefficientBytes(data, size_t(std::min<uint64_t>(size, kHeaderPrefix)), scale, size);
+            const uint64_t needed = LibraryCoefficientBytes(d);
+            if (needed > claimed && !platform::TopUpScope::TopUp(needed - claimed)) return GpStatus::Aborted;
+        }
+        if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
+    }
+    // Every row was given, each written whole (a block brought in must show nothing it held):
+    // the block is cut to them unless it is the thread's kept block, which keeps its size for
+    // the next picture.
+    if (rows.Count() != h) return GpStatus::InvalidParameter;
+    if (!inKeptBlock) rows.Trim();
     st = Orient(pic.bits, d.orientation, int(w), int(h));
     if (st != GpStatus::Ok) return st;
     ShownSize(d, w, h, pic.width, pic.height);
@@ -366,7 +394,8 @@ GpStatus MeasureJpeg(SourceFile& file, int& width, int& height) {
 GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
     GpStatus st = HoldMeasured(file, JpegSize, width, height);
     if (st != GpStatus::Ok) return st;
-    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height);
+    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height,
+                    request.inKeptBlock);
 }
 
 GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error) {

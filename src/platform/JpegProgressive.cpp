@@ -310,7 +310,9 @@ public:
             entropyAt_[i] = size_t(room);
             room += largest[i] + 8;
         }
-        entropy_.reset(new (std::nothrow) uint8_t[size_t(room)]());
+        // Not cleared: each scan's data is copied in before it is read, and the bytes after it
+        // are cleared then.
+        entropy_.reset(new (std::nothrow) uint8_t[size_t(room)]);
         if (!entropy_) return false;
         auto shared = std::make_shared<Chains>();
         for (int i = 0; i < int(bytes.size()); ++i)
@@ -359,11 +361,15 @@ public:
                 }
             }
             for (int r = 0; r < bandRows && y < height; ++r, ++y) {
-                uint8_t* dst = rows.Add();
+                // Every byte of the row is written.
+                uint8_t* dst = rows.AddForOverwrite();
                 const size_t at = size_t(r) * planeWidth;
                 if (components_.size() == 1) {
                     const uint8_t* g = planes[0].data() + at;
-                    for (uint32_t x = 0; x < width; ++x, dst += 4) dst[0] = dst[1] = dst[2] = g[x];
+                    for (uint32_t x = 0; x < width; ++x, dst += 4) {
+                        dst[0] = dst[1] = dst[2] = g[x];
+                        dst[3] = 0;
+                    }
                 } else {
                     ColourRow(planes[0].data() + at, planes[1].data() + at, planes[2].data() + at, width,
                               dst);
@@ -410,6 +416,7 @@ private:
         const auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
         for (uint32_t x = 0; x < width; ++x, dst += 4) {
             const int Y = yp[x];
+            dst[3] = 0;
             if (!ycc_) {
                 dst[0] = cr[x];
                 dst[1] = cb[x];
@@ -623,6 +630,8 @@ private:
             chain.size += at - pos;
             if (at == end) {
                 chain.segments.push_back({start, chain.size - start});
+                // The bit reader may look at the 8 bytes after the data.
+                std::memset(chain.entropy + chain.size, 0, 8);
                 return true;
             }
             size_t next = at + 1;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -35,6 +36,24 @@ void PictureBudget::Release(uint64_t bytes) {
     cv_.notify_all();
 }
 
+bool PictureBudget::AcquireTopUp(uint64_t bytes, const std::function<bool()>& stop) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return held_ + bytes <= limit_ || topUps_ == 0 || (stop && stop()); });
+    if (!(held_ + bytes <= limit_ || topUps_ == 0)) return false;
+    held_ += bytes;
+    topUps_ += bytes;
+    return true;
+}
+
+void PictureBudget::ReleaseTopUp(uint64_t bytes) {
+    {
+        std::lock_guard lock(m_);
+        topUps_ -= std::min(bytes, topUps_);
+        held_ -= std::min(bytes, held_);
+    }
+    cv_.notify_all();
+}
+
 void PictureBudget::Wake() {
     // Taking the lock orders the waiters' next look after the change that led here.
     { std::lock_guard lock(m_); }
@@ -57,6 +76,30 @@ void PictureBudget::SetLimit(uint64_t limit) {
 uint64_t PictureBudget::Held() const {
     std::lock_guard lock(m_);
     return held_;
+}
+
+namespace {
+
+thread_local TopUpScope* gScope = nullptr;
+
+}  // namespace
+
+TopUpScope::TopUpScope(PictureBudget& budget, std::function<bool()> stop)
+    : budget_(budget), stop_(std::move(stop)), outer_(gScope) {
+    gScope = this;
+}
+
+TopUpScope::~TopUpScope() {
+    gScope = outer_;
+    if (held_) budget_.ReleaseTopUp(held_);
+}
+
+bool TopUpScope::TopUp(uint64_t bytes) {
+    TopUpScope* scope = gScope;
+    if (!scope || bytes == 0) return true;
+    if (!scope->budget_.AcquireTopUp(bytes, scope->stop_)) return false;
+    scope->held_ += bytes;
+    return true;
 }
 
 }  // namespace platform

@@ -29,6 +29,13 @@ public:
     bool Acquire(uint64_t bytes, const std::function<bool()>& urgent = nullptr,
                  const std::function<bool()>& stop = nullptr);
     void Release(uint64_t bytes);
+    // Takes `bytes` more for a picture whose decode turned out to need more than its claim
+    // counted. Waits while they do not fit and another such top-up is held, or until `stop()`
+    // turns true (asked only while it waits): false, with nothing taken, when stopped. A holder
+    // of a top-up waits for no budget before it gives it back, so top-ups never wait on each
+    // other for ever, and beyond the budget only one of them is ever held.
+    bool AcquireTopUp(uint64_t bytes, const std::function<bool()>& stop = nullptr);
+    void ReleaseTopUp(uint64_t bytes);
     // Asks the waiting claims to look at their urgent() and stop() again.
     void Wake();
 
@@ -41,6 +48,7 @@ private:
     std::condition_variable cv_;
     uint64_t limit_;
     uint64_t held_ = 0;
+    uint64_t topUps_ = 0;  // of held_, the bytes of top-ups
 };
 
 // Bytes held on a budget for as long as the claim lives.
@@ -80,6 +88,29 @@ public:
 private:
     PictureBudget* budget_ = nullptr;
     uint64_t bytes_ = 0;
+};
+
+// The picture loads of a thread while the scope lives, their memory claimed on `budget`: a
+// decode that finds it needs more than the claim counted (a progressive JPEG that the reduced
+// decoder leaves to libjpeg, which holds every coefficient) takes the difference as a top-up
+// before it takes the memory. The top-ups are held until the scope ends. A load outside any
+// scope was not claimed and takes none.
+class TopUpScope {
+public:
+    explicit TopUpScope(PictureBudget& budget, std::function<bool()> stop = nullptr);
+    ~TopUpScope();
+    TopUpScope(const TopUpScope&) = delete;
+    TopUpScope& operator=(const TopUpScope&) = delete;
+
+    // Takes `bytes` on the budget of the calling thread's innermost scope; true when taken or
+    // when the thread has no scope, false when the scope's work stopped meanwhile.
+    static bool TopUp(uint64_t bytes);
+
+private:
+    PictureBudget& budget_;
+    std::function<bool()> stop_;
+    uint64_t held_ = 0;
+    TopUpScope* outer_;
 };
 
 }  // namespace platform

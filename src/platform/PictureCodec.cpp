@@ -83,6 +83,8 @@ GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_
     platform::UseLargeAllocations();
     rows_ = &rows;
     rowBytes_ = rowBytes;
+    count_ = 0;
+    if (rows.capacity() >= rowBytes * height) return GpStatus::Ok;
     rows.clear();
     try {
         rows.reserve(rowBytes * height);
@@ -93,9 +95,9 @@ GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_
 }
 
 void TopDownRows::Finish() {
+    Trim();
     std::vector<uint8_t>& rows = *rows_;
-    const size_t height = rowBytes_ ? rows.size() / rowBytes_ : 0;
-    for (size_t top = 0, bottom = height; top + 1 < bottom; ++top) {
+    for (size_t top = 0, bottom = count_; top + 1 < bottom; ++top) {
         --bottom;
         std::swap_ranges(rows.begin() + ptrdiff_t(top * rowBytes_),
                          rows.begin() + ptrdiff_t((top + 1) * rowBytes_),
@@ -250,10 +252,6 @@ FileBytes& ThreadBuffer() {
     return buffer;
 }
 
-// The headers of a picture usually sit in its first bytes: those are read and judged first,
-// and the whole file only when they do not suffice.
-constexpr uint64_t kHeaderPrefix = 256 * 1024;
-
 }  // namespace
 
 SourceFile::~SourceFile() {
@@ -386,6 +384,8 @@ GpStatus Load(const std::string& path, const LoadRequest& request, bool sizeOnly
     const pictureformats::PictureFormat* format = pictureformats::Sniff(head, headSize);
     if (!format) return GpStatus::UnknownImageFormat;
     SourceFile source(path, file.fd(), size);
+    // Only the JPEG reader writes over a block brought in; the others make their own.
+    if (format->kind != Format::Jpeg) out.bits.clear();
     return sizeOnly ? format->measure(source, width, height)
                     : format->read(source, request, out, width, height);
 }
@@ -459,14 +459,14 @@ namespace {
 
 // A whole picture or nothing: `out` is left empty on failure.
 GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool keepIndices, Picture& out,
-                  int& width, int& height) {
+                  int& width, int& height, bool inKeptBlock = false) {
     // A block `out` brings is reused for the pixels where the reader can.
     Picture pic;
     pic.bits.swap(out.bits);
-    pic.bits.clear();
     GpStatus st;
     try {
-        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices}, false, pic, width, height);
+        st =
+            Load(path, LoadRequest{minWidth, minHeight, keepIndices, inKeptBlock}, false, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -496,15 +496,20 @@ GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
     // Each thread keeps its last block for its next read, up to a size that is common for
     // reduced photos.
     constexpr size_t kKeptBytes = size_t(8) << 20;
+    // The block keeps its size, so the rows of the next picture it holds are written over
+    // without being cleared.
     thread_local std::vector<uint8_t> kept;
     Picture pic;
     pic.bits.swap(kept);
-    GpStatus st = LoadPictureScaled(path, minWidth, minHeight, pic, fullWidth, fullHeight);
-    if (st == GpStatus::Ok) use(PixelView{pic.width, pic.height, pic.bits.data()});
-    if (pic.bits.capacity() <= kKeptBytes) {
-        pic.bits.clear();
-        kept.swap(pic.bits);
+    int width = 0, height = 0;
+    GpStatus st =
+        LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height, true);
+    if (st == GpStatus::Ok) {
+        if (fullWidth) *fullWidth = width;
+        if (fullHeight) *fullHeight = height;
+        use(PixelView{pic.width, pic.height, pic.bits.data()});
     }
+    if (pic.bits.capacity() <= kKeptBytes) kept.swap(pic.bits);
     return st;
 }
 

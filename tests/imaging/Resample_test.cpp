@@ -45,4 +45,24 @@ TEST(Resample, VectorHorizontalPassMatchesThePlainOneWithinOneLevel) {
     }
 }
 
+// A block the caller brings (a spare one of an earlier picture, larger or smaller) is written
+// over whole: the result is the one an empty block gets, none of the old bytes left.
+TEST(Resample, ABlockBroughtInIsWrittenOverWhole) {
+    const int w = 97, h = 61;
+    std::vector<uint8_t> src(size_t(w) * h * 4);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 % 251);
+    const PixelView view{w, h, src.data()};
+    for (const bool bicubic : {true, false}) {
+        for (const size_t brought : {size_t(0), size_t(40 * 30 * 4 / 2), size_t(40 * 30 * 4 * 3)}) {
+            SCOPED_TRACE(::testing::Message() << (bicubic ? "bicubic" : "nearest") << ", " << brought);
+            std::vector<uint8_t> fresh, reused(brought, 0xAB);
+            ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, fresh)
+                                : resample::Nearest(view, 40, 30, fresh));
+            ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, reused)
+                                : resample::Nearest(view, 40, 30, reused));
+            EXPECT_TRUE(reused == fresh);
+        }
+    }
+}
+
 }  // namespace

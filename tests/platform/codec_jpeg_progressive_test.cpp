@@ -14,6 +14,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/WorkerPool.h"
 #include "support/TestSupport.h"
@@ -346,6 +347,57 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
         GpStatus status;
         LoadAtScale(path, c.width, c.height, 2, status, w, h);
         EXPECT_NE(status, GpStatus::Ok);
+    }
+}
+
+// A reduced load claims what the reduced decoder keeps of the coefficients; a file it leaves to
+// libjpeg (a later scan cut short) has every coefficient held, so the load takes
+// the difference on the budget before libjpeg takes the memory, and holds it while the claim's
+// work goes on. A whole file takes nothing more.
+TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToEveryCoefficient) {
+    TempDir dir;
+    const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
+    const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
+    std::vector<size_t> scans;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA) scans.push_back(i);
+    ASSERT_GE(scans.size(), 7u);
+    // The sixth scan (the first refinement of the brightness) cut in its middle.
+    const size_t sixth = scans[5] + (scans[6] - scans[5]) / 2;
+    struct Variant {
+        const char* name;
+        std::string bytes;
+        bool leftToLibjpeg;
+    } variants[] = {
+        {"whole", bytes, false},
+        {"last 200 bytes an end marker", bytes.substr(0, bytes.size() - 200) + "\xFF\xD9", true},
+        {"sixth scan cut short", bytes.substr(0, sixth) + "\xFF\xD9", true},
+    };
+    // libjpeg's coefficients: Y 80 x 60 blocks, Cb and Cr 40 x 30 each, 128 bytes a block.
+    const uint64_t everyCoefficient = (80 * 60 + 2 * 40 * 30) * 128;
+    const int sw = c.width / 4, sh = c.height / 4;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string path = dir.file("variant.jpg");
+        testsupport::writeFile(path, v.bytes);
+        platform::PictureBudget budget(uint64_t(1) << 30);
+        const uint64_t claimed = codec::LoadBytes(path, c.width, c.height, sw, sh);
+        ASSERT_TRUE(budget.Acquire(claimed));
+        const platform::BudgetClaim claim(budget, claimed);
+        {
+            const platform::TopUpScope scope(budget);
+            Picture pic;
+            ASSERT_EQ(codec::LoadPictureScaled(path, sw, sh, pic), GpStatus::Ok);
+            ASSERT_EQ(pic.width, sw);
+            ASSERT_EQ(pic.height, sh);
+            const uint64_t held = budget.Held();
+            if (v.leftToLibjpeg) {
+                EXPECT_EQ(held, v.bytes.size() + uint64_t(sw) * sh * 4 + everyCoefficient);
+            } else {
+                EXPECT_EQ(held, claimed);
+            }
+        }
+        EXPECT_EQ(budget.Held(), claimed);
     }
 }
 

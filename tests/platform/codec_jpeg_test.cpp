@@ -393,4 +393,53 @@ TEST(CodecJpeg, TruncatedFilesFailWhole) {
     }
 }
 
+// A read for a moment decodes into the block its thread kept from its last read, larger or
+// smaller, without clearing it first: each picture shows its own pixels and none of the
+// earlier one's, also when the file ends early and the decoder makes the missing rows up.
+TEST(CodecJpeg, AReadIntoTheThreadsKeptBlockShowsNothingOfTheLastPicture) {
+    TempDir dir;
+    const auto solid = [](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgb(size_t(w) * h * 3);
+        for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = r, rgb[i + 1] = g, rgb[i + 2] = b;
+        return rgb;
+    };
+    WriteJpegFile(dir.file("red.jpg"), 800, 600, 3, JCS_RGB, solid(800, 600, 255, 0, 0));
+    WriteJpegFile(dir.file("blue.jpg"), 400, 200, 3, JCS_RGB, solid(400, 200, 0, 0, 255), {}, true);
+    WriteJpegFile(dir.file("white.jpg"), 640, 480, 1, JCS_GRAYSCALE, solid(640, 480, 255, 255, 255));
+    // A white picture ended after a third of its scan: libjpeg makes the rest up.
+    const std::string whole = testsupport::readFile(dir.file("white.jpg"));
+    testsupport::writeFile(dir.file("cut.jpg"), whole.substr(0, whole.size() / 3) + "\xFF\xD9");
+    struct Read {
+        const char* name;
+        int minW, minH, w, h;
+        uint32_t colour;  // every pixel, or 0 for a file whose rows are made up
+    } reads[] = {
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"blue.jpg", 100, 50, 100, 50, kBlue},
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"white.jpg", 320, 240, 320, 240, kWhite},
+        {"red.jpg", 400, 300, 400, 300, kRed}, {"cut.jpg", 320, 240, 320, 240, 0},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        int seen = 0, wrong = 0, red = 0, fourth = 0;
+        const GpStatus st =
+            codec::ReadPictureScaled(dir.file(r.name), r.minW, r.minH, [&](const PixelView& v) {
+                ASSERT_EQ(v.width, r.w);
+                ASSERT_EQ(v.height, r.h);
+                for (size_t i = 0; i < size_t(v.width) * size_t(v.height); ++i) {
+                    const uint8_t* p = v.bits + i * 4;
+                    const uint32_t c = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                    ++seen;
+                    if (r.colour && !Near(c, r.colour, 12)) ++wrong;
+                    if (r.colour != kRed && Near(c, kRed, 60)) ++red;
+                    if (p[3] != 0) ++fourth;
+                }
+            });
+        ASSERT_EQ(st, GpStatus::Ok);
+        EXPECT_EQ(seen, r.w * r.h);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(red, 0);
+        EXPECT_EQ(fourth, 0);
+    }
+}
+
 }  // namespace

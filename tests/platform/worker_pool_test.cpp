@@ -212,4 +212,50 @@ TEST(OrderedWork, AFailedItemAndACancelledTakeLeaveTheRestInOrder) {
     EXPECT_FALSE(pool.Take(6, nullptr, value));
 }
 
+// A decode that needs more than its claim counted takes a top-up: at once when it fits or when
+// no other top-up is held, so top-ups never wait on each other for ever and only one is ever
+// held beyond the budget; else it waits for the one held to be given back. A stop ends the wait
+// with nothing taken.
+TEST(PictureBudget, ATopUpBeyondTheBudgetWaitsForTheOneHeld) {
+    platform::PictureBudget budget(100);
+    ASSERT_TRUE(budget.Acquire(90));
+    ASSERT_TRUE(budget.AcquireTopUp(50));
+    EXPECT_EQ(budget.Held(), 140u);
+    std::atomic<bool> waiting{false}, stop{false};
+    std::atomic<uint64_t> heldWhenGranted{0};
+    std::thread second([&] {
+        const auto stopped = [&] {
+            waiting = true;
+            return stop.load();
+        };
+        if (budget.AcquireTopUp(30, stopped)) {
+            heldWhenGranted = budget.Held();
+            budget.ReleaseTopUp(30);
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
+    budget.ReleaseTopUp(50);
+    second.join();
+    EXPECT_EQ(heldWhenGranted.load(), 90u + 30u);
+
+    ASSERT_TRUE(budget.AcquireTopUp(50));
+    waiting = false;
+    bool granted = true;
+    std::thread third([&] {
+        granted = budget.AcquireTopUp(30, [&] {
+            waiting = true;
+            return stop.load();
+        });
+    });
+    ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
+    stop = true;
+    budget.Wake();
+    third.join();
+    EXPECT_FALSE(granted);
+    EXPECT_EQ(budget.Held(), 140u);
+    budget.ReleaseTopUp(50);
+    budget.Release(90);
+    EXPECT_EQ(budget.Held(), 0u);
+}
+
 }  // namespace
