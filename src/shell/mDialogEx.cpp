@@ -167,14 +167,7 @@ private:
                     [this] { SelectionChanged(); });
         }
         connect(this, &QFileDialog::filterSelected, this, [this] { TypeChanged(); });
-        // A name the dialog puts into the name box (the one it was given, a file picked in the
-        // list) is selected, as in desktop file dialogs, so that a path the user types replaces
-        // it instead of following it. What the user types stays as typed.
-        if (QLineEdit* name = fileNameBox()) {
-            connect(name, &QLineEdit::textChanged, this, [name] {
-                if (!name->isModified()) name->selectAll();
-            });
-        }
+        filedialog::SelectFilledNames(*this);
     }
 
 public:
