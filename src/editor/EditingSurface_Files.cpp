@@ -167,9 +167,9 @@ static void ReportWriteFailure(const QString& path) {
         return;
     }
     const QString title = QCoreApplication::applicationName();
-    QuestionService::instance().msgBox("Failed to save the picture to the file: '" + path + "': " +
-                                           QString::fromStdString(reason),
-                                       vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title);
+    QuestionService::instance().msgBox(
+        "Failed to save the picture to the file: '" + path + "': " + QString::fromStdString(reason),
+        vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title);
 }
 
 // Writes in the format the name asks for; a name no writer knows goes through Save As.

@@ -553,8 +553,10 @@ TEST_F(EditorWindows, TheThumbnailOfThePictureOnScreenOpensTheEditorAsThePicture
     QWidget* picture = window->Canvas->findChild<QWidget*>("iCanvas");
     ASSERT_NE(picture, nullptr);
     auto& qs = QuestionService::instance();
-    const std::vector<std::pair<const char*, QWidget*>> routes = {
-        {"thumbnail", thumb}, {"picture", picture}, {"thumbnail again", thumb}, {"thumbnail once more", thumb}};
+    const std::vector<std::pair<const char*, QWidget*>> routes = {{"thumbnail", thumb},
+                                                                  {"picture", picture},
+                                                                  {"thumbnail again", thumb},
+                                                                  {"thumbnail once more", thumb}};
     for (const auto& [how, target] : routes) {
         qs.clear();
         // An answer in waiting, which no question may take.
@@ -597,8 +599,8 @@ TEST_F(EditorWindows, AnotherThumbnailOpensTheEditorOnlyOnceItsPictureIsOnScreen
         int answer;
         bool opens;
     };
-    for (const Row& row : {Row{"Cancel", vb::vbCancel, false}, Row{"No", vb::vbNo, true},
-                           Row{"Yes", vb::vbYes, true}}) {
+    for (const Row& row :
+         {Row{"Cancel", vb::vbCancel, false}, Row{"No", vb::vbNo, true}, Row{"Yes", vb::vbYes, true}}) {
         SCOPED_TRACE(row.name);
         if (frmPaint* open = frmPaint::IfLoaded()) open->hide();
         qs.clear();

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>

@@ -299,7 +299,8 @@ TEST_F(FileDialog, SwitchesReportToTheMainWindow) {
 // shows again.
 TEST_F(FileDialog, OpenPreviewOfADamagedFileClearsThePictureAndSaysSo) {
     testsupport::writeFile(pics.path() / "empty.jpg", "");
-    testsupport::writeFile(pics.path() / "noise.png", std::string("\x13\x9f\x02\xee random bytes \x7f\x80", 20));
+    testsupport::writeFile(pics.path() / "noise.png",
+                           std::string("\x13\x9f\x02\xee random bytes \x7f\x80", 20));
     struct Seen {
         QString size;
         bool empty = false;
