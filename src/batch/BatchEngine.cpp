@@ -185,11 +185,7 @@ std::string UnreadableReason(GpStatus status, const std::string& path) {
 }
 
 std::string WriteFailureReason(const std::string& systemReason) {
-    const auto is = [&systemReason](int error) { return systemReason == std::strerror(error); };
-    if (is(ENOSPC) || is(EDQUOT)) return "disk full (" + systemReason + ")";
-    if (is(EACCES) || is(EPERM)) return "permission denied";
-    if (is(EISDIR)) return "is a folder";
-    return systemReason;
+    return atomicfile::FailureInWords(systemReason);
 }
 
 std::string FailureNotice(const BatchResult& result) {

@@ -15,6 +15,7 @@
 #include "effects/EffectDialog.h"
 #include "effects/mdlAPI.h"
 #include "imaging/EncoderTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
@@ -156,6 +157,21 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     RelayoutHost();
 }
 
+// A write the system refused is told with its reason (folder not found, permission denied, disk
+// full), in the words the batch run uses; one that failed otherwise gets the general message.
+static void ReportWriteFailure(const QString& path) {
+    const std::string reason = atomicfile::FailureInWords(atomicfile::LastFailureReason());
+    atomicfile::ClearFailureReason();
+    if (reason.empty()) {
+        mdlAPI::ReportFileError(1);
+        return;
+    }
+    const QString title = QCoreApplication::applicationName();
+    QuestionService::instance().msgBox(
+        "Failed to save the picture to the file: '" + path + "': " + QString::fromStdString(reason),
+        vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title);
+}
+
 // Writes in the format the name asks for; a name no writer knows goes through Save As.
 bool EditingSurface::mnuSave_Click() {
     if (mFileName.isEmpty() || !WriterFor(mFileName)) return mnuSaveAs_Click();
@@ -200,8 +216,9 @@ bool EditingSurface::WritePicture(const QString& path) {
     const ::Picture pixels = effects::PictureFromImage(Picture());
     const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
     const int quality = basThumbs::QualityFromText("Highest Quality");
+    atomicfile::ClearFailureReason();
     if (encoders::Write(format->kind, view, target, quality) != GpStatus::Ok) {
-        mdlAPI::ReportFileError(1);
+        ReportWriteFailure(path);
         return false;
     }
     *changed_ = false;

@@ -589,6 +589,8 @@ public:
 
 private:
     void installThumbHooks();
+    // Wires a strip button: its selection shows its picture, its double-click opens the editor.
+    void hookThumbButton(QToolButton* button, int index);
     QToolButton* newThumbButton(int index);
     void setThumb(QToolButton* button, const QString& name, const Picture& thumb);
     void selectThumb(int index, bool runClick);

@@ -4,6 +4,7 @@
 // the untouched copy.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "controls/DibImage.h"
@@ -120,8 +121,9 @@ void frmVesk::Image2_DblClick() {
 }
 
 void frmVesk::optThumb_DblClick(int Index) {
-    // The click before the double-click has made that button's picture the untouched one.
-    (void)Index;
+    // The click before the double-click has shown that button's picture, unless the save question
+    // kept the picture on screen; then the button is not the selected one and nothing opens.
+    if (Index < 0 || Index >= int(optThumb.size()) || !optThumb[size_t(Index)]->isChecked()) return;
     OpenPaintEditor(true);
 }
 

@@ -84,18 +84,35 @@ void frmVesk::installThumbHooks() {
     first->setFont(font);
     first->setIconSize(QSize(thumbnail::kBoxSide, thumbnail::kBoxSide));
     picSlide->setFont(font);
-    connect(first, &QToolButton::toggled, this, [this](bool on) {
-        if (on) optThumb_Click(0);
-    });
-    onEvent(first, [this](QEvent* e) {
-        if (e->type() == QEvent::MouseButtonDblClick) optThumb_DblClick(0);
-        return false;
-    });
+    hookThumbButton(first, 0);
     connect(vsbSlide, &QScrollBar::valueChanged, this, [this] { vsbSlide_Change(); });
     connect(vsbSlide, &QScrollBar::sliderMoved, this, [this] { vsbSlide_Scroll(); });
     connect(filHidden, &FileListBox::PathChange, this, [this] { filHidden_PathChange(); });
     connect(picBaseSize, &PictureBox::DblClick, this, [this] { picBaseSize_DblClick(); });
     connect(picSize, &PictureBox::DblClick, this, [this] { picSize_DblClick(); });
+}
+
+void frmVesk::hookThumbButton(QToolButton* button, int index) {
+    connect(button, &QToolButton::toggled, this, [this, button, index](bool on) {
+        if (on) {
+            optThumb_Click(index);
+            return;
+        }
+        // A click on the selected button leaves it selected, as it does in a strip of several
+        // buttons; Qt lets the only button of a strip switch itself off, and the next click
+        // would then open its picture again over the changes made to it.
+        for (QToolButton* other : optThumb)
+            if (other->isChecked()) return;
+        const QSignalBlocker block(button);
+        button->setChecked(true);
+    });
+    onEvent(button, [this, index](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        optThumb_DblClick(index);
+        // The click before it has shown the button's picture, or asked and kept the picture on
+        // screen; the double-click is no second click, which would ask once more.
+        return true;
+    });
 }
 
 QToolButton* frmVesk::newThumbButton(int index) {
@@ -109,13 +126,7 @@ QToolButton* frmVesk::newThumbButton(int index) {
     b->setIconSize(first->iconSize());
     b->setFont(first->font());
     b->resize(first->size());
-    connect(b, &QToolButton::toggled, this, [this, index](bool on) {
-        if (on) optThumb_Click(index);
-    });
-    onEvent(b, [this, index](QEvent* e) {
-        if (e->type() == QEvent::MouseButtonDblClick) optThumb_DblClick(index);
-        return false;
-    });
+    hookThumbButton(b, index);
     optThumb.push_back(b);
     return b;
 }

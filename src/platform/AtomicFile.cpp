@@ -154,6 +154,17 @@ void ClearFailureReason() {
     tLastReason.clear();
 }
 
+std::string FailureInWords(const std::string& systemReason) {
+    const auto is = [&systemReason](int error) { return systemReason == std::strerror(error); };
+    if (is(ENOSPC) || is(EDQUOT)) return "disk full (" + systemReason + ")";
+    if (is(EACCES) || is(EPERM)) return "permission denied";
+    if (is(EISDIR)) return "is a folder";
+    // A write makes its file in the target's folder: a name that is missing, or not a folder,
+    // on the way there.
+    if (is(ENOENT) || is(ENOTDIR)) return "folder not found";
+    return systemReason;
+}
+
 namespace {
 
 bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error,

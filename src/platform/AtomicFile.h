@@ -53,4 +53,9 @@ const std::string& LastFailureReason();
 // Forgets the reason, before a step that may fail without writing.
 void ClearFailureReason();
 
+// A system's reason for a failed write in the words the program's messages use: "folder not
+// found", "permission denied", "disk full (No space left on device)", "is a folder"; any other
+// reason as it is ("" for none).
+std::string FailureInWords(const std::string& systemReason);
+
 }  // namespace atomicfile

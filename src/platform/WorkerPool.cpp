@@ -12,7 +12,14 @@ namespace platform {
 
 namespace {
 thread_local WorkerPool* tCurrent = nullptr;
+std::mutex gWaitHookMutex;
+std::function<void()> gWaitHook;
 }  // namespace
+
+void WorkerPool::SetWaitHookForTests(std::function<void()> hook) {
+    std::lock_guard lock(gWaitHookMutex);
+    gWaitHook = std::move(hook);
+}
 
 WorkerPool* WorkerPool::Current() {
     return tCurrent;
@@ -63,7 +70,16 @@ void WorkerPool::Stop() {
 
 void WorkerPool::Wait() {
     std::unique_lock lock(m_);
-    idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    const auto idle = [this] { return queue_.empty() && running_ == 0; };
+    if (!idle()) {
+        std::function<void()> hook;
+        {
+            std::lock_guard hookLock(gWaitHookMutex);
+            hook = gWaitHook;
+        }
+        if (hook) hook();
+    }
+    idle_.wait(lock, idle);
 }
 
 void WorkerPool::run() {

@@ -40,6 +40,10 @@ public:
     void Stop();
     // Waits until no task is queued or running.
     void Wait();
+    // Tests: runs on a thread that calls Wait while work is queued or running, just before it
+    // blocks, with the pool's lock held (a task that ends meanwhile is counted once the wait has
+    // begun). The hook must not use the pool.
+    static void SetWaitHookForTests(std::function<void()> hook);
 
     // The threads the pool may start.
     int Workers() const { return workers_; }

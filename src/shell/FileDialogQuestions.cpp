@@ -1,6 +1,8 @@
 #include "shell/FileDialogQuestions.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 #include "platform/qt/QuestionService.h"
@@ -27,6 +29,14 @@ bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog) {
     return QuestionService::instance().msgBox(
                QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
                vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, title, dialog) == vb::vbYes;
+}
+
+void SelectFilledNames(QFileDialog& dialog) {
+    QLineEdit* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return;
+    QObject::connect(name, &QLineEdit::textChanged, name, [name] {
+        if (!name->isModified()) name->selectAll();
+    });
 }
 
 }  // namespace filedialog

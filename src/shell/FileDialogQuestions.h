@@ -1,8 +1,10 @@
 #pragma once
-// What the program's file dialogs share: the name filter Qt's dialog gets for one entry, and
-// the two questions a chosen name can raise, asked through the question service.
+// What the program's file dialogs share: the name filter Qt's dialog gets for one entry, the
+// two questions a chosen name can raise, asked through the question service, and the name box
+// that selects the names the dialog puts in.
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace filedialog {
@@ -16,5 +18,10 @@ void ReportFileNotFound(const QString& path, const QString& title, QWidget* dial
 
 // "<name> already exists. Do you want to replace it?"; true when the user answered Yes.
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog);
+
+// From now on a name the dialog puts into its name box (the one it was given, a file picked in
+// the list) is selected, as in desktop file dialogs, so that a path the user types replaces it
+// instead of following it. What the user types stays as typed.
+void SelectFilledNames(QFileDialog& dialog);
 
 }  // namespace filedialog

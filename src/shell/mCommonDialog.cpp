@@ -66,6 +66,7 @@ public:
         else
             setFileMode(QFileDialog::AnyFile);
         setWindowTitle(!request.title.isEmpty() ? request.title : request.open ? "Open" : "Save As");
+        filedialog::SelectFilledNames(*this);
     }
 
     void accept() override {

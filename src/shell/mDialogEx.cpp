@@ -167,6 +167,7 @@ private:
                     [this] { SelectionChanged(); });
         }
         connect(this, &QFileDialog::filterSelected, this, [this] { TypeChanged(); });
+        filedialog::SelectFilledNames(*this);
     }
 
 public:
@@ -294,9 +295,13 @@ void LoadPreview(fDialogEx& panel, const QString& path) {
     const GpStatus status = codec::LoadPictureScaled(QFile::encodeName(path).toStdString(), area.width(),
                                                      area.height(), picture, &fullWidth, &fullHeight);
     if (status == GpStatus::Ok && panel.Preview->SetPicture(picture)) {
-        panel.Preview->Resize();
         panel.lblSize->setText(QString("Size: %1x%2").arg(fullWidth).arg(fullHeight));
+    } else {
+        // The picture and size of the file before would pass for this one's.
+        panel.Preview->DIB().Destroy();
+        panel.lblSize->setText("Cannot read this file");
     }
+    panel.Preview->Resize();
     panel.lblWait->hide();
 }
 

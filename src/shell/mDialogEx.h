@@ -30,8 +30,8 @@ QString StartFolder();
 // from the last four characters of `fileName`; past the last entry when none matches.
 int FilterIndexFor(const QString& fileName, const QString& filter);
 
-// Loads `path` into the panel's preview and shows its size; a folder, a missing file or a
-// file that cannot be read leaves the preview as it was.
+// Loads `path` into the panel's preview and shows its size; a file that cannot be read empties
+// the preview and says so; a folder or a missing file leaves the preview as it was.
 void LoadPreview(fDialogEx& panel, const QString& path);
 
 }  // namespace mDialogEx

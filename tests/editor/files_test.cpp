@@ -225,14 +225,42 @@ TEST_F(FilesTest, SaveAsGivesAnUnknownExtensionTheChosenTypesAndKeepsTheNameOfAF
     EXPECT_FALSE(fs::exists(dir.file("y.bmp")));
 }
 
-TEST_F(FilesTest, AFailedWriteIsReportedAndKeepsTheChangedFlag) {
-    surface.mFileName = path("missing-folder/pic.bmp");
-    surface.setChanged(true);
-    EXPECT_FALSE(surface.mnuSave_Click());
-    EXPECT_TRUE(surface.Changed());
-    ASSERT_EQ(testsupport::Messages().size(), 1u);
-    EXPECT_EQ(testsupport::Messages()[0],
-              "Cannot write to the disk.\r\n\r\nMake sure the disk is not full or write-protected.");
+// A Save As the system refuses says why, in the words of the batch run's list of failures;
+// the picture keeps its name and its unsaved state, and nothing is left behind.
+TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
+    testsupport::writeFile(dir.file("plain"), "a file, not a folder");
+    fs::create_directories(dir.file("locked"));
+    testsupport::LockedFolder locked(dir.file("locked"));
+    testsupport::SmallDisk disk(16);
+    if (disk.mounted()) testsupport::writeFile(disk.path() / "filler", std::string(14 * 1024, 'f'));
+    struct Case {
+        QString target;
+        const char* reason;
+        bool possible;
+    };
+    const Case cases[] = {
+        {path("missing-folder/pic.bmp"), "folder not found", true},
+        {path("plain/pic.bmp"), "folder not found", true},
+        {path("locked/pic.bmp"), "permission denied", locked.effective()},
+        {QString::fromStdString((disk.path() / "pic.bmp").string()), "disk full (No space left on device)",
+         disk.mounted()},
+    };
+    surface.setPicture(Blank(200, 150, Qt::blue));
+    surface.mFileName = path("before.bmp");
+    for (const Case& c : cases) {
+        if (!c.possible) continue;
+        SCOPED_TRACE(c.target.toStdString());
+        QuestionService::instance().clear();
+        surface.setChanged(true);
+        AnswerFileDialog(c.target);
+        EXPECT_FALSE(surface.mnuSaveAs_Click());
+        EXPECT_TRUE(surface.Changed());
+        EXPECT_EQ(surface.mFileName, path("before.bmp"));
+        EXPECT_FALSE(fs::exists(c.target.toStdString()));
+        ASSERT_EQ(testsupport::Messages().size(), 1u);
+        EXPECT_EQ(testsupport::Messages()[0],
+                  "Failed to save the picture to the file: '" + c.target + "': " + c.reason);
+    }
 }
 
 TEST_F(FilesTest, PrintMakesOneJobWithTheCopyCountAndNoWorkFile) {

@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "MainWindowFixture.h"
 #include "output/TrialRunner.h"
+#include "platform/WorkerPool.h"
 
 using namespace mwtest;
 
@@ -179,16 +179,19 @@ TEST_F(BackgroundPreview, CloseWaitsForTheEncodesStillRunning) {
         window->mnuNegative_Click();
         WaitForPreviews(1);
         ASSERT_EQ(TrialRunner::RunningEncodes(), 1);
-        // The encode is let through only after the close has begun waiting for it.
-        std::thread opener([&gate] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The encode is let through from inside the close's wait for it, once that wait has
+        // found it running: a close that did not wait would leave it held, still running.
+        bool waited = false;
+        platform::WorkerPool::SetWaitHookForTests([&] {
+            waited = true;
             gate.Release(1);
         });
         QuestionService::instance().queueAnswer(vb::vbNo);
         window->close();
+        platform::WorkerPool::SetWaitHookForTests(nullptr);
+        EXPECT_TRUE(waited) << "the close did not wait for the encode";
         EXPECT_EQ(TrialRunner::RunningEncodes(), 0);
         EXPECT_EQ(window->SizePreviewsPending(), 0u);
-        opener.join();
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(PrivateFiles().empty());

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -538,4 +539,114 @@ TEST_F(EditorWindows, Image5PutsThePreviewIntoTheCropWindowsPaintArea) {
     EXPECT_TRUE(crop->isVisible());
     EXPECT_EQ(crop->surface->Picture().size(), QSize(30, 20));
     EXPECT_FALSE(crop->surface->isVisible()) << "the surface stays hidden inside";
+}
+
+// After a quick fix the thumbnail of the picture on screen opens the editor as the picture does:
+// on the changed picture, without a question, however often; the button stays selected.
+TEST_F(EditorWindows, TheThumbnailOfThePictureOnScreenOpensTheEditorAsThePictureDoes) {
+    OpenPattern(60, 40);
+    window->btnSharpenQuick_Click();
+    ASSERT_TRUE(gPictureChanged);
+    const QImage sharpened = Shown(window->Canvas->DIB);
+    ASSERT_EQ(window->optThumb.size(), 1u);
+    QToolButton* thumb = window->optThumb[0];
+    QWidget* picture = window->Canvas->findChild<QWidget*>("iCanvas");
+    ASSERT_NE(picture, nullptr);
+    auto& qs = QuestionService::instance();
+    const std::vector<std::pair<const char*, QWidget*>> routes = {{"thumbnail", thumb},
+                                                                  {"picture", picture},
+                                                                  {"thumbnail again", thumb},
+                                                                  {"thumbnail once more", thumb}};
+    for (const auto& [how, target] : routes) {
+        qs.clear();
+        // An answer in waiting, which no question may take.
+        qs.queueAnswer(vb::vbNo);
+        if (frmPaint* open = frmPaint::IfLoaded()) open->hide();
+        DoubleClick(target);
+        Flush();
+        EXPECT_TRUE(Asked().empty()) << how;
+        frmPaint* editor = frmPaint::IfLoaded();
+        ASSERT_NE(editor, nullptr) << how;
+        EXPECT_TRUE(editor->isVisible()) << how;
+        EXPECT_EQ(editor->surface->Picture(), sharpened) << how;
+        EXPECT_TRUE(thumb->isChecked()) << how;
+        EXPECT_TRUE(gPictureChanged) << how;
+        EXPECT_EQ(Shown(window->Canvas->DIB), sharpened) << how;
+    }
+    qs.clear();
+}
+
+// A double-click on another picture's thumbnail while the picture on screen has changed: its
+// click asks the save question first. Cancel changes nothing and opens no editor; No lets the
+// change go and opens the editor on the other picture; Yes saves first and then does the same.
+TEST_F(EditorWindows, AnotherThumbnailOpensTheEditorOnlyOnceItsPictureIsOnScreen) {
+    const std::string first = WritePicture("pics/a.png", mwtest::Pattern(60, 40, 1));
+    WritePicture("pics/b.png", mwtest::Pattern(50, 30, 2));
+    const std::string firstBytes = testsupport::readFile(first);
+    window->cboFileType->setCurrentText("PNG .png");
+    auto& qs = QuestionService::instance();
+    qs.queueDialog([this](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).setDirectory(QString::fromStdString(pics()));
+        d.accept();
+        return d.result();
+    });
+    window->Browse();
+    ASSERT_EQ(window->optThumb.size(), 2u);
+    const std::string saved = home.file("saved.png");
+
+    struct Row {
+        const char* name;
+        int answer;
+        bool opens;
+    };
+    for (const Row& row :
+         {Row{"Cancel", vb::vbCancel, false}, Row{"No", vb::vbNo, true}, Row{"Yes", vb::vbYes, true}}) {
+        SCOPED_TRACE(row.name);
+        if (frmPaint* open = frmPaint::IfLoaded()) open->hide();
+        qs.clear();
+        Click(window->optThumb[0]);
+        ASSERT_EQ(CanvasSize(), QSize(60, 40));
+        window->btnSharpenQuick_Click();
+        ASSERT_TRUE(gPictureChanged);
+        const QImage sharpened = Shown(window->Canvas->DIB);
+
+        qs.clear();
+        qs.queueAnswer(row.answer);
+        if (row.answer == vb::vbYes) {
+            qs.queueDialog([saved](QDialog& d) {
+                mwtest::TypeName(d, QString::fromStdString(saved));
+                d.accept();
+                return d.result();
+            });
+        }
+        DoubleClick(window->optThumb[1]);
+        Flush();
+
+        ASSERT_FALSE(Asked().empty());
+        EXPECT_EQ(Asked().size(), 1u);
+        EXPECT_TRUE(Asked()[0].startsWith("The picture appears to have changed.\r\n"));
+        frmPaint* editor = frmPaint::IfLoaded();
+        EXPECT_EQ(editor && editor->isVisible(), row.opens);
+        EXPECT_EQ(window->optThumb[1]->isChecked(), row.opens);
+        EXPECT_EQ(window->optThumb[0]->isChecked(), !row.opens);
+        if (row.opens) {
+            EXPECT_FALSE(gPictureChanged);
+            EXPECT_EQ(CanvasSize(), QSize(50, 30));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->surface->Picture(), Shown(window->Canvas->DIB));
+        } else {
+            EXPECT_TRUE(gPictureChanged);
+            EXPECT_EQ(Shown(window->Canvas->DIB), sharpened);
+        }
+        if (row.answer == vb::vbYes) {
+            Picture written;
+            ASSERT_EQ(codec::LoadPicture(saved, written), GpStatus::Ok);
+            cDib dib;
+            cDIBPal pal;
+            cDIBDither dither;
+            dib.CreateFromStdPicture(written, pal, dither);
+            EXPECT_EQ(DibToQImage(dib), sharpened);
+        }
+        EXPECT_EQ(testsupport::readFile(first), firstBytes);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -254,4 +255,48 @@ TEST_F(MainWindowTest, ATransparentPngIsSavedOpaque) {
     EXPECT_FALSE(back.hasAlphaChannel());
     EXPECT_EQ(back.pixelColor(0, 0), QColor(0, 0, 0));
     EXPECT_EQ(back.pixelColor(5, 3), QColor(20, 200, 90));
+}
+
+// The second Open dialog names the picture on screen with its name selected, as desktop file
+// dialogs do: a path typed into it replaces that name rather than following it.
+TEST_F(MainWindowTest, APathTypedIntoTheSecondOpenDialogReplacesTheNameItOffers) {
+    const std::string first = WritePicture("p1600.jpg", Pattern(16, 12));
+    std::filesystem::create_directories(home.path() / "elsewhere");
+    const std::string typed = WritePicture("elsewhere/typed.png", Pattern(20, 10, 2));
+    auto& qs = QuestionService::instance();
+    qs.queueDialog([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(first));
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+    ASSERT_EQ(CanvasSize(), QSize(16, 12));
+
+    // The dialog comes up, its folder is read, and only then does the window manager give it
+    // the focus; the user types a whole path and presses Enter.
+    QString offered, selected;
+    qs.queueDialog([&](QDialog& d) {
+        d.setAttribute(Qt::WA_ShowWithoutActivating, true);
+        d.show();
+        auto* model = d.findChild<QFileSystemModel*>();
+        const QString folder = static_cast<QFileDialog&>(d).directory().absolutePath();
+        if (model && model->rowCount(model->index(folder)) == 0)
+            QSignalSpy(model, &QFileSystemModel::directoryLoaded).wait(10000);
+        QCoreApplication::processEvents();
+        d.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QLineEdit* name = d.findChild<QLineEdit*>("fileNameEdit");
+        offered = name->text();
+        selected = name->selectedText();
+        QTest::keyClicks(name, QString::fromStdString(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+    EXPECT_EQ(offered, "p1600.jpg");
+    EXPECT_EQ(selected, "p1600.jpg");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(CanvasSize(), QSize(20, 10));
+    EXPECT_EQ(gCurrentFile, typed);
 }

@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "MainWindowStandIn.h"
 #include "shell/mCommonDialog.h"
@@ -214,3 +220,34 @@ TEST_F(CommonDialog, SaveAddsTheDefaultExtension) {
 }
 
 }  // namespace
+
+// The Save-as dialog offers its name selected, as desktop file dialogs do, even when its folder
+// is read before it gets the focus: a path the user types replaces that name.
+TEST_F(CommonDialog, SaveOffersItsNameSelectedSoATypedPathReplacesIt) {
+    QDir(folder).mkdir("other");
+    const QString typed = folder + "/other/typed.jpg";
+    QString offered, selected;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        d.setAttribute(Qt::WA_ShowWithoutActivating, true);
+        d.show();
+        auto* model = d.findChild<QFileSystemModel*>();
+        if (model && model->rowCount(model->index(folder)) == 0)
+            QSignalSpy(model, &QFileSystemModel::directoryLoaded).wait(10000);
+        QCoreApplication::processEvents();
+        d.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QLineEdit* name = d.findChild<QLineEdit*>("fileNameEdit");
+        offered = name->text();
+        selected = name->selectedText();
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        return d.result();
+    });
+    fileName = folder + "/photo.jpg";
+    EXPECT_TRUE(Save(false));
+    EXPECT_EQ(offered, "photo.jpg");
+    EXPECT_EQ(selected, "photo.jpg");
+    EXPECT_EQ(fileName, typed);
+    EXPECT_TRUE(QuestionService::instance().history().size() == 1u);
+}

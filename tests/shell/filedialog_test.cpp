@@ -294,3 +294,38 @@ TEST_F(FileDialog, SwitchesReportToTheMainWindow) {
 }
 
 }  // namespace
+
+// A file the preview cannot read clears the picture before it and says so; the next good file
+// shows again.
+TEST_F(FileDialog, OpenPreviewOfADamagedFileClearsThePictureAndSaysSo) {
+    testsupport::writeFile(pics.path() / "empty.jpg", "");
+    testsupport::writeFile(pics.path() / "noise.png",
+                           std::string("\x13\x9f\x02\xee random bytes \x7f\x80", 20));
+    struct Seen {
+        QString size;
+        bool empty = false;
+    };
+    std::vector<Seen> seen;
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        QFileDialog& fd = AsFileDialog(d);
+        for (const char* name : {"photo.jpg", "empty.jpg", "other.png", "noise.png", "photo.jpg"}) {
+            fd.selectFile(folder + "/" + name);
+            seen.push_back({panel->lblSize->text(), panel->Preview->image().isNull()});
+        }
+        d.reject();
+        return d.result();
+    });
+    int index = 0;
+    mDialogEx::ShowFileDialog(folder + "/photo.jpg", kOpenFilter, index, "Open", true, panel.get());
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].size, "Size: 64x48");
+    EXPECT_FALSE(seen[0].empty);
+    for (size_t damaged : {1u, 3u}) {
+        EXPECT_EQ(seen[damaged].size, "Cannot read this file") << damaged;
+        EXPECT_TRUE(seen[damaged].empty) << damaged;
+    }
+    EXPECT_EQ(seen[2].size, "Size: 30x20");
+    EXPECT_FALSE(seen[2].empty);
+    EXPECT_EQ(seen[4].size, "Size: 64x48");
+    EXPECT_FALSE(seen[4].empty);
+}
