@@ -5,7 +5,6 @@
 #include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "shell/basInitEntry.h"
+#include "support/FileDialogTyping.h"
 
 using namespace mwtest;
 
@@ -274,28 +274,14 @@ TEST_F(MainWindowTest, APathTypedIntoTheSecondOpenDialogReplacesTheNameItOffers)
 
     // The dialog comes up, its folder is read, and only then does the window manager give it
     // the focus; the user types a whole path and presses Enter.
-    QString offered, selected;
+    testsupport::TypedName name;
     qs.queueDialog([&](QDialog& d) {
-        d.setAttribute(Qt::WA_ShowWithoutActivating, true);
-        d.show();
-        auto* model = d.findChild<QFileSystemModel*>();
-        const QString folder = static_cast<QFileDialog&>(d).directory().absolutePath();
-        if (model && model->rowCount(model->index(folder)) == 0)
-            QSignalSpy(model, &QFileSystemModel::directoryLoaded).wait(10000);
-        QCoreApplication::processEvents();
-        d.setAttribute(Qt::WA_ShowWithoutActivating, false);
-        d.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        QLineEdit* name = d.findChild<QLineEdit*>("fileNameEdit");
-        offered = name->text();
-        selected = name->selectedText();
-        QTest::keyClicks(name, QString::fromStdString(typed));
-        QTest::keyClick(name, Qt::Key_Return);
+        name = testsupport::TypeIntoFileDialogOnceShown(d, QString::fromStdString(typed));
         return d.result();
     });
     window->mnuOpenFile2_Click();
-    EXPECT_EQ(offered, "p1600.jpg");
-    EXPECT_EQ(selected, "p1600.jpg");
+    EXPECT_EQ(name.offered, "p1600.jpg");
+    EXPECT_EQ(name.selected, "p1600.jpg");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(CanvasSize(), QSize(20, 10));
     EXPECT_EQ(gCurrentFile, typed);

@@ -7,12 +7,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
-#include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "MainWindowStandIn.h"
 #include "shell/mCommonDialog.h"
+#include "support/FileDialogTyping.h"
 
 namespace {
 
@@ -226,28 +225,15 @@ TEST_F(CommonDialog, SaveAddsTheDefaultExtension) {
 TEST_F(CommonDialog, SaveOffersItsNameSelectedSoATypedPathReplacesIt) {
     QDir(folder).mkdir("other");
     const QString typed = folder + "/other/typed.jpg";
-    QString offered, selected;
+    testsupport::TypedName name;
     QuestionService::instance().queueDialog([&](QDialog& d) {
-        d.setAttribute(Qt::WA_ShowWithoutActivating, true);
-        d.show();
-        auto* model = d.findChild<QFileSystemModel*>();
-        if (model && model->rowCount(model->index(folder)) == 0)
-            QSignalSpy(model, &QFileSystemModel::directoryLoaded).wait(10000);
-        QCoreApplication::processEvents();
-        d.setAttribute(Qt::WA_ShowWithoutActivating, false);
-        d.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        QLineEdit* name = d.findChild<QLineEdit*>("fileNameEdit");
-        offered = name->text();
-        selected = name->selectedText();
-        QTest::keyClicks(name, typed);
-        QTest::keyClick(name, Qt::Key_Return);
+        name = testsupport::TypeIntoFileDialogOnceShown(d, typed);
         return d.result();
     });
     fileName = folder + "/photo.jpg";
     EXPECT_TRUE(Save(false));
-    EXPECT_EQ(offered, "photo.jpg");
-    EXPECT_EQ(selected, "photo.jpg");
+    EXPECT_EQ(name.offered, "photo.jpg");
+    EXPECT_EQ(name.selected, "photo.jpg");
     EXPECT_EQ(fileName, typed);
     EXPECT_TRUE(QuestionService::instance().history().size() == 1u);
 }
