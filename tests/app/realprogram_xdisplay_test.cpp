@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "XDisplay.h"
+#include "app/XDisplay.h"
 #include "platform/IniDocument.h"
 #include "support/TestSupport.h"
 
@@ -70,9 +70,7 @@ public:
     void Xdo(const QStringList& args) const { Run("xdotool", args); }
 
     // Sets a property of the root window, which the event watcher reports: a mark in its log.
-    void Mark(const QString& name) const {
-        Run("xprop", {"-root", "-f", name, "8s", "-set", name, "1"});
-    }
+    void Mark(const QString& name) const { Run("xprop", {"-root", "-f", name, "8s", "-set", name, "1"}); }
 
     const QProcessEnvironment& Environment() const { return env_; }
 
@@ -171,16 +169,19 @@ TEST_P(RealProgramTermination, EndsAtOnceAndCleanly) {
             return testsupport::readFile(config).find("Last Opened=" + picture.string()) != std::string::npos;
         });
         ASSERT_TRUE(opened) << fail("the picture did not open");
-        // A double-click on the picture, which fills the middle of the view.
-        s.Xdo({"mousemove", "--window", main, "--sync", "585", "405", "click", "--repeat", "2", "--delay", "80",
-               "1"});
+        // A double-click on the picture, which fills the middle of the view, once it is shown.
+        const bool shown = Until([&] { return PixelOf(s, main, 585, 405) == "srgb(48,160,80)"; });
+        ASSERT_TRUE(shown) << fail("the picture is not in the view: " +
+                                   PixelOf(s, main, 585, 405).toStdString());
+        s.Xdo({"mousemove", "--window", main, "--sync", "585", "405", "click", "--repeat", "2", "--delay",
+               "80", "1"});
         front = s.WindowNamed("^Lumarind Editor$");
         ASSERT_FALSE(front.isEmpty()) << fail("the paint editor did not open");
         if (std::string(c.window) == "editor-drawn") {
             // A line with the pen the editor starts with: a drag across the picture.
-            s.Xdo({"mousemove", "--window", front, "--sync", "150", "200", "mousedown", "1", "mousemove", "--window",
-                   front, "--sync", "250", "200", "mousemove", "--window", front, "--sync", "400", "200",
-                   "mouseup", "1"});
+            s.Xdo({"mousemove", "--window", front, "--sync", "150",     "200", "mousedown", "1",
+                   "mousemove", "--window", front, "--sync", "250",     "200", "mousemove", "--window",
+                   front,       "--sync",   "400", "200",    "mouseup", "1"});
             const bool drawn = Until([&] { return PixelOf(s, front, 275, 200) == "black"; });
             ASSERT_TRUE(drawn) << fail("no line was drawn: " + PixelOf(s, front, 275, 200).toStdString());
         }
@@ -198,9 +199,9 @@ TEST_P(RealProgramTermination, EndsAtOnceAndCleanly) {
     const double seconds = double(MonotonicNs() - sent) / 1e9;
     if (!endedInTime) {
         const bool ended = program.waitForFinished(10000);
-        FAIL() << fail(std::string("Lumarind did not end within 2 s of ") + c.signalName + " with " + c.window +
-                       " open: " +
-                       (ended ? "it ended after " + std::to_string(seconds) + " s" : "it did not end"));
+        FAIL() << fail(
+            std::string("Lumarind did not end within 2 s of ") + c.signalName + " with " + c.window +
+            " open: " + (ended ? "it ended after " + std::to_string(seconds) + " s" : "it did not end"));
     }
     const std::string err = program.readAllStandardError().toStdString();
     EXPECT_LT(seconds, 2.0);
@@ -220,8 +221,11 @@ TEST_P(RealProgramTermination, EndsAtOnceAndCleanly) {
     ASSERT_TRUE(logged) << "the event watcher did not see the marks";
     const qsizetype from = log.indexOf("LUMARIND_REQUEST_SENT");
     ASSERT_GE(from, 0);
+    // The watcher saw the program's windows map before the request.
+    EXPECT_TRUE(log.left(from).contains("MapNotify")) << "the event watcher saw no window map";
     const QByteArray after = log.mid(from, log.indexOf("LUMARIND_PROGRAM_GONE") - from);
-    EXPECT_FALSE(after.contains("MapNotify")) << "a window was mapped after the request:\n" << after.toStdString();
+    EXPECT_FALSE(after.contains("MapNotify")) << "a window was mapped after the request:\n"
+                                              << after.toStdString();
 
     EXPECT_FALSE(fs::exists(data / ("work-" + std::to_string(pid))));
     const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);

@@ -1,3 +1,5 @@
+#include "app/XDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -5,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "XDisplay.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
