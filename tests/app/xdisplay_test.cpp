@@ -1,90 +1,15 @@
+#include "app/XDisplay.h"
+
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
-#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A private X server (Xvfb, 1600 x 1000) with the openbox window manager, ended with the test.
-class XDisplay {
-public:
-    XDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        server_ = ::fork();
-        if (server_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        // Xvfb writes its display number once it accepts connections.
-        pollfd p{fds[0], POLLIN, 0};
-        std::string number;
-        char c;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-
-        wm_.setProcessEnvironment(Environment());
-        wm_.start("openbox", {"--sm-disable"});
-        if (!wm_.waitForStarted(5000)) return;
-        // The window manager is running once it has announced itself on the root window.
-        for (int i = 0; i < 100; ++i) {
-            QProcess xprop;
-            xprop.setProcessEnvironment(Environment());
-            xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            xprop.waitForFinished(2000);
-            if (xprop.readAllStandardOutput().contains("window id")) {
-                ready_ = true;
-                return;
-            }
-            QThread::msleep(100);
-        }
-    }
-    ~XDisplay() {
-        if (wm_.state() != QProcess::NotRunning) {
-            wm_.terminate();
-            if (!wm_.waitForFinished(3000)) wm_.kill();
-            wm_.waitForFinished(1000);
-        }
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);
-            ::waitpid(server_, nullptr, 0);
-        }
-    }
-    bool ready() const { return ready_; }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(display_));
-        env.remove("WAYLAND_DISPLAY");
-        return env;
-    }
-
-private:
-    pid_t server_ = -1;
-    std::string display_;
-    QProcess wm_;
-    bool ready_ = false;
-};
-
-}  // namespace
 
 // The program's windows as a window manager places, stacks and moves them: the main window
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
@@ -95,7 +20,7 @@ private:
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-    XDisplay x;
+    testsupport::XDisplay x;
     ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
 
     testsupport::TempDir home;
