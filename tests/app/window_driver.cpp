@@ -47,6 +47,7 @@
 #include "output/frmICO.h"
 #include "output/frmMakeItFit.h"
 #include "platform/DiscBurner.h"
+#include "GradientPicture.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbsMain.h"
@@ -76,26 +77,12 @@ protected:
     }
 };
 
-// A gradient picture of w x h pixels.
-void WritePicture(const QString& path, int w, int h) {
-    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = bits.data() + (static_cast<size_t>(y) * w + x) * 4;
-            px[0] = static_cast<uint8_t>(x * 255 / w);
-            px[1] = static_cast<uint8_t>(y * 255 / h);
-            px[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) * 200);
-            px[3] = 0;
-        }
-    codec::SavePng(path.toStdString(), PixelView{w, h, bits.data()});
-}
-
 // A folder of `count` pictures for the wizard.
 QString PictureFolder(const QString& name, int count, int w, int h) {
     const QDir home = QDir::home();
     home.mkpath(name);
     const QString first = home.filePath(name + "/picture-0.png");
-    WritePicture(first, w, h);
+    testsupport::WriteGradientPicture(first, w, h);
     for (int i = 1; i < count; ++i)
         QFile::copy(first, home.filePath(QString("%1/picture-%2.png").arg(name).arg(i)));
     return home.filePath(name) + "/";
@@ -299,8 +286,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Window window = it->second;
-    WritePicture(QDir::home().filePath("test-picture.png"), 640, 480);
-    if (it->first == "editor-warping") WritePicture(QDir::home().filePath("large-picture.png"), 4000, 3000);
+    testsupport::WriteGradientPicture(QDir::home().filePath("test-picture.png"), 640, 480);
+    if (it->first == "editor-warping") testsupport::WriteGradientPicture(QDir::home().filePath("large-picture.png"), 4000, 3000);
     ShowWatch watch;
     app.installEventFilter(&watch);
     InstallMainWindow();

@@ -59,6 +59,7 @@
 #include "output/frmMakeItFit.h"
 #include "output/frmWarning.h"
 #include "platform/Globals.h"
+#include "GradientPicture.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
@@ -90,20 +91,10 @@ bool WaitMapped(QWidget* w, int ms = 5000) {
 
 // A 640 x 480 gradient PNG in the user's home folder.
 QString WriteTestPicture() {
-    const int w = 640, h = 480;
-    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = bits.data() + (static_cast<size_t>(y) * w + x) * 4;
-            px[0] = static_cast<uint8_t>(x * 255 / w);
-            px[1] = static_cast<uint8_t>(y * 255 / h);
-            px[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) * 200);
-            px[3] = 0;
-        }
     const QString path = QDir::home().filePath("test-picture.png");
-    codec::SavePng(path.toStdString(), PixelView{w, h, bits.data()});
+    testsupport::WriteGradientPicture(path, 640, 480);
     // A second picture, so that the thumbnail strip offers another one.
-    codec::SavePng(QDir::home().filePath("test-picture-2.png").toStdString(), PixelView{w, h, bits.data()});
+    testsupport::WriteGradientPicture(QDir::home().filePath("test-picture-2.png"), 640, 480);
     return path;
 }
 
