@@ -33,6 +33,16 @@ using wizardtest::Page;
 
 namespace {
 
+// From the pictures page: Next, "Original Size" as PNG, and Next twice, which runs the wizard.
+void RunAtOriginalSizeAsPng(frmMultiEditWiz& w) {
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
+    w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
+    w.cboImageType->setCurrentText("PNG (*.png)");
+    LeftClick(w.cmdNext);
+    LeftClick(w.cmdNext);
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -192,12 +202,7 @@ TEST_F(WizardPreviewTest, TheRunAndThePreviewShowEachRowsTurnAndEffectAlike) {
     EXPECT_LT(preview[0].edge * 2, preview[2].edge) << "the flipped row is not blurred";
     EXPECT_GT(preview[3].edge * 2, preview[2].edge) << "a row without an effect is blurred";
 
-    LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
-    w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
-    w.cboImageType->setCurrentText("PNG (*.png)");
-    LeftClick(w.cmdNext);
-    LeftClick(w.cmdNext);
+    RunAtOriginalSizeAsPng(w);
     ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
     const char* names[] = {"a.png", "b.png", "c.png", "d.png"};
     for (int i = 0; i < 4; ++i) {
@@ -252,12 +257,7 @@ TEST_F(WizardPreviewTest, ARowsTurnCountsWhenSubfoldersRunUnprompted) {
     Choose(w.cboEffect, "Blur");
     EXPECT_EQ(Column(w.lvDragDrop, 2), (Texts{"None", "Blur"}));
 
-    LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
-    w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems("Original Size", Qt::MatchExactly).value(0));
-    w.cboImageType->setCurrentText("PNG (*.png)");
-    LeftClick(w.cmdNext);
-    LeftClick(w.cmdNext);
+    RunAtOriginalSizeAsPng(w);
     ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
     const Shown a = ReadFile(out / "a.png");
     EXPECT_EQ(a.order, "RKBW");

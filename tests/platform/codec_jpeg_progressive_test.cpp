@@ -86,6 +86,14 @@ std::string WriteProgressive(const std::string& path, const Case& c) {
     return bytes;
 }
 
+// Where the scans of a file start: every SOS marker.
+std::vector<size_t> ScanStarts(const std::string& bytes) {
+    std::vector<size_t> scans;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA) scans.push_back(i);
+    return scans;
+}
+
 // libjpeg reading a file in memory, its header read.
 struct LibjpegReader {
     jpeg_decompress_struct d;
@@ -278,10 +286,7 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
     TempDir dir;
     const Case c{"damaged", 160, 120, 3, 2, 2, 0, 85};
     const std::string bytes = WriteProgressive(dir.file("source.jpg"), c);
-    // Where the scans are: every SOS marker.
-    std::vector<size_t> scans;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA) scans.push_back(i);
+    const std::vector<size_t> scans = ScanStarts(bytes);
     ASSERT_GE(scans.size(), 6u);
 
     struct Variant {
@@ -358,9 +363,7 @@ TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToEveryCoefficient) {
     TempDir dir;
     const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
     const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
-    std::vector<size_t> scans;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA) scans.push_back(i);
+    const std::vector<size_t> scans = ScanStarts(bytes);
     ASSERT_GE(scans.size(), 7u);
     // The sixth scan (the first refinement of the brightness) cut in its middle.
     const size_t sixth = scans[5] + (scans[6] - scans[5]) / 2;
