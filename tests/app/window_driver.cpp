@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "GradientPicture.h"
 #include "app/Termination.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/StepWindow.h"
@@ -47,7 +48,6 @@
 #include "output/frmICO.h"
 #include "output/frmMakeItFit.h"
 #include "platform/DiscBurner.h"
-#include "GradientPicture.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbsMain.h"
@@ -287,7 +287,8 @@ int main(int argc, char** argv) {
     }
     const Window window = it->second;
     testsupport::WriteGradientPicture(QDir::home().filePath("test-picture.png"), 640, 480);
-    if (it->first == "editor-warping") testsupport::WriteGradientPicture(QDir::home().filePath("large-picture.png"), 4000, 3000);
+    if (it->first == "editor-warping")
+        testsupport::WriteGradientPicture(QDir::home().filePath("large-picture.png"), 4000, 3000);
     ShowWatch watch;
     app.installEventFilter(&watch);
     InstallMainWindow();

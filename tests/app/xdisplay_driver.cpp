@@ -32,6 +32,7 @@
 #include <optional>
 #include <vector>
 
+#include "GradientPicture.h"
 #include "batch/BatchProgressBar.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/FrmMultiEditWizAdd.h"
@@ -59,7 +60,6 @@
 #include "output/frmMakeItFit.h"
 #include "output/frmWarning.h"
 #include "platform/Globals.h"
-#include "GradientPicture.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
