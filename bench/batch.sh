@@ -10,9 +10,11 @@
 # so a busy moment of the machine falls on every side alike; ROUNDS (default 5) rounds are run
 # and the median of each side is printed. Prints:
 #   bench batch ours1=<s> ours=<s> vips1=<s> vips=<s> peak=<MB> limit=<MB> photos=<n>
+#   bench batch zeroing ours1=<%> ours=<%>
 #   bench batch psnr ours=<dB> vips=<dB>
 #   bench batch bombs <file> <road> peak=<MB> seconds=<s> read|refused
 # peak is the resident peak of our per-core run; limit is the picture budget the workers share.
+# zeroing is the share of the time of our one-worker and per-core runs that perf finds in memset.
 # psnr is the mean over the photos of each side's result against a full-size decode resized with
 # ImageMagick's Lanczos filter to the same size (the reference), both taken as 8-bit RGB.
 # The bombs lines come from tiny files the benchmark makes itself, whose pictures are as large as
@@ -82,6 +84,24 @@ if [ -n "$vipsthumbnail" ]; then
   vips=$(median <"$work/vips")
 fi
 echo "bench batch ours1=$ours1 ours=$ours vips1=$vips1 vips=$vips peak=$peak limit=$limit photos=$photos"
+
+# The share of our runs' time spent clearing memory (memset, as sampled by perf), with one worker
+# and with one worker per core. Pixel blocks are written whole by what fills them and are not
+# cleared first; what remains is memory that must start at zero (a progressive JPEG's
+# coefficients).
+perf=$(command -v perf || true)
+if [ -n "$perf" ] && "$perf" record -q -o "$work/perf.probe" true >/dev/null 2>&1; then
+  zeroing() {
+    rm -rf "$work/out-perf"
+    mkdir -p "$work/out-perf"
+    "$perf" record -q -F 1999 -o "$work/perf.data" "$bin" run "$work/set" "$work/out-perf" "$1" >/dev/null 2>&1
+    "$perf" report -i "$work/perf.data" --no-children --sort symbol --stdio 2>/dev/null |
+      awk '/memset/ { sub("%", "", $1); share += $1 } END { printf "%.1f%%", share }'
+  }
+  echo "bench batch zeroing ours1=$(zeroing 1) ours=$(zeroing 0)"
+else
+  echo "perf is missing or not allowed here (apt-get install -y linux-perf); no zeroing line" >&2
+fi
 
 # Quality against the reference, over the first copy of each photo.
 convert=/usr/bin/convert compare=/usr/bin/compare

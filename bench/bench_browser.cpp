@@ -54,7 +54,7 @@ Picture MadeUp(int width, int height, unsigned seed) {
     p.width = width;
     p.height = height;
     p.bitsPerPixel = 32;
-    p.bits.resize(size_t(width) * height * 4);
+    p.bits.assign(size_t(width) * height * 4, 0);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> grain(-10, 10);
     const double fx = 0.004 + (seed % 7) * 0.001, fy = 0.005 + (seed % 5) * 0.001;
@@ -73,7 +73,7 @@ bool MakeOne(const std::string& target, const std::string& source, bool png, uns
     const int w = png ? 800 : 1600, h = png ? 600 : 1200;
     Picture pic;
     if (!source.empty() && codec::LoadPictureScaled(source, w, h, pic) == GpStatus::Ok) {
-        std::vector<uint8_t> sized;
+        PixelBytes sized;
         if (!resample::Bicubic(PixelView{pic.width, pic.height, pic.bits.data()}, w, h, sized)) return false;
         pic.width = w;
         pic.height = h;

@@ -35,7 +35,7 @@ Picture MadeUpPhoto(unsigned seed) {
     p.width = kWidth;
     p.height = kHeight;
     p.bitsPerPixel = 32;
-    p.bits.resize(size_t(kWidth) * kHeight * 4);
+    p.bits.assign(size_t(kWidth) * kHeight * 4, 0);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> grain(-12, 12);
     const double fx = 0.002 + (seed % 7) * 0.0005, fy = 0.003 + (seed % 5) * 0.0004;
@@ -58,7 +58,7 @@ Picture MadeUpPhoto(unsigned seed) {
 bool MakeOne(const std::string& target, const std::string& source, unsigned seed) {
     Picture pic;
     if (!source.empty() && codec::LoadPicture(source, pic) == GpStatus::Ok) {
-        std::vector<uint8_t> sized;
+        PixelBytes sized;
         if (!resample::Bicubic(PixelView{pic.width, pic.height, pic.bits.data()}, kWidth, kHeight, sized))
             return false;
         pic.width = kWidth;

@@ -204,18 +204,18 @@ bool EffectOnGuiThread(const std::string& effect) {
 }
 
 // Pixel blocks of the results written, handed to the resized pixels of the pictures still to be
-// worked: a block in use already is written over as it is, where a fresh one would be cleared
-// and its pages faulted in first. A few blocks of the usual result sizes are kept.
+// worked: a block in use already is written over as it is, where a fresh one would have its
+// pages faulted in first. A few blocks of the usual result sizes are kept.
 class SpareBlocks {
 public:
-    void Give(std::vector<uint8_t>&& block) {
+    void Give(PixelBytes&& block) {
         if (block.empty() || block.capacity() > kLargest) return;
         std::lock_guard lock(m_);
         if (blocks_.size() < kMost) blocks_.push_back(std::move(block));
     }
     // A block with room for `bytes`, the one that holds the most of them already; an empty one
     // when none has room.
-    std::vector<uint8_t> Take(size_t bytes) {
+    PixelBytes Take(size_t bytes) {
         std::lock_guard lock(m_);
         auto best = blocks_.end();
         for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
@@ -226,7 +226,7 @@ public:
                 best = it;
         }
         if (best == blocks_.end()) return {};
-        std::vector<uint8_t> block = std::move(*best);
+        PixelBytes block = std::move(*best);
         blocks_.erase(best);
         return block;
     }
@@ -235,7 +235,7 @@ private:
     static constexpr size_t kMost = 8;
     static constexpr size_t kLargest = size_t(4) << 20;
     std::mutex m_;
-    std::vector<std::vector<uint8_t>> blocks_;
+    std::vector<PixelBytes> blocks_;
 };
 
 // One picture worked by a worker, waiting for its turn.
@@ -274,7 +274,7 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         const platform::TopUpScope topUps(platform::PictureBudget::Shared());
         if (shrink) {
             status = codec::ReadPictureScaled(path, W2, H2, [&](const PixelView& decoded) {
-                std::vector<uint8_t> bits = spare.Take(size_t(W2) * size_t(H2) * 4);
+                PixelBytes bits = spare.Take(size_t(W2) * size_t(H2) * 4);
                 resized = (s.resample ? resample::Bicubic(decoded, W2, H2, bits)
                                       : resample::Nearest(decoded, W2, H2, bits)) &&
                           dib->Adopt(W2, H2, std::move(bits));

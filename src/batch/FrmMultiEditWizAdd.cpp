@@ -116,7 +116,7 @@ void FrmMultiEditWizAdd::LoadImage(const QString& path) {
     const int w = std::max(Canvas->width(), 640), h = std::max(Canvas->height(), 480);
     Picture picture;
     int small = 0, smallH = 0;
-    std::vector<uint8_t> bits;
+    PixelBytes bits;
     const bool ok =
         codec::LoadPictureScaled(nativenames::ToBytes(path), w, h, picture) == GpStatus::Ok &&
         makeitfit::FitInBox(picture.width, picture.height, picBaseSize->width(), picBaseSize->height(), small,

@@ -66,7 +66,7 @@ const char* const kJpegFilter = "JPEG Files (*.JPG)|*.JPG|All Files (*.*)|*.*";
 
 QImage StepPictureImage(const Picture& picture) {
     cDib dib;
-    std::vector<uint8_t> bits = picture.bits;
+    PixelBytes bits = picture.bits;
     if (picture.isNull() || !dib.Adopt(picture.width, picture.height, std::move(bits))) return {};
     return DibToQImage(dib);
 }

@@ -56,7 +56,7 @@ ClashAnswer WarningClashQuestion::Ask(Clash clash) {
     const PixelView& proposed = clash.proposed;
     const size_t bytes = proposed.bits ? size_t(4) * size_t(proposed.width) * size_t(proposed.height) : 0;
     w.CanvasExisting->DIB.Adopt(proposed.width, proposed.height,
-                                std::vector<uint8_t>(proposed.bits, proposed.bits + bytes));
+                                PixelBytes(proposed.bits, proposed.bits + bytes));
     w.CanvasExisting->setFitMode(true);
     w.CanvasExisting->Resize();
     const QFileInfo info(nativenames::FromBytes(clash.path));

@@ -27,7 +27,7 @@ bool DibFromImage(const QImage& source, cDib& dib) {
     const QImage image = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_RGB32);
     const int w = image.width(), h = image.height();
     const size_t rowBytes = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> bits;
+    PixelBytes bits;
     try {
         bits.resize(rowBytes * static_cast<size_t>(h));
     } catch (const std::bad_alloc&) {

@@ -89,7 +89,7 @@ QImage AnyTurn(const QImage& src, double degrees, bool clockwise, const Progress
 
 QImage Scaled(const QImage& src, double fx, double fy) {
     const QSize size = ResizedSize(src.size(), fx, fy);
-    std::vector<uint8_t> bits;
+    PixelBytes bits;
     if (!resample::Nearest(PixelView{src.width(), src.height(), src.constBits()}, size.width(), size.height(),
                            bits))
         return {};

@@ -236,7 +236,7 @@ bool validSizes(const PixelView& src, int dstW, int dstH) {
 
 }  // namespace
 
-bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out) {
+bool Bicubic(const PixelView& src, int dstW, int dstH, PixelBytes& out) {
     if (!validSizes(src, dstW, dstH)) {
         out.clear();
         return false;
@@ -288,7 +288,7 @@ void UseVectorHorizontalPass(bool use) {
     gVectorHorizontal = use;
 }
 
-bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out) {
+bool Nearest(const PixelView& src, int dstW, int dstH, PixelBytes& out) {
     if (!validSizes(src, dstW, dstH)) {
         out.clear();
         return false;

@@ -13,8 +13,8 @@ namespace resample {
 // Fills `out` with dstW x dstH pixels resampled from `src`, writing over the block `out` brings
 // without clearing it first. False when a size is not positive or the memory cannot be had;
 // `out` is then left empty.
-bool Bicubic(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
-bool Nearest(const PixelView& src, int dstW, int dstH, std::vector<uint8_t>& out);
+bool Bicubic(const PixelView& src, int dstW, int dstH, PixelBytes& out);
+bool Nearest(const PixelView& src, int dstW, int dstH, PixelBytes& out);
 
 // Tests compare the horizontal pass's vector form with its plain form: false makes Bicubic use
 // the plain one (on processors without AVX2 and FMA it always does).

@@ -91,8 +91,8 @@ void cDIBSection::PaintPicture(const Surface& DC, int x, int y, int Width, int H
     }
 }
 
-std::vector<uint8_t> cDIBSection::ToBGRX() const {
-    std::vector<uint8_t> out;
+PixelBytes cDIBSection::ToBGRX() const {
+    PixelBytes out;
     if (bits_.empty()) return out;
     out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
     const int stride = BytesPerScanLine();
@@ -110,7 +110,7 @@ std::vector<uint8_t> cDIBSection::ToBGRX() const {
 
 bool cDIBSection::CopyToClipboard(bool AsDIB) const {
     if (AsDIB || bits_.empty()) return false;
-    const std::vector<uint8_t> pixels = ToBGRX();
+    const PixelBytes pixels = ToBGRX();
     return clipboard::PutImage(PixelView{width_, height_, pixels.data()});
 }
 

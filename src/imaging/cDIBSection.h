@@ -49,7 +49,7 @@ public:
     std::unique_ptr<cDIBSection> Resample(int NewHeight, int NewWidth) const;
 
     // The picture in the working image's layout (bottom-up BGRX), for the writers.
-    std::vector<uint8_t> ToBGRX() const;
+    PixelBytes ToBGRX() const;
 
 private:
     void ResampleInto(cDIBSection& Target) const;

@@ -44,8 +44,8 @@ void cDib::Destroy() {
     bits_ = {};
 }
 
-std::vector<uint8_t> cDib::TakeBits() {
-    std::vector<uint8_t> taken;
+PixelBytes cDib::TakeBits() {
+    PixelBytes taken;
     taken.swap(bits_);
     return taken;
 }
@@ -57,7 +57,7 @@ void cDib::Swap(cDib& Other) {
     bits_.swap(Other.bits_);
 }
 
-bool cDib::Adopt(int Width, int Height, std::vector<uint8_t>&& Bits) {
+bool cDib::Adopt(int Width, int Height, PixelBytes&& Bits) {
     const int64_t bytes = int64_t{4} * Width * Height;
     if (Width <= 0 || Height <= 0 || bytes > std::numeric_limits<int32_t>::max() ||
         Bits.size() != static_cast<size_t>(bytes))
@@ -77,7 +77,7 @@ int cDib::CreateFromStdPicture(Picture&& Picture, cDIBPal& Pal, cDIBDither& Dith
     return fromPicture(Picture, &Picture.bits, Pal, Dither);
 }
 
-int cDib::fromPicture(const Picture& picture, std::vector<uint8_t>* take, cDIBPal& pal, cDIBDither& dither) {
+int cDib::fromPicture(const Picture& picture, PixelBytes* take, cDIBPal& pal, cDIBDither& dither) {
     if (picture.isNull()) return 0;
     const int w = picture.width, h = picture.height;
     const int64_t bytes = int64_t{4} * w * h;
@@ -155,8 +155,9 @@ void cDib::Orientation(bool RotateLeft, bool MirrorLeftRight, bool FlipTopBottom
     if (bits_.empty()) return;
     const int W = width_, H = height_;
 
-    // The turned image's memory is taken first, so a failure leaves every pixel as it was.
-    std::vector<uint8_t> turned;
+    // The turned image's memory is taken first, so a failure leaves every pixel as it was; the
+    // turn writes every pixel of it.
+    PixelBytes turned;
     if (RotateLeft) {
         try {
             turned.resize(bits_.size());

@@ -72,18 +72,18 @@ public:
     void Swap(cDib& Other);
     // Takes a complete pixel buffer of Width x Height over as the image; false (nothing
     // changed) when the buffer does not hold exactly 4 x Width x Height bytes.
-    bool Adopt(int Width, int Height, std::vector<uint8_t>&& Bits);
+    bool Adopt(int Width, int Height, PixelBytes&& Bits);
     // Hands the pixel buffer over (4 x Width x Height bytes) and leaves no image.
-    std::vector<uint8_t> TakeBits();
+    PixelBytes TakeBits();
 
     Event<int32_t> Progress;
     Event<> ProgressEnd;
 
 private:
-    int fromPicture(const Picture& picture, std::vector<uint8_t>* take, cDIBPal& pal, cDIBDither& dither);
+    int fromPicture(const Picture& picture, PixelBytes* take, cDIBPal& pal, cDIBDither& dither);
 
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t sizeImage_ = 0;
-    std::vector<uint8_t> bits_;
+    PixelBytes bits_;
 };

@@ -46,7 +46,7 @@ bool SaveDibGdip(cDib& Dib, const std::string& FileName, codec::Format Format, i
 
 bool ResampleDib(cDib& Dib, int NewWidth, int NewHeight, bool HighQuality) {
     if (Dib.hDIB() == 0) return false;
-    std::vector<uint8_t> out;
+    PixelBytes out;
     const bool ok = HighQuality ? resample::Bicubic(Dib.View(), NewWidth, NewHeight, out)
                                 : resample::Nearest(Dib.View(), NewWidth, NewHeight, out);
     if (!ok) return false;

@@ -139,7 +139,7 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
     // A replaced file keeps its times; its permission bits are kept by the replacing write.
     struct stat former {};
     const bool existed = ::stat(FileName.c_str(), &former) == 0;
-    const std::vector<uint8_t> pixels = Dib.ToBGRX();
+    const PixelBytes pixels = Dib.ToBGRX();
     const PixelView view{Dib.Width(), Dib.Height(), pixels.data()};
     if (codec::SaveJpeg(FileName, view, std::clamp(Quality, 1, 100)) != GpStatus::Ok) return false;
     if (existed) {
@@ -169,7 +169,7 @@ bool LoadJpegBuffer(cDIBSection& Dib, const uint8_t* DataAddress, int32_t DataLe
 
 bool SaveJpegBuffer(cDIBSection& Dib, uint8_t* BufferAddress, int32_t& BufferSize, int Quality) {
     if (Dib.hDIB() == 0 || !BufferAddress || BufferSize <= 0) return false;
-    const std::vector<uint8_t> pixels = Dib.ToBGRX();
+    const PixelBytes pixels = Dib.ToBGRX();
     std::vector<uint8_t> data;
     if (codec::EncodeJpeg(PixelView{Dib.Width(), Dib.Height(), pixels.data()}, std::clamp(Quality, 1, 100),
                           data) != GpStatus::Ok)

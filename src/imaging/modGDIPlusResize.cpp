@@ -55,7 +55,7 @@ std::shared_ptr<Picture> LoadPictureAtSize(const std::string& FileName, int& Wid
     }
     if (status != GpStatus::Ok || source.isNull()) return fail();
 
-    std::vector<uint8_t> drawn;
+    PixelBytes drawn;
     if (source.width == dw && source.height == dh) {
         drawn = std::move(source.bits);
     } else {

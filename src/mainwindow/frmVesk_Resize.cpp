@@ -159,7 +159,7 @@ void frmVesk::ShowUntouched(const Picture& untouched) {
 
 bool frmVesk::ResampleUntouched(const Picture* untouched, int newWidth, int newHeight) {
     if (!untouched) return mGDIpEx::ResampleDib(Canvas->DIB, newWidth, newHeight, true);
-    std::vector<uint8_t> resized;
+    PixelBytes resized;
     if (!resample::Bicubic(untouchedcopy::View(*untouched), newWidth, newHeight, resized) ||
         !Canvas->DIB.Adopt(newWidth, newHeight, std::move(resized))) {
         // The canvas shows the untouched picture, as a failed resize of it leaves it.

@@ -140,7 +140,7 @@ bool Reducer::Encode(const cDib& picture, int quality, long long& kilobytes) {
 const cDib* Reducer::PictureAt(const Request& r, int width, int height, bool exact) {
     auto make = [](cDib& into, const PixelView& from, int w, int h) -> const cDib* {
         if (into.hDIB() && into.Width() == w && into.Height() == h) return &into;
-        std::vector<uint8_t> bits;
+        PixelBytes bits;
         if (!resample::Bicubic(from, w, h, bits) || !into.Adopt(w, h, std::move(bits))) {
             into.Destroy();
             return nullptr;

@@ -109,7 +109,7 @@ std::shared_ptr<cDib> SnapshotDib(const cDib* dib) {
     if (!dib || !dib->hDIB()) return nullptr;
     auto copy = std::make_shared<cDib>();
     const uint8_t* bits = dib->lpBits();
-    std::vector<uint8_t> pixels(bits, bits + static_cast<size_t>(dib->Width()) * dib->Height() * 4);
+    PixelBytes pixels(bits, bits + static_cast<size_t>(dib->Width()) * dib->Height() * 4);
     if (!copy->Adopt(dib->Width(), dib->Height(), std::move(pixels))) return nullptr;
     return copy;
 }

@@ -99,20 +99,15 @@ class TopDownRows {
 public:
     // Reserves `height` rows of `rowBytes` bytes in `rows`, keeping what it holds when its block
     // has room for them all.
-    GpStatus Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height);
+    GpStatus Reserve(PixelBytes& rows, size_t rowBytes, size_t height);
     // The next row, zeroed; there is always room for the reserved rows.
     uint8_t* Add() {
-        const size_t end = (count_ + 1) * rowBytes_;
-        if (rows_->size() >= end) {
-            std::memset(rows_->data() + end - rowBytes_, 0, rowBytes_);
-        } else {
-            rows_->resize(end);
-        }
-        ++count_;
-        return rows_->data() + end - rowBytes_;
+        uint8_t* row = AddForOverwrite();
+        std::memset(row, 0, rowBytes_);
+        return row;
     }
-    // The next row for a decoder that writes every byte of it: a row of a block brought in holds
-    // what it held.
+    // The next row for a decoder that writes every byte of it: the block grows without being
+    // cleared, and a row of a block brought in holds what it held.
     uint8_t* AddForOverwrite() {
         const size_t end = (count_ + 1) * rowBytes_;
         if (rows_->size() < end) rows_->resize(end);
@@ -126,7 +121,7 @@ public:
     void Finish();
 
 private:
-    std::vector<uint8_t>* rows_ = nullptr;
+    PixelBytes* rows_ = nullptr;
     size_t rowBytes_ = 0;
     size_t count_ = 0;
 };
@@ -170,10 +165,10 @@ GpStatus FeedPicture(const Picture& pic, RowSink& sink, Picture& out);
 void FinishPaletted(Picture& pic);
 
 // Whether any pixel of BGRA bits has a non-zero fourth byte.
-bool AlphaUsed(const std::vector<uint8_t>& bits);
+bool AlphaUsed(const PixelBytes& bits);
 // Lays BGRA pixels over black when `useAlpha` (each colour times alpha), and clears the
 // fourth byte of every pixel.
-void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha = true);
+void LayOverBlack(PixelBytes& bits, bool useAlpha = true);
 void LayOverBlack(uint8_t* bits, size_t pixels, bool useAlpha = true);
 
 // Little- and big-endian readers of unaligned values.

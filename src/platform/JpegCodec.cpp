@@ -190,7 +190,7 @@ bool ScanIsWhole(const uint8_t* data, size_t size) {
 
 // Turns the decoded top-first rows of a w x h picture into the shown picture's bottom-up rows.
 // Flips are done in place; a quarter turn needs a second block for the turned picture.
-GpStatus Orient(std::vector<uint8_t>& bits, int orientation, int w, int h) {
+GpStatus Orient(PixelBytes& bits, int orientation, int w, int h) {
     auto* px = reinterpret_cast<uint32_t*>(bits.data());
     const size_t width = size_t(w);
     auto mirrorRows = [&] {
@@ -220,7 +220,8 @@ GpStatus Orient(std::vector<uint8_t>& bits, int orientation, int w, int h) {
             reverseRows();
             return GpStatus::Ok;
     }
-    std::vector<uint8_t> turned;
+    // Every pixel of the turned picture is written below.
+    PixelBytes turned;
     try {
         turned.resize(size_t(w) * size_t(h) * 4);
     } catch (const std::bad_alloc&) {

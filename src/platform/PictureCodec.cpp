@@ -79,7 +79,7 @@ GpStatus AllocatePicture(Picture& pic, int width, int height, bool paletted) {
     return GpStatus::Ok;
 }
 
-GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_t height) {
+GpStatus TopDownRows::Reserve(PixelBytes& rows, size_t rowBytes, size_t height) {
     platform::UseLargeAllocations();
     rows_ = &rows;
     rowBytes_ = rowBytes;
@@ -96,7 +96,7 @@ GpStatus TopDownRows::Reserve(std::vector<uint8_t>& rows, size_t rowBytes, size_
 
 void TopDownRows::Finish() {
     Trim();
-    std::vector<uint8_t>& rows = *rows_;
+    PixelBytes& rows = *rows_;
     for (size_t top = 0, bottom = count_; top + 1 < bottom; ++top) {
         --bottom;
         std::swap_ranges(rows.begin() + ptrdiff_t(top * rowBytes_),
@@ -122,14 +122,14 @@ void FinishPaletted(Picture& pic) {
     for (size_t i = 0, n = pic.indices.size(); i < n; ++i) px[i] = pic.palette[pic.indices[i]] & 0x00FFFFFFu;
 }
 
-bool AlphaUsed(const std::vector<uint8_t>& bits) {
+bool AlphaUsed(const PixelBytes& bits) {
     for (size_t i = 3, n = bits.size(); i < n; i += 4) {
         if (bits[i] != 0) return true;
     }
     return false;
 }
 
-void LayOverBlack(std::vector<uint8_t>& bits, bool useAlpha) {
+void LayOverBlack(PixelBytes& bits, bool useAlpha) {
     LayOverBlack(bits.data(), bits.size() / 4, useAlpha);
 }
 
@@ -498,7 +498,7 @@ GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
     constexpr size_t kKeptBytes = size_t(8) << 20;
     // The block keeps its size, so the rows of the next picture it holds are written over
     // without being cleared.
-    thread_local std::vector<uint8_t> kept;
+    thread_local PixelBytes kept;
     Picture pic;
     pic.bits.swap(kept);
     int width = 0, height = 0;

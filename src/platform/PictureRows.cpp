@@ -104,7 +104,8 @@ private:
     void Take() {
         if (!pending_) return;
         pending_ = false;
-        if (rows_.Count() < size_t(pic_.height)) Convert(scratch_.data(), table_, pic_.width, rows_.Add());
+        if (rows_.Count() < size_t(pic_.height))
+            Convert(scratch_.data(), table_, pic_.width, rows_.AddForOverwrite());
     }
 
     bool keepIndices_;
@@ -223,13 +224,14 @@ private:
         ++groupRows_;
         const bool last = bottomUp_ ? y % k_ == 0 : (y + 1) % k_ == 0 || y + 1 == h_;
         if (!last) return;
-        uint8_t* out = rows_.Add();
+        uint8_t* out = rows_.AddForOverwrite();
         uint32_t* s = sums_.data();
         for (int xo = 0; xo < outW_; ++xo, s += 3, out += 4) {
             const uint32_t n = uint32_t(std::min(k_, w_ - xo * k_)) * uint32_t(groupRows_);
             out[0] = uint8_t((s[0] + n / 2) / n);
             out[1] = uint8_t((s[1] + n / 2) / n);
             out[2] = uint8_t((s[2] + n / 2) / n);
+            out[3] = 0;
             s[0] = s[1] = s[2] = 0;
         }
         groupRows_ = 0;

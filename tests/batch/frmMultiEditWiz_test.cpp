@@ -58,7 +58,7 @@ void Photo(const fs::path& path, int w, int h, int seed = 1) {
     p.width = w;
     p.height = h;
     p.bitsPerPixel = 32;
-    p.bits.resize(size_t(w) * h * 4);
+    p.bits.assign(size_t(w) * h * 4, 0);
     for (size_t i = 0; i < p.bits.size(); i += 4) {
         p.bits[i] = uint8_t(i / 4 % w * 3 + seed);
         p.bits[i + 1] = uint8_t(i / 4 / w * 5);

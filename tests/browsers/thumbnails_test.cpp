@@ -153,7 +153,7 @@ double MeanDifference(const QImage& a, const QImage& b) {
 QImage Expected(const std::string& path, QSize size) {
     Picture full;
     if (codec::LoadPicture(path, full) != GpStatus::Ok) return {};
-    std::vector<uint8_t> bits;
+    PixelBytes bits;
     if (!resample::Bicubic(PixelView{full.width, full.height, full.bits.data()}, size.width(), size.height(),
                            bits))
         return {};

@@ -26,7 +26,7 @@ public:
         // An editor lets pending events run while it records its undo step.
         if (yields) QCoreApplication::processEvents();
         cDib dib;
-        dib.Adopt(picture.width, picture.height, std::vector<uint8_t>(picture.bits));
+        dib.Adopt(picture.width, picture.height, PixelBytes(picture.bits));
         operation(dib);
         picture.bits.assign(dib.lpBits(), dib.lpBits() + picture.bits.size());
         steps.push_back(stepName);

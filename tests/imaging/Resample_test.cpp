@@ -30,7 +30,7 @@ TEST(Resample, VectorHorizontalPassMatchesThePlainOneWithinOneLevel) {
     } sizes[] = {{100, 30}, {37, 101}, {333, 50}, {1000, 303}, {1, 1}, {2, 7}, {665, 13}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
-        std::vector<uint8_t> vector, plain;
+        PixelBytes vector, plain;
         ASSERT_TRUE(resample::Bicubic(view, size.w, size.h, vector));
         {
             PlainPass plainPass;
@@ -55,7 +55,7 @@ TEST(Resample, ABlockBroughtInIsWrittenOverWhole) {
     for (const bool bicubic : {true, false}) {
         for (const size_t brought : {size_t(0), size_t(40 * 30 * 4 / 2), size_t(40 * 30 * 4 * 3)}) {
             SCOPED_TRACE(::testing::Message() << (bicubic ? "bicubic" : "nearest") << ", " << brought);
-            std::vector<uint8_t> fresh, reused(brought, 0xAB);
+            PixelBytes fresh, reused(brought, 0xAB);
             ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, fresh)
                                 : resample::Nearest(view, 40, 30, fresh));
             ASSERT_TRUE(bicubic ? resample::Bicubic(view, 40, 30, reused)

@@ -193,7 +193,7 @@ TEST(cDibTest, CreateFromStdPictureOfTrueColour) {
     cDIBDither dither;
     cDib d;
     EXPECT_EQ(d.CreateFromStdPicture(pic, pal, dither), 24);
-    EXPECT_EQ(std::vector<uint8_t>(d.lpBits(), d.lpBits() + 24), pic.bits);
+    EXPECT_EQ(PixelBytes(d.lpBits(), d.lpBits() + 24), pic.bits);
     EXPECT_EQ(pal.Count(), 16);  // left alone
     EXPECT_TRUE(dither.PalID().empty());
 
@@ -201,7 +201,7 @@ TEST(cDibTest, CreateFromStdPictureOfTrueColour) {
     Picture moved = pic;
     cDib taken;
     EXPECT_EQ(taken.CreateFromStdPicture(std::move(moved), pal, dither), 24);
-    EXPECT_EQ(std::vector<uint8_t>(taken.lpBits(), taken.lpBits() + 24), pic.bits);
+    EXPECT_EQ(PixelBytes(taken.lpBits(), taken.lpBits() + 24), pic.bits);
 
     // An empty picture copies nothing and leaves the image as it was.
     EXPECT_EQ(d.CreateFromStdPicture(Picture{}, pal, dither), 0);

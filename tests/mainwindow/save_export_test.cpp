@@ -76,7 +76,7 @@ protected:
                     32,
                     {},
                     {},
-                    std::vector<uint8_t>(w->Canvas->DIB.lpBits(), w->Canvas->DIB.lpBits() + 20 * 15 * 4)});
+                    PixelBytes(w->Canvas->DIB.lpBits(), w->Canvas->DIB.lpBits() + 20 * 15 * 4)});
     }
 
     // Answers the next Save dialog: the type, the name typed, and (when given) the JPEG quality.

@@ -19,7 +19,7 @@ Picture PhotoLike(int w, int h, uint32_t seed) {
     p.width = w;
     p.height = h;
     p.bitsPerPixel = 24;
-    p.bits.resize(static_cast<size_t>(w) * h * 4);
+    p.bits.assign(static_cast<size_t>(w) * h * 4, 0);
     // The waves come from tables per row and column, the grain from a small xorshift generator
     // (a sum of two uniform values, roughly bell-shaped), so a few megapixels are made quickly.
     std::vector<double> sinX(w), cosX(w), sinY(h), cosY(h), cos11Y(h);

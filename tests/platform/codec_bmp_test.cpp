@@ -210,7 +210,7 @@ TEST(CodecBmp, EveryDepthAndLayoutLoads) {
         }
         EXPECT_EQ(pic.isPaletted(), !c.indices.empty()) << c.name;
         if (!c.indices.empty()) {
-            EXPECT_EQ(pic.indices, c.indices) << c.name;
+            EXPECT_EQ(pic.indices, PixelBytes(c.indices.begin(), c.indices.end())) << c.name;
             EXPECT_EQ(pic.palette.size(), c.shape.palette.size()) << c.name;
             EXPECT_EQ(pic.palette, c.shape.palette) << c.name;
         }
@@ -302,7 +302,7 @@ TEST(CodecBmp, AnRleMovePastTheLastRowEndsThePicture) {
         testsupport::writeFile(dir.file("delta.bmp"), MakeBmp(s));
         Picture pic;
         ASSERT_EQ(codec::LoadPicture(dir.file("delta.bmp"), pic), GpStatus::Ok);
-        EXPECT_EQ(pic.indices, (std::vector<uint8_t>{4, 6, 4, 0, 0, 0}));
+        EXPECT_EQ(pic.indices, (PixelBytes{4, 6, 4, 0, 0, 0}));
         EXPECT_EQ(PixelAt(pic, 0, 0), 0u);
         EXPECT_EQ(PixelAt(pic, 0, 1), 0x404040u);
     }

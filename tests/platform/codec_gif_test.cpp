@@ -92,7 +92,7 @@ TEST(CodecGif, SaveWritesPaletteAndIndicesThatLoadBack) {
     ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok);
     ASSERT_TRUE(pic.isPaletted());
     EXPECT_EQ(pic.bitsPerPixel, 4);
-    EXPECT_EQ(pic.indices, indices);
+    EXPECT_EQ(pic.indices, PixelBytes(indices.begin(), indices.end()));
     ASSERT_GE(pic.palette.size(), palette.size());
     for (size_t i = 0; i < palette.size(); ++i) EXPECT_EQ(pic.palette[i], palette[i]) << i;
     // Memory row 0 is the bottom row: index 0 there, so black at the bottom left.

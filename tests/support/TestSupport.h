@@ -110,7 +110,7 @@ inline Picture SolidPicture(int w, int h, uint8_t red, uint8_t green, uint8_t bl
     p.width = w;
     p.height = h;
     p.bitsPerPixel = 32;
-    p.bits.resize(static_cast<size_t>(w) * h * 4);
+    p.bits.assign(static_cast<size_t>(w) * h * 4, 0);
     for (size_t i = 0; i < p.bits.size(); i += 4) {
         p.bits[i] = blue;
         p.bits[i + 1] = green;

@@ -36,7 +36,7 @@ std::vector<uint8_t> Pattern(int w, int h, int seed) {
 struct Decoded {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bits;
+    PixelBytes bits;
     bool operator==(const Decoded&) const = default;
 };
 Decoded Read(const std::string& path) {
@@ -71,7 +71,7 @@ public:
              clash.outputName,
              clash.sourceName,
              {clash.existing.width, clash.existing.height, clash.existing.bits},
-             {v.width, v.height, std::vector<uint8_t>(v.bits, v.bits + size_t(4) * v.width * v.height)}});
+             {v.width, v.height, PixelBytes(v.bits, v.bits + size_t(4) * v.width * v.height)}});
         return answers.at(shown.size() - 1);
     }
 };
