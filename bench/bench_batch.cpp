@@ -100,26 +100,9 @@ void Measure(const std::string& file, const char* roadName, Road road) {
 // reduced decoder leaves it to libjpeg, which holds every coefficient of the picture.
 std::string CutProgressivePhoto() {
     const uint32_t w = 5640, h = 3172;
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 92, TRUE);
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
     // Texture, edges and grain, as a photo has them.
-    std::vector<JSAMPLE> row(size_t(w) * 3);
     uint32_t noise = 12345;
-    while (c.next_scanline < c.image_height) {
-        const uint32_t y = c.next_scanline;
+    std::string s = hostilefiles::EncodeRgbJpeg(w, h, 92, false, true, [&](uint32_t y, JSAMPLE* row) {
         for (uint32_t x = 0; x < w; ++x) {
             noise = noise * 1103515245u + 12345u;
             const int grain = int((noise >> 16) & 31) - 16;
@@ -130,13 +113,7 @@ std::string CutProgressivePhoto() {
                 row[size_t(x) * 3 + k] = JSAMPLE(std::clamp(40 + detail + tint, 0, 255));
             }
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string s(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
+    });
     s.resize(s.size() - 200);
     return s + "\xFF\xD9";
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,10 @@ inline bool WriteOneBitPng(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
-// header then claims the large size; the file is cut to at most `keep` bytes, so it ends in
-// the middle of its scan. A progressive one keeps its first scan and ends there.
-inline std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep,
-                                bool progressive = false) {
+// An RGB JPEG of width x height in memory at `quality`, Huffman- or arithmetic-coded, baseline
+// or progressive; `fill(y, row)` gives row y's 3 x width samples, each row starting as grey.
+inline std::string EncodeRgbJpeg(uint32_t width, uint32_t height, int quality, bool arithmetic, bool progressive,
+                                 const std::function<void(uint32_t, JSAMPLE*)>& fill = {}) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -61,21 +61,33 @@ inline std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, 
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = width;
-    c.image_height = rows;
+    c.image_height = height;
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
+    jpeg_set_quality(&c, quality, TRUE);
     c.arith_code = arithmetic ? TRUE : FALSE;
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(size_t(width) * 3, 128);
     JSAMPROW r = row.data();
-    while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &r, 1);
+    while (c.next_scanline < c.image_height) {
+        if (fill) fill(c.next_scanline, row.data());
+        jpeg_write_scanlines(&c, &r, 1);
+    }
     jpeg_finish_compress(&c);
     std::string s(reinterpret_cast<char*>(buffer), size);
     std::free(buffer);
     jpeg_destroy_compress(&c);
+    return s;
+}
+
+// A flat grey JPEG `width` wide and `rows` high, Huffman- or arithmetic-coded, whose frame
+// header then claims the large size; the file is cut to at most `keep` bytes, so it ends in
+// the middle of its scan. A progressive one keeps its first scan and ends there.
+inline std::string ClaimingJpeg(uint32_t width, uint32_t rows, bool arithmetic, size_t keep,
+                                bool progressive = false) {
+    std::string s = EncodeRgbJpeg(width, rows, 50, arithmetic, progressive);
     const size_t sof =
         s.find(progressive ? (arithmetic ? "\xFF\xCA" : "\xFF\xC2") : (arithmetic ? "\xFF\xC9" : "\xFF\xC0"));
     const size_t sos = s.find("\xFF\xDA");
