@@ -268,10 +268,6 @@ struct LoadRequest {
     int minWidth = 0;
     int minHeight = 0;
     bool keepIndices = true;
-    // The pixels are only looked at while the block is the thread's (ReadPictureScaled): a
-    // reader may leave them at the start of a larger block brought in, so the block keeps its
-    // size for the next read, whose rows are then written over without being cleared.
-    bool inKeptBlock = false;
 
     bool reduced() const { return minWidth > 0 && minHeight > 0; }
     // Where the rows of a width x height picture go: reduced by the factor the request allows
@@ -299,7 +295,7 @@ GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, 
 // Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
 // scale that still covers them; full* receive the picture's own (shown) size.
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight, bool inKeptBlock = false);
+                  int* fullHeight);
 // The bytes of coefficients decoding the JPEG at scaleNum/8 holds until its last scan: none
 // for a file of one scan; for a reduced progressive one that DecodeProgressiveReduced takes,
 // what it keeps of them and a copy of the scans' data (`fileSize` bytes at most); for other

@@ -311,7 +311,7 @@ uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNu
 }
 
 GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight, bool inKeptBlock) {
+                  int* fullHeight) {
     Decoder d;
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
     GpStatus st = CheckHeader(d, size);
@@ -370,10 +370,9 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
         if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
     }
     // Every row was given, each written whole (a block brought in must show nothing it held):
-    // the block is cut to them unless it is the thread's kept block, which keeps its size for
-    // the next picture.
+    // the block is cut to them.
     if (rows.Count() != h) return GpStatus::InvalidParameter;
-    if (!inKeptBlock) rows.Trim();
+    rows.Trim();
     st = Orient(pic.bits, d.orientation, int(w), int(h));
     if (st != GpStatus::Ok) return st;
     ShownSize(d, w, h, pic.width, pic.height);
@@ -395,8 +394,7 @@ GpStatus MeasureJpeg(SourceFile& file, int& width, int& height) {
 GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
     GpStatus st = HoldMeasured(file, JpegSize, width, height);
     if (st != GpStatus::Ok) return st;
-    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height,
-                    request.inKeptBlock);
+    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height);
 }
 
 GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error) {

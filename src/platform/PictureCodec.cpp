@@ -459,14 +459,13 @@ namespace {
 
 // A whole picture or nothing: `out` is left empty on failure.
 GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool keepIndices, Picture& out,
-                  int& width, int& height, bool inKeptBlock = false) {
+                  int& width, int& height) {
     // A block `out` brings is reused for the pixels where the reader can.
     Picture pic;
     pic.bits.swap(out.bits);
     GpStatus st;
     try {
-        st =
-            Load(path, LoadRequest{minWidth, minHeight, keepIndices, inKeptBlock}, false, pic, width, height);
+        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices}, false, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -496,14 +495,13 @@ GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
     // Each thread keeps its last block for its next read, up to a size that is common for
     // reduced photos.
     constexpr size_t kKeptBytes = size_t(8) << 20;
-    // The block keeps its size, so the rows of the next picture it holds are written over
-    // without being cleared.
+    // The rows of the next picture it holds are written over without being cleared.
     thread_local PixelBytes kept;
     Picture pic;
     pic.bits.swap(kept);
     int width = 0, height = 0;
     GpStatus st =
-        LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height, true);
+        LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height);
     if (st == GpStatus::Ok) {
         if (fullWidth) *fullWidth = width;
         if (fullHeight) *fullHeight = height;
