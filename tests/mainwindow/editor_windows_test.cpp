@@ -51,14 +51,22 @@ QImage Shown(const cDib& dib) {
     return DibToQImage(dib);
 }
 
-QImage Untouched() {
+// The picture in the file at `path` as the working image holds it; false when it cannot be read.
+bool FileImage(const std::string& path, QImage& out) {
     Picture p;
-    EXPECT_EQ(codec::LoadPicture(frmVesk::UntouchedCopyPath(), p), GpStatus::Ok);
+    if (codec::LoadPicture(path, p) != GpStatus::Ok) return false;
     cDib dib;
     cDIBPal pal;
     cDIBDither dither;
     dib.CreateFromStdPicture(p, pal, dither);
-    return DibToQImage(dib);
+    out = DibToQImage(dib);
+    return true;
+}
+
+QImage Untouched() {
+    QImage image;
+    EXPECT_TRUE(FileImage(frmVesk::UntouchedCopyPath(), image));
+    return image;
 }
 
 void Flush() {
@@ -174,14 +182,10 @@ TEST_F(EditorWindows, TheEditedPictureGoesBackIntoTheCopyTheCanvasAndTheSavedFil
 
     const std::string saved = pics() + "edited.png";
     ASSERT_TRUE(SaveAs(3, saved));
-    Picture file;
-    ASSERT_EQ(codec::LoadPicture(saved, file), GpStatus::Ok);
-    cDib dib;
-    cDIBPal pal;
-    cDIBDither dither;
-    dib.CreateFromStdPicture(file, pal, dither);
-    EXPECT_EQ(QSize(dib.Width(), dib.Height()), QSize(640, 480));
-    EXPECT_TRUE(IsRed(DibToQImage(dib), 80, 80));
+    QImage file;
+    ASSERT_TRUE(FileImage(saved, file));
+    EXPECT_EQ(file.size(), QSize(640, 480));
+    EXPECT_TRUE(IsRed(file, 80, 80));
 }
 
 // At a preset the canvas is small, but the editor works on the untouched picture at full size,
@@ -639,13 +643,9 @@ TEST_F(EditorWindows, AnotherThumbnailOpensTheEditorOnlyOnceItsPictureIsOnScreen
             EXPECT_EQ(Shown(window->Canvas->DIB), sharpened);
         }
         if (row.answer == vb::vbYes) {
-            Picture written;
-            ASSERT_EQ(codec::LoadPicture(saved, written), GpStatus::Ok);
-            cDib dib;
-            cDIBPal pal;
-            cDIBDither dither;
-            dib.CreateFromStdPicture(written, pal, dither);
-            EXPECT_EQ(DibToQImage(dib), sharpened);
+            QImage written;
+            ASSERT_TRUE(FileImage(saved, written));
+            EXPECT_EQ(written, sharpened);
         }
         EXPECT_EQ(testsupport::readFile(first), firstBytes);
     }
