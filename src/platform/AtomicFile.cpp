@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string_view>
 
 #include "platform/FileAccess.h"
 #include "platform/Paths.h"
@@ -104,6 +106,9 @@ mode_t newFileMode() {
 }
 
 constexpr char kHiddenPrefix[] = ".lumarind-write-";
+// The letters a hidden name ends in: hiddenName's ten, or the six of the mkostemp pattern.
+constexpr size_t kRandomLetters = 10;
+constexpr size_t kPatternLetters = 6;
 
 // The start of a hidden name beside the target: the prefix and the writer's process id, by
 // which a file left behind by a writer that died is told from one still being written.
@@ -116,18 +121,39 @@ std::string hiddenName(const std::string& folder) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::string name = hiddenStem(folder);
-    for (int i = 0; i < 10; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    for (size_t i = 0; i < kRandomLetters; ++i) name += kChars[random() % (sizeof kChars - 1)];
     return name;
 }
 
-// The writer's process id in a hidden name's rest ("<pid>-<random>"); 0 when the name has
-// none (earlier versions named their files by random letters alone).
-long writerIn(const std::string& rest) {
+// Linux never gives a process an id above this.
+constexpr long kLargestPid = 4194304;
+
+bool lettersOrDigits(std::string_view text) {
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// The rest of a name after the hidden prefix, when this program wrote it: "<pid>-<letters>", or
+// "<letters>" alone as earlier versions named their files, with ten letters or digits, or six
+// from the mkostemp pattern. The writer's process id, 0 for a name without one; nothing for a
+// name of anyone else's, which the folder (shared with the maker's other programs) may hold.
+std::optional<long> writerIn(std::string_view rest) {
+    const auto ours = [](std::string_view letters) {
+        return (letters.size() == kRandomLetters || letters.size() == kPatternLetters) &&
+               lettersOrDigits(letters);
+    };
     const size_t dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
-    for (size_t i = 0; i < dash; ++i)
-        if (rest[i] < '0' || rest[i] > '9') return 0;
-    return std::stol(rest.substr(0, dash));
+    if (dash == std::string_view::npos) return ours(rest) ? std::optional<long>(0) : std::nullopt;
+    const std::string_view pid = rest.substr(0, dash);
+    if (pid.empty() || pid.size() > 7 || pid[0] == '0' || !ours(rest.substr(dash + 1))) return std::nullopt;
+    long writer = 0;
+    for (char c : pid) {
+        if (c < '0' || c > '9') return std::nullopt;
+        writer = writer * 10 + (c - '0');
+    }
+    if (writer > kLargestPid) return std::nullopt;
+    return writer;
 }
 
 // Gives the complete unnamed file a hidden name in its folder; errno on failure.
@@ -234,12 +260,13 @@ int RemoveLeftovers(const std::string& folder, std::filesystem::file_time_type n
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(kHiddenPrefix, 0) != 0 || name.size() == sizeof kHiddenPrefix - 1) continue;
+        if (name.rfind(kHiddenPrefix, 0) != 0) continue;
         std::error_code entryError;
         if (!fs::is_regular_file(it->symlink_status(entryError)) || entryError) continue;
-        const long writer = writerIn(name.substr(sizeof kHiddenPrefix - 1));
+        const std::optional<long> writer = writerIn(std::string_view(name).substr(sizeof kHiddenPrefix - 1));
+        if (!writer) continue;
         // A file of this process's id is an earlier process's: this one is only starting.
-        if (writer > 0 && writer != self && platform::ProcessRuns(writer)) continue;
+        if (*writer > 0 && *writer != self && platform::ProcessRuns(*writer)) continue;
         const fs::file_time_type changed = fs::last_write_time(it->path(), entryError);
         if (entryError || now - changed < kLeftoverAge) continue;
         if (fs::remove(it->path(), entryError) && !entryError) ++removed;

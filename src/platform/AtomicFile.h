@@ -38,7 +38,9 @@ inline constexpr std::chrono::hours kLeftoverAge{1};
 
 // Removes from `folder` the hidden files ".lumarind-write-<pid>-<letters>" whose writer no
 // longer runs (or is this process's id, or is not named, as earlier versions named them), once
-// they last changed kLeftoverAge or more before `now`. Folders and links are never removed.
+// they last changed kLeftoverAge or more before `now`. Only names this program writes count:
+// the letters are ten letters or digits, or six from the pattern of a named temporary file; any
+// other file of that prefix stays, whatever its age. Folders and links are never removed.
 // Returns how many went.
 int RemoveLeftovers(const std::string& folder,
                     std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());

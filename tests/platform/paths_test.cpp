@@ -149,14 +149,32 @@ TEST_F(FoldersTest, StartRemovesTheHiddenFilesOfDeadWritersOnly) {
     };
     const Case cases[] = {
         {".lumarind-write-" + dead + "-Ab3dEfGh1j", true, true},
-        {".lumarind-write-" + std::to_string(getpid()) + "-Ab3dEfGh1k", true, true},  // an earlier process's id
-        {".lumarind-write-Ab3dEfGh1j", true, true},   // named by an earlier version
-        {".lumarind-write-x7Yq2Z", true, true},       // the named fallback of an earlier version
+        // An earlier process's id.
+        {".lumarind-write-" + std::to_string(getpid()) + "-Ab3dEfGh1k", true, true},
+        {".lumarind-write-Ab3dEfGh1j", true, true},  // named by an earlier version
+        {".lumarind-write-x7Yq2Z", true, true},      // the named fallback of an earlier version
         {".lumarind-write-" + live + "-Ab3dEfGh1j", true, false},
         {".lumarind-write-" + dead + "-Ab3dEfGh1m", false, false},
+        {".lumarind-write-" + dead + "-k2Lm9Q", true, true},  // the named fallback of this version
         {".lumarind-write", true, false},
         {".lumarind-writer-Ab3dEfGh1j", true, false},
         {"Lumarind.ini", true, false},
+        // The settings folder is the maker's and may hold other programs' files: a name this
+        // program does not write stays, whatever its age.
+        {".lumarind-write-notes.txt", true, false},
+        {".lumarind-write-..", true, false},
+        {".lumarind-write-4000000-abc", true, false},
+        {".lumarind-write-12345678901-x", true, false},
+        {".lumarind-write-" + dead + "-Ab3dEfGh1", true, false},    // nine letters
+        {".lumarind-write-" + dead + "-Ab3dEfGh1jk", true, false},  // eleven
+        {".lumarind-write-" + dead + "-Ab3dEf.h1j", true, false},   // not a letter or digit
+        {".lumarind-write-" + dead + "-Ab3dEfGh1j.bak", true, false},
+        {".lumarind-write-0" + dead + "-Ab3dEfGh1j", true, false},  // no process id starts with 0
+        {".lumarind-write-0-Ab3dEfGh1j", true, false},
+        {".lumarind-write-99999999-Ab3dEfGh1j", true, false},  // past the largest process id
+        {".lumarind-write-Ab3dEfGh1", true, false},
+        {".lumarind-write-x7Yq2Z9", true, false},
+        {".lumarind-write-x7Yq2-", true, false},
     };
     const auto hoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
     for (const std::string& folder : {data, config}) {
