@@ -1,5 +1,6 @@
-# One case of the layering check: writes a tree of three floors (platform, effects above it,
-# mainwindow on top) that uses the project's cmake/Lumarind.cmake, breaks it as CASE says,
+# One case of the layering check: writes a tree of four floors (platform, effects above it,
+# mainwindow above that, and app on top with a library and the program registered by hand) that
+# uses the project's cmake/Lumarind.cmake, breaks it as CASE says,
 # configures it, and checks that the configure step passes or stops with the expected message.
 #   cmake -DCASE=<case> -DMODULE=<Lumarind.cmake> -DWORK=<scratch folder> -DGENERATOR=<generator>
 #         -DCXX=<compiler> -P LayeringCheck.cmake
@@ -17,6 +18,9 @@ set(effects_deps "lumarind_platform")
 set(effects_extra "")
 set(main_include_platform "#include <platform/Base.h>")
 set(main_deps "lumarind_effects lumarind_platform")
+set(platform_include "")
+set(platform_extra "")
+set(program_deps "lumarind_app lumarind_mainwindow")
 set(expected "")
 
 set(upward "lumarind_effects includes lumarind_mainwindow, a library above it")
@@ -47,6 +51,19 @@ elseif(CASE STREQUAL "upward_link_without_an_include")
 elseif(CASE STREQUAL "upward_interface_link")
   set(effects_extra "target_link_libraries(lumarind_effects INTERFACE lumarind_mainwindow)")
   set(expected "${upward_link}")
+elseif(CASE STREQUAL "upward_generator_expression_link")
+  set(platform_extra "target_link_libraries(lumarind_platform PRIVATE $<$<BOOL:1>:lumarind_mainwindow>)")
+  set(expected "lumarind_platform links lumarind_mainwindow, a library above it")
+elseif(CASE STREQUAL "upward_assembled_generator_expression_link")
+  set(platform_extra "target_link_libraries(lumarind_platform PRIVATE lumarind_$<$<BOOL:1>:main>window)")
+  set(expected "lumarind_platform links lumarind_mainwindow, a library above it")
+elseif(CASE STREQUAL "upward_include_inside_an_included_file")
+  # platform/Sneak.inl is no source of the library; the check reads it because Base.cpp includes it.
+  set(platform_include "#include \"platform/Sneak.inl\"")
+  set(expected "lumarind_platform includes lumarind_mainwindow, a library above it: ${WORK}/tree/src/platform/Sneak.inl (mainwindow/Top.h)")
+elseif(CASE STREQUAL "program_include_without_its_link")
+  set(program_deps "lumarind_app")
+  set(expected "Program does not link lumarind_mainwindow, yet ${WORK}/tree/src/app/main.cpp (mainwindow/Top.h) includes it")
 elseif(CASE STREQUAL "include_without_its_link")
   set(main_deps "lumarind_effects")
   set(expected "lumarind_mainwindow does not link lumarind_platform, yet ${WORK}/tree/src/mainwindow/Top.cpp (platform/Base.h) includes it")
@@ -67,11 +84,14 @@ add_subdirectory(src)
 file(WRITE "${tree}/src/CMakeLists.txt" "add_subdirectory(platform)
 add_subdirectory(effects)
 add_subdirectory(mainwindow)
+add_subdirectory(app)
 lumarind_check_layering()
 ")
-file(WRITE "${tree}/src/platform/CMakeLists.txt" "lumarind_folder_library(lumarind_platform)\n")
+file(WRITE "${tree}/src/platform/CMakeLists.txt" "lumarind_folder_library(lumarind_platform)\n${platform_extra}\n")
 file(WRITE "${tree}/src/platform/Base.h" "#pragma once\nint Base();\n")
-file(WRITE "${tree}/src/platform/Base.cpp" "#include \"platform/Base.h\"\nint Base() { return 1; }\n")
+file(WRITE "${tree}/src/platform/Base.cpp"
+  "#include \"platform/Base.h\"\n${platform_include}\nint Base() { return 1; }\n")
+file(WRITE "${tree}/src/platform/Sneak.inl" "#include \"mainwindow/Top.h\"\n")
 file(WRITE "${tree}/src/effects/CMakeLists.txt"
   "lumarind_folder_library(lumarind_effects DEPS ${effects_deps})\n${effects_extra}\n")
 file(WRITE "${tree}/src/effects/Effect.h" "#pragma once\n# include \"../platform/Base.h\"\nint Effect();\n")
@@ -82,6 +102,18 @@ file(WRITE "${tree}/src/mainwindow/CMakeLists.txt"
 file(WRITE "${tree}/src/mainwindow/Top.h" "#pragma once\n#include \"effects/Effect.h\"\nint Top();\n")
 file(WRITE "${tree}/src/mainwindow/Top.cpp"
   "#include \"mainwindow/Top.h\"\n${main_include_platform}\nint Top() { return Effect() + Base(); }\n")
+file(WRITE "${tree}/src/app/CMakeLists.txt" "add_library(lumarind_app STATIC Start.cpp Start.h)
+target_include_directories(lumarind_app PUBLIC \${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lumarind_app PUBLIC lumarind_platform)
+lumarind_register_layer(lumarind_app)
+add_executable(Program main.cpp)
+target_link_libraries(Program PRIVATE ${program_deps})
+lumarind_register_layer(Program)
+")
+file(WRITE "${tree}/src/app/Start.h" "#pragma once\nint Start();\n")
+file(WRITE "${tree}/src/app/Start.cpp" "#include \"app/Start.h\"\n#include \"platform/Base.h\"\nint Start() { return Base(); }\n")
+file(WRITE "${tree}/src/app/main.cpp"
+  "#include \"app/Start.h\"\n#include \"mainwindow/Top.h\"\nint main() { return Start() + Top(); }\n")
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${WORK}/build" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
