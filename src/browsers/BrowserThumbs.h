@@ -5,7 +5,7 @@
 // MakeThumbnail is the picture work alone: the loader's reduced decode (a JPEG at the smallest
 // DCT scale that still covers the thumbnail, other formats reduced row by row), then our
 // bicubic resampler brings it to the fitted size; its memory is claimed on the picture budget
-// the other pools share. EXIF orientation is the loader's.
+// the other pools share. A file's orientation (EXIF, TIFF tag) is the loader's.
 //
 // BrowserThumbs fills a list's rows from a pool of one worker per core. Rows in view are
 // decoded first and a scroll re-orders what waits; Drop forgets what waits, and a result of

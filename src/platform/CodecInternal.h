@@ -187,9 +187,20 @@ inline uint32_t Be32(const uint8_t* p) {
 
 // The EXIF orientation (1 to 8) in an APP1 "Exif\0\0" payload; 1 when absent or unreadable.
 int ParseExifOrientation(const uint8_t* data, size_t size);
+// The orientation an Orientation entry of a TIFF directory (EXIF's or a TIFF file's) holds:
+// its value when it is a SHORT from 1 to 8, else 1.
+inline int OrientationOfEntry(unsigned type, unsigned value) {
+    return type == 3 && value >= 1 && value <= 8 ? int(value) : 1;
+}
 // Orientations 5 to 8 turn the picture a quarter: its shown width is its stored height.
 inline bool OrientationSwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
+}
+// The shown size of a stored w x h picture.
+inline void ShownSize(int orientation, int w, int h, int& width, int& height) {
+    const bool swap = OrientationSwapsSides(orientation);
+    width = swap ? h : w;
+    height = swap ? w : h;
 }
 // Where the stored pixel (x, y) of a w x h picture goes when shown; rows counted from the top.
 inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, int& oy) {
@@ -228,6 +239,11 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
             break;
     }
 }
+
+// Turns the decoded top-first rows of a stored w x h picture (BGRX) into the shown picture's
+// bottom-up rows. Flips are done in place; a quarter turn takes a second block for the turned
+// picture. OutOfMemory when that block cannot be had.
+GpStatus Orient(PixelBytes& bits, int orientation, int w, int h);
 
 // A picture file opened for reading, as a format's reader gets it: its path and size, its bytes
 // piece by piece, or its first bytes or all of them held in memory. The bytes are held in a block

@@ -188,59 +188,6 @@ bool ScanIsWhole(const uint8_t* data, size_t size) {
     return SkipToEnd(d, row.data());
 }
 
-// Turns the decoded top-first rows of a w x h picture into the shown picture's bottom-up rows.
-// Flips are done in place; a quarter turn needs a second block for the turned picture.
-GpStatus Orient(PixelBytes& bits, int orientation, int w, int h) {
-    auto* px = reinterpret_cast<uint32_t*>(bits.data());
-    const size_t width = size_t(w);
-    auto mirrorRows = [&] {
-        for (int y = 0; y < h; ++y) std::reverse(px + size_t(y) * width, px + size_t(y + 1) * width);
-    };
-    auto reverseRows = [&] {
-        for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(px + size_t(top) * width, px + size_t(top + 1) * width,
-                             px + size_t(bottom) * width);
-    };
-    switch (orientation) {
-        case 2:
-            mirrorRows();
-            reverseRows();
-            return GpStatus::Ok;
-        case 3:
-            mirrorRows();
-            return GpStatus::Ok;
-        case 4:
-            return GpStatus::Ok;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            break;
-        default:
-            reverseRows();
-            return GpStatus::Ok;
-    }
-    // Every pixel of the turned picture is written below.
-    PixelBytes turned;
-    try {
-        turned.resize(size_t(w) * size_t(h) * 4);
-    } catch (const std::bad_alloc&) {
-        return GpStatus::OutOfMemory;
-    }
-    auto* dst = reinterpret_cast<uint32_t*>(turned.data());
-    // The turned picture is h wide and w high; its rows are bottom-up.
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* src = px + size_t(y) * width;
-        for (int x = 0; x < w; ++x) {
-            int ox, oy;
-            OrientPoint(orientation, w, h, x, y, ox, oy);
-            dst[size_t(w - 1 - oy) * size_t(h) + size_t(ox)] = src[x];
-        }
-    }
-    bits = std::move(turned);
-    return GpStatus::Ok;
-}
-
 // Whether a decode at scaleNum/8 goes to DecodeProgressiveReduced first: a reduced
 // progressive, Huffman-coded 8-bit picture in grey, YCbCr or RGB.
 bool TakesReducedProgressive(const Decoder& d, unsigned scaleNum) {
@@ -251,16 +198,6 @@ bool TakesReducedProgressive(const Decoder& d, unsigned scaleNum) {
 
 // Pixel memory a decode may take before the file has shown it can fill it.
 constexpr uint64_t kUncheckedDecode = uint64_t(64) << 20;
-
-void ShownSize(const Decoder& d, JDIMENSION w, JDIMENSION h, int& width, int& height) {
-    if (OrientationSwapsSides(d.orientation)) {
-        width = int(h);
-        height = int(w);
-    } else {
-        width = int(w);
-        height = int(h);
-    }
-}
 
 // The limits, and the lower bound of Huffman-coded data: every 8 x 8 block of the first
 // component takes at least one bit. Arithmetic coding has no such bound.
@@ -279,7 +216,7 @@ GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& widt
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
     GpStatus st = CheckHeader(d, fileSize);
     if (st != GpStatus::Ok) return st;
-    ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, width, height);
+    ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), width, height);
     return GpStatus::Ok;
 }
 
@@ -317,14 +254,14 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     GpStatus st = CheckHeader(d, size);
     if (st != GpStatus::Ok) return st;
     int fullW, fullH;
-    ShownSize(d, d.cinfo.image_width, d.cinfo.image_height, fullW, fullH);
+    ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), fullW, fullH);
 
     unsigned scale = 8;
     if (minWidth > 0 && minHeight > 0) {
         for (unsigned n = 1; n <= 8; ++n) {
             if (!SetScale(d, n)) return GpStatus::InvalidParameter;
             int w, h;
-            ShownSize(d, d.cinfo.output_width, d.cinfo.output_height, w, h);
+            ShownSize(d.orientation, int(d.cinfo.output_width), int(d.cinfo.output_height), w, h);
             if (w >= minWidth && h >= minHeight) {
                 scale = n;
                 break;
@@ -375,7 +312,7 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     rows.Trim();
     st = Orient(pic.bits, d.orientation, int(w), int(h));
     if (st != GpStatus::Ok) return st;
-    ShownSize(d, w, h, pic.width, pic.height);
+    ShownSize(d.orientation, int(w), int(h), pic.width, pic.height);
     pic.bitsPerPixel = 24;
     out = std::move(pic);
     if (fullWidth) *fullWidth = fullW;

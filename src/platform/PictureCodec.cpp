@@ -168,9 +168,7 @@ int ParseExifOrientation(const uint8_t* d, size_t n) {
         if (e + 12 > tn) break;
         if (u16(size_t(e)) != 0x0112) continue;
         // SHORT, one value, held in the entry itself.
-        if (u16(size_t(e) + 2) != 3) return 1;
-        unsigned v = u16(size_t(e) + 8);
-        return (v >= 1 && v <= 8) ? int(v) : 1;
+        return OrientationOfEntry(u16(size_t(e) + 2), u16(size_t(e) + 8));
     }
     return 1;
 }

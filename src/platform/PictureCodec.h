@@ -27,7 +27,8 @@ const char* FormatName(Format f);
 const char* StatusName(GpStatus s);
 
 // Reads a whole picture: BMP, GIF (first frame), JPEG (grey and CMYK too), PNG (palette, grey,
-// 16-bit, alpha), TIFF, ICO. Transparent areas become black; a JPEG's EXIF orientation is applied.
+// 16-bit, alpha), TIFF, ICO. Transparent areas become black; a JPEG's EXIF orientation and a
+// TIFF's Orientation tag are applied.
 // Paletted sources (1, 4, 8 bits) also fill Picture::palette and Picture::indices.
 //
 // Failures, for every reader: FileNotFound (no such file, or a folder), AccessDenied (not
@@ -43,7 +44,7 @@ GpStatus LoadPicture(const std::string& path, Picture& out);
 // picture takes only its pixels' memory.
 GpStatus LoadPicturePixels(const std::string& path, Picture& out);
 
-// Reads the picture's size (after EXIF orientation) without decoding its pixels. A size past
+// Reads the picture's size (as shown, after its orientation) without decoding its pixels. A size past
 // the limits is refused with OutOfMemory, as LoadPicture would refuse it.
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
 

@@ -1,6 +1,7 @@
 // The places decoders hand their rows to: the whole picture, taking its memory row by row as
 // the rows arrive, or a picture reduced by a whole factor while the rows stream past, so a
-// thumbnail or a shrinking batch row of a huge picture never holds more than one full row.
+// thumbnail or a shrinking batch row of a huge picture never holds more than one full row; and
+// decoded rows turned the way the file says the picture is shown.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -266,6 +267,57 @@ int ReduceFactor(int width, int height, int minWidth, int minHeight) {
     if (width <= 0 || height <= 0 || minWidth <= 0 || minHeight <= 0) return 1;
     const int factor = std::min(width / minWidth, height / minHeight) / 2;
     return std::clamp(factor, 1, kLargestFactor);
+}
+
+GpStatus Orient(PixelBytes& bits, int orientation, int w, int h) {
+    auto* px = reinterpret_cast<uint32_t*>(bits.data());
+    const size_t width = size_t(w);
+    auto mirrorRows = [&] {
+        for (int y = 0; y < h; ++y) std::reverse(px + size_t(y) * width, px + size_t(y + 1) * width);
+    };
+    auto reverseRows = [&] {
+        for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(px + size_t(top) * width, px + size_t(top + 1) * width,
+                             px + size_t(bottom) * width);
+    };
+    switch (orientation) {
+        case 2:
+            mirrorRows();
+            reverseRows();
+            return GpStatus::Ok;
+        case 3:
+            mirrorRows();
+            return GpStatus::Ok;
+        case 4:
+            return GpStatus::Ok;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            break;
+        default:
+            reverseRows();
+            return GpStatus::Ok;
+    }
+    // Every pixel of the turned picture is written below.
+    PixelBytes turned;
+    try {
+        turned.resize(size_t(w) * size_t(h) * 4);
+    } catch (const std::bad_alloc&) {
+        return GpStatus::OutOfMemory;
+    }
+    auto* dst = reinterpret_cast<uint32_t*>(turned.data());
+    // The turned picture is h wide and w high; its rows are bottom-up.
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = px + size_t(y) * width;
+        for (int x = 0; x < w; ++x) {
+            int ox, oy;
+            OrientPoint(orientation, w, h, x, y, ox, oy);
+            dst[size_t(w - 1 - oy) * size_t(h) + size_t(ox)] = src[x];
+        }
+    }
+    bits = std::move(turned);
+    return GpStatus::Ok;
 }
 
 GpStatus FeedPicture(const Picture& pic, RowSink& sink, Picture& out) {

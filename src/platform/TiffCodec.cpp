@@ -1,5 +1,6 @@
 // TIFF through libtiff: the first directory read as RGBA (any photometric libtiff converts),
-// alpha laid over black; and uncompressed 24-bit RGB written.
+// alpha laid over black, and shown the way its Orientation tag says; and uncompressed 24-bit
+// RGB written.
 #include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -41,10 +42,13 @@ constexpr uint64_t kMaxLibraryAlloc = uint64_t(kMaxPixels) * 8;
 // the others (descriptions, EXIF, XMP and IPTC packets, colour profiles, private tags) may
 // claim any number of bytes each, all of them the same bytes of the file: a file of a megabyte
 // with five hundred such tags would cost half a gigabyte. The directory's bytes at `at` read as
-// `bytes` (never longer than the directory they replace).
+// `bytes` (never longer than the directory they replace). The Orientation tag is read here and
+// left out too: libtiff's RGBA reader would apply its flips but not its quarter turns, and
+// refuses a file whose value the tag does not define.
 struct DirectoryPatch {
     uint64_t at = 0;
     std::string bytes;
+    int orientation = 1;
 };
 
 bool UsedTag(uint16_t tag) {
@@ -59,7 +63,6 @@ bool UsedTag(uint16_t tag) {
         case TIFFTAG_THRESHHOLDING:
         case TIFFTAG_FILLORDER:
         case TIFFTAG_STRIPOFFSETS:
-        case TIFFTAG_ORIENTATION:
         case TIFFTAG_SAMPLESPERPIXEL:
         case TIFFTAG_ROWSPERSTRIP:
         case TIFFTAG_STRIPBYTECOUNTS:
@@ -117,8 +120,9 @@ bool ReadAt(int fd, uint64_t offset, void* dst, size_t n) {
     return true;
 }
 
-// The patch that leaves only the used tags in the first directory; none (empty bytes) when
-// every tag is used or the directory cannot be read, which libtiff then finds for itself.
+// The patch that leaves only the used tags in the first directory, with the directory's
+// orientation; none (empty bytes, orientation 1) when every tag is used or the directory cannot
+// be read, which libtiff then finds for itself.
 DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     uint8_t head[16] = {};
     if (fileSize < 8 || !ReadAt(fd, 0, head, fileSize < 16 ? 8 : 16)) return {};
@@ -142,12 +146,18 @@ DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     std::string entries(size_t(count) * size_t(entryBytes), '\0');
     if (!ReadAt(fd, at + uint64_t(countBytes), entries.data(), entries.size())) return {};
     std::string kept;
+    int orientation = 0;
     for (size_t i = 0; i < entries.size(); i += size_t(entryBytes)) {
         const auto* e = reinterpret_cast<const uint8_t*>(entries.data() + i);
-        if (UsedTag(uint16_t(get(e, 2)))) kept.append(entries, i, size_t(entryBytes));
+        const uint16_t tag = uint16_t(get(e, 2));
+        // The first entry counts, as in libtiff. A SHORT's value opens the entry's value field,
+        // which follows the tag, the type and the count (of 4 bytes, 8 in a BigTIFF).
+        if (tag == TIFFTAG_ORIENTATION && orientation == 0)
+            orientation = OrientationOfEntry(unsigned(get(e + 2, 2)), unsigned(get(e + (big ? 12 : 8), 2)));
+        if (UsedTag(tag)) kept.append(entries, i, size_t(entryBytes));
     }
     if (kept.size() == entries.size()) return {};
-    DirectoryPatch patch{at, {}};
+    DirectoryPatch patch{at, {}, std::max(orientation, 1)};
     const uint64_t keptCount = kept.size() / size_t(entryBytes);
     for (int i = 0; i < countBytes; ++i)
         patch.bytes += char((keptCount >> (8 * (little ? i : countBytes - 1 - i))) & 255);
@@ -296,8 +306,7 @@ GpStatus TiffSize(const std::string& path, uint64_t fileSize, int& width, int& h
     uint32_t w = 0, h = 0;
     GpStatus st = Open(r, path, fileSize, w, h);
     if (st != GpStatus::Ok) return st;
-    width = int(w);
-    height = int(h);
+    ShownSize(r.file.patch.orientation, int(w), int(h), width, height);
     return GpStatus::Ok;
 }
 
@@ -315,15 +324,20 @@ GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out) {
     Picture pic;
     st = AllocatePicture(pic, int(w), int(h), false);
     if (st != GpStatus::Ok) return st;
-    // Bottom-left origin gives our bottom-up rows; each pixel is red, green, blue, alpha in
-    // memory, with alpha already multiplied in, so dropping it lays the picture over black.
+    // The stored rows, top row first (libtiff sees no Orientation tag); each pixel is red, green,
+    // blue, alpha in memory, with alpha already multiplied in, so dropping it lays the picture
+    // over black.
     auto* raster = reinterpret_cast<uint32_t*>(pic.bits.data());
-    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, ORIENTATION_BOTLEFT, 1) || r.failed)
+    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, ORIENTATION_TOPLEFT, 1) || r.failed)
         return GpStatus::InvalidParameter;
     for (size_t i = 0, n = pic.bits.size(); i < n; i += 4) {
         std::swap(pic.bits[i], pic.bits[i + 2]);
         pic.bits[i + 3] = 0;
     }
+    const int orientation = r.file.patch.orientation;
+    st = Orient(pic.bits, orientation, int(w), int(h));
+    if (st != GpStatus::Ok) return st;
+    ShownSize(orientation, int(w), int(h), pic.width, pic.height);
     pic.bitsPerPixel = extra > 0 ? 32 : 24;
     out = std::move(pic);
     return GpStatus::Ok;

@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "support/OrientedTiff.h"
 #include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
@@ -499,6 +500,56 @@ TEST_F(WizardPreviewTest, LoadMultiImageFitsTheThumbnailIntoItsFrame) {
     w.LoadMultiImage(QString::fromStdString((src / "missing.png").string()), false);
     EXPECT_TRUE(thumb->isHidden());
     EXPECT_EQ(w.Canvas2->DIB.Width(), 200);
+}
+
+// The mean difference of blue, green and red between two pictures of one size.
+double MeanDifference(const PixelView& a, const Picture& b) {
+    double sum = 0;
+    for (size_t i = 0, n = size_t(a.width) * a.height * 4; i < n; ++i)
+        if (i % 4 != 3) sum += std::abs(int(a.bits[i]) - int(b.bits[i]));
+    return sum / (3.0 * a.width * a.height);
+}
+
+TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
+    const Picture stored = orientedtiff::Asymmetric(97, 61);
+    Texts names;
+    for (int o = 1; o <= 8; ++o) {
+        names.push_back("o" + std::to_string(o) + ".tif");
+        orientedtiff::Write((src / names.back()).string(), stored, o, false);
+    }
+    frmMultiEditWiz& w = ToPictures();
+    ASSERT_EQ(Column(w.lvDragDrop, 0), names);
+
+    // The preview is a lossy copy: it must lie nearest the picture its own tag shows.
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(names[size_t(o - 1)]);
+        ClickRow(w.lvDragDrop, o - 1);
+        const PixelView canvas = w.Canvas->DIB.View();
+        const Picture expected = orientedtiff::Shown(stored, o);
+        ASSERT_EQ(QSize(canvas.width, canvas.height), QSize(expected.width, expected.height));
+        int nearest = 0;
+        double least = 1e9;
+        for (int other = 1; other <= 8; ++other) {
+            const Picture shown = orientedtiff::Shown(stored, other);
+            if (shown.width != canvas.width) continue;
+            const double d = MeanDifference(canvas, shown);
+            if (d < least) nearest = other, least = d;
+        }
+        EXPECT_EQ(nearest, o);
+        EXPECT_LT(least, 4.0);
+    }
+
+    RunAtOriginalSizeAsPng(w);
+    ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
+    for (int o = 1; o <= 8; ++o) {
+        const fs::path written = out / ("o" + std::to_string(o) + ".png");
+        SCOPED_TRACE(written.filename().string());
+        Picture pic;
+        ASSERT_EQ(codec::LoadPicture(written.string(), pic), GpStatus::Ok);
+        const Picture expected = orientedtiff::Shown(stored, o);
+        ASSERT_EQ(QSize(pic.width, pic.height), QSize(expected.width, expected.height));
+        EXPECT_EQ(MeanDifference(PixelView{pic.width, pic.height, pic.bits.data()}, expected), 0.0);
+    }
 }
 
 }  // namespace

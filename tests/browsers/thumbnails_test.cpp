@@ -20,6 +20,7 @@
 #include "browsers/BrowserThumbs.h"
 #include "imaging/Resample.h"
 #include "support/HostileFiles.h"
+#include "support/OrientedTiff.h"
 
 namespace {
 
@@ -189,12 +190,14 @@ TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnail) {
         {"a.jpg", {128, 96}},      {"b.png", {128, 32}}, {"c.gif", {64, 64}},  {"d.bmp", {100, 128}},
         {"e.tif", {128, 128}},     {"F.JPEG", {90, 60}}, {"G.PNG", {128, 64}}, {"h.tiff", {128, 1}},
         {"turned.jpg", {96, 128}},  // 400 x 300 stored, EXIF says a quarter turn
+        {"turned.tif", {96, 128}},  // 400 x 300 stored, its Orientation tag says a quarter turn
         {"broken.jpg", {}},        {"huge.png", {}}};
     const QSize stored[] = {{400, 300}, {200, 50}, {64, 64},   {250, 320},
                             {300, 300}, {90, 60},  {256, 128}, {600, 3}};
     for (size_t i = 0; i < 8; ++i)
         ASSERT_TRUE(picturefiles::Write(dir + "/" + files[i].name, stored[i].width(), stored[i].height()));
     ASSERT_TRUE(picturefiles::WriteOrientedJpeg(dir + "/turned.jpg", 400, 300, 6));
+    orientedtiff::Write(dir + "/turned.tif", orientedtiff::Asymmetric(400, 300), 6, false);
     testsupport::writeFile(dir + "/broken.jpg", std::string("\xff\xd8\xff\xe0 not really a picture", 26));
     picturefiles::WriteHugePngHeader(dir + "/huge.png");
 

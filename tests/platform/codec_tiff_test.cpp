@@ -1,5 +1,5 @@
-// TIFF reading (through libtiff's RGBA path: compression, byte order, alpha) and writing
-// (uncompressed, three 8-bit samples, RGB); broken offsets and truncation fail.
+// TIFF reading (through libtiff's RGBA path: compression, byte order, alpha, the Orientation
+// tag) and writing (uncompressed, three 8-bit samples, RGB); broken offsets and truncation fail.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/OrientedTiff.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -135,6 +136,61 @@ TEST(CodecTiff, LoadsCompressedBigEndianAndAlphaOverBlack) {
     Picture pic;
     ASSERT_EQ(codec::LoadPicture(dir.file("rgb_packbits_be.tif"), pic), GpStatus::Ok);
     EXPECT_EQ(PixelAt(pic, 1, 2), 0xC80000u);
+}
+
+// The first pixel (x, y from the top) where two pictures of one size differ, or "none".
+std::string FirstDifference(const Picture& a, const Picture& b) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (PixelAt(a, x, y) != PixelAt(b, x, y)) return std::to_string(x) + ", " + std::to_string(y);
+    return "none";
+}
+
+TEST(CodecTiff, OrientationTagShowsThePictureTurnedAsEveryViewerDoes) {
+    TempDir dir;
+    const Picture stored = orientedtiff::Asymmetric(97, 61);
+    struct Case {
+        int orientation;
+        bool tiled;
+    };
+    std::vector<Case> cases;
+    for (int o = 1; o <= 8; ++o) cases.insert(cases.end(), {{o, false}, {o, true}});
+    // Values the tag does not define show the picture as stored.
+    cases.insert(cases.end(), {{0, false}, {9, false}});
+    for (const Case& c : cases) {
+        const std::string name = "o" + std::to_string(c.orientation) + (c.tiled ? "_tiles" : "_strips");
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name + ".tif");
+        orientedtiff::Write(path, stored, c.orientation, c.tiled);
+        const Picture expected = orientedtiff::Shown(stored, c.orientation);
+
+        Picture pic;
+        ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok);
+        ASSERT_EQ(pic.width, expected.width);
+        ASSERT_EQ(pic.height, expected.height);
+        EXPECT_EQ(FirstDifference(pic, expected), "none");
+
+        int w = 0, h = 0;
+        ASSERT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok);
+        EXPECT_EQ(w, expected.width);
+        EXPECT_EQ(h, expected.height);
+
+        // A reduced load reports the shown size and reduces the shown picture: the same as the
+        // shown picture stored plainly gives.
+        const std::string plain = dir.file(name + ".png");
+        ASSERT_EQ(codec::SavePng(plain, PixelView{expected.width, expected.height, expected.bits.data()}),
+                  GpStatus::Ok);
+        Picture small, plainSmall;
+        int fw = 0, fh = 0;
+        ASSERT_EQ(codec::LoadPictureScaled(path, 12, 12, small, &fw, &fh), GpStatus::Ok);
+        ASSERT_EQ(codec::LoadPictureScaled(plain, 12, 12, plainSmall), GpStatus::Ok);
+        EXPECT_EQ(fw, expected.width);
+        EXPECT_EQ(fh, expected.height);
+        ASSERT_EQ(small.width, plainSmall.width);
+        ASSERT_EQ(small.height, plainSmall.height);
+        ASSERT_LT(small.width, expected.width);
+        EXPECT_EQ(FirstDifference(small, plainSmall), "none");
+    }
 }
 
 // Points the first strip of a little-endian, single-strip TIFF past the end of the file.
