@@ -1,6 +1,7 @@
 // A batch resize run as the wizard makes it: every JPEG of a folder fitted into 800 x 600 with
 // the aspect ratio kept and resampled, written as JPEG 85 into an empty folder by the batch
-// engine with its save step, on the engine's worker pool.
+// engine with its save step, on the engine's worker pool, showing the pictures written in a
+// canvas on the screen as the wizard's run page does.
 //
 //   bench_batch run SRC OUT WORKERS   prints "<seconds> <peak MB> <limit MB>": the run's time,
 //                                     the process's peak resident memory and the picture
@@ -34,6 +35,7 @@
 #include "batch/BatchEngine.h"
 #include "batch/WizardPreviewCopies.h"
 #include "browsers/BrowserThumbs.h"
+#include "controls/ucCanvas.h"
 #include "imaging/mGDIpEx.h"
 #include "platform/Globals.h"
 #include "platform/PictureBudget.h"
@@ -46,7 +48,8 @@ namespace {
 // A batch run of `rows` in `src` into the emptied folder `out`, fitted into 800 x 600 with the
 // aspect ratio kept, resampled, as JPEG 85.
 batch::BatchResult RunBatch(const std::string& src, const std::string& out,
-                            const std::vector<batch::BatchRow>& rows, int workers) {
+                            const std::vector<batch::BatchRow>& rows, int workers,
+                            batch::BatchProgress* progress = nullptr) {
     fs::remove_all(out);
     fs::create_directories(out);
     batch::BatchSettings s;
@@ -61,8 +64,18 @@ batch::BatchResult RunBatch(const std::string& src, const std::string& out,
     s.askOnClash = false;
     s.workers = workers;
     batch::BatchEngine engine;
-    return engine.Run(s, rows);
+    return engine.Run(s, rows, progress);
 }
+
+// The run page's canvas showing the pictures it is handed.
+struct CanvasProgress : batch::BatchProgress {
+    ucCanvas& canvas;
+    explicit CanvasProgress(ucCanvas& c) : canvas(c) {}
+    void PictureStarted(int, int, const std::string&) override {}
+    void PictureStage(int) override {}
+    void PictureDone(int, int) override {}
+    void PictureShown(const PixelView& picture) override { canvas.ShowCopy(picture); }
+};
 
 // The same for `names`; true when every one was written.
 bool RunNames(const std::string& src, const std::string& out, const std::vector<std::string>& names,
@@ -233,9 +246,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_batch run SRC OUT WORKERS | bench_batch bombs DIR\n");
         return 2;
     }
-    // The engine runs inside the program, whose windows are up before a run starts: the
-    // process here needs only the event loop the engine keeps alive while it waits.
-    QCoreApplication app(argc, argv);
+    // The engine runs inside the program, whose windows are up before a run starts: the process
+    // here shows only the canvas of the run page, at about its size there.
+    QApplication app(argc, argv);
+    ucCanvas canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    CanvasProgress progress(canvas);
     const std::string src = argv[2], out = argv[3];
     const int workers = std::atoi(argv[4]);
 
@@ -249,7 +266,7 @@ int main(int argc, char** argv) {
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     const auto t0 = std::chrono::steady_clock::now();
-    const batch::BatchResult r = RunBatch(src, out, rows, workers);
+    const batch::BatchResult r = RunBatch(src, out, rows, workers, &progress);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.written.size() != rows.size()) {
         std::fprintf(stderr, "%s", batch::FailureNotice(r).c_str());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "imaging/EncoderTable.h"
@@ -238,6 +239,70 @@ private:
     std::vector<PixelBytes> blocks_;
 };
 
+// The latest picture written that the progress has not shown yet. It keeps the result's pixel
+// block and its budget claim instead of a copy, and hands the block it replaces to the spare
+// blocks, so a picture never shown costs nothing. A picture is shown once kShowEvery has passed
+// since the last one, so the display never slows a fast run; one larger than kShownSide is
+// shown as a reduced copy.
+class LatestPicture {
+public:
+    LatestPicture(BatchProgress& progress, const BatchEngine::Clock& clock, SpareBlocks& spare)
+        : progress_(progress), clock_(clock), spare_(spare) {}
+    ~LatestPicture() { Drop(); }
+
+    void Offer(cDib& dib, platform::BudgetClaim&& claim) {
+        Drop();
+        width_ = dib.Width();
+        height_ = dib.Height();
+        pending_ = dib.TakeBits();
+        claim_ = std::move(claim);
+    }
+    // Shows the pending picture when its time has come; the first one at once.
+    void ShowIfDue() {
+        if (pending_.empty()) return;
+        const auto now = clock_();
+        if (shown_ && now - last_ < kShowEvery) return;
+        Show(now);
+    }
+    void ShowLast() {
+        if (!pending_.empty()) Show(clock_());
+    }
+
+private:
+    void Show(std::chrono::steady_clock::time_point now) {
+        PixelView view{width_, height_, pending_.data()};
+        const fitrule::Size fit = fitrule::Fit(width_, height_, kShownSide, kShownSide);
+        const int w = std::max(fit.width, 1), h = std::max(fit.height, 1);
+        if (w < width_ || h < height_) {
+            if (!resample::Bicubic(view, w, h, reduced_)) {
+                // Without memory for the copy this picture goes unshown.
+                Drop();
+                return;
+            }
+            view = PixelView{w, h, reduced_.data()};
+        }
+        progress_.PictureShown(view);
+        shown_ = true;
+        last_ = now;
+        Drop();
+    }
+    void Drop() {
+        spare_.Give(std::move(pending_));
+        pending_ = PixelBytes();
+        claim_.Reset();
+    }
+
+    BatchProgress& progress_;
+    const BatchEngine::Clock& clock_;
+    SpareBlocks& spare_;
+    PixelBytes pending_;
+    int width_ = 0, height_ = 0;
+    platform::BudgetClaim claim_;
+    PixelBytes reduced_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
 // One picture worked by a worker, waiting for its turn.
 struct Prepared {
     std::unique_ptr<cDib> dib;
@@ -371,8 +436,14 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 p.error = error;
                 return p;
             });
+        // The pictures written are shown on the progress, the latest one at a time.
+        std::optional<LatestPicture> latest;
+        if (progress) latest.emplace(*progress, clock_, spare);
         const auto cancelled = [this] { return cancel_.load(); };
-        const auto events = [] { QCoreApplication::processEvents(); };
+        const auto events = [&latest] {
+            QCoreApplication::processEvents();
+            if (latest) latest->ShowIfDue();
+        };
         // The files this run wrote: a later picture of the same output name never replaces one.
         std::set<std::string> writtenNow;
         for (int i = 0; i < total; ++i) {
@@ -436,6 +507,11 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                     result.writtenRows.push_back(static_cast<size_t>(i));
                     ++result.savedCount;
                     if (gFirstBatchOutput.empty()) gFirstBatchOutput = path;
+                    if (latest) {
+                        p.claim.ShrinkTo(uint64_t(dib.Size()));
+                        latest->Offer(dib, std::move(p.claim));
+                        latest->ShowIfDue();
+                    }
                 } else {
                     const std::string reason = WriteFailureReason(atomicfile::LastFailureReason());
                     result.failures.push_back("Failed to save the picture to the file: '" + path + "'" +
@@ -449,6 +525,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 progress->PictureDone(i + 1, total);
             }
         }
+        if (latest) latest->ShowLast();
     }
     result.cancelled = cancel_ || gBatchCancel;
     gBatchCancel = false;

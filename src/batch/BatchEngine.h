@@ -7,6 +7,7 @@
 // The engine asks its overwrite question through ClashQuestion and shows its progress through
 // BatchProgress, so it needs no window: it builds and runs without Qt Widgets.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,7 +117,14 @@ struct BatchProgress {
     virtual void PictureStage(int value) = 0;
     // The run bar after a picture.
     virtual void PictureDone(int index, int total) = 0;
+    // A picture as it was written, after its effect and turn, reduced to fit kShownSide when it
+    // is larger: the latest one at most every kShowEvery, and the last one when the run ends.
+    virtual void PictureShown(const PixelView&) {}
 };
+
+// The largest side of a picture handed to PictureShown, and the least time between two.
+inline constexpr int kShownSide = 1024;
+inline constexpr std::chrono::milliseconds kShowEvery{100};
 
 struct BatchResult {
     // Paths of the files written, in list order, and each one's place in the list.
@@ -150,6 +158,10 @@ public:
     BatchEngine() = default;
     explicit BatchEngine(ClashQuestion& question) : question_(&question) {}
 
+    // The time that spaces the pictures shown; tests hand a clock of their own.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
     // Runs the list with the settings; returns when every picture is handled or the run was
     // cancelled. Processes window messages while it waits, so Cancel stays live.
     BatchResult Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
@@ -160,6 +172,7 @@ public:
 
 private:
     ClashQuestion* question_ = nullptr;
+    Clock clock_ = std::chrono::steady_clock::now;
     std::atomic<bool> cancel_{false};
     bool running_ = false;
 };

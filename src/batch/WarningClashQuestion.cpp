@@ -54,11 +54,7 @@ ClashAnswer WarningClashQuestion::Ask(Clash clash) {
     w.CanvasNew->setFitMode(true);
     w.CanvasNew->Resize();
     const PixelView& proposed = clash.proposed;
-    const size_t bytes = proposed.bits ? size_t(4) * size_t(proposed.width) * size_t(proposed.height) : 0;
-    w.CanvasExisting->DIB.Adopt(proposed.width, proposed.height,
-                                PixelBytes(proposed.bits, proposed.bits + bytes));
-    w.CanvasExisting->setFitMode(true);
-    w.CanvasExisting->Resize();
+    w.CanvasExisting->ShowCopy(proposed);
     const QFileInfo info(nativenames::FromBytes(clash.path));
     w.lblOrigName->setText(nativenames::Readable(info.fileName()));
     w.lblOrigFileType->setText(info.suffix());

@@ -30,6 +30,7 @@
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
 #include "controls/FileListBox.h"
+#include "controls/ucCanvas.h"
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -72,6 +73,8 @@ public:
     void PictureDone(int index, int total) override {
         w_.PicProgress2->SetProgressBarValue(1, total, index, true);
     }
+    // The picture being processed: the latest one written.
+    void PictureShown(const PixelView& picture) override { w_.Canvas2->ShowCopy(picture); }
 
 private:
     frmMultiEditWiz& w_;

@@ -90,6 +90,14 @@ void ucCanvas::Repaint() {
     vectorstate::ClearUpper();
 }
 
+void ucCanvas::ShowCopy(const PixelView& picture) {
+    const size_t bytes = picture.bits ? size_t(4) * size_t(picture.width) * size_t(picture.height) : 0;
+    DIB.Adopt(picture.width, picture.height, PixelBytes(picture.bits, picture.bits + bytes));
+    fitMode_ = true;
+    Resize();
+    Repaint();
+}
+
 void ucCanvas::Resize() {
     const int sw = width(), sh = height();
     if (DIB.hDIB() == 0) {

@@ -27,6 +27,8 @@ public:
 
     void Repaint();
     void Resize();
+    // Shows a copy of `picture` in fit mode, drawn at once when the view is on the screen.
+    void ShowCopy(const PixelView& picture);
     void GetScrollInfo(int& HMax, int& VMax, int& HPos, int& VPos) const;
     void SetScrollInfo(int HPos, int VPos);
     void GetVisibleRect(int& Left, int& Top, int& Right, int& Bottom) const;

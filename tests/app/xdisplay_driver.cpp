@@ -183,9 +183,10 @@ void WizardLoadingAndRunShots(const QString& folder) {
     const QDir home = QDir::home();
     home.mkpath("wizard-run-in");
     home.mkpath("wizard-run-out");
+    // Each picture of its own shape, from tall to wide, so the run page's canvas shows it change.
     for (int i = 0; i < 12; ++i)
-        QFile::copy(home.filePath("test-picture.png"),
-                    home.filePath(QString("wizard-run-in/photo%1.png").arg(i)));
+        testsupport::WriteGradientPicture(home.filePath(QString("wizard-run-in/photo%1.png").arg(i)),
+                                          320 + 40 * i, 600 - 30 * i);
     mdlGeneral::OpenMultiEditWizard("Resize");
     frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
     if (!wizard) return;

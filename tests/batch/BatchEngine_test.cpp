@@ -12,12 +12,14 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
 #include "batch/WarningClashQuestion.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "imaging/Resample.h"
 #include "imaging/cDib.h"
 #include "imaging/filters/Rnd.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -58,9 +60,11 @@ void Load(const std::string& path, cDib& d) {
     d.Adopt(pic.width, pic.height, std::move(pic.bits));
 }
 
-// Records what the bars were told, and can cancel the run at a stage of a picture.
+// Records what the bars were told and a copy of each picture shown, and can cancel the run at a
+// stage of a picture.
 struct Recorder : BatchProgress {
     std::vector<std::string> log;
+    std::vector<Picture> shown;
     BatchEngine* engine = nullptr;
     int cancelAt = 0;
     int current = 0;
@@ -75,7 +79,17 @@ struct Recorder : BatchProgress {
     void PictureDone(int i, int n) override {
         log.push_back("done " + std::to_string(i) + "/" + std::to_string(n));
     }
+    void PictureShown(const PixelView& v) override {
+        Picture& copy = shown.emplace_back();
+        copy.width = v.width;
+        copy.height = v.height;
+        copy.bits.assign(v.bits, v.bits + size_t(v.width) * size_t(v.height) * 4);
+    }
 };
+
+std::pair<int, int> SizeOf(const Picture& p) {
+    return {p.width, p.height};
+}
 
 class BatchEngineTest : public ::testing::Test {
 protected:
@@ -572,4 +586,65 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
     EXPECT_EQ(r.failures,
               std::vector<std::string>{"Failed to save the picture to the file: '" + disk.path().string() +
                                        "/good.png': disk full (No space left on device)"});
+}
+
+TEST_F(BatchEngineTest, WrittenPicturesAreShownAtMostEveryTenthOfASecondAndTheLastAlways) {
+    // Sizes of their own, so each picture shown is known by its size; the last one is turned.
+    Photo("a.png", 60, 40);
+    Photo("b.png", 50, 40);
+    Photo("c.png", 40, 30);
+    settings.originalSize = true;
+    const std::vector<BatchRow> rows = {{"a.png"}, {"b.png"}, {"c.png", "Rotate Left", "Blur"}};
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds step;  // how far the clock moves each time it is read
+        std::vector<std::pair<int, int>> shown;
+    };
+    const Case cases[] = {
+        // The first at once; the second is replaced by the third before its time comes.
+        {"time stands still", std::chrono::milliseconds(0), {{60, 40}, {30, 40}}},
+        {"a second between readings", std::chrono::seconds(1), {{60, 40}, {50, 40}, {30, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out());
+        fs::create_directories(out());
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        engine.SetClock([&] { return now += c.step; });
+        Recorder bars;
+        const BatchResult r = engine.Run(settings, rows, &bars);
+        ASSERT_EQ(r.written.size(), 3u) << FailureNotice(r);
+        std::vector<std::pair<int, int>> sizes;
+        for (const Picture& p : bars.shown) sizes.push_back(SizeOf(p));
+        ASSERT_EQ(sizes, c.shown);
+        // The last picture shown is the last one written, pixel for pixel.
+        cDib written;
+        Load(r.written.back(), written);
+        const Picture& last = bars.shown.back();
+        ASSERT_EQ(SizeOf(last), std::make_pair(written.Width(), written.Height()));
+        EXPECT_EQ(0, std::memcmp(last.bits.data(), written.lpBits(), size_t(written.Size())));
+    }
+}
+
+TEST_F(BatchEngineTest, ALargePictureIsShownReducedWithItsProportions) {
+    Photo("wide.png", 2048, 1000);
+    Photo("turned.png", 2100, 1400);
+    settings.originalSize = true;
+    Recorder bars;
+    const BatchResult r = engine.Run(settings, {{"wide.png"}, {"turned.png", "Rotate Left"}}, &bars);
+    ASSERT_EQ(r.written.size(), 2u) << FailureNotice(r);
+    // The first picture is shown at once and the last when the run ends, whatever the time.
+    ASSERT_EQ(bars.shown.size(), 2u);
+    const std::pair<int, int> reduced[] = {{1024, 500}, {683, 1024}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(r.written[i]);
+        const Picture& shown = bars.shown[i];
+        EXPECT_EQ(SizeOf(shown), reduced[i]);
+        // The written picture resampled to that size, as the run page gets it.
+        cDib written;
+        Load(r.written[i], written);
+        PixelBytes expected;
+        ASSERT_TRUE(resample::Bicubic(written.View(), shown.width, shown.height, expected));
+        EXPECT_TRUE(std::equal(shown.bits.begin(), shown.bits.end(), expected.begin(), expected.end()));
+    }
 }

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
+#include "controls/ucCanvas.h"
 #include "output/frmWarning.h"
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
@@ -467,6 +469,33 @@ TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
                                                     "slideshow.htm"}));
     EXPECT_TRUE(fs::exists(data.path() / "autorun.inf"));
     EXPECT_TRUE(fs::exists(data.path() / "DHTML1.txt"));
+}
+
+TEST_F(WizardTest, TheRunPageShowsThePicturesItWritesAndKeepsTheLast) {
+    // Three sizes and three colourings, so the picture kept is known by its size and its pixels.
+    Photo(src / "a.png", 400, 300, 1);
+    Photo(src / "b.png", 300, 400, 2);
+    Photo(src / "c.png", 500, 200, 3);
+    for (const char* mode : {"Resize", "CD", "Email"}) {
+        SCOPED_TRACE(mode);
+        mailtest::MailStandIn mail;
+        fs::remove_all(out);
+        fs::create_directories(out);
+        frmMultiEditWiz& w = Open(mode);
+        if (std::string(mode) == "CD") w.cboselection->setCurrentText("Copy to a folder on my computer");
+        ToFolders(w, src, out);
+        RunToFinish(w);
+        ASSERT_EQ(gBatchWrittenFiles.size(), 3u);
+        Picture written;
+        const std::string last = gTargetFolder + gBatchWrittenFiles.back();
+        ASSERT_EQ(codec::LoadPicture(last, written), GpStatus::Ok) << last;
+        const cDib& shown = w.Canvas2->DIB;
+        EXPECT_TRUE(w.Canvas2->FitMode());
+        ASSERT_EQ(QSize(shown.Width(), shown.Height()), QSize(written.width, written.height)) << last;
+        ASSERT_NE(shown.lpBits(), nullptr);
+        EXPECT_EQ(0, std::memcmp(shown.lpBits(), written.bits.data(), size_t(shown.Size())));
+        wizardtest::Close();
+    }
 }
 
 TEST_F(WizardTest, BurnWritesAnImageAndRemovesOnlyItsStagingFolder) {
