@@ -255,7 +255,9 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
     EXPECT_EQ(settings.Get("Update", "FirstRun"), "1");
     EXPECT_EQ(settings.Get("Welcome", "Show"), "0");
-    if (c.eventsRun) EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    if (c.eventsRun) {
+        EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    }
     for (const auto& entry : fs::directory_iterator(config.parent_path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos) << entry.path();
 
