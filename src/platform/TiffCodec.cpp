@@ -324,19 +324,24 @@ GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out) {
     Picture pic;
     st = AllocatePicture(pic, int(w), int(h), false);
     if (st != GpStatus::Ok) return st;
-    // The stored rows, top row first (libtiff sees no Orientation tag); each pixel is red, green,
-    // blue, alpha in memory, with alpha already multiplied in, so dropping it lays the picture
-    // over black.
+    // The stored rows (libtiff sees no Orientation tag): bottom row first, our own layout, for a
+    // picture shown as stored; else top row first, as the turn takes them. Each pixel is red,
+    // green, blue, alpha in memory, with alpha already multiplied in, so dropping it lays the
+    // picture over black.
+    const int orientation = r.file.patch.orientation;
+    const bool asStored = orientation == 1;
+    const int firstRow = asStored ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
     auto* raster = reinterpret_cast<uint32_t*>(pic.bits.data());
-    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, ORIENTATION_TOPLEFT, 1) || r.failed)
+    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, firstRow, 1) || r.failed)
         return GpStatus::InvalidParameter;
     for (size_t i = 0, n = pic.bits.size(); i < n; i += 4) {
         std::swap(pic.bits[i], pic.bits[i + 2]);
         pic.bits[i + 3] = 0;
     }
-    const int orientation = r.file.patch.orientation;
-    st = Orient(pic.bits, orientation, int(w), int(h));
-    if (st != GpStatus::Ok) return st;
+    if (!asStored) {
+        st = Orient(pic.bits, orientation, int(w), int(h));
+        if (st != GpStatus::Ok) return st;
+    }
     ShownSize(orientation, int(w), int(h), pic.width, pic.height);
     pic.bitsPerPixel = extra > 0 ? 32 : 24;
     out = std::move(pic);
