@@ -1,13 +1,14 @@
 // The picture-dependent core of filling the thumbnail strip, without a window: every JPEG of a
-// folder read at reduced size and drawn into its 64 x 64 thumbnail, on one thread. It runs the
+// folder read at reduced size and drawn into its 64 x 64 thumbnail, on one thread, and as the
+// strip fills, on its worker pool (one worker per core) taken in the folder's order. It runs the
 // strip's own thumbnail code (mainwindow/DrawThumbnail.h, which uses no Qt), so the figure is
 // that of the program; the strip adds only the buttons' icons and captions.
 //
 //   bench_thumbs make DIR COUNT [SOURCE...]   makes COUNT 12-megapixel JPEGs in DIR (kept when
 //                                             there already), from the SOURCE photos resized
 //                                             to 4000 x 3000, or from a made-up photo without
-//   bench_thumbs run DIR [ROUNDS]             prints the best time in seconds of ROUNDS passes
-//                                             over DIR/*.jpg
+//   bench_thumbs run DIR [ROUNDS]             prints the best times in seconds of ROUNDS passes
+//                                             over DIR/*.jpg: one thread, then the pool
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "imaging/Resample.h"
 #include "mainwindow/DrawThumbnail.h"
+#include "platform/OrderedWork.h"
 #include "platform/PictureCodec.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +109,32 @@ double OnePass(const std::vector<std::string>& files, int& made) {
     made = 0;
     for (const auto& f : files) {
         Picture thumb;
-        if (thumbnail::MakeThumbnail(f, 0x00F0F0F0, thumb)) ++made;
+        if (thumbnail::MakeThumbnail(f, 0x00F0F0F0, thumb) == thumbnail::Made::Thumbnail) ++made;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// As the strip fills: the thumbnails made on the pool, their memory claimed on the picture
+// budget, and taken one by one in the folder's order.
+double PoolPass(const std::vector<std::string>& files, int& made) {
+    const auto start = std::chrono::steady_clock::now();
+    made = 0;
+    struct Made {
+        bool ok = false;
+        Picture thumb;
+    };
+    platform::OrderedWork<Made> work(
+        files.size(), 0,
+        [&files](size_t i, const thumbnail::Claim& claim) {
+            Made m;
+            m.ok =
+                thumbnail::MakeThumbnail(files[i], 0x00F0F0F0, m.thumb, claim) == thumbnail::Made::Thumbnail;
+            return m;
+        },
+        [](const char*) { return Made{}; });
+    for (size_t i = 0; i < files.size(); ++i) {
+        Made m;
+        if (work.Take(i, nullptr, m) && m.ok) ++made;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -118,14 +145,17 @@ int Run(const std::string& dir, int rounds) {
         if (e.path().extension() == ".jpg") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     if (files.empty()) return 1;
-    double best = 1e9;
-    int made = 0;
-    for (int r = 0; r < rounds; ++r) best = std::min(best, OnePass(files, made));
-    if (made != int(files.size())) {
-        std::fprintf(stderr, "only %d of %zu thumbnails made\n", made, files.size());
+    double bestOne = 1e9, bestPool = 1e9;
+    int madeOne = 0, madePool = 0;
+    for (int r = 0; r < rounds; ++r) {
+        bestOne = std::min(bestOne, OnePass(files, madeOne));
+        bestPool = std::min(bestPool, PoolPass(files, madePool));
+    }
+    if (madeOne != int(files.size()) || madePool != int(files.size())) {
+        std::fprintf(stderr, "only %d and %d of %zu thumbnails made\n", madeOne, madePool, files.size());
         return 1;
     }
-    std::printf("%.3f\n", best);
+    std::printf("%.3f %.3f\n", bestOne, bestPool);
     return 0;
 }
 

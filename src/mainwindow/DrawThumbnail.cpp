@@ -118,24 +118,37 @@ Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth
     return out;
 }
 
-bool MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out) {
+Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const Claim& claim) {
     out = Picture{};
-    if (NameAsksIconSize(path)) {
-        int w = kIconSide, h = kIconSide;
-        const auto icon = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0, false);
-        if (!icon || icon->isNull()) return false;
-        out = DrawThumbnail(PixelView{icon->width, icon->height, icon->bits.data()}, backColor);
-        return true;
+    int width = 0, height = 0;
+    const bool header = codec::ReadPictureSize(path, width, height) == GpStatus::Ok;
+    const bool icon = NameAsksIconSize(path);
+    // An icon-sized read goes through the icon loader, which knows formats the header reader
+    // may not; anything else without a readable header is no picture.
+    if (!header && !icon) return Made::NotAPicture;
+    const Made failed = header ? Made::Damaged : Made::NotAPicture;
+    platform::BudgetClaim held;
+    if (claim && header) {
+        held = claim(codec::LoadBytes(path, width, height, kBoxSide - 2, kBoxSide - 2));
+        if (held.Bytes() == 0) return Made::Stopped;
     }
-    Picture decoded;
+    if (icon) {
+        int w = kIconSide, h = kIconSide;
+        const auto loaded = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0, false);
+        if (!loaded || loaded->isNull()) return failed;
+        out = DrawThumbnail(PixelView{loaded->width, loaded->height, loaded->bits.data()}, backColor);
+        return Made::Thumbnail;
+    }
     int fullWidth = 0, fullHeight = 0;
-    if (codec::LoadPictureScaled(path, kBoxSide - 2, kBoxSide - 2, decoded, &fullWidth, &fullHeight) !=
-            GpStatus::Ok ||
-        decoded.isNull())
-        return false;
-    out = DrawThumbnail(PixelView{decoded.width, decoded.height, decoded.bits.data()}, backColor, fullWidth,
-                        fullHeight);
-    return true;
+    const GpStatus read = codec::ReadPictureScaled(
+        path, kBoxSide - 2, kBoxSide - 2,
+        [&](const PixelView& decoded) { out = DrawThumbnail(decoded, backColor, fullWidth, fullHeight); },
+        &fullWidth, &fullHeight);
+    if (read != GpStatus::Ok || out.isNull()) {
+        out = Picture{};
+        return failed;
+    }
+    return Made::Thumbnail;
 }
 
 }  // namespace thumbnail

@@ -4,9 +4,11 @@
 // box's background colour. Plain C++ over the picture value, so that the benchmark can time
 // exactly what the strip runs, without a window.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Picture.h"
+#include "platform/PictureBudget.h"
 
 namespace thumbnail {
 
@@ -32,9 +34,18 @@ Placement PlaceThumbnail(int srcWidth, int srcHeight, int boxWidth = kBoxSide, i
 Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth = 0, int fullHeight = 0,
                       int boxWidth = kBoxSide, int boxHeight = kBoxSide);
 
+// What became of a file: its thumbnail, no picture at all (its header does not read, as with a
+// file of another kind that has a picture's name), a picture whose data cannot be decoded
+// (damaged or cut short), or no answer because the work stopped while it waited for memory.
+enum class Made { Thumbnail, NotAPicture, Damaged, Stopped };
+
+// Takes the decode's memory on the picture budget; an empty claim when the work stops.
+using Claim = std::function<platform::BudgetClaim(uint64_t bytes)>;
+
 // Reads the picture file and draws its thumbnail. A JPEG is decoded at the smallest DCT scale
 // that still covers the box; a file whose lower-cased name holds ".ico" or ".cur" is read at
-// the large shell-icon size (32 x 32). False, with `out` empty, when the file cannot be read.
-bool MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out);
+// the large shell-icon size (32 x 32). With a claim, the decode's memory is claimed on the
+// picture budget first. `out` is empty unless the thumbnail was made.
+Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const Claim& claim = nullptr);
 
 }  // namespace thumbnail

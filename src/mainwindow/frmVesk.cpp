@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "batch/frmMultiEditWiz.h"
+#include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
 #include "mainwindow/UntouchedCopy.h"
@@ -400,7 +401,9 @@ void frmVesk::layoutBasic() {
     const int left = frameStats->x() + frameStats->width();
     TabStrip1->setGeometry(0, 0, frameStats->width(), 24);
     frameStats->move(0, 25);
-    picFrame->setGeometry(0, 25, frameStats->width(), std::max(50, h - 30));
+    btnOpenFolder->setGeometry(0, 25, frameStats->width(), btnOpenFolder->height());
+    picFrame->setGeometry(0, btnOpenFolder->geometry().bottom() + 4, frameStats->width(),
+                          std::max(50, h - 30 - btnOpenFolder->height()));
     FrmControls->setGeometry(left, 0, std::max(100, w - left), FrmControls->height());
     const int top = FrmControls->height() + 2;
     const int progressH = 8;

@@ -118,6 +118,8 @@ public:
     ucProgress* Progress = nullptr;
     // Side panels.
     QTabBar* TabStrip1 = nullptr;
+    // Over the strip on the Images panel: fills the strip with the pictures of a folder.
+    CandyButton* btnOpenFolder = nullptr;
     PictureBox* picFrame = nullptr;
     PictureBox* picSlide = nullptr;
     QScrollBar* vsbSlide = nullptr;
@@ -215,6 +217,7 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuNewPic = nullptr;
     QAction* mnuOpenFile2 = nullptr;
+    QAction* mnuOpenFolder = nullptr;
     QAction* mnuexport = nullptr;
     QAction* mnuConvertJPEG = nullptr;
     QAction* mnuConvertGif = nullptr;
@@ -595,6 +598,14 @@ private:
     void setThumb(QToolButton* button, const QString& name, const Picture& thumb);
     void selectThumb(int index, bool runClick);
     void layoutStrip();
+    // The strip's scroll bar for the buttons it holds, its position kept.
+    void fitSlideBar();
+    // Places the button just filled below the others and shows the strip while it fills.
+    void showArrivedThumb();
+    // Says which of the files a fill found damaged, each once.
+    void reportDamaged(const std::vector<QString>& paths);
+    // The Images panel (the strip and its Open Folder button) or the statistics panel.
+    void showStripPanel(bool images);
     QString stripFolder() const;
     QString shortenCaption(const QString& name) const;
     QString currentStripName() const;

@@ -135,6 +135,9 @@ void frmVesk::buildControls() {
     TabStrip1->setTabData(1, "stats");
     TabStrip1->setGeometry(0, 0, 105, 24);
 
+    btnOpenFolder =
+        Button(central, "btnOpenFolder", "Open Folder", "Show the pictures of a folder in the strip");
+    btnOpenFolder->setGeometry(0, 25, 105, 28);
     picFrame = Box(central, "picFrame");
     picFrame->setGeometry(0, 25, 105, 505);
     picSlide = Box(picFrame, "picSlide");
@@ -353,6 +356,7 @@ void frmVesk::buildMenus() {
     mnuFile = TopMenu(bar, "mnuFile", "&File");
     mnuNewPic = Item(mnuFile, "mnuNewPic", "New Picture", {}, false);
     mnuOpenFile2 = Item(mnuFile, "mnuOpenFile2", "&Open Picture", QKeySequence("Ctrl+O"));
+    mnuOpenFolder = Item(mnuFile, "mnuOpenFolder", "Open &Folder...");
     mnuexport = Item(mnuFile, "mnuexport", "&Save...", QKeySequence("Ctrl+S"));
     mnuConvertJPEG = Item(mnuFile, "mnuConvertJPEG", "Convert to JPEG", {}, false);
     mnuConvertGif = Item(mnuFile, "mnuConvertGif", "Convert to GIF", {}, false);
@@ -483,6 +487,7 @@ void frmVesk::connectEvents() {
 
     // Tool bar, side panels and statistics.
     on(btnOpen, &CandyButton::Click, &frmVesk::btnOpen_Click);
+    on(btnOpenFolder, &CandyButton::Click, &frmVesk::btnOpenFolder_Click);
     on(btnSave, &CandyButton::Click, &frmVesk::btnSave_Click);
     on(btnHide, &CandyButton::Click, &frmVesk::btnHide_Click);
     on(btnIconSave, &CandyButton::Click, &frmVesk::btnIconSave_Click);
@@ -531,6 +536,7 @@ void frmVesk::connectEvents() {
     };
     item(mnuNewPic, &frmVesk::mnuNewPic_Click);
     item(mnuOpenFile2, &frmVesk::mnuOpenFile2_Click);
+    item(mnuOpenFolder, &frmVesk::btnOpenFolder_Click);
     item(mnuexport, &frmVesk::mnuexport_Click);
     item(mnuClose, &frmVesk::mnuClose_Click);
     item(mnuExit, &frmVesk::mnuExit_Click);

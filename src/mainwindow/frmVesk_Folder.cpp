@@ -18,10 +18,10 @@
 
 namespace {
 
-// The user's pictures folder, ending in '/'.
+// The user's pictures folder, ending in '/'; the home folder when there is none.
 std::string DefaultPicturesFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     if (!folder.endsWith('/')) folder += '/';
     return folder.toStdString();
 }
@@ -69,10 +69,7 @@ void frmVesk::btnOpenFolder_Click() {
     // The strip's panel shows, and the tab strip says so.
     const QSignalBlocker block(TabStrip1);
     TabStrip1->setCurrentIndex(0);
-    picFrame->show();
-    for (QWidget* stats :
-         std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
-        stats->hide();
+    showStripPanel(true);
 }
 
 void frmVesk::mnuBrowse_Click() {

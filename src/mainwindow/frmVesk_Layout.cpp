@@ -40,6 +40,9 @@ constexpr int kQuickListMax = 420;
 constexpr int kFloatingGap = 10;
 // The strip's offset under the tool bar, its height reserve and its width over a button's.
 constexpr int kStripTop = 25;
+// The Open Folder button at the head of the Images panel, and the room it takes above the strip.
+constexpr int kFolderButtonHeight = 26;
+constexpr int kFolderButtonRoom = kFolderButtonHeight + 3;
 constexpr int kStripHeightReserve = 35;
 constexpr int kStripExtraWidth = 45;
 // VScroll1 from the window's right edge; HScroll1 above the status bar (its own height).
@@ -210,7 +213,9 @@ void frmVesk::Form_Resize() {
                 // The strip's frame, the tab strip over it and the strip's scroll bar, as wide as
                 // the left column.
                 const int sideW = sideColumnWidth();
-                picFrame->setGeometry(0, kStripTop, sideW, std::max(0, ch - kStripHeightReserve));
+                btnOpenFolder->setGeometry(0, kStripTop, sideW, kFolderButtonHeight);
+                picFrame->setGeometry(0, kStripTop + kFolderButtonRoom, sideW,
+                                      std::max(0, ch - kStripHeightReserve - kFolderButtonRoom));
                 DoEvents();
                 TabStrip1->setGeometry(0, 0, sideW, TabStrip1->sizeHint().height());
                 vsbSlide->setGeometry(picFrame->width() - vsbSlide->width(), 0, vsbSlide->width(),
@@ -478,17 +483,23 @@ void frmVesk::LayoutAfterStartup() {
 void frmVesk::TabStrip1_Click() {
     ensureHooks();
     if (TabStrip1->tabText(TabStrip1->currentIndex()) == "Images") {
-        picFrame->show();
-        for (QWidget* stats :
-             std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
-            stats->hide();
+        showStripPanel(true);
         return;
     }
+    showStripPanel(false);
     frameStats->show();
     TabStrip2->show();
-    picFrame->hide();
     // The statistics tab strip shows the one panel of its selected tab.
     TabStrip2_Click();
+}
+
+void frmVesk::showStripPanel(bool images) {
+    picFrame->setVisible(images);
+    btnOpenFolder->setVisible(images);
+    if (!images) return;
+    for (QWidget* stats :
+         std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
+        stats->hide();
 }
 
 void frmVesk::TabStripSet() {}

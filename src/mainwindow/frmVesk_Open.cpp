@@ -176,10 +176,11 @@ void frmVesk::openImage(const QString& Path) {
     basInitEntry::WriteIniEntry("Main", "Last Path", FolderOf(path).toStdString());
     // 11. The side panel of the selected tab.
     const bool images = TabStrip1->tabText(TabStrip1->currentIndex()) == "Images";
-    picFrame->setVisible(images);
-    for (QWidget* stats :
-         std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
-        stats->setVisible(!images);
+    showStripPanel(images);
+    if (!images)
+        for (QWidget* stats :
+             std::initializer_list<QWidget*>{TabStrip2, frameOriginal, frameOptimized, frameStats})
+            stats->show();
     // 12.
     DoEvents(4);
     settings::SaveSetting(settings::kAppName, "Images", "Last Opened", path.toStdString());

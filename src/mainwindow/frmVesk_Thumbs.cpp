@@ -2,6 +2,7 @@
 // as the one button of the picture just opened; a click opens the button's picture, the scroll
 // bar beside the column scrolls it.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -21,10 +22,12 @@
 #include "mainwindow/frmVesk.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
+#include "platform/OrderedWork.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/QuestionService.h"
 
 namespace {
 
@@ -49,6 +52,18 @@ QImage ToImage(const Picture& p) {
     }
     return out;
 }
+
+// A file's size and time of change: a file that failed is tried again once it changed.
+std::pair<qint64, qint64> FileStamp(const QString& path) {
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+// What the strip's fill made of one file of the folder.
+struct StripThumb {
+    thumbnail::Made made = thumbnail::Made::NotAPicture;
+    Picture picture;
+};
 
 // A thumbnail is readable when its header can be read; anything else gets no button and is
 // stepped over.
@@ -175,6 +190,8 @@ void frmVesk::CreateThumbs() {
     WaitCursor wait;
     int filled = 0;
     bool cancelled = false;
+    std::vector<QString> damaged;
+    const auto stop = [this] { return closing_ || mThumbsCancel || mThumbsRestart; };
     for (;;) {
         mThumbsRestart = false;
         mThumbsCancel = false;
@@ -199,19 +216,35 @@ void frmVesk::CreateThumbs() {
         const int n = int(names.size());
         if (n < 1) picSlide->hide();
         const QString folder = stripFolder();
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back((folder + QString::fromStdString(name)).toStdString());
         ShowProgressBar();
         const uint32_t back = ThumbBackColor();
         filled = 0;
+        damaged.clear();
+        // The thumbnails are made on workers ahead of the strip, which takes them in the list's
+        // order and shows each as it comes, the window running between them.
+        platform::OrderedWork<StripThumb> work(
+            paths.size(), 0,
+            [&paths, back](size_t i, const thumbnail::Claim& claim) {
+                StripThumb made;
+                made.made = thumbnail::MakeThumbnail(paths[i], back, made.picture, claim);
+                return made;
+            },
+            [](const char*) { return StripThumb{}; });
         for (int k = 1; k <= n; ++k) {
             const QString name = QString::fromStdString(names[size_t(k - 1)]);
             // Lets the window run between thumbnails (SetProgress processes pending events).
             SetProgress(rounding::RoundHalfEvenTo<int>(k * 100.0 / n), name);
-            if (closing_ || mThumbsCancel || mThumbsRestart) break;
-            Picture thumb;
-            if (!thumbnail::MakeThumbnail((folder + name).toStdString(), back, thumb)) continue;
+            StripThumb made;
+            if (stop() || !work.Take(size_t(k - 1), stop, made, [] { DoEvents(); })) break;
+            if (made.made == thumbnail::Made::Damaged) damaged.push_back(folder + name);
+            if (made.made != thumbnail::Made::Thumbnail) continue;
             QToolButton* button = filled == 0 ? optThumb[0] : newThumbButton(filled);
-            setThumb(button, name, thumb);
+            setThumb(button, name, made.picture);
             ++filled;
+            if (filled > 1) showArrivedThumb();
         }
         if (mThumbsRestart && !mThumbsCancel && !closing_) continue;
         cancelled = mThumbsCancel || closing_;
@@ -248,6 +281,37 @@ void frmVesk::CreateThumbs() {
     }
     FrmControls->show();
     DoEvents();
+    reportDamaged(damaged);
+}
+
+void frmVesk::showArrivedThumb() {
+    const int count = int(optThumb.size());
+    const int buttonH = optThumb[0]->height();
+    optThumb.back()->move(0, (count - 1) * buttonH);
+    picSlide->resize(optThumb[0]->width() + 14, count * buttonH);
+    fitSlideBar();
+    picSlide->show();
+}
+
+void frmVesk::reportDamaged(const std::vector<QString>& paths) {
+    // Each damaged file is said once, as Next and Previous say it; one that changed since is
+    // tried, and said, anew.
+    QStringList names;
+    for (const QString& path : paths) {
+        const auto stamp = FileStamp(path);
+        const auto known = mUnopenable.find(path);
+        if (known != mUnopenable.end() && known->second == stamp) continue;
+        mUnopenable[path] = stamp;
+        names << QFileInfo(path).fileName();
+    }
+    if (names.isEmpty()) return;
+    constexpr int kNamed = 10;
+    QString list = QStringList(names.mid(0, kNamed)).join('\n');
+    if (names.size() > kNamed) list += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
+    MsgBox((names.size() == 1 ? QStringLiteral("This file could not be opened; it may be damaged:\n\n")
+                              : QStringLiteral("These files could not be opened; they may be damaged:\n\n")) +
+               list,
+           vb::vbOKOnly | vb::vbExclamation, QCoreApplication::applicationName());
 }
 
 uint32_t frmVesk::ThumbBackColor() const {
@@ -329,15 +393,6 @@ void frmVesk::Createthumbs2() {
     SetDLTime();
     FrmControls->show();
 }
-
-namespace {
-
-std::pair<qint64, qint64> FileStamp(const QString& path) {
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-}  // namespace
 
 bool frmVesk::Steppable(const QString& path) const {
     const auto failed = mUnopenable.find(path);
@@ -427,8 +482,13 @@ void frmVesk::layoutStrip() {
     for (int k = 0; k < count; ++k) optThumb[size_t(k)]->move(0, k * buttonH);
     DoEvents();
     picSlide->resize(buttonW + 14, count * buttonH);
-    const int maximum = picSlide->height() - picFrame->height();
     vsbSlide->setValue(0);
+    fitSlideBar();
+}
+
+void frmVesk::fitSlideBar() {
+    const int buttonH = optThumb[0]->height();
+    const int maximum = picSlide->height() - picFrame->height();
     if (maximum < 0) {
         vsbSlide->setMaximum(0);
         vsbSlide->setEnabled(false);

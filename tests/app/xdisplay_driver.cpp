@@ -518,6 +518,36 @@ void Shots(frmVesk* window, const QString& folder) {
     window->resize(1016, 625);
     WaitMapped(window);
 
+    // The strip holding a folder of pictures of several shapes, chosen with the Open Folder
+    // button; then the test picture is opened again for the windows that follow.
+    const QDir home = QDir::home();
+    home.mkpath("holiday");
+    const int shapes[][2] = {{640, 480}, {480, 640}, {900, 300}, {400, 400}, {300, 900}, {1024, 576},
+                             {640, 480}, {500, 700}, {800, 200}, {600, 450}, {450, 600}, {700, 500}};
+    for (int i = 0; i < int(std::size(shapes)); ++i)
+        testsupport::WriteGradientPicture(
+            home.filePath(QString("holiday/photo-%1.png").arg(i + 1, 2, 10, QChar('0'))), shapes[i][0],
+            shapes[i][1]);
+    // The folder dialog as it shows, answered with the folder once it is on screen.
+    QTimer::singleShot(0, window, [&home, &folder] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                WaitMapped(dialog);
+                Grab(folder, "open-folder-dialog");
+                dialog->setDirectory(home.filePath("holiday"));
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            Wait(50);
+        }
+    });
+    window->TabStrip1->setCurrentIndex(0);
+    window->btnOpenFolder_Click();
+    Wait(500);
+    Grab(folder, "main-folder");
+    window->OpenImage(home.filePath("test-picture.png"));
+    Wait(300);
+
     window->btnMakeFit_Click();
     if (frmMakeItFit* fit = frmMakeItFit::IfLoaded()) {
         WaitMapped(fit);

@@ -196,12 +196,14 @@ TEST_F(LayoutTest, ToolBarOverflowIsAMenu) {
 TEST_F(LayoutTest, AreasArePlacedBesideEachOther) {
     ResizeTo(1200, 800);
     QWidget* client = window->centralWidget();
-    // The strip under the tab strip at the left; the controls frame and the picture view right of
-    // the statistics panel; the progress bar along the bottom under the view.
-    // The left column is as wide as the widest of the strip, the statistics panel and the tabs.
+    // The Open Folder button and the strip under the tab strip at the left; the controls frame
+    // and the picture view right of the statistics panel; the progress bar along the bottom
+    // under the view. The left column is as wide as the widest of the strip, the statistics
+    // panel and the tabs.
     const int side = window->frameStats->width();
     EXPECT_GE(side, 80 + 45);
-    EXPECT_EQ(window->picFrame->geometry(), QRect(0, 25, side, client->height() - 35));
+    EXPECT_EQ(window->btnOpenFolder->geometry(), QRect(0, 25, side, 26));
+    EXPECT_EQ(window->picFrame->geometry(), QRect(0, 25 + 29, side, client->height() - 35 - 29));
     EXPECT_EQ(window->TabStrip1->x(), 0);
     EXPECT_EQ(window->TabStrip1->width(), window->picFrame->width());
     EXPECT_EQ(window->vsbSlide->x() + window->vsbSlide->width(), window->picFrame->width());
@@ -223,9 +225,11 @@ TEST_F(LayoutTest, AreasArePlacedBesideEachOther) {
 TEST_F(LayoutTest, TabsSwitchBetweenStripAndStatistics) {
     window->TabStrip1->setCurrentIndex(0);
     EXPECT_TRUE(window->picFrame->isVisibleTo(window));
+    EXPECT_TRUE(window->btnOpenFolder->isVisibleTo(window));
     EXPECT_FALSE(window->frameStats->isVisibleTo(window));
     window->TabStrip1->setCurrentIndex(1);
     EXPECT_FALSE(window->picFrame->isVisibleTo(window));
+    EXPECT_FALSE(window->btnOpenFolder->isVisibleTo(window));
     EXPECT_TRUE(window->frameStats->isVisibleTo(window));
     EXPECT_TRUE(window->TabStrip2->isVisibleTo(window));
     // Only the panel of the statistics' own selected tab shows.

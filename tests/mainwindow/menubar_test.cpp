@@ -60,6 +60,7 @@ TEST_F(MenuBarTest, EveryItemAsDesigned) {
         {"mnuFile", "&File", "", true, true, false},
         {"mnuNewPic", "New Picture", "", false, false, false},
         {"mnuOpenFile2", "&Open Picture", "Ctrl+O", true, true, false},
+        {"mnuOpenFolder", "Open &Folder...", "", true, true, false},
         {"mnuexport", "&Save...", "Ctrl+S", true, true, false},
         {"mnuConvertJPEG", "Convert to JPEG", "", false, false, false},
         {"mnuConvertGif", "Convert to GIF", "", false, false, false},

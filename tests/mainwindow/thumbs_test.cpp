@@ -7,22 +7,29 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
+#include "editor/EditingSurface.h"
+#include "editor/frmPaint.h"
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "output/PictureBox.h"
 #include "shell/basInitEntry.h"
+#include "support/TestSupport.h"
 
 using namespace mwtest;
 
@@ -212,6 +219,167 @@ TEST_F(StripTest, ChosenFolderFillsTheStripWithEveryReadablePicture) {
     EXPECT_EQ(icon.pixel(52, 47) & 0xFFFFFF, 0u);
 }
 
+// The two ways a user fills the strip: the Open Folder button over the strip and File > Open
+// Folder. Either shows the strip's panel, from whichever tab was chosen.
+TEST_F(StripTest, TheOpenFolderButtonAndMenuItemFillTheStrip) {
+    Put("a.png", Pattern(21, 11, 1));
+    Put("b.jpg", Pattern(22, 12, 2));
+    window->resize(1016, 625);
+    window->show();
+    QApplication::processEvents();
+    auto* button = window->findChild<CandyButton*>("btnOpenFolder");
+    ASSERT_NE(button, nullptr);
+    QList<QAction*> file = window->mnuFile->actions();
+    const qsizetype open = file.indexOf(window->mnuOpenFile2);
+    ASSERT_GE(open, 0);
+    ASSERT_LT(open + 1, file.size());
+    QAction* item = file[open + 1];
+    EXPECT_EQ(item->text(), "Open &Folder...");
+    EXPECT_TRUE(item->isVisible());
+
+    // The button sits on the Images panel, between its tab and the strip, as wide as the panel.
+    window->TabStrip1->setCurrentIndex(0);
+    EXPECT_TRUE(button->isVisibleTo(window));
+    EXPECT_EQ(button->Caption(), "Open Folder");
+    EXPECT_GE(button->y(), window->TabStrip1->geometry().bottom());
+    EXPECT_LE(button->geometry().bottom(), window->picFrame->y());
+    EXPECT_EQ(button->width(), window->picFrame->width());
+    window->TabStrip1->setCurrentIndex(1);
+    EXPECT_FALSE(button->isVisibleTo(window));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"File > Open Folder", [&] { item->trigger(); }}, {"the Open Folder button", [&] {
+                                                               window->TabStrip1->setCurrentIndex(0);
+                                                               QTest::mouseClick(button, Qt::LeftButton);
+                                                           }}};
+    for (const auto& [how, open] : openers) {
+        SCOPED_TRACE(how);
+        gFolderFiles.clear();
+        window->OpenImage(QString::fromStdString(Put("z.png", Pattern(9, 9))));
+        std::filesystem::remove(home.path() / "pics" / "z.png");
+        window->TabStrip1->setCurrentIndex(1);
+        QuestionService::instance().queueDialog([this](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).setDirectory(folder);
+            d.accept();
+            return d.result();
+        });
+        open();
+        EXPECT_EQ(Tags(), (std::vector<QString>{"a.png", "b.jpg"}));
+        EXPECT_EQ(window->TabStrip1->currentIndex(), 0);
+        EXPECT_TRUE(window->picFrame->isVisibleTo(window));
+        EXPECT_TRUE(button->isVisibleTo(window));
+        EXPECT_FALSE(window->frameStats->isVisibleTo(window));
+        EXPECT_EQ(gCurrentFile, (folder + "/a.png").toStdString());
+    }
+}
+
+// What a new user does with a folder of three pictures and one damaged file: the strip holds
+// the three and the damaged file is said once; clicks show each picture, a double-click on
+// another thumbnail while the picture on screen is changed asks first, and Next and Previous
+// walk the folder's pictures.
+TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
+    Put("1.jpg", Pattern(31, 21, 1));
+    Put("2.gif", Pattern(32, 22, 2));
+    Put("3.png", Pattern(33, 23, 3));
+    Put("4.bmp", Pattern(34, 24, 4));
+    // Its header stays whole; its picture data is cut short.
+    const std::filesystem::path damaged = home.path() / "pics" / "2.gif";
+    const std::string whole = testsupport::readFile(damaged);
+    testsupport::writeFile(damaged, whole.substr(0, whole.size() - 30));
+
+    Choose(folder, true);
+    EXPECT_EQ(Tags(), (std::vector<QString>{"1.jpg", "3.png", "4.bmp"}));
+    const std::vector<QString> said = Messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains("2.gif")) << said[0].toStdString();
+    // Choosing the folder again does not say it again.
+    Choose(folder);
+    EXPECT_EQ(Messages().size(), 1u);
+    QuestionService::instance().clear();
+
+    const QSize sizes[] = {{31, 21}, {33, 23}, {34, 24}};
+    for (int k : {2, 1, 0}) {
+        window->optThumb[size_t(k)]->click();
+        EXPECT_EQ(CanvasSize(), sizes[k]) << k;
+        EXPECT_TRUE(window->optThumb[size_t(k)]->isChecked()) << k;
+    }
+    // A changed picture on screen: the double-click asks, No opens the editor on the picture of
+    // the double-clicked thumbnail as its file holds it.
+    gPictureChanged = true;
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    QWidget* third = window->optThumb[2];
+    const QPoint at(5, 5);
+    QTest::mousePress(third, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(third, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(third, Qt::LeftButton, {}, at);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].startsWith("The picture appears to have changed."))
+        << Messages()[0].toStdString();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    const QImage edited = editor->surface->Picture();
+    const Picture expected = Pattern(34, 24, 4);
+    ASSERT_EQ(edited.size(), QSize(34, 24));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 34; ++x)
+            ASSERT_EQ(edited.pixel(x, y) & 0xFFFFFF, At(expected, x, y)) << x << "," << y;
+    editor->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QuestionService::instance().clear();
+
+    // Next and Previous walk on from there, stepping past the file already said.
+    gPictureChanged = false;
+    window->btnPrevious_Click();
+    EXPECT_EQ(CanvasSize(), sizes[1]);
+    window->btnPrevious_Click();
+    EXPECT_EQ(CanvasSize(), sizes[0]);
+    window->btnNext_Click();
+    EXPECT_EQ(CanvasSize(), sizes[1]);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A large folder fills the strip as its thumbnails come: the strip shows, laid out and
+// scrollable, long before the last thumbnail is in, and the status bar shows how far it is.
+TEST_F(StripTest, TheStripShowsItsThumbnailsAsTheyCome) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("p" + std::to_string(100 + i) + ".png");
+        Put(names.back(), Pattern(30 + i, 20, i));
+    }
+    window->resize(1016, 625);
+    window->show();
+    window->TabStrip1->setCurrentIndex(0);
+    QApplication::processEvents();
+    window->filHidden->setPath(folder);
+    gFolderFiles = names;
+    // Looks at the strip whenever the window runs its events during the fill.
+    size_t most = 0;
+    bool laidOut = true, progress = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, window, [&] {
+        if (!window->ThumbsFilling() || !window->picSlide->isVisibleTo(window)) return;
+        const size_t n = window->optThumb.size();
+        if (n < 2 || n >= names.size()) return;
+        most = std::max(most, n);
+        for (size_t k = 0; k < n; ++k) laidOut = laidOut && window->optThumb[k]->y() == int(k) * 96;
+        laidOut = laidOut && window->picSlide->height() >= int(n) * 96 &&
+                  window->vsbSlide->maximum() ==
+                      std::max(0, window->picSlide->height() - window->picFrame->height());
+        progress = progress || window->picProgress->isVisibleTo(window);
+    });
+    look.start(0);
+    window->CreateThumbs();
+    look.stop();
+    EXPECT_GE(most, 2u) << "the strip showed only once it was full";
+    EXPECT_TRUE(laidOut);
+    EXPECT_TRUE(progress);
+    EXPECT_EQ(window->optThumb.size(), names.size());
+    EXPECT_FALSE(window->picProgress->isVisibleTo(window));
+    EXPECT_EQ(window->vsbSlide->maximum(), 40 * 96 - window->picFrame->height());
+}
+
 TEST_F(StripTest, LongNamesAreShortenedToFitTheButton) {
     Put("a_picture_with_a_rather_long_name.jpg", Pattern(20, 20));
     Put("b.jpg", Pattern(20, 20));
@@ -365,19 +533,29 @@ TEST_F(StripTest, OpeningAPictureWhileTheStripFillsStopsTheFill) {
 }
 
 TEST_F(StripTest, FirstBrowseStartsInThePicturesFolder) {
+    const auto startsIn = [&] {
+        QString started;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            started = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+            d.reject();
+            return d.result();
+        });
+        gBrowseStartFolder.clear();
+        window->Browse();
+        return started;
+    };
+    // Without a pictures folder the dialog starts in the home folder.
+    const QString missing = QString::fromStdString((home.path() / "no-pictures").string());
+    std::ofstream(home.path() / "config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << missing.toStdString() << "\"\n";
+    EXPECT_EQ(startsIn(), QDir::homePath());
+
     // The user's pictures folder as the desktop names it.
     std::ofstream(home.path() / "config" / "user-dirs.dirs")
         << "XDG_PICTURES_DIR=\"" << folder.toStdString() << "\"\n";
     Put("a.png", Pattern(8, 8));
-    QString started;
-    QuestionService::instance().queueDialog([&](QDialog& d) {
-        started = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
-        d.reject();
-        return d.result();
-    });
     gImageFolder = "before";
-    window->Browse();
-    EXPECT_EQ(started, folder);
+    EXPECT_EQ(startsIn(), folder);
     EXPECT_EQ(gBrowseStartFolder, (folder + "/").toStdString());
     EXPECT_TRUE(gImageFolder.empty());  // cancelled
     EXPECT_EQ(window->optThumb.size(), 1u);
