@@ -272,14 +272,13 @@ private:
     void Show(std::chrono::steady_clock::time_point now) {
         PixelView view{width_, height_, pending_.data()};
         const fitrule::Size fit = fitrule::Fit(width_, height_, kShownSide, kShownSide);
-        const int w = std::max(fit.width, 1), h = std::max(fit.height, 1);
-        if (w < width_ || h < height_) {
-            if (!resample::Bicubic(view, w, h, reduced_)) {
+        if (fit.width < width_ || fit.height < height_) {
+            if (!resample::Bicubic(view, fit.width, fit.height, reduced_)) {
                 // Without memory for the copy this picture goes unshown.
                 Drop();
                 return;
             }
-            view = PixelView{w, h, reduced_.data()};
+            view = PixelView{fit.width, fit.height, reduced_.data()};
         }
         progress_.PictureShown(view);
         shown_ = true;

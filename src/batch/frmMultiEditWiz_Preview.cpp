@@ -16,6 +16,7 @@
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "imaging/FitRule.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
 #include "imaging/filters/cDIBFilter.h"
@@ -24,7 +25,6 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureFormats.h"
-#include "platform/Rounding.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 
@@ -61,9 +61,8 @@ void FitInto(PictureBox* image, const QSize& box) {
     image->hide();
     const Picture p = image->GetPicture();
     if (p.isNull() || p.width <= 0 || p.height <= 0) return;
-    const double scale = std::min(double(box.width()) / p.width, double(box.height()) / p.height);
-    image->resize(std::max(0, rounding::RoundHalfEvenTo<int>(p.width * scale)),
-                  std::max(0, rounding::RoundHalfEvenTo<int>(p.height * scale)));
+    const fitrule::Size fitted = fitrule::Fill(p.width, p.height, box.width(), box.height());
+    image->resize(fitted.width, fitted.height);
 }
 
 // Replaces a canvas's picture by the picture file `path`; false when it cannot be read.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "batch/StepWindow.h"
@@ -111,7 +112,9 @@ void frmPreview::HScroll5_Change() {
         canvas.fill(palette().color(QPalette::Window));
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(0, 0, zoomW, zoomH), StepPictureImage(source_), QRectF(0, 0, W, H));
+        // A picture one pixel thin is drawn at least one pixel across, which a quarter is not.
+        p.drawImage(QRectF(0, 0, std::max(zoomW, 1.0f), std::max(zoomH, 1.0f)), StepPictureImage(source_),
+                    QRectF(0, 0, W, H));
         p.end();
         PictureZoom->setPixmap(canvas);
     }

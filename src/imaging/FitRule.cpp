@@ -22,8 +22,13 @@ Size Fill(int w, int h, int W, int H) {
     if (w <= 0 || h <= 0) return {};
     const int64_t bw = std::max(W, 0), bh = std::max(H, 0);
     // W / w <= H / h without dividing.
-    if (bw * h <= bh * w) return {static_cast<int>(bw), static_cast<int>(RoundedQuotient(bw * h, w))};
-    return {static_cast<int>(RoundedQuotient(bh * w, h)), static_cast<int>(bh)};
+    const int boxW = static_cast<int>(bw), boxH = static_cast<int>(bh);
+    if (bw * h <= bh * w) return {boxW, AtLeastOnePixel(static_cast<int>(RoundedQuotient(bw * h, w)), boxW)};
+    return {AtLeastOnePixel(static_cast<int>(RoundedQuotient(bh * w, h)), boxH), boxH};
+}
+
+int AtLeastOnePixel(int rounded, int box) {
+    return std::max(rounded, box > 0 ? 1 : 0);
 }
 
 Size Fit(int w, int h, int W, int H) {

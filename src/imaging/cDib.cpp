@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "imaging/FitRule.h"
 #include "imaging/cDIBDither.h"
 #include "imaging/cDIBPal.h"
 #include "platform/Clipboard.h"
@@ -223,10 +224,12 @@ void cDib::GetBestFitInfo(int DstW, int DstH, int& Left, int& Top, int& Width, i
         const float ry = static_cast<float>(DstH) / static_cast<float>(height_);
         if (rx < ry) {
             Width = DstW;
-            Height = rounding::RoundHalfEvenTo<int>(static_cast<double>(rx) * height_);
+            Height = fitrule::AtLeastOnePixel(
+                rounding::RoundHalfEvenTo<int>(static_cast<double>(rx) * height_), DstW);
         } else {
             Height = DstH;
-            Width = rounding::RoundHalfEvenTo<int>(static_cast<double>(ry) * width_);
+            Width = fitrule::AtLeastOnePixel(rounding::RoundHalfEvenTo<int>(static_cast<double>(ry) * width_),
+                                             DstH);
         }
     }
     Left = (DstW - Width) / 2;

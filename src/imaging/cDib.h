@@ -49,7 +49,8 @@ public:
     // flip, as shown. Raises Progress per source row of a turn and ProgressEnd once. When the
     // memory for a turn cannot be had, the pixels stay as they were.
     void Orientation(bool RotateLeft, bool MirrorLeftRight, bool FlipTopBottom);
-    // Where and how large the image is drawn inside a DstW x DstH area, aspect kept.
+    // Where and how large the image is drawn inside a DstW x DstH area, aspect kept; never
+    // less than one pixel a side in an area that has any.
     void GetBestFitInfo(int DstW, int DstH, int& Left, int& Top, int& Width, int& Height,
                         bool StretchFit = false) const;
     // Hands the image to the clipboard through the platform's clipboard hook.

@@ -12,6 +12,7 @@
 
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
+#include "imaging/FitRule.h"
 #include "mainwindow/frmVesk.h"
 #include "mainwindow/frmmenus.h"
 #include "output/PictureBox.h"
@@ -128,7 +129,7 @@ void frmVesk::Reset_Image(PictureBox* Image, PictureBox* Box, bool Flag) {
         const Picture picture = Image->GetPicture();
         const int h = Box->height();
         const double w = double(h) * picture.width / picture.height;
-        Image->resize(rounding::RoundHalfEvenTo<int>(w), h);
+        Image->resize(fitrule::AtLeastOnePixel(rounding::RoundHalfEvenTo<int>(w), h), h);
     };
     if (chkSmartSize->isChecked()) {
         if (chgManual && chgManual1) {

@@ -41,7 +41,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         painter.drawImage(QPoint(0, 0), picture);
         return;
     }
-    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+    // A picture one pixel thin keeps one pixel across where the scaling truncates it to none.
+    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture);

@@ -14,6 +14,7 @@
 #include "batch/frmMRszSettings.h"
 #include "batch/frmPreview.h"
 #include "controls/CandyButton.h"
+#include "support/ShownColour.h"
 
 namespace fs = std::filesystem;
 using Kind = StepWindow::Kind;
@@ -310,6 +311,26 @@ TEST(ZoomPreview, ZoomSizesBarsAndCentring) {
     EXPECT_EQ(preview.HScroll5->value(), 4);
     EXPECT_EQ(preview.PictureZoom->size(), QSize(225, 145));
     EXPECT_EQ(preview.Text1->text(), "Zoom 100%");
+}
+
+// At every zoom the slider offers (25 % to 500 %) a picture one pixel thin shows as a line at
+// least one pixel across: each side covers its zoomed length to within a pixel.
+TEST(ZoomPreview, PicturesOnePixelThinShowAtEveryZoom) {
+    frmPreview preview;
+    const QRgb v = testsupport::kVivid;
+    const auto covers = [](int shown, double exact) { return shown >= 1 && std::abs(shown - exact) < 1; };
+    for (const QSize size : {QSize(1, 500), QSize(500, 1), QSize(1, 1)}) {
+        SCOPED_TRACE(testsupport::SizeText(size));
+        preview.SetSourcePicture(slidetest::Plain(size.width(), size.height(), qBlue(v), qGreen(v), qRed(v)));
+        for (int step = preview.HScroll5->minimum(); step <= preview.HScroll5->maximum(); ++step) {
+            preview.HScroll5->setValue(step);
+            const testsupport::ColourArea shown =
+                testsupport::FindColour(preview.PictureZoom->pixmap().toImage(), v);
+            EXPECT_TRUE(covers(shown.box.width(), size.width() * step / 4.0) &&
+                        covers(shown.box.height(), size.height() * step / 4.0))
+                << testsupport::SizeText(shown.box.size()) << " at " << step * 25 << "%";
+        }
+    }
 }
 
 TEST(SizeSettings, NextHidesTheWindow) {

@@ -1,6 +1,6 @@
 // The picture page's rotation and effect choices, its preview canvas and the row click, driven
 // on the real wizard: rows clicked in the list, options and boxes clicked, the canvas's picture
-// and the run's files read back as pixels.
+// and the run's files read back as pixels; pictures one pixel thin in every view the wizard has.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "WizardDriver.h"
 #include "batch/frmMultiEditWiz.h"
+#include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
@@ -25,10 +27,14 @@
 #include "platform/qt/QuestionService.h"
 #include "support/OrientedTiff.h"
 #include "support/QuestionHistory.h"
+#include "support/ShownColour.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::FindColour;
+using testsupport::kVivid;
 using testsupport::Messages;
+using testsupport::SizeText;
 using wizardtest::LeftClick;
 using wizardtest::Page;
 
@@ -549,6 +555,118 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
         const Picture expected = orientedtiff::Shown(stored, o);
         ASSERT_EQ(QSize(pic.width, pic.height), QSize(expected.width, expected.height));
         EXPECT_EQ(MeanDifference(PixelView{pic.width, pic.height, pic.bits.data()}, expected), 0.0);
+    }
+}
+
+// Pictures one pixel thin (1 x 5000, 5000 x 1) and a single pixel.
+struct Thin {
+    const char* name;
+    int w, h;
+};
+// Listed in this order: the list sorts by name.
+const Thin kThin[] = {{"a_tall.png", 1, 5000}, {"b_wide.png", 5000, 1}, {"c_dot.png", 1, 1}};
+
+// The preview works on a JPEG copy, whose one colour comes back a few steps off.
+constexpr int kJpegSteps = 12;
+
+void SaveVivid(const fs::path& path, int w, int h) {
+    Save(path, testsupport::SolidPicture(w, h, qRed(kVivid), qGreen(kVivid), qBlue(kVivid)));
+}
+
+// What a view of `view` pixels shows of a one-colour picture at `zoom` (1 when fitted).
+QSize Expected(int w, int h, int zoom, QSize view) {
+    return {std::min(w * zoom, view.width()), std::min(h * zoom, view.height())};
+}
+
+void ExpectShown(ucCanvas* canvas, int w, int h, int zoom, int tolerance) {
+    const testsupport::ColourArea shown = FindColour(canvas->grab().toImage(), kVivid, tolerance);
+    EXPECT_EQ(SizeText(shown.box.size()), SizeText(Expected(w, h, zoom, canvas->size()))) << "zoom " << zoom;
+    EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+}
+
+TEST_F(WizardPreviewTest, ThePicturesPagePreviewShowsThemFittedAndAtEveryZoom) {
+    for (const Thin& t : kThin) SaveVivid(src / t.name, t.w, t.h);
+    frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
+    for (int i = 0; i < 3; ++i) {
+        const Thin& t = kThin[i];
+        SCOPED_TRACE(t.name);
+        if (!w.chkBestfit->isChecked()) w.chkBestfit->click();
+        ClickRow(w.lvDragDrop, i);
+        ASSERT_EQ(w.lvDragDrop->currentItem()->text(0).toStdString(), t.name);
+        ASSERT_TRUE(w.Canvas->FitMode());
+        ExpectShown(w.Canvas, t.w, t.h, 1, kJpegSteps);
+        LeftClick(w.CandyButton2);  // "+": the first click only leaves the fit
+        ASSERT_FALSE(w.Canvas->FitMode());
+        ExpectShown(w.Canvas, t.w, t.h, 1, kJpegSteps);
+        while (w.Canvas->Zoom() < 25) {
+            LeftClick(w.CandyButton2);
+            ExpectShown(w.Canvas, t.w, t.h, w.Canvas->Zoom(), kJpegSteps);
+        }
+    }
+}
+
+TEST_F(WizardPreviewTest, TheRunPagesThumbnailShowsThemInItsFrame) {
+    for (const Thin& t : kThin) SaveVivid(src / t.name, t.w, t.h);
+    frmMultiEditWiz& w = wizardtest::Open("Resize");
+    for (const Thin& t : kThin) {
+        SCOPED_TRACE(t.name);
+        w.LoadMultiImage(QString::fromStdString((src / t.name).string()), true);
+        auto* frame = w.findChild<QFrame*>("Picture3");
+        auto* thumb = w.findChild<PictureBox*>("imgResizing");
+        ASSERT_TRUE(frame && thumb);
+        EXPECT_FALSE(thumb->isHidden());
+        EXPECT_LE(thumb->height(), frame->height());
+        const testsupport::ColourArea shown = FindColour(thumb->grab().toImage(), kVivid);
+        EXPECT_EQ(SizeText(shown.box.size()), SizeText(thumb->size()));
+        EXPECT_TRUE(shown.solid());
+        ExpectShown(w.Canvas2, t.w, t.h, 1, 0);
+    }
+}
+
+TEST_F(WizardPreviewTest, ARunWritesThemAtLeastOnePixelThinAndShowsThem) {
+    struct Case {
+        Thin t;
+        const char* size;
+        QSize written, shown;
+    };
+    // "Email Large" is 640 x 480: the long side decides, the thin one rounds to nothing. At the
+    // original size the run page shows a copy whose long side is reduced to 1024.
+    const Case cases[] = {
+        {{"a_tall.png", 1, 5000}, "Email Large", {1, 480}, {1, 480}},
+        {{"b_wide.png", 5000, 1}, "Email Large", {640, 1}, {640, 1}},
+        {{"a_tall.png", 1, 5000}, "Original Size", {1, 5000}, {1, 1024}},
+        {{"b_wide.png", 5000, 1}, "Original Size", {5000, 1}, {1024, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t.name << " " << c.size);
+        fs::remove_all(src);
+        fs::remove_all(out);
+        fs::create_directories(src);
+        fs::create_directories(out);
+        SaveVivid(src / c.t.name, c.t.w, c.t.h);
+        frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Pictures);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::SizeAndType);
+        w.cboImageType->setCurrentText("PNG (*.png)");
+        w.lsvQuickSize->setCurrentItem(w.lsvQuickSize->findItems(c.size, Qt::MatchExactly).value(0));
+        LeftClick(w.cmdNext);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
+
+        Picture written;
+        ASSERT_EQ(codec::LoadPicture((out / c.t.name).string(), written), GpStatus::Ok);
+        ASSERT_EQ(SizeText({written.width, written.height}), SizeText(c.written));
+        const testsupport::ColourArea file = FindColour(
+            QImage(written.bits.data(), written.width, written.height, QImage::Format_RGB32), kVivid);
+        EXPECT_EQ(SizeText(file.box.size()), SizeText(c.written));
+        EXPECT_TRUE(file.solid());
+        EXPECT_EQ(SizeText({w.Canvas2->DIB.Width(), w.Canvas2->DIB.Height()}), SizeText(c.shown));
+        ExpectShown(w.Canvas2, c.shown.width(), c.shown.height(), 1, 0);
+        wizardtest::Close();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ControlsTestUtil.h"
 #include "controls/DibImage.h"
 #include "platform/Globals.h"
+#include "support/ShownColour.h"
 #include "support/TestSupport.h"
 
 using namespace controlstest;
@@ -61,6 +62,12 @@ int red(const QImage& img, int x, int y) {
 }
 int green(const QImage& img, int x, int y) {
     return qGreen(img.pixel(x, y));
+}
+
+void makeSolidPicture(cDib& dib, int w, int h, QRgb colour) {
+    dib.Create(w, h, 0);
+    auto* px = reinterpret_cast<uint32_t*>(dib.lpBits());
+    std::fill(px, px + static_cast<size_t>(w) * h, colour & 0xFFFFFFu);
 }
 
 }  // namespace
@@ -139,6 +146,40 @@ TEST_F(CanvasTest, FitModeShrinksLargePicturesAndKeepsSmallOnes) {
     EXPECT_EQ(red(img, 10, 0), 20);
     EXPECT_EQ(green(img, 0, 30), 60);
     EXPECT_FALSE(canvas_.CanScroll());
+}
+
+// In fit mode and at every zoom the windows offer (1 to 25) a picture one pixel thin shows as a
+// line at least one pixel wide, and a single pixel as a solid zoom x zoom block.
+TEST_F(CanvasTest, ThinPicturesAndASinglePixelShowFittedAndAtEveryZoom) {
+    using testsupport::FindColour;
+    using testsupport::kVivid;
+    using testsupport::SizeText;
+    canvas_.resize(300, 200);
+    struct Case {
+        int w, h;
+        QSize fitted;
+    };
+    const Case cases[] = {{1, 5000, {1, 200}}, {5000, 1, {300, 1}}, {1, 1, {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        makeSolidPicture(canvas_.DIB, c.w, c.h, kVivid);
+        canvas_.setZoom(1);
+        canvas_.setFitMode(true);
+        canvas_.Resize();
+        testsupport::ColourArea shown = FindColour(canvas_.grab().toImage(), kVivid);
+        EXPECT_EQ(SizeText(shown.box.size()), SizeText(c.fitted));
+        EXPECT_TRUE(shown.solid());
+        canvas_.setFitMode(false);
+        for (int zoom = 1; zoom <= 25; ++zoom) {
+            canvas_.setZoom(zoom);
+            canvas_.Resize();
+            shown = FindColour(canvas_.grab().toImage(), kVivid);
+            EXPECT_EQ(SizeText(shown.box.size()),
+                      SizeText({std::min(c.w * zoom, 300), std::min(c.h * zoom, 200)}))
+                << "zoom " << zoom;
+            EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+        }
+    }
 }
 
 TEST_F(CanvasTest, MousePositionsAreReportedInPicturePixels) {

@@ -16,8 +16,13 @@
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "platform/Globals.h"
+#include "support/Clicks.h"
+#include "support/ShownColour.h"
 
 using namespace editortest;
+using testsupport::FindColour;
+using testsupport::kVivid;
+using testsupport::SizeText;
 
 namespace {
 
@@ -33,6 +38,9 @@ QImage Coordinates(int w, int h) {
 QRgb Source(int x, int y) {
     return qRgb(x % 256, y % 256, 7 + x / 256);
 }
+
+// Pictures one pixel thin and a single pixel, in one colour.
+const QSize kThin[] = {{1, 5000}, {5000, 1}, {1, 1}};
 
 void DeleteLater() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -150,6 +158,35 @@ TEST_F(ZoomWindowTest, OnlyTheDraggedHandleMovesAndZoomingOutAtOneKeepsTheDrawin
     EXPECT_EQ(z->surface->Picture().pixel(50, 40), Source(50, 40));
 }
 
+// The zoom window's view shows them fitted and at every zoom its buttons offer (1 to 25).
+TEST_F(ZoomWindowTest, ThinPicturesShowFittedAndAtEveryZoom) {
+    for (const QSize& size : kThin) {
+        SCOPED_TRACE(SizeText(size));
+        frmZoom* z = frmZoom::Get();
+        z->LoadPicture(Blank(size.width(), size.height(), QColor::fromRgb(kVivid)));
+        z->show();
+        ucCanvas* view = z->Canvas;
+        ASSERT_TRUE(view->FitMode());
+        const auto expectShown = [&](int zoom) {
+            const QSize expected(std::min(size.width() * zoom, view->width()),
+                                 std::min(size.height() * zoom, view->height()));
+            const testsupport::ColourArea shown = FindColour(view->grab().toImage(), kVivid);
+            EXPECT_EQ(SizeText(shown.box.size()), SizeText(expected)) << "zoom " << zoom;
+            EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+        };
+        expectShown(1);
+        testsupport::LeftClick(z->btnZoomIn);  // the first click only leaves the fit
+        ASSERT_FALSE(view->FitMode());
+        expectShown(1);
+        while (view->Zoom() < 25) {
+            testsupport::LeftClick(z->btnZoomIn);
+            expectShown(view->Zoom());
+        }
+        delete z;
+        DeleteLater();
+    }
+}
+
 namespace {
 
 class PaintHandlesTest : public ::testing::Test {
@@ -235,4 +272,30 @@ TEST_F(PaintHandlesTest, AVeryWidePictureScrollsToItsEnd) {
     bar->setValue(bar->maximum());
     EXPECT_EQ(editor->surface->picPaint->geometry().right(),
               editor->surface->paintScroll->viewport()->width() - 1);
+}
+
+// The paint editor shows them at 1:1 and, for the single pixel, as a solid square at every step
+// of the Zoom tool (the thin ones are too long to zoom in and too thin to zoom out). A side of
+// the picture covers its zoomed length to within a pixel, and never less than one pixel.
+TEST_F(PaintHandlesTest, ThinPicturesShowAtEveryZoomStep) {
+    Driver d(*editor->surface);
+    const auto covers = [](int shown, double exact) { return shown >= 1 && std::abs(shown - exact) < 1; };
+    for (const QSize& size : kThin) {
+        SCOPED_TRACE(SizeText(size));
+        editor->TakePicture(Blank(size.width(), size.height(), QColor::fromRgb(kVivid)));
+        d.tool(EditingSurface::Zoom);
+        PaintArea* area = editor->surface->picPaint;
+        float zoom = 0;
+        while (area->zoom() != zoom) {
+            zoom = area->zoom();
+            const testsupport::ColourArea shown = FindColour(area->grab().toImage(), kVivid);
+            EXPECT_TRUE(covers(shown.box.width(), size.width() * double{zoom}) &&
+                        covers(shown.box.height(), size.height() * double{zoom}))
+                << SizeText(shown.box.size()) << " at zoom " << zoom;
+            EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+            d.click(QPoint(0, 0));
+        }
+        EXPECT_EQ(zoom == 1.0f, size != QSize(1, 1)) << "only the single pixel zooms in";
+        editor->surface->ImageZoom(0, 0, true);
+    }
 }

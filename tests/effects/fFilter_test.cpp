@@ -19,6 +19,7 @@
 #include "effects/FilterCatalogue.h"
 #include "imaging/filters/Rnd.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "support/ShownColour.h"
 
 using namespace mwtest;
 
@@ -321,6 +322,25 @@ TEST_F(FilterBrowserTest, ThePreviewIsNeverEnlargedAndAlwaysCentred) {
             EXPECT_FALSE(d.cmdPreview->isEnabled());
             EXPECT_FALSE(d.cmdApply->isEnabled());
             EXPECT_FALSE(Visible(d.fraParam[0], &d));
+        });
+    }
+}
+
+// A picture one pixel thin, and a single pixel, show in the reduced preview as a solid line or
+// dot at least one pixel across, centred in the 220 x 178 inner area.
+TEST_F(FilterBrowserTest, ThinPicturesShowInThePreview) {
+    const QRgb v = testsupport::kVivid;
+    struct Case {
+        QSize picture, shown;
+    };
+    for (const Case& c : {Case{{1, 5000}, {1, 178}}, Case{{5000, 1}, {220, 1}}, Case{{1, 1}, {1, 1}}}) {
+        SCOPED_TRACE(testsupport::SizeText(c.picture));
+        OpenSolid(c.picture.width(), c.picture.height(), qRed(v), qGreen(v), qBlue(v));
+        Browse(&frmVesk::mnuFilterBrowser_Click, [&](fFilter& d) {
+            const testsupport::ColourArea area = testsupport::FindColour(d.iAft->grab().toImage(), v);
+            EXPECT_EQ(testsupport::SizeText(area.box.size()), testsupport::SizeText(c.shown));
+            EXPECT_TRUE(area.solid());
+            EXPECT_TRUE(area.box.topLeft() == d.iAft->contentsRect().topLeft() + d.PreviewRect().topLeft());
         });
     }
 }

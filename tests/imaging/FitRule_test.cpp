@@ -35,8 +35,13 @@ TEST(FitRule, FillKeepsTheDecidingSideAtTheBoxAndRoundsOnlyTheOther) {
         {100, 80, 125, 125, {125, 100}},
         // Equal proportions: exactly the box.
         {800, 600, 640, 480, {640, 480}},
-        // A sliver rounds to nothing; the callers decide what that means.
-        {10000, 1, 100, 100, {100, 0}},
+        // A sliver keeps one pixel where its short side rounds to nothing.
+        {10000, 1, 100, 100, {100, 1}},
+        {1, 5000, 640, 480, {1, 480}},
+        {5000, 1, 640, 480, {640, 1}},
+        // 1.5 still goes to 2, and 0.5 to 1 rather than to its even neighbour 0.
+        {1000, 15, 100, 100, {100, 2}},
+        {1000, 5, 100, 100, {100, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.W << "x" << c.H);
@@ -58,6 +63,10 @@ TEST(FitRule, FitNeverGrowsAndOtherwiseFills) {
         {4608, 3456, 350, 350, {350, 262}},
         // One side too large is enough to shrink.
         {1000, 25, 100, 100, {100, 2}},
+        // A thin picture too long for the box keeps one pixel across.
+        {1, 5000, 640, 480, {1, 480}},
+        {1, 5000, 900, 320, {1, 320}},
+        {1, 1, 640, 480, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.W << "x" << c.H);

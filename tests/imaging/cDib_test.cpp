@@ -168,6 +168,15 @@ TEST(cDibTest, GetBestFitInfoTable) {
         {40, 7, 100, 100, true, 0, 41, 100, 18},
         // The ratio is single precision: 0.1f x 25 is a little over 2.5.
         {1000, 25, 100, 100, false, 0, 48, 100, 3},
+        // A thin picture keeps one pixel across where its short side rounds to nothing.
+        {1, 5000, 900, 320, false, 449, 0, 1, 320},
+        {5000, 1, 900, 320, false, 0, 159, 900, 1},
+        {1, 5000, 900, 320, true, 449, 0, 1, 320},
+        {1, 1, 900, 320, false, 449, 159, 1, 1},
+        {1, 1, 900, 320, true, 290, 0, 320, 320},
+        // 0.5 rounds to 1, not to its even neighbour 0; 1.5 still to 2.
+        {1000, 5, 100, 100, false, 0, 49, 100, 1},
+        {1000, 15, 100, 100, false, 0, 49, 100, 2},
     };
     for (const Case& c : cases) {
         cDib d;

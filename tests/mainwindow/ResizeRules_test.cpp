@@ -34,7 +34,7 @@ TEST(ResizeRules, ForceAndBestFitRoundHalvesToEven) {
         {4608, 3456, 350, 350, {350, 262}, {350, 262}},  // 262.5 -> 262
         {100, 80, 125, 125, {125, 100}, {100, 80}},
         {800, 600, 640, 480, {640, 480}, {640, 480}},  // equal ratios
-        {10000, 1, 100, 100, {100, 0}, {100, 0}},      // a side below one pixel
+        {10000, 1, 100, 100, {100, 1}, {100, 1}},      // a side below one pixel keeps one
     };
     for (const RuleCase& c : cases) {
         EXPECT_TRUE(ResizeRules::ForceRule(c.origW, c.origH, c.targetW, c.targetH) == c.force)

@@ -17,6 +17,7 @@
 #include "shell/PreviewCanvas.h"
 #include "shell/fDialogEx.h"
 #include "shell/mDialogEx.h"
+#include "support/ShownColour.h"
 
 namespace {
 
@@ -328,4 +329,24 @@ TEST_F(FileDialog, OpenPreviewOfADamagedFileClearsThePictureAndSaysSo) {
     EXPECT_FALSE(seen[2].empty);
     EXPECT_EQ(seen[4].size, "Size: 64x48");
     EXPECT_FALSE(seen[4].empty);
+}
+
+// The dialog's preview, fitting a picture one pixel thin, shows it as a line one pixel across;
+// a single pixel grows to fill the view as every fitted picture does.
+TEST(PreviewCanvasFit, PicturesOnePixelThinShowAsALine) {
+    PreviewCanvas preview;
+    preview.resize(166, 124);
+    preview.show();
+    struct Case {
+        int w, h;
+        QSize shown;
+    };
+    for (const Case& c : {Case{1, 5000, {1, 124}}, Case{5000, 1, {166, 1}}, Case{1, 1, {124, 124}}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const QRgb v = testsupport::kVivid;
+        ASSERT_TRUE(preview.SetPicture(testsupport::SolidPicture(c.w, c.h, qRed(v), qGreen(v), qBlue(v))));
+        const testsupport::ColourArea area = testsupport::FindColour(preview.grab().toImage(), v);
+        EXPECT_EQ(testsupport::SizeText(area.box.size()), testsupport::SizeText(c.shown));
+        EXPECT_TRUE(area.solid());
+    }
 }
