@@ -306,7 +306,7 @@ void frmVesk::reportDamaged(const std::vector<QString>& paths) {
     }
     if (names.isEmpty()) return;
     constexpr int kNamed = 10;
-    QString list = QStringList(names.mid(0, kNamed)).join('\n');
+    QString list = names.mid(0, kNamed).join('\n');
     if (names.size() > kNamed) list += QStringLiteral("\n... and %1 more").arg(names.size() - kNamed);
     MsgBox((names.size() == 1 ? QStringLiteral("This file could not be opened; it may be damaged:\n\n")
                               : QStringLiteral("These files could not be opened; they may be damaged:\n\n")) +
