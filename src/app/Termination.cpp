@@ -27,12 +27,20 @@ namespace termination {
 
 namespace {
 
-// How long after the request the window thread has to end the process itself before the
-// watcher does: a little while to take the request up, somewhat longer once it has (a main
-// window still loading ends when loaded, which takes a moment on a busy machine).
+// How long after the request the window thread has to take it up before the watcher ends the
+// process without it. Once taken up, the window thread ends the process itself, when its
+// settings are stored: nothing cuts a store short, however long another process keeps the
+// settings file locked.
 constexpr std::chrono::milliseconds kTakeUpLimit{1200};
-constexpr std::chrono::milliseconds kEndLimit{1850};
-std::atomic<bool> gTakenUp{false};
+
+// Who carries out the request: decided once, by whichever of the two threads comes first.
+enum class Ending { Undecided, ByWindowThread, ByWatcher };
+std::atomic<Ending> gEnding{Ending::Undecided};
+
+bool Claim(Ending by) {
+    Ending undecided = Ending::Undecided;
+    return gEnding.compare_exchange_strong(undecided, by);
+}
 
 // The signal handler writes one byte here; the watcher reads it.
 int gRequestPipe[2] = {-1, -1};
@@ -78,10 +86,8 @@ bool MainWindowOpen() {
 
 // Runs in whatever event loop the window thread is in, a modal window's own too.
 void EndOnWindowThread() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    gTakenUp = true;
+    // The watcher is ending the process without the settings already.
+    if (!Claim(Ending::ByWindowThread)) return;
     // The main window stores its settings and closes; no question is shown from here on.
     basThumbs::EndWithoutQuestions();
     if (!MainWindowOpen()) EndProcess(true);
@@ -109,13 +115,12 @@ void Watcher() {
         QMetaObject::invokeMethod(gApp, &EndOnWindowThread, Qt::QueuedConnection);
     }
     std::this_thread::sleep_until(requested + kTakeUpLimit);
-    if (gTakenUp) std::this_thread::sleep_until(requested + kEndLimit);
     {
         const std::lock_guard lock(gHandOver);
         if (gEndingNormally) return;
     }
     // The window thread lets no events run: the process ends without its settings.
-    EndProcess(false);
+    if (Claim(Ending::ByWatcher)) EndProcess(false);
 }
 
 }  // namespace

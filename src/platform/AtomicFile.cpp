@@ -99,9 +99,20 @@ int sinkClose(void*) {
     return 0;  // the descriptor outlives the stream: it is linked and synced afterwards
 }
 
+// The mode a new file gets: what the process's umask leaves of 0666. The umask is read, never
+// set: it belongs to the whole process, and setting it, even only to learn it, would hand it to
+// another thread writing at the same moment. Without /proc the file stays its owner's alone.
 mode_t newFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return 0600;
+    mode_t mask = 0077;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "Umask:", 6) == 0) {
+            mask = mode_t(std::strtoul(line + 6, nullptr, 8)) & 0777;
+            break;
+        }
+    std::fclose(status);
     return 0666 & ~mask;
 }
 

@@ -187,8 +187,8 @@ inline uint32_t Be32(const uint8_t* p) {
 
 // The EXIF orientation (1 to 8) in an APP1 "Exif\0\0" payload; 1 when absent or unreadable.
 int ParseExifOrientation(const uint8_t* data, size_t size);
-// The orientation an Orientation entry of a TIFF directory (EXIF's or a TIFF file's) holds:
-// its value when it is a SHORT from 1 to 8, else 1.
+// The orientation an Orientation entry of EXIF's TIFF directory holds: its value when it is a
+// SHORT from 1 to 8, else 1.
 inline int OrientationOfEntry(unsigned type, unsigned value) {
     return type == 3 && value >= 1 && value <= 8 ? int(value) : 1;
 }

@@ -120,6 +120,54 @@ bool ReadAt(int fd, uint64_t offset, void* dst, size_t n) {
     return true;
 }
 
+// The orientation an Orientation entry holds, read as libtiff reads that tag: one value of an
+// integer type (BYTE, SHORT, LONG, LONG8 or their signed kinds; a LONG8 of a classic file lies
+// where its field points), taken when it lies in 1 to 8. Another type or count, a negative value
+// or one the tag does not define leaves the picture as stored, as libtiff then ignores the tag.
+template <typename Get>
+int TiffOrientation(int fd, const uint8_t* entry, bool big, const Get& get) {
+    const uint8_t* field = entry + (big ? 12 : 8);
+    if (get(entry + 4, big ? 8 : 4) != 1) return 1;
+    int bytes = 0;
+    bool isSigned = false;
+    switch (get(entry + 2, 2)) {
+        case TIFF_SBYTE:
+            isSigned = true;
+            [[fallthrough]];
+        case TIFF_BYTE:
+            bytes = 1;
+            break;
+        case TIFF_SSHORT:
+            isSigned = true;
+            [[fallthrough]];
+        case TIFF_SHORT:
+            bytes = 2;
+            break;
+        case TIFF_SLONG:
+            isSigned = true;
+            [[fallthrough]];
+        case TIFF_LONG:
+            bytes = 4;
+            break;
+        case TIFF_SLONG8:
+            isSigned = true;
+            [[fallthrough]];
+        case TIFF_LONG8:
+            bytes = 8;
+            break;
+        default:
+            return 1;
+    }
+    uint8_t elsewhere[8] = {};
+    if (bytes > (big ? 8 : 4)) {
+        if (!ReadAt(fd, get(field, 4), elsewhere, sizeof elsewhere)) return 1;
+        field = elsewhere;
+    }
+    const uint64_t value = get(field, bytes);
+    const bool negative = isSigned && (value >> (8 * bytes - 1)) != 0;
+    return !negative && value >= 1 && value <= 8 ? int(value) : 1;
+}
+
 // The patch that leaves only the used tags in the first directory, with the directory's
 // orientation; none (empty bytes, orientation 1) when every tag is used or the directory cannot
 // be read, which libtiff then finds for itself.
@@ -137,7 +185,8 @@ DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     const uint64_t at = big ? get(head + 8, 8) : get(head + 4, 4);
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, nextBytes = big ? 8 : 4;
     uint8_t countField[8] = {};
-    if (at >= fileSize || fileSize - at < uint64_t(countBytes) || !ReadAt(fd, at, countField, size_t(countBytes)))
+    if (at >= fileSize || fileSize - at < uint64_t(countBytes) ||
+        !ReadAt(fd, at, countField, size_t(countBytes)))
         return {};
     const uint64_t count = get(countField, countBytes);
     // libtiff refuses a directory this long or this short itself.
@@ -150,10 +199,8 @@ DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     for (size_t i = 0; i < entries.size(); i += size_t(entryBytes)) {
         const auto* e = reinterpret_cast<const uint8_t*>(entries.data() + i);
         const uint16_t tag = uint16_t(get(e, 2));
-        // The first entry counts, as in libtiff. A SHORT's value opens the entry's value field,
-        // which follows the tag, the type and the count (of 4 bytes, 8 in a BigTIFF).
-        if (tag == TIFFTAG_ORIENTATION && orientation == 0)
-            orientation = OrientationOfEntry(unsigned(get(e + 2, 2)), unsigned(get(e + (big ? 12 : 8), 2)));
+        // The first entry counts: libtiff ignores every later entry of a tag.
+        if (tag == TIFFTAG_ORIENTATION && orientation == 0) orientation = TiffOrientation(fd, e, big, get);
         if (UsedTag(tag)) kept.append(entries, i, size_t(entryBytes));
     }
     if (kept.size() == entries.size()) return {};
@@ -182,8 +229,8 @@ tmsize_t PatchedRead(thandle_t h, void* buf, tmsize_t n) {
     const uint64_t from = std::max(f->pos, f->patch.at);
     const uint64_t to = std::min(f->pos + take, f->patch.at + f->patch.bytes.size());
     if (from < to)
-        std::memcpy(static_cast<uint8_t*>(buf) + (from - f->pos), f->patch.bytes.data() + (from - f->patch.at),
-                    size_t(to - from));
+        std::memcpy(static_cast<uint8_t*>(buf) + (from - f->pos),
+                    f->patch.bytes.data() + (from - f->patch.at), size_t(to - from));
     f->pos += take;
     return tmsize_t(take);
 }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/IniDocument.h"
@@ -163,6 +167,55 @@ void WriteSlowDiscWriter(const fs::path& bin) {
     fs::permissions(bin / "xorriso", fs::perms::owner_all);
 }
 
+// Settings of an earlier run: no first run, no welcome window, and a key of the user's own.
+fs::path WriteStartingSettings(const testsupport::TempDir& home) {
+    const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+    fs::create_directories(config.parent_path());
+    testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n[Kept]\nA key=its value\n");
+    return config;
+}
+
+// Starts the window driver with `window` open, in the user folders of `home` (its bin folder
+// first on the path), and gathers its lines into `out` up to the one that says the window is
+// open. A driver that never says so is stopped, its errors added to `out`.
+bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, const char* window,
+                         QByteArray& out) {
+    QProcessEnvironment env = Environment(home);
+    env.insert("PATH", QString::fromStdString((home.path() / "bin").string()) + ":" + env.value("PATH"));
+    driver.setProcessEnvironment(env);
+    driver.start(LUMARIND_WINDOW_DRIVER, QStringList{window});
+    if (!driver.waitForStarted(30000)) {
+        out += driver.errorString().toUtf8();
+        return false;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!out.contains("READY\n") && driver.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < giveUp) {
+        driver.waitForReadyRead(1000);
+        out += driver.readAllStandardOutput();
+    }
+    if (out.contains("READY\n")) return true;
+    driver.kill();
+    driver.waitForFinished(5000);
+    out += driver.readAllStandardError();
+    return false;
+}
+
+// Whether /proc/locks shows `pid` waiting for a lock on the file of inode `inode`.
+bool WaitsForLock(pid_t pid, ino_t inode) {
+    std::istringstream locks(testsupport::readFile("/proc/locks"));
+    const std::string device = ":" + std::to_string(inode);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, mode, owner, file;
+        fields >> number >> arrow >> kind >> advisory >> mode >> owner >> file;
+        if (arrow == "->" && owner == std::to_string(pid) && file.size() > device.size() &&
+            file.compare(file.size() - device.size(), device.size(), device) == 0)
+            return true;
+    }
+    return false;
+}
+
 long long MonotonicNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -186,36 +239,20 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     const WindowCase c = GetParam();
     testsupport::TempDir home;
     const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
-    const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
-    fs::create_directories(config.parent_path());
-    testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n[Kept]\nA key=its value\n");
+    const fs::path config = WriteStartingSettings(home);
     WriteSlowDiscWriter(home.path() / "bin");
 
-    QProcessEnvironment env = Environment(home);
-    env.insert("PATH", QString::fromStdString((home.path() / "bin").string()) + ":" + env.value("PATH"));
     QProcess driver;
-    driver.setProcessEnvironment(env);
-    driver.start(LUMARIND_WINDOW_DRIVER, QStringList{c.window});
-    ASSERT_TRUE(driver.waitForStarted(30000)) << driver.errorString().toStdString();
-    // Its lines, up to the one that says the window is open.
     QByteArray out;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!out.contains("READY\n") && driver.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < giveUp) {
-        driver.waitForReadyRead(1000);
-        out += driver.readAllStandardOutput();
-    }
+    const bool ready = StartWithWindowOpen(driver, home, c.window, out);
     const pid_t pid = static_cast<pid_t>(driver.processId());
     const fs::path writerPid = home.path() / "xorriso.pid";
     const auto stopWriter = [&] {
         if (fs::exists(writerPid)) ::kill(std::stoi(testsupport::readFile(writerPid)), SIGKILL);
     };
-    if (!out.contains("READY\n")) {
-        driver.kill();
-        driver.waitForFinished(5000);
+    if (!ready) {
         stopWriter();
-        FAIL() << "the window did not open\n"
-               << out.toStdString() << driver.readAllStandardError().toStdString();
+        FAIL() << "the window did not open\n" << out.toStdString();
     }
     ASSERT_TRUE(fs::exists(data / ("work-" + std::to_string(pid))));
 
@@ -297,3 +334,49 @@ INSTANTIATE_TEST_SUITE_P(
             if (*p != '-') name += *p;
         return name + "_" + info.param.signalName;
     });
+
+// A termination request while another instance holds the settings store (as one writing on a
+// busy disk does): the main window waits for the store, stores the setting it stores on
+// closing, and only then does the program end, cleanly and with success.
+TEST(Smoke, ATerminationRequestEndsOnlyOnceTheSettingsAreStored) {
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+    const fs::path config = WriteStartingSettings(home);
+    QProcess driver;
+    QByteArray out;
+    ASSERT_TRUE(StartWithWindowOpen(driver, home, "zoom", out)) << "the window did not open\n"
+                                                                << out.toStdString();
+    const pid_t pid = static_cast<pid_t>(driver.processId());
+
+    // This process is the other instance: it holds the lock every settings write takes.
+    const std::string lockPath = config.string() + ".lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    struct stat lockFile {};
+    ASSERT_EQ(::fstat(lock, &lockFile), 0);
+    ::kill(pid, SIGTERM);
+    const bool storing = WhileRunningUntil(driver, [&] { return WaitsForLock(pid, lockFile.st_ino); });
+    // The other instance takes its time; the program keeps waiting meanwhile.
+    const bool endedWhileHeld = driver.waitForFinished(3000);
+    ::close(lock);
+    ASSERT_TRUE(storing) << "the main window did not come to store its settings";
+    EXPECT_FALSE(endedWhileHeld) << "the program ended while its settings waited to be stored";
+    if (!endedWhileHeld && !driver.waitForFinished(30000)) {
+        driver.kill();
+        driver.waitForFinished(5000);
+        FAIL() << "Lumarind did not end once the settings store was free";
+    }
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(driver.exitCode(), 0) << err;
+
+    const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
+    EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
+    EXPECT_FALSE(HasWorkFolder(data));
+    for (const fs::path& folder : {data, config.parent_path()})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos)
+                << entry.path();
+}

@@ -1,5 +1,6 @@
 // Replacing files: through a symbolic link, never onto a read-only file, with the system's
-// reason when the disk refuses, and with nothing left in the folder when the writer dies.
+// reason when the disk refuses, and with nothing left in the folder when the writer dies; new
+// files take the mode the process's umask gives, however many threads write at once.
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -168,6 +172,35 @@ TEST(AtomicFile, AReplacedWorkFileKeepsItsOtherNamesAndLeavesNothingBehind) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     paths::SettleDiscards();
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"copy.tmp", "step.dat"}));
+}
+
+TEST(AtomicFile, ThreadsWritingAtOnceKeepTheUmaskAndItsModes) {
+    TempDir dir;
+    // An unusual umask, so that neither a fixed mode nor the usual 022 passes for it.
+    const mode_t kUmask = 027;
+    const mode_t before = ::umask(kUmask);
+    constexpr int kThreads = 16, kFilesEach = 40;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kFilesEach; ++i)
+                if (!atomicfile::WriteBytes(dir.file(std::to_string(t) + "-" + std::to_string(i) + ".jpg"),
+                                            "x"))
+                    ++failed;
+        });
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(::umask(before), kUmask);
+    EXPECT_EQ(failed, 0);
+    int files = 0, wrongMode = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        struct stat st {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        ++files;
+        if ((st.st_mode & 07777) != (0666 & ~kUmask)) ++wrongMode;
+    }
+    EXPECT_EQ(files, kThreads * kFilesEach);
+    EXPECT_EQ(wrongMode, 0) << "of " << files << " files";
 }
 
 }  // namespace

@@ -150,19 +150,44 @@ TEST(CodecTiff, OrientationTagShowsThePictureTurnedAsEveryViewerDoes) {
     TempDir dir;
     const Picture stored = orientedtiff::Asymmetric(97, 61);
     struct Case {
-        int orientation;
+        int value;
         bool tiled;
+        orientedtiff::Entry entry;
+        int shown;  // the orientation the picture shows
     };
     std::vector<Case> cases;
-    for (int o = 1; o <= 8; ++o) cases.insert(cases.end(), {{o, false}, {o, true}});
+    for (int o = 1; o <= 8; ++o) cases.insert(cases.end(), {{o, false, {}, o}, {o, true, {}, o}});
     // Values the tag does not define show the picture as stored.
-    cases.insert(cases.end(), {{0, false}, {9, false}});
+    cases.insert(cases.end(), {{0, false, {}, 1}, {9, false, {}, 1}, {9, true, {}, 1}});
+    // One value of any integer type counts, as libtiff reads the tag: a LONG8 of a classic file
+    // from where its field points, of a BigTIFF from the field itself.
+    cases.insert(cases.end(), {{6, false, {TIFF_LONG, 1}, 6},
+                               {6, true, {TIFF_LONG, 1}, 6},
+                               {3, false, {TIFF_SSHORT, 1}, 3},
+                               {8, true, {TIFF_SSHORT, 1}, 8},
+                               {7, false, {TIFF_SLONG, 1}, 7},
+                               {5, false, {TIFF_BYTE, 1}, 5},
+                               {2, true, {TIFF_SBYTE, 1}, 2},
+                               {6, false, {TIFF_LONG8, 1}, 6},
+                               {6, true, {TIFF_LONG8, 1}, 6},
+                               {4, false, {TIFF_SLONG8, 1}, 4}});
+    // Nothing else does: a negative value, one past a SHORT's range, several values or none, or a
+    // type that holds no integer.
+    cases.insert(cases.end(), {{-6, false, {TIFF_SSHORT, 1}, 1},
+                               {-6, true, {TIFF_SLONG8, 1}, 1},
+                               {0x10006, false, {TIFF_LONG, 1}, 1},
+                               {6, false, {TIFF_SHORT, 2}, 1},
+                               {6, true, {TIFF_SHORT, 2}, 1},
+                               {6, false, {TIFF_SHORT, 0}, 1},
+                               {6, false, {TIFF_UNDEFINED, 1}, 1},
+                               {6, false, {TIFF_RATIONAL, 1}, 1}});
     for (const Case& c : cases) {
-        const std::string name = "o" + std::to_string(c.orientation) + (c.tiled ? "_tiles" : "_strips");
+        const std::string name = "o" + std::to_string(c.value) + "_type" + std::to_string(c.entry.type) +
+                                 "x" + std::to_string(c.entry.count) + (c.tiled ? "_tiles" : "_strips");
         SCOPED_TRACE(name);
         const std::string path = dir.file(name + ".tif");
-        orientedtiff::Write(path, stored, c.orientation, c.tiled);
-        const Picture expected = orientedtiff::Shown(stored, c.orientation);
+        orientedtiff::Write(path, stored, c.value, c.tiled, c.entry);
+        const Picture expected = orientedtiff::Shown(stored, c.shown);
 
         Picture pic;
         ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok);

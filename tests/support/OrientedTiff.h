@@ -34,32 +34,59 @@ inline Picture Asymmetric(int w, int h) {
     return p;
 }
 
-// Points the Orientation entry of a little-endian classic TIFF at `value`, which libtiff itself
-// refuses to write when it lies outside 1 to 8.
-inline void SetOrientationEntry(const std::string& path, int value) {
+// How an Orientation entry is stored: its type and its count. libtiff writes one SHORT.
+struct Entry {
+    uint16_t type = TIFF_SHORT;
+    uint64_t count = 1;
+};
+
+// Rewrites the Orientation entry of a TIFF file as `entry`, each of its values `value`, in the
+// file's byte order, classic or BigTIFF: in the entry's own field when they fit there, else at
+// the end of the file, where the field then points. An entry of no values still has `value` in
+// its field.
+inline void SetOrientationEntry(const std::string& path, int64_t value, Entry entry) {
     std::string bytes = testsupport::readFile(path);
-    ASSERT_EQ(bytes.compare(0, 2, "II"), 0);
-    const auto u16 = [&](size_t at) {
-        return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8;
+    const bool little = bytes.compare(0, 2, "II") == 0;
+    const auto get = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint64_t(uint8_t(bytes[at + size_t(little ? i : n - 1 - i)])) << (8 * i);
+        return v;
     };
-    const size_t ifd = u16(4) | size_t(u16(6)) << 16;
-    for (unsigned i = 0, n = u16(ifd); i < n; ++i) {
-        const size_t entry = ifd + 2 + size_t(i) * 12;
-        if (u16(entry) != TIFFTAG_ORIENTATION) continue;
-        bytes[entry + 8] = char(value & 255);
-        bytes[entry + 9] = char(value >> 8);
+    const auto put = [little](std::string& to, size_t at, uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) to[at + size_t(little ? i : n - 1 - i)] = char((v >> (8 * i)) & 255);
+    };
+    const bool big = get(2, 2) == 43;
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, fieldBytes = big ? 8 : 4;
+    const size_t ifd = size_t(big ? get(8, 8) : get(4, 4));
+    for (uint64_t i = 0, n = get(ifd, countBytes); i < n; ++i) {
+        const size_t at = ifd + size_t(countBytes) + size_t(i) * size_t(entryBytes);
+        if (get(at, 2) != TIFFTAG_ORIENTATION) continue;
+        const int width = TIFFDataWidth(TIFFDataType(entry.type));
+        std::string values(size_t(width) * size_t(std::max<uint64_t>(entry.count, 1)), '\0');
+        for (size_t k = 0; k < values.size(); k += size_t(width)) put(values, k, uint64_t(value), width);
+        std::string field(size_t(fieldBytes), '\0');
+        if (values.size() <= field.size()) {
+            field.replace(0, values.size(), values);
+        } else {
+            put(field, 0, bytes.size(), fieldBytes);
+            bytes += values;
+        }
+        put(bytes, at + 2, entry.type, 2);
+        put(bytes, at + 4, entry.count, fieldBytes);
+        bytes.replace(at + 4 + size_t(fieldBytes), field.size(), field);
         testsupport::writeFile(path, bytes);
         return;
     }
     FAIL() << "no Orientation entry in " << path;
 }
 
-// Writes `stored` (rows top first, three 8-bit samples) with the Orientation tag `orientation`:
-// tiled, as a big-endian BigTIFF of 16 x 16 tiles; else as a little-endian classic TIFF of
-// strips of 8 rows. A value outside 1 to 8 goes into the classic file's entry as it is.
-inline void Write(const std::string& path, const Picture& stored, int orientation, bool tiled) {
+// Writes `stored` (rows top first, three 8-bit samples) with the Orientation tag `orientation`
+// stored as `entry`: tiled, as a big-endian BigTIFF of 16 x 16 tiles; else as a little-endian
+// classic TIFF of strips of 8 rows. A value outside 1 to 8 goes into the entry as it is.
+inline void Write(const std::string& path, const Picture& stored, int orientation, bool tiled,
+                  Entry entry = {}) {
     const bool valid = orientation >= 1 && orientation <= 8;
-    ASSERT_TRUE(valid || !tiled);
     TIFF* t = TIFFOpen(path.c_str(), tiled ? "wb8" : "wl");
     ASSERT_NE(t, nullptr);
     const uint32_t w = uint32_t(stored.width), h = uint32_t(stored.height);
@@ -100,7 +127,7 @@ inline void Write(const std::string& path, const Picture& stored, int orientatio
     }
     TIFFClose(t);
     ASSERT_TRUE(written) << path;
-    if (!valid) SetOrientationEntry(path, orientation);
+    if (!valid || entry.type != TIFF_SHORT || entry.count != 1) SetOrientationEntry(path, orientation, entry);
 }
 
 // The picture a viewer shows for `stored` with the tag `orientation`. The tag names the sides
