@@ -1,3 +1,9 @@
+# The layering check of the built tree (cmake/BuiltLayering.cmake) reads CMake's file API; this
+# query asks every later configure of the tree to answer it.
+if(NOT EXISTS "${CMAKE_BINARY_DIR}/.cmake/api/v1/query/client-lumarind/codemodel-v2")
+  file(WRITE "${CMAKE_BINARY_DIR}/.cmake/api/v1/query/client-lumarind/codemodel-v2" "")
+endif()
+
 # One library target per source folder: every .cpp below the folder belongs to it,
 # so adding a file needs no edit here. A folder without sources yet is an INTERFACE target.
 function(lumarind_folder_library name)
@@ -43,11 +49,14 @@ endfunction()
 # (src/CMakeLists.txt adds the folders from the bottom up), and a library may include and link
 # only libraries on floors below its own. Within that, it links exactly the libraries whose
 # headers its files include. The configure step stops on an include or a link upward, on an
-# include of a library it does not link, and on a link no file needs. Every include form is read:
-# "folder/File.h", <folder/File.h>, "../folder/File.h" and "File.h" beside the file, with blanks
-# before or after the #; and every file such an include names inside src/ is read in turn,
-# whatever its ending. A link counts in every form, a generator expression's included. A folder
-# that makes its own targets (src/app, the program) registers each of them as a floor itself.
+# include of a library it does not link, and on a link no file needs. It reads the text of the
+# registered libraries' files: an include line written "folder/File.h", <folder/File.h>,
+# "../folder/File.h" or "File.h" beside the file, with blanks before or after the #, and every
+# file such an include names inside src/ in turn, whatever its ending; and a link that names a
+# library, inside a generator expression too. What only the compiler or CMake resolves (an include
+# folder, a -include option, a macro, a target no floor registers, an ALIAS, a target property)
+# the check of the built tree finds (BuiltLayering.cmake). A folder that makes its own targets
+# (src/app, the program) registers each of them as a floor itself.
 function(lumarind_register_layer name)
   set_property(GLOBAL APPEND PROPERTY LUMARIND_LAYERS ${name})
   set_property(GLOBAL PROPERTY LUMARIND_LAYER_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -178,6 +187,9 @@ endfunction()
 
 function(lumarind_check_layering)
   get_property(layers GLOBAL PROPERTY LUMARIND_LAYERS)
+  # The floors from the bottom up, one a line, for the check of the built tree.
+  list(JOIN layers "\n" floors)
+  file(WRITE "${CMAKE_BINARY_DIR}/LumarindFloors.txt" "${floors}\n")
   set(floor 0)
   foreach(name IN LISTS layers)
     set(floor_${name} ${floor})

@@ -2,8 +2,11 @@
 # mainwindow above that, and app on top with a library and the program registered by hand) that
 # uses the project's cmake/Lumarind.cmake, breaks it as CASE says,
 # configures it, and checks that the configure step passes or stops with the expected message.
+# A case named built_* breaks the tree in a way the configure step cannot see: it configures,
+# builds the tree with MAKE (ninja) and checks that cmake/BuiltLayering.cmake, reading what the
+# build used, passes or stops with the expected message.
 #   cmake -DCASE=<case> -DMODULE=<Lumarind.cmake> -DWORK=<scratch folder> -DGENERATOR=<generator>
-#         -DCXX=<compiler> -P LayeringCheck.cmake
+#         -DCXX=<compiler> [-DMAKE=<ninja>] -P LayeringCheck.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(required CASE MODULE WORK GENERATOR CXX)
   if(NOT DEFINED ${required})
@@ -20,11 +23,18 @@ set(main_include_platform "#include <platform/Base.h>")
 set(main_deps "lumarind_effects lumarind_platform")
 set(platform_include "")
 set(platform_extra "")
+set(main_extra "")
+set(top_extra "")
+set(src_extra "")
 set(program_deps "lumarind_app lumarind_mainwindow")
 set(expected "")
+set(built_target "")
+set(built_expected "")
 
 set(upward "lumarind_effects includes lumarind_mainwindow, a library above it")
 set(upward_link "lumarind_effects links lumarind_mainwindow, a library above it")
+set(built_upward "lumarind_effects compiles src/effects/Effect.cpp, which reaches src/mainwindow/Top.h of lumarind_mainwindow, a floor above it")
+set(built_upward_link "lumarind_platform (src/platform) depends on lumarind_mainwindow (src/mainwindow), a floor above it, through a circle of links")
 if(CASE STREQUAL "keeps_its_floors")
 elseif(CASE STREQUAL "upward_include_with_its_link")
   set(effects_include "#include \"mainwindow/Top.h\"")
@@ -70,6 +80,39 @@ elseif(CASE STREQUAL "include_without_its_link")
 elseif(CASE STREQUAL "link_no_file_needs")
   set(main_include_platform "")
   set(expected "lumarind_mainwindow links lumarind_platform, yet none of its files includes it")
+elseif(CASE STREQUAL "built_keeps_its_floors")
+elseif(CASE STREQUAL "built_include_through_an_include_folder")
+  set(top_extra "include_directories(src/mainwindow)")
+  set(effects_include "#include \"Top.h\"")
+  set(built_expected "${built_upward}")
+elseif(CASE STREQUAL "built_forced_include")
+  set(effects_extra "target_compile_options(lumarind_effects PRIVATE -include \${CMAKE_SOURCE_DIR}/src/mainwindow/Top.h)")
+  set(built_expected "${built_upward}")
+elseif(CASE STREQUAL "built_include_behind_a_macro")
+  set(effects_include "#define UPWARD \"mainwindow/Top.h\"\n#include UPWARD")
+  set(built_expected "${built_upward}")
+elseif(CASE STREQUAL "built_include_after_a_comment")
+  set(effects_include "/* the window */ #include \"mainwindow/Top.h\"")
+  set(built_expected "${built_upward}")
+elseif(CASE STREQUAL "built_object_library_in_a_subfolder")
+  # An OBJECT library no floor registers, whose objects lumarind_platform takes.
+  set(platform_extra "add_subdirectory(extra)\ntarget_link_libraries(lumarind_platform PRIVATE lumarind_platform_extra)")
+  set(built_expected "lumarind_platform_extra compiles src/platform/extra/Extra.cpp, which reaches src/mainwindow/Top.h of lumarind_mainwindow, a floor above it")
+elseif(CASE STREQUAL "built_link_through_an_alias")
+  set(main_extra "add_library(lumarind::mainwindow ALIAS lumarind_mainwindow)")
+  set(platform_extra "target_link_libraries(lumarind_platform PRIVATE lumarind::mainwindow)")
+  set(built_expected "${built_upward_link}")
+elseif(CASE STREQUAL "built_link_through_a_target_property")
+  # lumarind_app does not link lumarind_effects back, so the link makes no circle.
+  set(effects_extra "set_target_properties(lumarind_effects PROPERTIES PEER lumarind_app)
+target_link_libraries(lumarind_effects PRIVATE $<TARGET_PROPERTY:PEER>)")
+  set(built_expected "lumarind_effects (src/effects) depends on lumarind_app (src/app), a floor above it")
+elseif(CASE STREQUAL "built_folder_on_no_floor")
+  set(src_extra "add_subdirectory(extra)")
+  set(built_expected "lumarind_extra (src/extra) stands on no floor")
+elseif(CASE STREQUAL "built_partly")
+  set(built_target lumarind_platform)
+  set(built_expected "the build has not recorded the includes of every file lumarind_effects compiles (0 of 1)")
 else()
   message(FATAL_ERROR "No case ${CASE}")
 endif()
@@ -79,26 +122,40 @@ file(REMOVE_RECURSE "${WORK}")
 file(WRITE "${tree}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(LayeringCase LANGUAGES CXX)
 include(\"${MODULE}\")
+${top_extra}
 add_subdirectory(src)
 ")
 file(WRITE "${tree}/src/CMakeLists.txt" "add_subdirectory(platform)
 add_subdirectory(effects)
 add_subdirectory(mainwindow)
 add_subdirectory(app)
+${src_extra}
 lumarind_check_layering()
 ")
-file(WRITE "${tree}/src/platform/CMakeLists.txt" "lumarind_folder_library(lumarind_platform)\n${platform_extra}\n")
+# Like the real platform folder, its library takes the files of the folder itself, not of its subfolders.
+file(WRITE "${tree}/src/platform/CMakeLists.txt" "file(GLOB srcs CONFIGURE_DEPENDS \${CMAKE_CURRENT_SOURCE_DIR}/*.cpp \${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+add_library(lumarind_platform STATIC \${srcs})
+lumarind_register_layer(lumarind_platform)
+target_include_directories(lumarind_platform PUBLIC \${CMAKE_SOURCE_DIR}/src)
+${platform_extra}
+")
 file(WRITE "${tree}/src/platform/Base.h" "#pragma once\nint Base();\n")
 file(WRITE "${tree}/src/platform/Base.cpp"
   "#include \"platform/Base.h\"\n${platform_include}\nint Base() { return 1; }\n")
 file(WRITE "${tree}/src/platform/Sneak.inl" "#include \"mainwindow/Top.h\"\n")
+file(WRITE "${tree}/src/platform/extra/CMakeLists.txt" "add_library(lumarind_platform_extra OBJECT Extra.cpp)
+target_include_directories(lumarind_platform_extra PRIVATE \${CMAKE_SOURCE_DIR}/src)
+")
+file(WRITE "${tree}/src/platform/extra/Extra.cpp" "#include \"mainwindow/Top.h\"\nint Extra() { return Top(); }\n")
+file(WRITE "${tree}/src/extra/CMakeLists.txt" "add_library(lumarind_extra STATIC Extra.cpp)\n")
+file(WRITE "${tree}/src/extra/Extra.cpp" "int Extra() { return 1; }\n")
 file(WRITE "${tree}/src/effects/CMakeLists.txt"
   "lumarind_folder_library(lumarind_effects DEPS ${effects_deps})\n${effects_extra}\n")
 file(WRITE "${tree}/src/effects/Effect.h" "#pragma once\n# include \"../platform/Base.h\"\nint Effect();\n")
 file(WRITE "${tree}/src/effects/Effect.cpp"
   "#include \"Effect.h\"\n\n#include <vector>\n${effects_include}\nint Effect() { return Base() + 1; }\n")
 file(WRITE "${tree}/src/mainwindow/CMakeLists.txt"
-  "lumarind_folder_library(lumarind_mainwindow DEPS ${main_deps})\n")
+  "lumarind_folder_library(lumarind_mainwindow DEPS ${main_deps})\n${main_extra}\n")
 file(WRITE "${tree}/src/mainwindow/Top.h" "#pragma once\n#include \"effects/Effect.h\"\nint Top();\n")
 file(WRITE "${tree}/src/mainwindow/Top.cpp"
   "#include \"mainwindow/Top.h\"\n${main_include_platform}\nint Top() { return Effect() + Base(); }\n")
@@ -115,26 +172,59 @@ file(WRITE "${tree}/src/app/Start.cpp" "#include \"app/Start.h\"\n#include \"pla
 file(WRITE "${tree}/src/app/main.cpp"
   "#include \"app/Start.h\"\n#include \"mainwindow/Top.h\"\nint main() { return Start() + Top(); }\n")
 
+# Checks that `step` went through when `expected` is empty, and otherwise that it stopped saying
+# each of the expected messages.
+function(_expect step result output expected)
+  # CMake wraps long messages; join the lines again before looking for one.
+  string(REGEX REPLACE "\n +" " " said "${output}")
+  if(NOT expected)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${CASE}: ${step} stopped where it should go through:\n${output}")
+    endif()
+    message(STATUS "${CASE}: ${step} went through")
+    return()
+  endif()
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${CASE}: ${step} went through:\n${output}")
+  endif()
+  foreach(message IN LISTS expected)
+    string(FIND "${said}" "${message}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${CASE}: ${step} stopped without saying\n  ${message}\nIt said:\n${output}")
+    endif()
+  endforeach()
+  message(STATUS "${CASE}: ${step} stopped, saying what is wrong")
+endfunction()
+
+set(make_program "")
+if(DEFINED MAKE)
+  set(make_program "-DCMAKE_MAKE_PROGRAM=${MAKE}")
+endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${WORK}/build" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+          ${make_program}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-# CMake wraps long messages; join the lines again before looking for one.
-string(REGEX REPLACE "\n +" " " said "${out}${err}")
-
-if(NOT expected)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "A tree that keeps its floors did not configure:\n${out}${err}")
-  endif()
-  message(STATUS "${CASE}: configured")
+if(NOT CASE MATCHES "^built_")
+  _expect("the configure step" ${result} "${out}${err}" "${expected}")
   return()
 endif()
-if(result EQUAL 0)
-  message(FATAL_ERROR "${CASE}: the configure step went through:\n${out}${err}")
+
+# The configure step cannot see these breaches: it goes through, and the check of the built tree stops.
+_expect("the configure step" ${result} "${out}${err}" "")
+if(NOT DEFINED MAKE)
+  message(FATAL_ERROR "LayeringCheck.cmake needs -DMAKE=<ninja> for ${CASE}")
 endif()
-foreach(message IN LISTS expected)
-  string(FIND "${said}" "${message}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${CASE}: the configure step stopped without saying\n  ${message}\nIt said:\n${out}${err}")
-  endif()
-endforeach()
-message(STATUS "${CASE}: stopped, saying what is wrong")
+set(target_option "")
+if(built_target)
+  set(target_option --target ${built_target})
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK}/build" ${target_option}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${CASE}: the tree did not build:\n${out}${err}")
+endif()
+get_filename_component(cmake_folder "${MODULE}" DIRECTORY)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" "-DBUILD=${WORK}/build" "-DNINJA=${MAKE}" -P "${cmake_folder}/BuiltLayering.cmake"
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+_expect("the check of the built tree" ${result} "${out}${err}" "${built_expected}")
