@@ -62,6 +62,17 @@ uint32_t At(const Picture& p, int x, int y) {
     return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
 }
 
+// Whether `image` holds the pixels of `expected`, and where it first does not.
+::testing::AssertionResult SamePixels(const QImage& image, const Picture& expected) {
+    if (image.size() != QSize(expected.width, expected.height))
+        return ::testing::AssertionFailure() << "a picture of " << image.width() << "x" << image.height();
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != At(expected, x, y))
+                return ::testing::AssertionFailure() << "another pixel at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
 struct PlaceCase {
     int srcW, srcH, x, y, w, h;
 };
@@ -325,12 +336,7 @@ TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
     frmPaint* editor = frmPaint::IfLoaded();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
-    const QImage edited = editor->surface->Picture();
-    const Picture expected = Pattern(34, 24, 4);
-    ASSERT_EQ(edited.size(), QSize(34, 24));
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 34; ++x)
-            ASSERT_EQ(edited.pixel(x, y) & 0xFFFFFF, At(expected, x, y)) << x << "," << y;
+    EXPECT_TRUE(SamePixels(editor->surface->Picture(), Pattern(34, 24, 4)));
     editor->close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -445,12 +451,7 @@ TEST_F(StripTest, ADoubleClickOnAThumbnailIsOneGestureWithTheSaveQuestion) {
         EXPECT_EQ(editing, row.twice);
         if (!editing) continue;
         // The editor holds the double-clicked picture as its file holds it.
-        const QImage edited = editor->surface->Picture();
-        const Picture expected = Pattern(33, 23, 3);
-        ASSERT_EQ(edited.size(), QSize(33, 23));
-        for (int y = 0; y < 23; ++y)
-            for (int x = 0; x < 33; ++x)
-                ASSERT_EQ(edited.pixel(x, y) & 0xFFFFFF, At(expected, x, y)) << x << "," << y;
+        EXPECT_TRUE(SamePixels(editor->surface->Picture(), Pattern(33, 23, 3)));
     }
 }
 
