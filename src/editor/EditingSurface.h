@@ -285,6 +285,9 @@ public:
     QAction* mnuSaveAs = nullptr;
     QAction* mnuPrint = nullptr;
     QString mFileName;
+    // The folder of the picture handed in from the main window: Save As starts there while the
+    // picture has no file name of its own.
+    QString mPictureFolder;
     void mnuNew_Click();
     void OpenImage(bool showDialog, const QString& fileName);
     // Both give whether the picture was written.

@@ -183,7 +183,8 @@ bool EditingSurface::mnuSave_Click() {
 // extension that names an existing file is asked about, as the dialog asks about the name it
 // was given. The picture's file name becomes the new one only once the file is written.
 bool EditingSurface::mnuSaveAs_Click() {
-    QString name, title, filter = SaveFilter(), folder, caption = "Save As", extension = DefaultExtension();
+    QString name, title, filter = SaveFilter(), folder = mPictureFolder, caption = "Save As",
+                         extension = DefaultExtension();
     if (!mFileName.isEmpty()) name = mFileName;
     bool overwrite = true;
     int32_t index = 1, owner = -1,

@@ -223,7 +223,8 @@ void frmPaint::Form_Load() {
     SkinsAndColors::SetColors(this);
 }
 
-void frmPaint::TakePicture(const QImage& picture) {
+void frmPaint::TakePicture(const QImage& picture, const QString& folder) {
+    surface->mPictureFolder = folder;
     surface->HandIn(picture);
     AdjustPaintResizeBox();
 }

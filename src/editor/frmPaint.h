@@ -56,8 +56,9 @@ public:
     QAction* mnuExit = nullptr;
     QAction* mnuAbout = nullptr;
 
-    // The main window's hand-in: the picture becomes the undo ring's only state.
-    void TakePicture(const QImage& picture);
+    // The main window's hand-in: the picture becomes the undo ring's only state; `folder` is
+    // where the picture's file lies, where Save As starts while the picture has no file name.
+    void TakePicture(const QImage& picture, const QString& folder = QString());
     // Whether an opening from the main window may replace the picture: always while the
     // window is hidden or has no unsaved changes; otherwise the save question decides, and
     // Cancel (or a save that did not happen) keeps everything.

@@ -312,10 +312,7 @@ void frmVesk::ShowProgressBar() {
     boxPal.setColor(QPalette::Window, pal.color(QPalette::Button));
     boxPal.setColor(QPalette::WindowText, pal.color(QPalette::ButtonText));
     picProgress->setPalette(boxPal);
-    QLabel* panel = sbrPanels[1];
-    // The panel lives in the status bar, outside the client area: map through the window.
-    const QPoint at = centralWidget()->mapFrom(this, panel->mapTo(this, QPoint(0, 0)));
-    picProgress->setGeometry(at.x(), at.y() + 1, panel->width(), std::max(1, panel->height() - 1));
+    placeProgressBox();
     picProgressSlide->clear();
     picProgressSlide->setAutoFillBackground(true);
     QPalette slidePal = picProgressSlide->palette();
@@ -324,10 +321,17 @@ void frmVesk::ShowProgressBar() {
     picProgressSlide->setPalette(slidePal);
     picProgressSlide->setGeometry(0, 0, 1, picProgress->height());
     picProgress->show();
+}
+
+void frmVesk::placeProgressBox() {
+    const QLabel* panel = sbrPanels[1];
+    picProgress->setGeometry(panel->x(), 1, panel->width(), std::max(1, sbrMain->height() - 1));
     picProgress->raise();
 }
 
 void frmVesk::SetProgress(int Percent, const QString& Text) {
+    // The window may have been resized since the last step.
+    placeProgressBox();
     const int w = picProgress->width(), h = picProgress->height();
     picProgressSlide->setGeometry(0, 0, std::max(0, int(double(Percent) / 100.0 * w)), h);
     const QFontMetrics fm(picProgress->font());
@@ -388,11 +392,27 @@ void frmVesk::SetQuickSizeRow(const QString& key, const QString& width, const QS
 }
 
 void frmVesk::SetPanelText(int panel, const QString& text) {
-    if (panel >= 1 && panel <= int(sbrPanels.size())) sbrPanels[panel - 1]->setText(text);
+    if (panel < 1 || panel > int(sbrPanels.size())) return;
+    sbrPanels[panel - 1]->setProperty("fullText", text);
+    elidePanelText(panel);
 }
 
 QString frmVesk::PanelText(int panel) const {
-    return panel >= 1 && panel <= int(sbrPanels.size()) ? sbrPanels[panel - 1]->text() : QString();
+    return panel >= 1 && panel <= int(sbrPanels.size())
+               ? sbrPanels[panel - 1]->property("fullText").toString()
+               : QString();
+}
+
+void frmVesk::elidePanelText(int panel) {
+    QLabel* label = sbrPanels[panel - 1];
+    const QString text = label->property("fullText").toString();
+    // The second panel takes the room the bar leaves, and a long path is shortened in its middle
+    // to fit it; the others are as wide as their texts.
+    if (panel != 2) {
+        label->setText(text);
+        return;
+    }
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width()));
 }
 
 void frmVesk::layoutBasic() {

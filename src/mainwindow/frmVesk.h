@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -296,7 +295,8 @@ public:
     // Selects a row and scrolls it into view without applying it; false when there is none.
     bool SelectQuickSize(const QString& key);
     // Sets sub-items 1 to 3 of a row (width, height, unit).
-    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height, const QString& unit);
+    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height,
+                         const QString& unit);
     // The caption of a status-bar panel (1-based).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
@@ -556,7 +556,6 @@ private:
     bool mCommandControlsInstalled = false;
 
 public:
-
     // ==== Thumbnails and folder ====
     // The strip of the folder's pictures: in full from gFolderFiles, or as the one button of
     // the picture OpenImage just opened.
@@ -594,6 +593,17 @@ private:
     void installThumbHooks();
     // Wires a strip button: its selection shows its picture, its double-click opens the editor.
     void hookThumbButton(QToolButton* button, int index);
+    // A button chosen by a mouse click while the picture on screen is changed waits the
+    // platform's double-click interval before its click asks the save question, so that a
+    // double-click is one gesture: one question, then the editor on the double-clicked picture.
+    void thumbSelected(int index);
+    void thumbDoubleClicked(int index);
+    void dropWaitingThumbClick();
+    QTimer* mThumbClickWait = nullptr;
+    int mWaitingThumb = -1;
+    bool mThumbMouseRelease = false;
+    // The wheel's turn over the strip short of a whole notch.
+    int mStripWheelRest = 0;
     QToolButton* newThumbButton(int index);
     void setThumb(QToolButton* button, const QString& name, const Picture& thumb);
     void selectThumb(int index, bool runClick);
@@ -716,7 +726,6 @@ private:
     int mHoldY = 0;
 
 public:
-
     // ==== Help and web ====
     void btnHelp_Click();
     void mnuGettingStarted_Click();
@@ -739,7 +748,6 @@ private:
     bool mHelpMenusConnected = false;
 
 public:
-
     // ==== Editors and e-mail ====
     // The large-file check: always False, so the commands that ask it go on.
     bool ChkLgFile();
@@ -813,7 +821,6 @@ private:
     bool mPopupMenusInstalled = false;
 
 public:
-
     // ==== Batch engine and slide shows (owned by the batch subsystem) ====
     void listit();
     void ViewIt();
@@ -842,6 +849,10 @@ private:
     // Status-bar progress of the thumbnail strip.
     void ShowProgressBar();
     void SetProgress(int Percent, const QString& Text);
+    // Lays the progress over the status bar's second panel.
+    void placeProgressBox();
+    // Shows a status-bar panel's text shortened to the panel's width; PanelText keeps it whole.
+    void elidePanelText(int panel);
 
     // One command at a time: the bodies that a running command calls as its own steps. A Make
     // It Fit run holds the guard through the window's host.

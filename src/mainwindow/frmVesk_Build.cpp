@@ -121,7 +121,13 @@ void frmVesk::buildControls() {
         sbrPanels[i]->setObjectName(QStringLiteral("sbrMainPanel%1").arg(i + 1));
         sbrMain->addWidget(sbrPanels[i], i == 1 ? 1 : 0);
     }
-    picProgress = Box(central, "picProgress", false);
+    // A long path in the second panel never widens the bar past the window's right edge.
+    sbrPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    onEvent(sbrPanels[1], [this](QEvent* e) {
+        if (e->type() == QEvent::Resize) elidePanelText(2);
+        return false;
+    });
+    picProgress = Box(sbrMain, "picProgress", false);
     picProgressSlide = Box(picProgress, "picProgressSlide");
     Progress = Named(new ucProgress(central), "Progress");
 

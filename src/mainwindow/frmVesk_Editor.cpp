@@ -3,6 +3,7 @@
 // operation through which the editor's hand-back and the crop window's Apply make a picture
 // the untouched copy.
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -107,7 +108,10 @@ void frmVesk::OpenPaintEditor(bool clearChanged) {
     }
     if (clearChanged) gEditorChanged = false;
     const QImage picture = PictureForEditor(*this);
-    if (!picture.isNull()) editor->TakePicture(picture);
+    if (!picture.isNull())
+        editor->TakePicture(picture, gCurrentFile.empty()
+                                         ? QString()
+                                         : QFileInfo(QString::fromStdString(gCurrentFile)).absolutePath());
     if (clearChanged) gEditorChanged = false;
     // A window opening for the first time comes up over the middle of the main window. It stays a
     // window of its own (no transient parent), so the main window's shortcuts keep working.

@@ -65,11 +65,17 @@ void frmVesk::BrowseOpenFolder(QString& Path) {
 }
 
 void frmVesk::btnOpenFolder_Click() {
+    // The strip's panel shows, and the tab strip says so: before the folder is asked for, as it
+    // does under the button, so the thumbnails show as they come also when File > Open Folder was
+    // chosen on the Stats tab; and again once the strip is filled.
+    const auto showStrip = [this] {
+        const QSignalBlocker block(TabStrip1);
+        TabStrip1->setCurrentIndex(0);
+        showStripPanel(true);
+    };
+    showStrip();
     Browse();
-    // The strip's panel shows, and the tab strip says so.
-    const QSignalBlocker block(TabStrip1);
-    TabStrip1->setCurrentIndex(0);
-    showStripPanel(true);
+    showStrip();
 }
 
 void frmVesk::mnuBrowse_Click() {

@@ -9,11 +9,16 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 #include "controls/ucCanvas.h"
 #include "mainwindow/DrawThumbnail.h"
@@ -100,6 +105,22 @@ void frmVesk::installThumbHooks() {
     first->setIconSize(QSize(thumbnail::kBoxSide, thumbnail::kBoxSide));
     picSlide->setFont(font);
     hookThumbButton(first, 0);
+    mThumbClickWait = new QTimer(this);
+    mThumbClickWait->setSingleShot(true);
+    connect(mThumbClickWait, &QTimer::timeout, this, [this] {
+        const int index = std::exchange(mWaitingThumb, -1);
+        if (!closing_ && index >= 0 && index < int(optThumb.size())) optThumb_Click(index);
+    });
+    // A notch of the wheel over the strip scrolls it as the scroll bar's arrow does; a touchpad's
+    // finer steps add up to notches.
+    onEvent(picFrame, [this](QEvent* e) {
+        if (e->type() != QEvent::Wheel) return false;
+        mStripWheelRest += static_cast<QWheelEvent*>(e)->angleDelta().y();
+        const int notches = mStripWheelRest / QWheelEvent::DefaultDeltasPerStep;
+        mStripWheelRest -= notches * QWheelEvent::DefaultDeltasPerStep;
+        vsbSlide->setValue(vsbSlide->value() - notches * vsbSlide->singleStep());
+        return true;
+    });
     connect(vsbSlide, &QScrollBar::valueChanged, this, [this] { vsbSlide_Change(); });
     connect(vsbSlide, &QScrollBar::sliderMoved, this, [this] { vsbSlide_Scroll(); });
     connect(filHidden, &FileListBox::PathChange, this, [this] { filHidden_PathChange(); });
@@ -110,7 +131,7 @@ void frmVesk::installThumbHooks() {
 void frmVesk::hookThumbButton(QToolButton* button, int index) {
     connect(button, &QToolButton::toggled, this, [this, button, index](bool on) {
         if (on) {
-            optThumb_Click(index);
+            thumbSelected(index);
             return;
         }
         // A click on the selected button leaves it selected, as it does in a strip of several
@@ -121,13 +142,47 @@ void frmVesk::hookThumbButton(QToolButton* button, int index) {
         const QSignalBlocker block(button);
         button->setChecked(true);
     });
-    onEvent(button, [this, index](QEvent* e) {
+    onEvent(button, [this, button, index](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            // The button takes the release here, so that the selection it makes knows that the
+            // mouse made it.
+            const QScopedValueRollback byMouse(mThumbMouseRelease, true);
+            static_cast<QObject*>(button)->event(e);
+            return true;
+        }
         if (e->type() != QEvent::MouseButtonDblClick) return false;
-        optThumb_DblClick(index);
-        // The click before it has shown the button's picture, or asked and kept the picture on
-        // screen; the double-click is no second click, which would ask once more.
+        thumbDoubleClicked(index);
+        // The double-click is no second click, which would ask once more.
         return true;
     });
+}
+
+void frmVesk::thumbSelected(int index) {
+    // Only a click of the mouse can begin a double-click, and one that would ask waits for it.
+    // The mark is taken at once: what the click then runs selects buttons by code.
+    const bool byMouse = std::exchange(mThumbMouseRelease, false);
+    if (byMouse && gPictureChanged) {
+        mWaitingThumb = index;
+        mThumbClickWait->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return;
+    }
+    dropWaitingThumbClick();
+    optThumb_Click(index);
+}
+
+void frmVesk::thumbDoubleClicked(int index) {
+    // The click before it has shown the button's picture, or asked and kept the picture on
+    // screen; or it still waits, and the double-click asks its question and shows the picture.
+    if (mWaitingThumb >= 0) {
+        dropWaitingThumbClick();
+        optThumb_Click(index);
+    }
+    optThumb_DblClick(index);
+}
+
+void frmVesk::dropWaitingThumbClick() {
+    if (mThumbClickWait) mThumbClickWait->stop();
+    mWaitingThumb = -1;
 }
 
 QToolButton* frmVesk::newThumbButton(int index) {
@@ -187,6 +242,7 @@ void frmVesk::CreateThumbs() {
         return;
     }
     mThumbsFilling = true;
+    dropWaitingThumbClick();
     WaitCursor wait;
     int filled = 0;
     bool cancelled = false;
@@ -261,6 +317,9 @@ void frmVesk::CreateThumbs() {
     // nothing is opened. A selected button always names the picture on screen, so button 0 is
     // selected afresh unless its picture is already shown.
     lngCurrentThumb = 0;
+    // Without a picture button 0 keeps the name it had, but the strip shows no thumbnail of
+    // another folder.
+    if (filled == 0) optThumb[0]->hide();
     if (filled > 0) {
         QToolButton* first = optThumb[0];
         const QString firstPath = stripFolder() + first->property("Tag").toString();
@@ -321,6 +380,7 @@ uint32_t frmVesk::ThumbBackColor() const {
 void frmVesk::Createthumbs2() {
     ensureHooks();
     WaitCursor wait;
+    dropWaitingThumbClick();
     const QString name = gFolderFiles.empty() ? QString() : QString::fromStdString(gFolderFiles.front());
     // A picture opened from the strip keeps the strip; any other open shows that picture alone.
     if (!mOpeningFromStrip) {
@@ -432,7 +492,7 @@ void frmVesk::optThumb_Click(int Index) {
     const QString name = optThumb[size_t(Index)]->property("Tag").toString();
     if (name.isEmpty()) return;
     const QString path = stripFolder() + name;
-    SetPanelText(2, path);
+    // The status bar names the picture on screen until the clicked one is opened.
     const int previous = lngCurrentThumb;
     // OpenImage lists the opened file alone; the strip and its list stay as they are.
     const std::vector<std::string> files = gFolderFiles;

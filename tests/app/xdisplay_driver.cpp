@@ -483,6 +483,44 @@ void Questions(frmVesk* window, const QString& folder) {
     ReportQuestion("Make It Fit", m, QString());
 }
 
+// File > Open Folder chosen on the Stats tab with a folder of many large pictures: the screen
+// while the strip fills, showing its thumbnails as they come and the progress in the status bar.
+void FolderFillShot(frmVesk* window, const QString& folder) {
+    const QDir home = QDir::home();
+    home.mkpath("filling");
+    const QString first = home.filePath("filling/photo-001.png");
+    testsupport::WriteGradientPicture(first, 2400, 1800);
+    for (int i = 2; i <= 150; ++i)
+        QFile::copy(first, home.filePath(QString("filling/photo-%1.png").arg(i, 3, 10, QChar('0'))));
+    window->TabStrip1->setCurrentIndex(1);
+    Wait(300);
+    QTimer::singleShot(0, window, [&home] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                WaitMapped(dialog);
+                dialog->setDirectory(home.filePath("filling"));
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            Wait(50);
+        }
+    });
+    // Once a few thumbnails are in, the screen is saved once.
+    bool grabbed = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (grabbed || !window->ThumbsFilling() || window->optThumb.size() < 6) return;
+        grabbed = true;
+        look.stop();
+        Grab(folder, "main-folder-filling-from-stats");
+    });
+    look.start(20);
+    window->mnuOpenFolder->trigger();
+    look.stop();
+    if (!grabbed) std::printf("no shot while the strip filled\n");
+    Wait(300);
+}
+
 void Shots(frmVesk* window, const QString& folder) {
     QDir().mkpath(folder);
     QSize minimum = window->minimumSize();
@@ -545,6 +583,7 @@ void Shots(frmVesk* window, const QString& folder) {
     window->btnOpenFolder_Click();
     Wait(500);
     Grab(folder, "main-folder");
+    FolderFillShot(window, folder);
     window->OpenImage(home.filePath("test-picture.png"));
     Wait(300);
 
@@ -747,6 +786,74 @@ void Scribble(frmPaint* editor) {
     s->picPaint_MouseUp(1, 0, 60, 40);
 }
 
+// A real double-click on another thumbnail while the picture on screen is changed is one
+// gesture: one save question, answered with a real click on No, then the editor on the
+// double-clicked picture; Esc typed on the question keeps the picture, names it in the status
+// bar and opens nothing.
+void StripDoubleClick(frmVesk* window) {
+    const char* opens = "a double-click on a thumbnail asks once and opens the editor on its picture";
+    const char* keeps = "Esc on a double-click's question keeps the picture and opens nothing";
+    QString home = QDir::homePath() + "/";
+    window->BrowseOpenFolder(home);
+    window->TabStrip1->setCurrentIndex(0);
+    Wait(300);
+    if (window->optThumb.size() < 2 || !window->optThumb[0]->isChecked()) {
+        const QString detail = QString("%1 thumbnails, the first not shown").arg(window->optThumb.size());
+        Report("FAIL", keeps, detail);
+        Report("FAIL", opens, detail);
+        return;
+    }
+    QToolButton* other = window->optThumb[1];
+    const std::string shown = gCurrentFile;
+    const std::string otherFile = QDir(home).filePath(other->property("Tag").toString()).toStdString();
+
+    gPictureChanged = true;
+    int asked = 0;
+    QString named;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        ++asked;
+        named = window->PanelText(2);
+        escape.stop();
+        Run("xdotool", {"key", "Escape"});
+    });
+    escape.start(100);
+    DoubleClick(other);
+    QElapsedTimer t;
+    t.start();
+    while ((asked == 0 || QApplication::activeModalWidget()) && t.elapsed() < 8000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    escape.stop();
+    frmPaint* editor = frmPaint::IfLoaded();
+    if (asked != 1 || (editor && editor->isVisible()) || gCurrentFile != shown || !gPictureChanged ||
+        named.toStdString() != shown || window->PanelText(2).toStdString() != shown)
+        Report("FAIL", keeps,
+               QString("asked %1 times, named %2 while asked, editor %3, on screen %4")
+                   .arg(asked)
+                   .arg(named)
+                   .arg(editor && editor->isVisible() ? "open" : "closed")
+                   .arg(QString::fromStdString(gCurrentFile)));
+    else
+        Report("PASS", keeps);
+
+    Answerer answers({"No"});
+    DoubleClick(other);
+    const bool answered = WaitAnswered(answers);
+    editor = WaitForEditor(5000);
+    if (!answered || answers.asked.size() != 1)
+        Report("FAIL", opens, "asked: " + answers.asked.join(" / "));
+    else if (!editor)
+        Report("FAIL", opens, "the editor did not open");
+    else if (gCurrentFile != otherFile)
+        Report("FAIL", opens, "the picture on screen is " + QString::fromStdString(gCurrentFile));
+    else
+        Report("PASS", opens);
+    if (editor) editor->Command2_Click();
+    Wait(300);
+}
+
 // The paint editor after the questions around it, with real clicks: it opens in front of the
 // main window after the main window's save question; a thumbnail's double-click while it holds
 // unsaved drawing asks its own question and leaves it in front; and an editor that stays open
@@ -773,11 +880,7 @@ void EditorStacking(frmVesk* window) {
         Answerer answers({"No"});
         DoubleClick(other);
         WaitAnswered(answers);
-        // The question takes the double-click's second click; the user double-clicks again.
-        if (!(editor = WaitForEditor(1500))) {
-            DoubleClick(other);
-            editor = WaitForEditor(5000);
-        }
+        editor = WaitForEditor(5000);
         if (answers.asked.isEmpty())
             Report("FAIL", opened, "no save question was asked");
         else if (!editor)
@@ -926,6 +1029,7 @@ void Smoke(frmVesk* window, const QString& picture) {
         Report("FAIL", "the Save dialog opens", seen.isEmpty() ? "no dialog was mapped" : seen);
 
     Questions(window, QString());
+    StripDoubleClick(window);
     EditorStacking(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The

@@ -54,6 +54,8 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                           "Make It Fit inside the screen",
                           "Make It Fit stays put after a click",
                           "the Save dialog opens",
+                          "Esc on a double-click's question keeps the picture and opens nothing",
+                          "a double-click on a thumbnail asks once and opens the editor on its picture",
                           "the editor opens in front after the main window's save question",
                           "the editor stays in front after its own question at a second opening",
                           "the editor stays in front after its hand-back questions",

@@ -340,6 +340,24 @@ TEST_F(EditorWindows, TheEditKeyAndAThumbnailOpenTheEditorWhichKeepsItsToolsAfte
     EXPECT_FALSE(gEditorChanged);
 }
 
+// The editor's Save As starts in the folder of the picture it edits, as handed over by the main
+// window.
+TEST_F(EditorWindows, TheEditorsSaveAsStartsInTheFolderOfThePictureItEdits) {
+    const std::string path = WritePicture("pics/a.png", mwtest::Pattern(40, 30));
+    window->OpenImage(QString::fromStdString(path));
+    window->ToolBar_ButtonClick("Edit");
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    QString started;
+    QuestionService::instance().queueDialog([&started](QDialog& d) {
+        started = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(editor->surface->mnuSaveAs_Click());
+    EXPECT_EQ(started.toStdString() + "/", pics());
+}
+
 // A double-click on the picture in the view opens the paint editor on it, as the tool bar's Edit
 // does; over an empty view it opens nothing.
 TEST_F(EditorWindows, ADoubleClickOnThePictureOpensTheEditor) {

@@ -3,6 +3,7 @@
 // toggles, and the frames dragged with the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -134,6 +135,31 @@ TEST_F(LayoutTest, EveryControlStaysInsideTheWindowAndShowsWholeSmallAndLarge) {
         EXPECT_TRUE(window->FrmControls->rect().contains(window->CandyButton2->geometry()));
         EXPECT_LE(window->cboQuickSize->geometry().right(), window->CandyButton2->x());
     }
+}
+
+// A picture with a long name, at the window's smallest: the status bar names it shortened with
+// an ellipsis, so the bar keeps its buttons on the window, and shows more of it as the window
+// grows; the panel still holds the whole path.
+TEST_F(LayoutTest, ALongFileNameIsShortenedInTheStatusBarAndKeepsTheBottomRowOnTheWindow) {
+    ResizeTo(window->minimumWidth(), window->minimumHeight());
+    const std::string path = WritePicture(std::string(180, 'n') + ".png", Pattern(20, 10));
+    window->OpenImage(QString::fromStdString(path));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QLabel* panel = window->sbrPanels[1];
+    EXPECT_EQ(window->PanelText(2), QString::fromStdString(path));
+    const QString shown = panel->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+    for (QWidget* w : std::initializer_list<QWidget*>{window->CandyButton1, window->btnCDSlideShow,
+                                                      window->btnMultiEmail, window->cbQuick, window->btnFit,
+                                                      window->btnZoomOut, window->btnZoomQuick}) {
+        EXPECT_TRUE(window->sbrMain->rect().contains(w->geometry())) << w->objectName().toStdString();
+        EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString();
+    }
+    ResizeTo(1600, 1000);
+    EXPECT_GT(panel->text().size(), shown.size());
+    EXPECT_EQ(window->PanelText(2), QString::fromStdString(path));
 }
 
 // The sidebar and the navigator bar keep their distances to the picture view's edges, however

@@ -3,19 +3,26 @@
 // captions, scroll bar and buttons, and what a click on a button opens.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -53,6 +60,17 @@ Picture Solid(int w, int h, uint32_t rgb) {
 uint32_t At(const Picture& p, int x, int y) {
     const uint8_t* px = p.bits.data() + (size_t(p.height - 1 - y) * p.width + x) * 4;
     return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
+}
+
+// Whether `image` holds the pixels of `expected`, and where it first does not.
+::testing::AssertionResult SamePixels(const QImage& image, const Picture& expected) {
+    if (image.size() != QSize(expected.width, expected.height))
+        return ::testing::AssertionFailure() << "a picture of " << image.width() << "x" << image.height();
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != At(expected, x, y))
+                return ::testing::AssertionFailure() << "another pixel at " << x << "," << y;
+    return ::testing::AssertionSuccess();
 }
 
 struct PlaceCase {
@@ -318,12 +336,7 @@ TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
     frmPaint* editor = frmPaint::IfLoaded();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
-    const QImage edited = editor->surface->Picture();
-    const Picture expected = Pattern(34, 24, 4);
-    ASSERT_EQ(edited.size(), QSize(34, 24));
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 34; ++x)
-            ASSERT_EQ(edited.pixel(x, y) & 0xFFFFFF, At(expected, x, y)) << x << "," << y;
+    EXPECT_TRUE(SamePixels(editor->surface->Picture(), Pattern(34, 24, 4)));
     editor->close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -338,6 +351,108 @@ TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
     window->btnNext_Click();
     EXPECT_EQ(CanvasSize(), sizes[1]);
     EXPECT_TRUE(Messages().empty());
+}
+
+// Clicks on another thumbnail while the picture on screen is changed, in the order the window
+// system delivers them: the save question is modal, so a press while it is open never reaches
+// the strip, and two presses in quick succession make a double-click. A click asks once the
+// double-click interval is over and shows the picture after No; a double-click asks once, then
+// opens the editor on the double-clicked picture after No, or keeps the change and opens nothing
+// after Cancel. While the question is open, and after Cancel, the status bar names the picture
+// on screen.
+TEST_F(StripTest, ADoubleClickOnAThumbnailIsOneGestureWithTheSaveQuestion) {
+    Put("a.png", Pattern(31, 21, 1));
+    Put("b.png", Pattern(32, 22, 2));
+    Put("c.png", Pattern(33, 23, 3));
+    window->resize(1016, 625);
+    window->show();
+    window->TabStrip1->setCurrentIndex(0);
+    Choose(folder);
+    ASSERT_EQ(window->optThumb.size(), 3u);
+    QWidget* third = window->optThumb[2];
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto mouse = [&](QEvent::Type type, int time) {
+        const QPoint at = third->mapTo(window, QPoint(5, 5));
+        qt_handleMouseEvent(handle, at, handle->mapToGlobal(at),
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton,
+                            type, Qt::NoModifier, time);
+    };
+
+    struct Row {
+        const char* name;
+        bool twice;
+        int answer;
+    };
+    int time = 1000000;
+    for (const Row& row : {Row{"a click, No", false, vb::vbNo}, Row{"a double-click, No", true, vb::vbNo},
+                           Row{"a double-click, Cancel", true, vb::vbCancel}}) {
+        SCOPED_TRACE(row.name);
+        if (frmPaint* open = frmPaint::IfLoaded()) open->hide();
+        gPictureChanged = false;
+        window->optThumb[0]->click();
+        ASSERT_EQ(gCurrentFile, (folder + "/a.png").toStdString());
+        gPictureChanged = true;
+        const QString onScreen = window->PanelText(2);
+        ASSERT_EQ(onScreen, folder + "/a.png");
+
+        // The question shown for real: each one is answered once it is on screen, after the
+        // second press of a double-click has come, while it is open if it is open by then.
+        QuestionService::instance().setScripted(false);
+        time += 10000;
+        bool secondSent = !row.twice;
+        const auto secondPress = [&] {
+            secondSent = true;
+            mouse(QEvent::MouseButtonPress, time + 80);
+            mouse(QEvent::MouseButtonRelease, time + 81);
+        };
+        int asked = 0;
+        QString named;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            ++asked;
+            named = window->PanelText(2);
+            if (!secondSent) secondPress();
+            if (row.answer == vb::vbCancel)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::No)->click();
+        });
+        answer.start(0);
+        mouse(QEvent::MouseButtonPress, time);
+        mouse(QEvent::MouseButtonRelease, time + 1);
+        if (!secondSent) secondPress();
+        QElapsedTimer limit;
+        limit.start();
+        while (asked == 0 && limit.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        answer.stop();
+        QuestionService::instance().setScripted(true);
+
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(named.toStdString(), onScreen.toStdString());
+        frmPaint* editor = frmPaint::IfLoaded();
+        const bool editing = editor && editor->isVisible();
+        if (row.answer == vb::vbCancel) {
+            EXPECT_FALSE(editing);
+            EXPECT_TRUE(gPictureChanged);
+            EXPECT_EQ(gCurrentFile, (folder + "/a.png").toStdString());
+            EXPECT_TRUE(window->optThumb[0]->isChecked());
+            EXPECT_FALSE(window->optThumb[2]->isChecked());
+            EXPECT_EQ(window->PanelText(2).toStdString(), onScreen.toStdString());
+            continue;
+        }
+        EXPECT_EQ(gCurrentFile, (folder + "/c.png").toStdString());
+        EXPECT_EQ(CanvasSize(), QSize(33, 23));
+        EXPECT_TRUE(window->optThumb[2]->isChecked());
+        EXPECT_EQ(window->PanelText(2).toStdString(), (folder + "/c.png").toStdString());
+        EXPECT_EQ(editing, row.twice);
+        if (!editing) continue;
+        // The editor holds the double-clicked picture as its file holds it.
+        EXPECT_TRUE(SamePixels(editor->surface->Picture(), Pattern(33, 23, 3)));
+    }
 }
 
 // A large folder fills the strip as its thumbnails come: the strip shows, laid out and
@@ -380,6 +495,43 @@ TEST_F(StripTest, TheStripShowsItsThumbnailsAsTheyCome) {
     EXPECT_EQ(window->vsbSlide->maximum(), 40 * 96 - window->picFrame->height());
 }
 
+// File > Open Folder from the Stats tab: the Images tab comes up before the fill, so the strip
+// shows its thumbnails as they come, and the status bar shows how far the fill is.
+TEST_F(StripTest, OpeningAFolderFromTheStatsTabShowsTheStripAndItsProgressWhileItFills) {
+    for (int i = 0; i < 30; ++i) Put("p" + std::to_string(100 + i) + ".png", Pattern(30 + i, 20, i));
+    window->resize(1016, 625);
+    window->show();
+    window->TabStrip1->setCurrentIndex(1);
+    QApplication::processEvents();
+    bool looked = false, stripShown = false;
+    QColor progressEnd;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, window, [&] {
+        if (looked || !window->ThumbsFilling() || window->optThumb.size() < 2) return;
+        looked = true;
+        stripShown = window->TabStrip1->currentIndex() == 0 && window->picSlide->isVisibleTo(window) &&
+                     window->optThumb[1]->isVisibleTo(window);
+        // The left end of the status bar's second panel, as the window draws it.
+        const QImage shot = window->grab().toImage();
+        QLabel* panel = window->sbrPanels[1];
+        progressEnd = shot.pixelColor(panel->mapTo(window, QPoint(1, panel->height() / 2)));
+    });
+    look.start(0);
+    QuestionService::instance().queueDialog([this](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).setDirectory(folder);
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFolder->trigger();
+    look.stop();
+    ASSERT_TRUE(looked) << "the strip never held two thumbnails while it filled";
+    EXPECT_TRUE(stripShown) << "the strip was not on screen while it filled";
+    EXPECT_EQ(progressEnd, window->palette().color(QPalette::Highlight))
+        << "the progress is not on screen: " << progressEnd.name().toStdString();
+    EXPECT_EQ(window->optThumb.size(), 30u);
+    EXPECT_FALSE(window->picProgress->isVisibleTo(window));
+}
+
 TEST_F(StripTest, LongNamesAreShortenedToFitTheButton) {
     Put("a_picture_with_a_rather_long_name.jpg", Pattern(20, 20));
     Put("b.jpg", Pattern(20, 20));
@@ -408,6 +560,39 @@ TEST_F(StripTest, ScrollBarScrollsByOneButton) {
     EXPECT_EQ(window->picSlide->y(), -96);
 }
 
+// A notch of the mouse wheel over the strip scrolls it by one button, as the scroll bar's arrow
+// does; a touchpad's finer steps add up to notches.
+TEST_F(StripTest, TheWheelScrollsTheStripAsTheScrollBarsArrowDoes) {
+    for (int i = 0; i < 12; ++i) Put("p" + std::to_string(10 + i) + ".png", Pattern(8, 8, i));
+    window->resize(800, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    Choose(folder);
+    ASSERT_EQ(window->optThumb.size(), 12u);
+    QScrollBar* bar = window->vsbSlide;
+    ASSERT_TRUE(bar->isEnabled());
+    // A turn of the wheel as the window system delivers it, to the widget under the pointer.
+    const auto turn = [](QWidget* over, int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(over, &e);
+    };
+    turn(window->optThumb[1], -120);
+    EXPECT_EQ(bar->value(), 96);
+    EXPECT_EQ(window->picSlide->y(), -96);
+    turn(window->optThumb[2], -60);
+    EXPECT_EQ(bar->value(), 96);
+    turn(window->optThumb[2], -60);
+    EXPECT_EQ(bar->value(), 2 * 96);
+    turn(window->optThumb[3], -10 * 120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    turn(window->optThumb[10], 120);
+    EXPECT_EQ(bar->value(), bar->maximum() - 96);
+    EXPECT_EQ(window->picSlide->y(), -bar->value());
+}
+
 TEST_F(StripTest, FewButtonsDisableTheScrollBar) {
     Put("a.png", Pattern(8, 8));
     Put("b.png", Pattern(8, 8));
@@ -427,6 +612,30 @@ TEST_F(StripTest, FolderWithoutReadablePicturesLeavesButtonZeroAsItWas) {
     ASSERT_EQ(window->optThumb.size(), 1u);
     EXPECT_EQ(window->optThumb[0]->property("Tag").toString(), before);
     EXPECT_EQ(gCurrentFile, (folder + "/a.png").toStdString());  // nothing else was opened
+}
+
+// A folder without pictures, chosen after one with pictures, leaves no thumbnail in the strip:
+// the status bar names the chosen folder and nothing of the earlier one shows.
+TEST_F(StripTest, AFolderWithoutPicturesShowsAnEmptyStrip) {
+    Put("a.png", Pattern(8, 8));
+    Put("b.png", Pattern(9, 9));
+    window->show();
+    Choose(folder, true);
+    ASSERT_EQ(window->optThumb.size(), 2u);
+    std::filesystem::create_directories(home.path() / "empty");
+    std::filesystem::create_directories(home.path() / "junk");
+    std::ofstream(home.path() / "junk" / "x.jpg") << "junk";
+    for (const char* name : {"empty", "junk"}) {
+        SCOPED_TRACE(name);
+        const QString chosen = QString::fromStdString((home.path() / name).string());
+        Choose(chosen, true);
+        EXPECT_EQ(window->PanelText(2), chosen + "/");
+        for (QToolButton* b : window->optThumb) EXPECT_FALSE(b->isVisibleTo(window->picFrame));
+        EXPECT_EQ(gCurrentFile, (folder + "/a.png").toStdString());
+    }
+    Choose(folder, true);
+    ASSERT_EQ(window->optThumb.size(), 2u);
+    for (QToolButton* b : window->optThumb) EXPECT_TRUE(b->isVisibleTo(window->picFrame));
 }
 
 TEST_F(StripTest, ClickOpensThePictureAndKeepsTheStrip) {
