@@ -491,9 +491,15 @@ frmMultiEditWiz::Gathered frmMultiEditWiz::gather() {
     // A pass that runs on without stopping shows no page, so it loads no picture.
     if (lvDragDrop->topLevelItemCount() > 0 && !(unattended && InSubfolderPass))
         seamPreviewFirstPicture(source + lvDragDrop->topLevelItem(0)->text(0));
-    settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", txtSrcFolder->text().toStdString());
-    if (staging_.empty() || txtTgtFolder->text().toStdString().rfind(staging_, 0) != 0)
-        settings::SaveSetting(settings::kAppName, "MultiEdit", "Target", txtTgtFolder->text().toStdString());
+    // A pass of an unattended run over subfolders stores nothing: the run stores the tree's own
+    // folders once, at its end.
+    if (!(unattended && InSubfolderPass)) {
+        const settings::Transaction lastFolders;
+        settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", txtSrcFolder->text().toStdString());
+        if (staging_.empty() || txtTgtFolder->text().toStdString().rfind(staging_, 0) != 0)
+            settings::SaveSetting(settings::kAppName, "MultiEdit", "Target",
+                                  txtTgtFolder->text().toStdString());
+    }
     return Gathered::Done;
 }
 
@@ -635,6 +641,7 @@ bool frmMultiEditWiz::runFolder() {
     if (stopped()) return false;
     if (chkSubfoldersDo->isChecked() && nextSubfolder()) return true;
     if (chkSubfoldersDo->isChecked()) {
+        const settings::Transaction rootFolders;
         settings::SaveSetting(settings::kAppName, "MultiEdit", "Source", RootSourceFolder.toStdString());
         settings::SaveSetting(settings::kAppName, "MultiEdit", "Target", RootTargetFolder.toStdString());
     }

@@ -239,17 +239,20 @@ void frmCustomAdd::btnReset_Click() {
 
 void frmCustomAdd::ApplyPresets() {
     const std::string app = settings::kAppName;
-    settings::DeleteSetting(app, QuickSizes::kSection);
-    settings::SaveSetting(app, QuickSizes::kSection, "Custom", "Custom;Pixels;1;1");
-    settings::SaveSetting(app, QuickSizes::kSection, "Original Size", "Original Size;Pixels;1;1");
     bool survived = false;
-    for (int i = 0; i < lsvSettings->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lsvSettings->topLevelItem(i);
-        if (row->text(0).isEmpty()) continue;
-        if (row->text(0) == mSelectedPreset) survived = true;
-        const QuickSizes::Preset p{row->text(0), row->text(3), row->text(1), row->text(2)};
-        settings::SaveSetting(app, QuickSizes::kSection, p.name.toStdString(),
-                              QuickSizes::Record(p).toStdString());
+    {
+        const settings::Transaction presets;
+        settings::DeleteSetting(app, QuickSizes::kSection);
+        settings::SaveSetting(app, QuickSizes::kSection, "Custom", "Custom;Pixels;1;1");
+        settings::SaveSetting(app, QuickSizes::kSection, "Original Size", "Original Size;Pixels;1;1");
+        for (int i = 0; i < lsvSettings->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = lsvSettings->topLevelItem(i);
+            if (row->text(0).isEmpty()) continue;
+            if (row->text(0) == mSelectedPreset) survived = true;
+            const QuickSizes::Preset p{row->text(0), row->text(3), row->text(1), row->text(2)};
+            settings::SaveSetting(app, QuickSizes::kSection, p.name.toStdString(),
+                                  QuickSizes::Record(p).toStdString());
+        }
     }
     if (frmVesk* main = frmVesk::Instance()) {
         QuickSizes::AddSizes(main->cboQuickSize);

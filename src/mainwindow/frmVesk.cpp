@@ -194,6 +194,8 @@ bool frmVesk::Form_Unload() {
     // The window stays while a command runs, when the question was dismissed, and when a save
     // after Yes was cancelled or failed.
     CommandGuard guard(mResizing);
+    // A save on the question and the close store their keys in one update.
+    const settings::Transaction closeKeys;
     if (!guard.entered() || !confirmSaveChanges()) return false;
     pvClearAllDIB();
     finishClosing();
@@ -230,6 +232,7 @@ void frmVesk::Form_Terminate() {
 
 void frmVesk::mnuExit_Click() {
     CommandGuard guard(mResizing);
+    const settings::Transaction exitKeys;
     if (!guard.entered() || !confirmSaveChanges()) return;
     pvClearAllDIB();
     closing_ = true;

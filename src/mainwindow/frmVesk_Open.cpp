@@ -73,6 +73,8 @@ void frmVesk::OpenImage(const QString& Path) {
 }
 
 void frmVesk::openImage(const QString& Path) {
+    // The folder, the unit and the picture an open stores are written in one update.
+    const settings::Transaction openKeys;
     CancelSizePreview();
     QString path;
     try {

@@ -19,6 +19,7 @@
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/Rounding.h"
+#include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/LocaleNumbers.h"
@@ -234,6 +235,8 @@ bool MakeItFitWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MakeItFitWindow::cboScale_Click() {
+    // The unit and the four fields it rewrites are stored in one write.
+    const settings::Transaction unitAndFields;
     WriteSetting("Scale", cboScale->currentText());
     // The boxes keep their pixels; the fields show them in the new unit (and save them).
     const double maxW = picHiddenW_, maxH = picHiddenH_, minW = picMinW_, minH = picMinH_;

@@ -113,12 +113,16 @@ void frmMakeItFit::Form_Load() {
         radHW->setChecked(true);
     else
         radQuality->setChecked(true);
-    txtFileSize->setText(Setting("FileSize", "1024"));
-    cboScale->setEditText(Setting("Scale", "Inches"));
-    txtHeight->setText(Setting("MaxHeight", "6"));
-    txtWidth->setText(Setting("MaxWidth", "4"));
-    txtHeightMin->setText(Setting("MinHeight", "6"));
-    txtWidthMin->setText(Setting("MinWidth", "4"));
+    {
+        // Each field stores what it shows: one write for all of them.
+        const settings::Transaction shown;
+        txtFileSize->setText(Setting("FileSize", "1024"));
+        cboScale->setEditText(Setting("Scale", "Inches"));
+        txtHeight->setText(Setting("MaxHeight", "6"));
+        txtWidth->setText(Setting("MaxWidth", "4"));
+        txtHeightMin->setText(Setting("MinHeight", "6"));
+        txtWidthMin->setText(Setting("MinWidth", "4"));
+    }
     for (int i = 0; i < 3; ++i) desktop::DoEvents();
 }
 

@@ -3,9 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
@@ -34,27 +34,91 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, path.find_last_of('/'));
 }
 
-ini::Document read(const std::string& path) {
-    std::string bytes;
-    fileaccess::ReadWholeFile(path, bytes);
-    return ini::Document::Parse(bytes, ini::Mode::Settings);
+// One SaveSetting or DeleteSetting, kept until it is applied to the re-read store.
+struct Change {
+    enum class Kind { Set, RemoveKey, RemoveSection };
+    Kind kind;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Returns whether the change altered the document.
+bool apply(ini::Document& doc, const Change& change) {
+    switch (change.kind) {
+        case Change::Kind::Set: {
+            const auto old = doc.Get(change.section, change.key);
+            if (old && *old == change.value) return false;
+            doc.Set(change.section, change.key, change.value);
+            return true;
+        }
+        case Change::Kind::RemoveKey:
+            return doc.RemoveKey(change.section, change.key);
+        case Change::Kind::RemoveSection:
+            return doc.RemoveSection(change.section);
+    }
+    return false;
 }
 
-// Re-reads the store under the lock, lets `change` edit it and replaces the file when the
-// edit changed anything. False when the store could not be read or written.
-bool update(const std::string& app, const std::function<bool(ini::Document&)>& change) {
+bool applyAll(ini::Document& doc, const std::vector<Change>& changes) {
+    bool changed = false;
+    for (const Change& change : changes) changed = apply(doc, change) || changed;
+    return changed;
+}
+
+// The changes the open Transactions of this thread have gathered, per application name.
+struct Gathered {
+    int open = 0;
+    std::vector<std::pair<std::string, std::vector<Change>>> stores;
+
+    std::vector<Change>* of(const std::string& app) {
+        for (auto& [name, changes] : stores)
+            if (name == app) return &changes;
+        return nullptr;
+    }
+};
+thread_local Gathered tGathered;
+
+std::atomic<std::int64_t> gLocks{0};
+std::atomic<std::int64_t> gReplacements{0};
+
+ini::Document read(const std::string& app) {
+    std::string bytes;
+    fileaccess::ReadWholeFile(SettingsFilePath(app), bytes);
+    ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
+    if (const std::vector<Change>* pending = tGathered.of(app)) applyAll(doc, *pending);
+    return doc;
+}
+
+// Re-reads the store under the lock, applies `changes` and replaces the file when they changed
+// anything. False when the store could not be read or written.
+bool update(const std::string& app, const std::vector<Change>& changes) {
     std::string path = SettingsFilePath(app);
     std::error_code ec;
     std::filesystem::create_directories(folderOf(path), ec);
     filelock::ExclusiveLock lock(path + ".lock", filelock::ExclusiveLock::On::LockFile);
     if (!lock.locked()) return false;
+    ++gLocks;
     std::string bytes;
     auto status = fileaccess::ReadWholeFile(path, bytes);
     if (status == fileaccess::ReadStatus::Unreadable) return false;
     if (!fileaccess::MayReplace(path)) return false;
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
-    if (!change(doc)) return true;
-    return atomicfile::WriteBytes(path, doc.Serialize());
+    if (!applyAll(doc, changes)) return true;
+    if (!atomicfile::WriteBytes(path, doc.Serialize())) return false;
+    ++gReplacements;
+    return true;
+}
+
+// Gathers the change inside a Transaction, or writes it at once.
+bool store(const std::string& app, Change change) {
+    if (tGathered.open == 0) return update(app, {std::move(change)});
+    if (std::vector<Change>* pending = tGathered.of(app)) {
+        pending->push_back(std::move(change));
+    } else {
+        tGathered.stores.push_back({app, {std::move(change)}});
+    }
+    return true;
 }
 
 }  // namespace
@@ -65,29 +129,51 @@ std::string SettingsFilePath(const std::string& app) {
 
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& defaultValue) {
-    auto value = read(SettingsFilePath(app)).Get(section, key);
+    auto value = read(app).Get(section, key);
     return value ? *value : defaultValue;
 }
 
 bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value) {
-    return update(app, [&](ini::Document& doc) {
-        auto old = doc.Get(section, key);
-        if (old && *old == value) return false;
-        doc.Set(section, key, value);
-        return true;
-    });
+    return store(app, {Change::Kind::Set, section, key, value});
 }
 
 bool DeleteSetting(const std::string& app, const std::string& section, const std::string& key) {
-    return update(app, [&](ini::Document& doc) {
-        return key.empty() ? doc.RemoveSection(section) : doc.RemoveKey(section, key);
-    });
+    return store(app,
+                 {key.empty() ? Change::Kind::RemoveSection : Change::Kind::RemoveKey, section, key, {}});
 }
 
 std::vector<std::pair<std::string, std::string>> GetAllSettings(const std::string& app,
                                                                 const std::string& section) {
-    return read(SettingsFilePath(app)).Entries(section);
+    return read(app).Entries(section);
+}
+
+bool WriteGathered() {
+    // Taken out first: what failed to be written is dropped, not written again by a later end.
+    const auto stores = std::move(tGathered.stores);
+    tGathered.stores.clear();
+    bool ok = true;
+    for (const auto& [app, changes] : stores) ok = update(app, changes) && ok;
+    return ok;
+}
+
+Transaction::Transaction() {
+    ++tGathered.open;
+}
+
+Transaction::~Transaction() {
+    if (open_) commit();
+}
+
+bool Transaction::commit() {
+    if (!open_) return true;
+    open_ = false;
+    if (--tGathered.open > 0) return true;
+    return WriteGathered();
+}
+
+StoreCounts Counts() {
+    return {gLocks.load(), gReplacements.load()};
 }
 
 }  // namespace settings

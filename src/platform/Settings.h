@@ -3,8 +3,10 @@
 // GetAllSettings): one INI-format file per application name,
 // $XDG_CONFIG_HOME/Halvick Dare/<application>.ini. Sections and keys keep their spelling and
 // the order in which they were first written. Each write re-reads the file under an advisory
-// lock, changes one value and replaces the file atomically, so processes running side by side
-// never lose each other's keys.
+// lock, applies the changes of one action (one key, or every key a Transaction gathered) and
+// replaces the file atomically, so processes running side by side never lose each other's
+// keys.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +18,12 @@ inline constexpr const char* kAppName = "Lumarind";
 
 std::string SettingsFilePath(const std::string& app);
 
+// Reads see the changes the thread's open Transaction has gathered.
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& defaultValue = "");
-// Returns false (and changes nothing) when the store cannot be written.
+// Returns false (and changes nothing) when the store cannot be written. Inside a Transaction
+// the change is gathered and true returned; the Transaction's commit tells whether it was
+// written.
 bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);
 // Deletes one key, or the whole section when `key` is empty.
@@ -26,5 +31,37 @@ bool DeleteSetting(const std::string& app, const std::string& section, const std
 // The keys and values of a section in their stored order; empty when there is none.
 std::vector<std::pair<std::string, std::string>> GetAllSettings(const std::string& app,
                                                                 const std::string& section);
+
+// The settings one action stores, written in one update. While a Transaction lives, every
+// SaveSetting and DeleteSetting of the thread that made it is gathered in order; when the last
+// open Transaction of that thread ends (commit() or the destructor), the store is locked,
+// read, changed and replaced once. A Transaction made inside another one writes nothing of its
+// own. A failed write leaves the store as it was and drops what was gathered.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Ends this Transaction; false when it was the last one open and its write failed.
+    bool commit();
+
+private:
+    bool open_ = true;
+};
+
+// Writes at once what the thread's open Transactions have gathered so far, leaving them open:
+// the program's end calls it so that nothing gathered is lost when the process ends inside an
+// action. False when the write failed.
+bool WriteGathered();
+
+// How often this process locked the store for an update and how often it replaced the store's
+// file; the tests and the benchmark count the writes of one action with them.
+struct StoreCounts {
+    std::int64_t locks = 0;
+    std::int64_t replacements = 0;
+};
+StoreCounts Counts();
 
 }  // namespace settings

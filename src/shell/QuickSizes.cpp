@@ -70,6 +70,7 @@ QString ReadRecord(const QString& name) {
 }
 
 void FillSizes() {
+    const settings::Transaction builtIn;
     settings::DeleteSetting(settings::kAppName, kSection);
     for (const Preset& p : BuiltIn())
         settings::SaveSetting(settings::kAppName, kSection, p.name.toStdString(), Record(p).toStdString());

@@ -116,6 +116,9 @@ bool Main() {
 
     prepareFolders();
 
+    // What start-up stores (the version stamp, what the main window stores while it loads, the
+    // first-run flag) is written in one update, before the first question.
+    settings::Transaction startKeys;
     // The stamp joins minor and revision as the program always has; the update check compares
     // versions part by part and does not rely on it.
     settings::SaveSetting(settings::kAppName, "Version", "Version", VersionStamp(ProgramVersion()));
@@ -128,6 +131,7 @@ bool Main() {
         codecsStarted = false;
     }
     if (!codecsStarted) {
+        startKeys.commit();
         MsgBox("Error loading GDI+!", vb::vbOKOnly | vb::vbCritical);
         return false;
     }
@@ -171,10 +175,15 @@ bool Main() {
     });
 
     // First run: the offer is made once per user, so the flag is set before asking.
+    bool firstRun = false;
+    ignoringErrors([&] {
+        firstRun = settings::GetSetting(settings::kAppName, "Update", "FirstRun", "0") == "0";
+        if (firstRun) settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
+    });
+    startKeys.commit();
     bool checkRan = false;
     ignoringErrors([&] {
-        if (settings::GetSetting(settings::kAppName, "Update", "FirstRun", "0") != "0") return;
-        settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
+        if (!firstRun) return;
         if (MsgBox("Would you like to check for updates to the latest version?", vb::vbYesNo, "Update?") ==
             vb::vbYes) {
             checkRan = true;
@@ -194,6 +203,9 @@ bool Main() {
 
 void End() {
     gEndRequested = true;
+    // The process may end before an action that is under way (start-up, a command whose
+    // question is open) ends its transaction: what it gathered is stored now.
+    settings::WriteGathered();
     if (hooks().end) {
         hooks().end();
         return;

@@ -498,6 +498,42 @@ TEST_F(WizardTest, TheRunPageShowsThePicturesItWritesAndKeepsTheLast) {
     }
 }
 
+// Each Next stores what it changes in one write: the folders page's Next stores both folders
+// at once, and an unattended run over a tree stores the tree's folders once, at its end, not
+// those of every subfolder it passes through.
+TEST_F(WizardTest, EachNextStoresTheFoldersItChangesInOneWrite) {
+    fs::create_directories(src / "A");
+    fs::create_directories(src / "B");
+    Photo(src / "a.png", 40, 30, 1);
+    Photo(src / "A" / "b.png", 30, 40, 2);
+    Photo(src / "B" / "c.png", 30, 40, 3);
+    frmMultiEditWiz& w = Open("Resize");
+    const struct {
+        Page from;
+        int writes;
+    } steps[] = {
+        {Page::Welcome, 0}, {Page::Folders, 1}, {Page::Pictures, 0}, {Page::SizeAndType, 0}, {Page::Run, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(frmMultiEditWiz::PageName(step.from));
+        ASSERT_EQ(w.CurrentStep, step.from);
+        if (step.from == Page::Folders) {
+            w.txtSrcFolder->setText(QString::fromStdString(src.string()));
+            w.txtTgtFolder->setText(QString::fromStdString(out.string()));
+            w.chkSubfoldersDo->setChecked(true);
+            w.chkSubfolderPrompt->setChecked(false);
+        }
+        const settings::StoreCounts before = settings::Counts();
+        LeftClick(w.cmdNext);
+        EXPECT_EQ(w.CurrentStep, frmMultiEditWiz::NextPage(step.from));
+        EXPECT_EQ(settings::Counts().locks - before.locks, step.writes);
+        EXPECT_EQ(settings::Counts().replacements - before.replacements, step.writes);
+    }
+    EXPECT_TRUE(fs::exists(out / "A" / "b.png"));
+    EXPECT_TRUE(fs::exists(out / "B" / "c.png"));
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Source", ""), src.string() + "/");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), out.string() + "/");
+}
+
 TEST_F(WizardTest, BurnWritesAnImageAndRemovesOnlyItsStagingFolder) {
     if (DiscBurner::FindProgram("xorriso").empty()) GTEST_SKIP() << "xorriso is not installed";
     Photo(src / "a.jpg", 40, 30);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -19,9 +21,11 @@
 #include "output/SaverHost.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/PictureCodec.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
+#include "shell/QuickSizes.h"
 #include "shell/basThumbsMain.h"
 #include "support/TestSupport.h"
 
@@ -132,4 +136,57 @@ TEST_F(Startup, ACancelledSaveAtTheQuestionKeepsTheWindowOpen) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Quick Size", "none"), "none");
+}
+
+// What one action stores goes to the store in one update: one lock, one read, one replaced
+// file. The first start stores the version, the presets the window's load writes, the unit and
+// the first-run flag; an open stores the unit and the picture; closing a changed picture saves
+// it on the question, reopens it and stores the chosen size.
+TEST_F(Startup, TheFirstStartAnOpenAndTheCloseEachStoreTheirKeysInOneWrite) {
+    settings::DeleteSetting(settings::kAppName, "Update");
+    QuestionService::instance().queueAnswer(vb::vbNo);
+    const settings::StoreCounts beforeStart = settings::Counts();
+    ASSERT_TRUE(basThumbs::Main());
+    const settings::StoreCounts started = settings::Counts();
+    EXPECT_EQ(started.locks - beforeStart.locks, 1);
+    EXPECT_EQ(started.replacements - beforeStart.replacements, 1);
+    ASSERT_EQ(QuestionService::instance().history().size(), 1u);
+    EXPECT_EQ(QuestionService::instance().history()[0].title, "Update?");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Update", "FirstRun"), "1");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Version", "Version"),
+              basThumbs::VersionStamp(basThumbs::ProgramVersion()));
+    EXPECT_EQ(settings::GetAllSettings(settings::kAppName, QuickSizes::kSection).size(),
+              QuickSizes::BuiltIn().size());
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Scale"), "Centimeters");
+
+    frmVesk* window = frmVesk::Instance();
+    ASSERT_NE(window, nullptr);
+    const std::string picture = (home.path() / "shot.png").string();
+    const std::vector<uint8_t> pixels(40 * 30 * 4, 0x60);
+    ASSERT_EQ(codec::SavePng(picture, PixelView{40, 30, pixels.data()}), GpStatus::Ok);
+    const settings::StoreCounts beforeOpen = settings::Counts();
+    window->OpenImage(QString::fromStdString(picture));
+    ASSERT_EQ(gCurrentFile, picture);
+    const settings::StoreCounts opened = settings::Counts();
+    EXPECT_EQ(opened.locks - beforeOpen.locks, 1);
+    EXPECT_EQ(opened.replacements - beforeOpen.replacements, 1);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Scale"), "Pixels");
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Images", "Last Opened"), picture);
+    gPictureChanged = true;
+    const std::string saved = (home.path() / "saved.jpg").string();
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    QuestionService::instance().queueDialog([saved](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(saved));
+        d.accept();
+        return d.result();
+    });
+    const settings::StoreCounts beforeClose = settings::Counts();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ends, 1);
+    const settings::StoreCounts closed = settings::Counts();
+    EXPECT_EQ(closed.locks - beforeClose.locks, 1);
+    EXPECT_EQ(closed.replacements - beforeClose.replacements, 1);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Images", "Last Opened"), saved);
+    EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Quick Size"), "Original Size");
 }

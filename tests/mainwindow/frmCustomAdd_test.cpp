@@ -181,6 +181,19 @@ TEST_F(PresetManager, MoveDeleteAndApplyWriteTheListInOrder) {
     EXPECT_EQ(CanvasSize(), QSize(100, 75));
 }
 
+// Apply stores the whole list, however long, in one write.
+TEST_F(PresetManager, ApplyStoresTheWholeListInOneWrite) {
+    frmCustomAdd::Show();
+    Add("Thumb", "100", "75");
+    const settings::StoreCounts before = settings::Counts();
+    manager().btnApply_Click();
+    EXPECT_EQ(settings::Counts().locks - before.locks, 1);
+    EXPECT_EQ(settings::Counts().replacements - before.replacements, 1);
+    const std::vector<std::string> names = StoredNames();
+    ASSERT_EQ(names.size(), 2u + manager().lsvSettings->topLevelItemCount());
+    EXPECT_EQ(names[2], "Thumb");
+}
+
 TEST_F(PresetManager, OkKeepsTheSelectedPresetWhenItSurvives) {
     window->SelectQuickSize("Banner 88x31");
     frmCustomAdd::Show();

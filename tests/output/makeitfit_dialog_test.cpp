@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/OpenUrl.h"
 #include "controls/CandyButton.h"
 #include "imaging/cDib.h"
 #include "imaging/mGDIpEx.h"
@@ -32,6 +31,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/OpenUrl.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 
@@ -287,6 +287,24 @@ TEST_F(MakeItFitWindows, ScaleChangeRewritesTheSizesInTheNewUnit) {
     EXPECT_EQ(Setting("MaxWidth"), "10.16");
     Choose(w.cboScale, "Pixels");
     EXPECT_EQ(w.txtWidth->text(), "384");
+}
+
+// The fields the window shows on opening, and a new unit with the four sizes it rewrites, are
+// each stored in one write.
+TEST_F(MakeItFitWindows, OpeningAndANewUnitEachStoreTheirFieldsInOneWrite) {
+    const settings::StoreCounts beforeOpening = settings::Counts();
+    frmMakeItFit& w = frmMakeItFit::mnumakeitfit(host.untouched);
+    const settings::StoreCounts opened = settings::Counts();
+    EXPECT_EQ(opened.locks - beforeOpening.locks, 1);
+    EXPECT_EQ(opened.replacements - beforeOpening.replacements, 1);
+    EXPECT_EQ(Setting("FileSize"), "1024");
+    EXPECT_EQ(Setting("MinHeight"), "6");
+    Choose(w.cboScale, "Centimeters");
+    EXPECT_EQ(settings::Counts().locks - opened.locks, 1);
+    EXPECT_EQ(settings::Counts().replacements - opened.replacements, 1);
+    EXPECT_EQ(Setting("Scale"), "Centimeters");
+    EXPECT_EQ(Setting("MaxHeight"), "15.24");
+    EXPECT_EQ(Setting("MinWidth"), "10.16");
 }
 
 TEST_F(MakeItFitWindows, InvalidFieldsGiveTheirMessagesAndChangeNothing) {

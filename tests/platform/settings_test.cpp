@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -119,36 +122,165 @@ TEST_F(SettingsTest, KeepsOtherLinesOfAHandEditedStore) {
     EXPECT_EQ(readFile(storePath()), "# hand note\r\n[A]\r\nk=2\r\nno equals here\r\n");
 }
 
-// Two processes write different keys into one store at the same time; the lock and the
-// re-read before each write keep every key of both.
+// Two processes write different keys into one store at the same time, key by key and in
+// transactions of several keys; the lock and the re-read before each write keep every key of
+// both.
 TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kKeys = 40;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            bool ok = true;
+    for (const int perWrite : {1, 8}) {
+        SCOPED_TRACE(perWrite);
+        const std::string section = "Custom Sizes " + std::to_string(perWrite);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                bool ok = true;
+                for (int first = 0; first < kKeys; first += perWrite) {
+                    std::optional<settings::Transaction> action;
+                    if (perWrite > 1) action.emplace();
+                    for (int i = first; i < first + perWrite; ++i) {
+                        std::string n = std::to_string(i);
+                        ok =
+                            settings::SaveSetting("App", section, "p" + std::to_string(c) + "-" + n, n) && ok;
+                    }
+                    if (action) ok = action->commit() && ok;
+                }
+                _exit(ok ? 0 : 1);
+            }
+            children[c] = pid;
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        auto all = settings::GetAllSettings("App", section);
+        ASSERT_EQ(all.size(), 2u * kKeys);
+        for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < kKeys; ++i) {
                 std::string n = std::to_string(i);
-                ok = settings::SaveSetting("App", "Custom Sizes", "p" + std::to_string(c) + "-" + n, n) && ok;
+                EXPECT_EQ(settings::GetSetting("App", section, "p" + std::to_string(c) + "-" + n), n);
             }
-            _exit(ok ? 0 : 1);
-        }
-        children[c] = pid;
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    auto all = settings::GetAllSettings("App", "Custom Sizes");
-    ASSERT_EQ(all.size(), 2u * kKeys);
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < kKeys; ++i) {
-            std::string n = std::to_string(i);
-            EXPECT_EQ(settings::GetSetting("App", "Custom Sizes", "p" + std::to_string(c) + "-" + n), n);
         }
     }
+}
+
+// One action's keys: gathered in order, seen by the reads made meanwhile, and written with one
+// lock and one replaced file when the outermost transaction ends.
+TEST_F(SettingsTest, TransactionWritesAllItGatheredOnceAndReadsItsOwnChanges) {
+    ASSERT_TRUE(settings::SaveSetting("App", "Custom Sizes", "Old", "o"));
+    ASSERT_TRUE(settings::SaveSetting("App", "Options", "Scale", "Inches"));
+    ASSERT_TRUE(settings::SaveSetting("App", "Options", "Gone", "g"));
+    const std::string before = readFile(storePath());
+    const settings::StoreCounts start = settings::Counts();
+    {
+        settings::Transaction action;
+        EXPECT_TRUE(settings::DeleteSetting("App", "Custom Sizes"));
+        EXPECT_TRUE(settings::SaveSetting("App", "Custom Sizes", "B", "2"));
+        EXPECT_TRUE(settings::SaveSetting("App", "Custom Sizes", "A", "1"));
+        EXPECT_TRUE(settings::DeleteSetting("App", "Options", "gone"));
+        {
+            settings::Transaction inner;
+            EXPECT_TRUE(settings::SaveSetting("App", "Options", "Scale", "Pixels"));
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(settings::GetSetting("App", "Options", "Scale"), "Pixels");
+        EXPECT_EQ(settings::GetSetting("App", "Options", "Gone", "none"), "none");
+        EXPECT_EQ(settings::GetSetting("App", "Custom Sizes", "Old", "none"), "none");
+        EXPECT_EQ(settings::GetAllSettings("App", "Custom Sizes"),
+                  (std::vector<std::pair<std::string, std::string>>{{"B", "2"}, {"A", "1"}}));
+        // Nothing is written before the outermost transaction ends, not even by the inner one.
+        EXPECT_EQ(readFile(storePath()), before);
+        EXPECT_EQ(settings::Counts().locks, start.locks);
+    }
+    EXPECT_EQ(settings::Counts().locks, start.locks + 1);
+    EXPECT_EQ(settings::Counts().replacements, start.replacements + 1);
+    EXPECT_EQ(readFile(storePath()), "[Options]\nScale=Pixels\n[Custom Sizes]\nB=2\nA=1\n");
+
+    // A transaction that changes nothing replaces nothing; one that ends early writes then.
+    {
+        settings::Transaction action;
+        settings::SaveSetting("App", "Options", "Scale", "Pixels");
+        EXPECT_TRUE(action.commit());
+        EXPECT_EQ(settings::Counts().replacements, start.replacements + 1);
+        settings::SaveSetting("App", "Options", "Scale", "Points");
+        EXPECT_EQ(settings::Counts().replacements, start.replacements + 2);
+    }
+    EXPECT_EQ(settings::Counts().locks, start.locks + 3);
+}
+
+// Another process's keys written while a transaction gathers are kept: the transaction's
+// changes go on top of the store as it is when it ends.
+TEST_F(SettingsTest, TransactionKeepsWhatAnotherProcessWroteMeanwhile) {
+    ASSERT_TRUE(settings::SaveSetting("App", "Options", "Shared", "before"));
+    // The other process starts before the transaction (a child would inherit it) and writes
+    // when the pipe tells it to.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char byte;
+        const bool ok = ::read(go[0], &byte, 1) == 1 &&
+                        settings::SaveSetting("App", "Options", "Theirs", "2") &&
+                        settings::SaveSetting("App", "Options", "Shared", "theirs");
+        _exit(ok ? 0 : 1);
+    }
+    settings::Transaction action;
+    settings::SaveSetting("App", "Options", "Mine", "1");
+    settings::SaveSetting("App", "Options", "Shared", "mine");
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::close(go[0]);
+    ::close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(action.commit());
+    EXPECT_EQ(readFile(storePath()), "[Options]\nShared=mine\nTheirs=2\nMine=1\n");
+}
+
+// Only the thread that made the transaction gathers; another thread's key is written at once.
+TEST_F(SettingsTest, TransactionGathersOnlyItsOwnThread) {
+    settings::Transaction action;
+    settings::SaveSetting("App", "A", "mine", "1");
+    bool written = false;
+    std::thread([&] { written = settings::SaveSetting("App", "A", "other", "2"); }).join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(readFile(storePath()), "[A]\nother=2\n");
+    ASSERT_TRUE(action.commit());
+    EXPECT_EQ(readFile(storePath()), "[A]\nother=2\nmine=1\n");
+}
+
+// A store that cannot be written: the commit says so, the file stays as it was and what was
+// gathered is dropped. WriteGathered writes what open transactions hold so far, and they go on
+// gathering.
+TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly) {
+    ASSERT_TRUE(settings::SaveSetting("App", "A", "k", "1"));
+    const std::string before = readFile(storePath());
+    ::chmod(storePath().c_str(), 0444);
+    {
+        settings::Transaction action;
+        settings::SaveSetting("App", "A", "k", "2");
+        settings::SaveSetting("App", "A", "new", "3");
+        EXPECT_FALSE(action.commit());
+    }
+    EXPECT_EQ(readFile(storePath()), before);
+    EXPECT_EQ(settings::GetSetting("App", "A", "new", "none"), "none");
+    ::chmod(storePath().c_str(), 0644);
+
+    const settings::StoreCounts start = settings::Counts();
+    settings::Transaction outer;
+    settings::Transaction inner;
+    settings::SaveSetting("App", "A", "k", "4");
+    ASSERT_TRUE(settings::WriteGathered());
+    EXPECT_EQ(readFile(storePath()), "[A]\nk=4\n");
+    settings::SaveSetting("App", "A", "k", "5");
+    EXPECT_TRUE(inner.commit());
+    EXPECT_EQ(settings::GetSetting("App", "A", "k"), "5");
+    EXPECT_TRUE(outer.commit());
+    EXPECT_EQ(readFile(storePath()), "[A]\nk=5\n");
+    EXPECT_EQ(settings::Counts().replacements, start.replacements + 2);
 }

@@ -303,6 +303,19 @@ TEST_F(StartupTest, CodecFailureStopsStartUpBeforeAnyWindow) {
     EXPECT_EQ(get("Update", "FirstRun"), "<missing>");
 }
 
+// The process may end while an action is under way (a termination request taken up in its
+// question or its load): the end stores what the action has gathered so far.
+TEST_F(StartupTest, TheEndStoresWhatAnActionUnderWayGathered) {
+    int ends = 0;
+    basThumbs::hooks().end = [&ends] { ++ends; };
+    settings::Transaction action;
+    settings::SaveSetting(settings::kAppName, "Options", "Quick Size", "Email Small");
+    basThumbs::End();
+    EXPECT_EQ(ends, 1);
+    const std::string stored = testsupport::readFile(settings::SettingsFilePath(settings::kAppName));
+    EXPECT_NE(stored.find("Quick Size=Email Small"), std::string::npos) << stored;
+}
+
 TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
     settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
     settings::SaveSetting(settings::kAppName, "Welcome", "Show", "0");
