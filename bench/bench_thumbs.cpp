@@ -125,7 +125,7 @@ double PoolPass(const std::vector<std::string>& files, int& made) {
     };
     platform::OrderedWork<Made> work(
         files.size(), 0,
-        [&files](size_t i, const thumbnail::Claim& claim) {
+        [&files](size_t i, const platform::Claim& claim) {
             Made m;
             m.ok =
                 thumbnail::MakeThumbnail(files[i], 0x00F0F0F0, m.thumb, claim) == thumbnail::Made::Thumbnail;

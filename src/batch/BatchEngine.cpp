@@ -318,10 +318,9 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
              const platform::OrderedWork<Prepared>::Claim& claim, SpareBlocks& spare, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
     auto dib = std::make_unique<cDib>();
-    int w = 0, h = 0, W2 = 0, H2 = 0;
-    GpStatus status = codec::ReadPictureSize(path, w, h);
-    bool resized = true;
-    if (status == GpStatus::Ok) {
+    int W2 = 0, H2 = 0;
+    bool shrink = false;
+    const auto plan = [&](int w, int h) {
         if (s.originalSize) {
             W2 = w, H2 = h;
         } else {
@@ -329,33 +328,31 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         }
         // A shrinking picture is decoded reduced, as small as still covers the new size, into
         // memory the worker keeps for its next picture, and resized from there.
-        const bool shrink = !s.originalSize && W2 < w && H2 < h;
+        shrink = !s.originalSize && W2 < w && H2 < h;
         const uint64_t result = uint64_t(W2) * uint64_t(H2) * 4;
         const bool copies = row.effect != "None" || row.rotation != "None";
-        out.claim = claim(codec::LoadBytes(path, w, h, shrink ? W2 : 0, shrink ? H2 : 0) + result +
-                          (copies ? result : 0));
-        // A decode that needs more than the claim counted takes the rest while it runs.
-        const platform::TopUpScope topUps(platform::PictureBudget::Shared());
+        return codec::BoxPlan{shrink ? W2 : 0, shrink ? H2 : 0, result + (copies ? result : 0)};
+    };
+    bool resized = true, adopted = true;
+    codec::BoxLoad load = codec::LoadForBox(path, plan, claim, [&](Picture& decoded) {
+        const PixelView view{decoded.width, decoded.height, decoded.bits.data()};
         if (shrink) {
-            status = codec::ReadPictureScaled(path, W2, H2, [&](const PixelView& decoded) {
-                PixelBytes bits = spare.Take(size_t(W2) * size_t(H2) * 4);
-                resized = (s.resample ? resample::Bicubic(decoded, W2, H2, bits)
-                                      : resample::Nearest(decoded, W2, H2, bits)) &&
-                          dib->Adopt(W2, H2, std::move(bits));
-            });
-        } else {
-            Picture picture;
-            status = codec::LoadPicture(path, picture);
-            if (status == GpStatus::Ok &&
-                !dib->Adopt(picture.width, picture.height, std::move(picture.bits))) {
-                out.error = UnreadableReason(GpStatus::InvalidParameter, path);
-                out.claim.Reset();
-                return;
-            }
-            if (status == GpStatus::Ok && !s.originalSize)
-                resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
+            PixelBytes bits = spare.Take(size_t(W2) * size_t(H2) * 4);
+            resized = (s.resample ? resample::Bicubic(view, W2, H2, bits)
+                                  : resample::Nearest(view, W2, H2, bits)) &&
+                      dib->Adopt(W2, H2, std::move(bits));
+            return;
         }
+        adopted = dib->Adopt(decoded.width, decoded.height, std::move(decoded.bits));
+        if (adopted && !s.originalSize) resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
+    });
+    out.claim = std::move(load.claim);
+    if (!adopted) {
+        out.error = UnreadableReason(GpStatus::InvalidParameter, path);
+        out.claim.Reset();
+        return;
     }
+    const GpStatus status = load.status;
     if (status != GpStatus::Ok || !resized) {
         out.error =
             status != GpStatus::Ok ? UnreadableReason(status, path) : "not enough memory to resize it";

@@ -66,26 +66,26 @@ std::string PreviewCopies::PathFor(const std::string& source) const {
     return folder_ + BaseName(source) + "-" + hex + ".jpg";
 }
 
-MadeCopy PreviewCopies::makeOne(const std::string& source, const Claim& claim) const {
+MadeCopy PreviewCopies::makeOne(const std::string& source, const platform::Claim& claim) const {
     MadeCopy made;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    int w = 0, h = 0;
-    if (codec::ReadPictureSize(source, w, h) != GpStatus::Ok) return made;
-    // The decoded picture is held on the picture budget while its copy is made.
-    platform::BudgetClaim held = claim ? claim(codec::LoadBytes(source, w, h)) : platform::BudgetClaim();
-    Picture picture;
-    if (codec::LoadPicturePixels(source, picture) != GpStatus::Ok) return made;
-    const PixelView view{picture.width, picture.height, picture.bits.data()};
-    made.ok = codec::SaveJpeg(PathFor(source), view, kPreviewQuality) == GpStatus::Ok;
-    made.thumbnail = Thumbnail(picture);
-    held.ShrinkTo(made.thumbnail.bits.size());
-    made.claim = std::move(held);
+    // The whole picture, held on the picture budget while its copy is made.
+    codec::BoxLoad load = codec::LoadForBox(
+        source, [](int, int) { return codec::BoxPlan{}; }, claim,
+        [&](Picture& picture) {
+            const PixelView view{picture.width, picture.height, picture.bits.data()};
+            made.ok = codec::SaveJpeg(PathFor(source), view, kPreviewQuality) == GpStatus::Ok;
+            made.thumbnail = Thumbnail(picture);
+        });
+    if (load.status != GpStatus::Ok) return made;
+    load.claim.ShrinkTo(made.thumbnail.bits.size());
+    made.claim = std::move(load.claim);
     return made;
 }
 
 bool PreviewCopies::Make(const std::string& source) const {
-    return makeOne(source, nullptr).ok;
+    return makeOne(source, {}).ok;
 }
 
 void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int workers) {
@@ -95,7 +95,7 @@ void PreviewCopies::MakeAhead(const std::vector<std::string>& sources, int worke
     aheadNext_ = 0;
     ahead_ = std::make_unique<platform::OrderedWork<MadeCopy>>(
         sources.size(), workers,
-        [this](size_t i, const Claim& claim) { return makeOne(aheadSources_[i], claim); },
+        [this](size_t i, const platform::Claim& claim) { return makeOne(aheadSources_[i], claim); },
         [](const char*) { return MadeCopy{}; });
 }
 
@@ -105,7 +105,7 @@ bool PreviewCopies::Take(const std::string& source, MadeCopy& out, const std::fu
         aheadNext_ = i + 1;
         return ahead_->Take(i, stop, out, [] { QCoreApplication::processEvents(); });
     }
-    out = makeOne(source, nullptr);
+    out = makeOne(source, {});
     return true;
 }
 

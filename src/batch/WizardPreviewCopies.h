@@ -65,9 +65,8 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    using Claim = std::function<platform::BudgetClaim(uint64_t bytes)>;
     // Makes the copy; a pool's worker first claims its picture memory through `claim`.
-    MadeCopy makeOne(const std::string& source, const Claim& claim) const;
+    MadeCopy makeOne(const std::string& source, const platform::Claim& claim) const;
 
     std::string folder_;
     std::vector<std::string> aheadSources_;

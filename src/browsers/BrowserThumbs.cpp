@@ -18,8 +18,8 @@
 #include "imaging/Resample.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
-#include "platform/WorkerPool.h"
 #include "platform/Rounding.h"
+#include "platform/WorkerPool.h"
 
 namespace browserthumbs {
 
@@ -35,27 +35,29 @@ void FittedSize(int width, int height, int& fittedWidth, int& fittedHeight) {
 
 bool MakeThumbnail(const std::string& path, Picture& out, const std::function<bool()>& stop) {
     out = Picture{};
-    int width = 0, height = 0;
-    // The header alone tells the fitted size, so the picture decodes no larger than covers it.
-    if (codec::ReadPictureSize(path, width, height) != GpStatus::Ok) return false;
     int tw = 0, th = 0;
-    FittedSize(width, height, tw, th);
+    // The header alone tells the fitted size, so the picture decodes no larger than covers it.
+    const auto plan = [&](int width, int height) {
+        FittedSize(width, height, tw, th);
+        return codec::BoxPlan{tw, th};
+    };
     // The decode's memory is claimed on the picture budget the other pools share.
-    platform::PictureBudget& budget = platform::PictureBudget::Shared();
-    const uint64_t bytes = codec::LoadBytes(path, width, height, tw, th);
-    if (!budget.Acquire(bytes, nullptr, stop)) return false;
-    const platform::BudgetClaim held(budget, bytes);
-    const platform::TopUpScope topUps(budget, stop);
-    Picture decoded;
-    if (codec::LoadPictureScaled(path, tw, th, decoded) != GpStatus::Ok || decoded.isNull()) return false;
-    out.width = tw;
-    out.height = th;
-    out.bitsPerPixel = 32;
-    if (decoded.width == tw && decoded.height == th) {
-        out.bits = std::move(decoded.bits);
-        return true;
-    }
-    if (!resample::Bicubic(PixelView{decoded.width, decoded.height, decoded.bits.data()}, tw, th, out.bits)) {
+    const platform::Claim claim(platform::PictureBudget::Shared(), stop);
+    bool fitted = false;
+    const codec::BoxLoad load = codec::LoadForBox(path, plan, claim, [&](Picture& decoded) {
+        out.width = tw;
+        out.height = th;
+        out.bitsPerPixel = 32;
+        if (decoded.width == tw && decoded.height == th) {
+            // A copy of at most kSide x kSide pixels; the thread keeps its block for its next load.
+            out.bits.assign(decoded.bits.begin(), decoded.bits.end());
+            fitted = true;
+        } else {
+            fitted = resample::Bicubic(PixelView{decoded.width, decoded.height, decoded.bits.data()}, tw, th,
+                                       out.bits);
+        }
+    });
+    if (load.status != GpStatus::Ok || !fitted) {
         out = Picture{};
         return false;
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/modGDIPlusResize.h"
+#include "imaging/Resample.h"
 #include "platform/PictureCodec.h"
 #include "platform/Rounding.h"
 
@@ -118,35 +118,37 @@ Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth
     return out;
 }
 
-Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const Claim& claim) {
+Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const platform::Claim& claim) {
     out = Picture{};
-    int width = 0, height = 0;
-    const bool header = codec::ReadPictureSize(path, width, height) == GpStatus::Ok;
     const bool icon = NameAsksIconSize(path);
-    // An icon-sized read goes through the icon loader, which knows formats the header reader
-    // may not; anything else without a readable header is no picture.
-    if (!header && !icon) return Made::NotAPicture;
-    const Made failed = header ? Made::Damaged : Made::NotAPicture;
-    platform::BudgetClaim held;
-    if (claim && header) {
-        held = claim(codec::LoadBytes(path, width, height, kBoxSide - 2, kBoxSide - 2));
-        if (held.Bytes() == 0) return Made::Stopped;
-    }
-    if (icon) {
-        int w = kIconSide, h = kIconSide;
-        const auto loaded = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0, false);
-        if (!loaded || loaded->isNull()) return failed;
-        out = DrawThumbnail(PixelView{loaded->width, loaded->height, loaded->bits.data()}, backColor);
-        return Made::Thumbnail;
-    }
     int fullWidth = 0, fullHeight = 0;
-    const GpStatus read = codec::ReadPictureScaled(
-        path, kBoxSide - 2, kBoxSide - 2,
-        [&](const PixelView& decoded) { out = DrawThumbnail(decoded, backColor, fullWidth, fullHeight); },
-        &fullWidth, &fullHeight);
-    if (read != GpStatus::Ok || out.isNull()) {
+    const auto plan = [&](int width, int height) {
+        fullWidth = width;
+        fullHeight = height;
+        // An icon is read reduced to its shell size only when it is at least twice as large.
+        if (icon)
+            return width >= 2 * kIconSide && height >= 2 * kIconSide ? codec::BoxPlan{kIconSide, kIconSide}
+                                                                     : codec::BoxPlan{};
+        return codec::BoxPlan{kBoxSide - 2, kBoxSide - 2};
+    };
+    const codec::BoxLoad load = codec::LoadForBox(path, plan, claim, [&](Picture& decoded) {
+        PixelView view{decoded.width, decoded.height, decoded.bits.data()};
+        PixelBytes iconBits;
+        if (icon) {
+            // The icon is stretched to the shell size, then drawn at that size.
+            if (decoded.width != kIconSide || decoded.height != kIconSide) {
+                if (!resample::Bicubic(view, kIconSide, kIconSide, iconBits)) return;
+                view = PixelView{kIconSide, kIconSide, iconBits.data()};
+            }
+            fullWidth = fullHeight = kIconSide;
+        }
+        out = DrawThumbnail(view, backColor, fullWidth, fullHeight);
+    });
+    if (load.stopped) return Made::Stopped;
+    if (!load.headerRead) return Made::NotAPicture;
+    if (load.status != GpStatus::Ok || out.isNull()) {
         out = Picture{};
-        return failed;
+        return Made::Damaged;
     }
     return Made::Thumbnail;
 }

@@ -4,7 +4,6 @@
 // box's background colour. Plain C++ over the picture value, so that the benchmark can time
 // exactly what the strip runs, without a window.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/Picture.h"
@@ -39,13 +38,11 @@ Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth
 // (damaged or cut short), or no answer because the work stopped while it waited for memory.
 enum class Made { Thumbnail, NotAPicture, Damaged, Stopped };
 
-// Takes the decode's memory on the picture budget; an empty claim when the work stops.
-using Claim = std::function<platform::BudgetClaim(uint64_t bytes)>;
-
 // Reads the picture file and draws its thumbnail. A JPEG is decoded at the smallest DCT scale
 // that still covers the box; a file whose lower-cased name holds ".ico" or ".cur" is read at
 // the large shell-icon size (32 x 32). With a claim, the decode's memory is claimed on the
 // picture budget first. `out` is empty unless the thumbnail was made.
-Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const Claim& claim = nullptr);
+Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out,
+                   const platform::Claim& claim = {});
 
 }  // namespace thumbnail

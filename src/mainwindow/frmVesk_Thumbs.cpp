@@ -283,7 +283,7 @@ void frmVesk::CreateThumbs() {
         // order and shows each as it comes, the window running between them.
         platform::OrderedWork<StripThumb> work(
             paths.size(), 0,
-            [&paths, back](size_t i, const thumbnail::Claim& claim) {
+            [&paths, back](size_t i, const platform::Claim& claim) {
                 StripThumb made;
                 made.made = thumbnail::MakeThumbnail(paths[i], back, made.picture, claim);
                 return made;

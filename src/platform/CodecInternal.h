@@ -258,10 +258,13 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
 
     const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
     uint64_t size() const { return size_; }
     ByteReader& reader() { return reader_; }
     // Holds the file's first `count` bytes (at most size()) in memory, after those held already.
     GpStatus Hold(uint64_t count);
+    // Lets go of the bytes held; a later Hold reads them again.
+    void Drop();
     const uint8_t* data() const;
     size_t held() const;
 
@@ -367,9 +370,9 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
 GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layOver, RowSink& sink,
                    Picture& out);
 
-// TIFF reads through libtiff from the file.
-GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out);
-GpStatus TiffSize(const std::string& path, uint64_t fileSize, int& width, int& height);
+// TIFF reads through libtiff from the open file.
+GpStatus LoadTiff(SourceFile& file, Picture& out);
+GpStatus TiffSize(SourceFile& file, int& width, int& height);
 
 // Checks shared by the writers: a picture of positive size with pixels.
 bool ValidView(const PixelView& pixels);

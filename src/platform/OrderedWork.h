@@ -28,9 +28,9 @@ namespace platform {
 template <class Result>
 class OrderedWork {
 public:
-    // Claims `bytes` of picture memory for the item being worked, waiting for budget unless the
-    // list waits for this item next; an empty claim when the work stops meanwhile.
-    using Claim = std::function<BudgetClaim(uint64_t bytes)>;
+    // Claims picture memory for the item being worked, waiting for budget unless the list waits
+    // for this item next; an empty claim when the work stops meanwhile.
+    using Claim = platform::Claim;
 
     // Works item i as work(i, claim) on WorkerCount(workers) threads. work runs on a worker
     // thread; an exception it throws becomes onError(message) as the item's result.
@@ -125,11 +125,8 @@ private:
     }
 
     Result workOne(size_t i) {
-        const Claim claim = [this, i](uint64_t bytes) {
-            const bool granted = budget_.Acquire(
-                bytes, [this, i] { return headIndex_.load() >= i; }, [this] { return stopping_.load(); });
-            return granted ? BudgetClaim(budget_, bytes) : BudgetClaim();
-        };
+        const Claim claim(
+            budget_, [this] { return stopping_.load(); }, [this, i] { return headIndex_.load() >= i; });
         try {
             return work_(i, claim);
         } catch (const std::exception& e) {

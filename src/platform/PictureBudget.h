@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -88,6 +89,32 @@ public:
 private:
     PictureBudget* budget_ = nullptr;
     uint64_t bytes_ = 0;
+};
+
+// How a worker takes the picture memory of what it works on: a call claims `bytes` on the
+// budget, waiting for room until it fits, `urgent()` turns true (the item its pool waits for
+// next) or `stop()` does, which gives an empty claim. A decode under the claim that needs more
+// than it counted tops up on the same budget, until `stop()` (TopUpScope). An empty Claim, made
+// without a budget, claims nothing.
+class Claim {
+public:
+    Claim() = default;
+    explicit Claim(PictureBudget& budget, std::function<bool()> stop = nullptr,
+                   std::function<bool()> urgent = nullptr)
+        : budget_(&budget), stop_(std::move(stop)), urgent_(std::move(urgent)) {}
+
+    explicit operator bool() const { return budget_ != nullptr; }
+    BudgetClaim operator()(uint64_t bytes) const {
+        if (!budget_ || !budget_->Acquire(bytes, urgent_, stop_)) return BudgetClaim();
+        return BudgetClaim(*budget_, bytes);
+    }
+    PictureBudget* Budget() const { return budget_; }
+    const std::function<bool()>& Stop() const { return stop_; }
+
+private:
+    PictureBudget* budget_ = nullptr;
+    std::function<bool()> stop_;
+    std::function<bool()> urgent_;
 };
 
 // The picture loads of a thread while the scope lives, their memory claimed on `budget`: a

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
@@ -264,6 +265,10 @@ GpStatus SourceFile::Hold(uint64_t count) {
     return bytes_->ReadUpTo(fd_, count);
 }
 
+void SourceFile::Drop() {
+    if (bytes_) bytes_->Release();
+}
+
 const uint8_t* SourceFile::data() const {
     return bytes_ ? bytes_->data() : nullptr;
 }
@@ -354,50 +359,98 @@ GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, ui
     return GpStatus::Ok;
 }
 
-// The calling thread's file buffer, handed back when the load is done.
-class ThreadFileBytes {
+// A picture file opened once for reading, its format told from its first bytes; the format's
+// entries of the table measure and read it.
+class OpenedPicture {
 public:
-    ThreadFileBytes() : bytes_(ThreadBuffer()) { bytes_.Release(); }
-    ~ThreadFileBytes() { bytes_.Release(); }
-    ThreadFileBytes(const ThreadFileBytes&) = delete;
-    ThreadFileBytes& operator=(const ThreadFileBytes&) = delete;
-    FileBytes& operator*() { return bytes_; }
-    FileBytes* operator->() { return &bytes_; }
+    explicit OpenedPicture(const std::string& path) : file_(path) {
+        uint8_t head[16] = {};
+        size_t headSize = 0;
+        status_ = OpenPicture(path, file_, size_, head, headSize);
+        if (status_ == GpStatus::Ok) {
+            format_ = pictureformats::Sniff(head, headSize);
+            if (!format_) status_ = GpStatus::UnknownImageFormat;
+        }
+        source_.emplace(path, file_.fd(), size_);
+    }
+
+    // Ok once the file is open and its format known.
+    GpStatus Status() const { return status_; }
+    Format Kind() const { return format_ ? format_->kind : Format::Unknown; }
+    SourceFile& Source() { return *source_; }
+
+    // The picture's own (shown) size from its header.
+    GpStatus Measure(int& width, int& height) { return format_->measure(*source_, width, height); }
+    GpStatus Read(const LoadRequest& request, Picture& out, int& width, int& height) {
+        // Only the JPEG reader writes over a block brought in; the others make their own.
+        if (format_->kind != Format::Jpeg) out.bits.clear();
+        return format_->read(*source_, request, out, width, height);
+    }
+
+    // The memory a load of the width x height picture for `request` takes at most: the file's
+    // bytes, held while it is decoded, the decoded pixels and, for a JPEG of several scans, the
+    // coefficients held meanwhile.
+    uint64_t LoadBytes(int width, int height, const LoadRequest& request) {
+        const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
+        uint64_t pixels = w * h;
+        const bool jpeg = Kind() == Format::Jpeg;
+        // A JPEG is decoded at the smallest scale n/8 that covers the size asked.
+        unsigned scale = 8;
+        if (request.reduced()) {
+            if (jpeg) {
+                for (unsigned n = 1; n <= 8; ++n) {
+                    const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
+                    if (n == 8 || (sw >= uint64_t(request.minWidth) && sh >= uint64_t(request.minHeight))) {
+                        pixels = sw * sh;
+                        scale = n;
+                        break;
+                    }
+                }
+            } else {
+                const uint64_t k = uint64_t(ReduceFactor(width, height, request.minWidth, request.minHeight));
+                // The reduced picture, and the full-width rows in flight.
+                pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
+            }
+        }
+        uint64_t coefficients = 0;
+        if (jpeg) {
+            const uint64_t prefix = std::min<uint64_t>(size_, kHeaderPrefix);
+            if (source_->held() >= prefix || source_->Hold(prefix) == GpStatus::Ok)
+                coefficients = JpegCoefficientBytes(source_->data(), size_t(prefix), scale, size_);
+        }
+        return size_ + pixels * 4 + coefficients;
+    }
 
 private:
-    FileBytes& bytes_;
+    OpenFile file_;
+    uint64_t size_ = 0;
+    GpStatus status_ = GpStatus::Ok;
+    const pictureformats::PictureFormat* format_ = nullptr;
+    std::optional<SourceFile> source_;
 };
 
-// Loads or measures one file: its format is told from its first bytes, and the format's reader
-// of the table does the rest. `sizeOnly` asks for the header alone. width/height receive the
+// Loads or measures one file. `sizeOnly` asks for the header alone. width/height receive the
 // picture's own (shown) size.
 GpStatus Load(const std::string& path, const LoadRequest& request, bool sizeOnly, Picture& out, int& width,
               int& height) {
-    OpenFile file(path);
-    uint64_t size = 0;
-    uint8_t head[16] = {};
-    size_t headSize = 0;
-    GpStatus st = OpenPicture(path, file, size, head, headSize);
-    if (st != GpStatus::Ok) return st;
-    const pictureformats::PictureFormat* format = pictureformats::Sniff(head, headSize);
-    if (!format) return GpStatus::UnknownImageFormat;
-    SourceFile source(path, file.fd(), size);
-    // Only the JPEG reader writes over a block brought in; the others make their own.
-    if (format->kind != Format::Jpeg) out.bits.clear();
-    return sizeOnly ? format->measure(source, width, height)
-                    : format->read(source, request, out, width, height);
+    OpenedPicture picture(path);
+    if (picture.Status() != GpStatus::Ok) return picture.Status();
+    return sizeOnly ? picture.Measure(width, height) : picture.Read(request, out, width, height);
 }
+
+// The block of pixels the calling thread keeps from its last load for its next one, up to a
+// size that is common for reduced photos. The rows of the next picture it holds are written over
+// without being cleared.
+PixelBytes& KeptPixels() {
+    thread_local PixelBytes kept;
+    return kept;
+}
+constexpr size_t kKeptPixelBytes = size_t(8) << 20;
 
 }  // namespace
 
 Format DetectFormat(const std::string& path) {
-    OpenFile file(path);
-    uint64_t size = 0;
-    uint8_t head[16] = {};
-    size_t headSize = 0;
-    if (OpenPicture(path, file, size, head, headSize) != GpStatus::Ok) return Format::Unknown;
-    const pictureformats::PictureFormat* format = pictureformats::Sniff(head, headSize);
-    return format ? format->kind : Format::Unknown;
+    return OpenedPicture(path).Kind();
 }
 
 const char* FormatName(Format f) {
@@ -487,26 +540,77 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
     return GpStatus::Ok;
 }
 
+BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int width, int height)>& plan,
+                   const platform::Claim& claim, const std::function<void(Picture& decoded)>& use) {
+    BoxLoad done;
+    OpenedPicture picture(path);
+    int width = 0, height = 0;
+    LoadRequest request;
+    uint64_t bytes = 0;
+    done.status = picture.Status();
+    try {
+        if (done.status == GpStatus::Ok) done.status = picture.Measure(width, height);
+        if (done.status == GpStatus::Ok) done.status = CheckSize(width, height);
+        if (done.status == GpStatus::Ok) {
+            done.headerRead = true;
+            done.width = width;
+            done.height = height;
+            const BoxPlan wanted = plan ? plan(width, height) : BoxPlan{};
+            request = LoadRequest{wanted.minWidth, wanted.minHeight, false};
+            // A header found only far into the file leaves the whole file held: it goes before
+            // the claim waits, and is read again once the claim is granted.
+            if (picture.Source().held() > kHeaderPrefix) picture.Source().Drop();
+            if (claim) bytes = picture.LoadBytes(width, height, request) + wanted.extraBytes;
+        }
+    } catch (const std::bad_alloc&) {
+        done.status = GpStatus::OutOfMemory;
+    }
+    if (done.status != GpStatus::Ok) return done;
+    if (claim) {
+        done.claim = claim(bytes);
+        if (done.claim.Bytes() == 0) {
+            done.stopped = true;
+            done.status = GpStatus::Aborted;
+            return done;
+        }
+    }
+    std::optional<platform::TopUpScope> topUps;
+    if (claim) topUps.emplace(*claim.Budget(), claim.Stop());
+    Picture decoded;
+    // A whole picture goes to memory of its own, which `use` may take.
+    if (request.reduced()) decoded.bits.swap(KeptPixels());
+    try {
+        done.status = picture.Read(request, decoded, width, height);
+    } catch (const std::bad_alloc&) {
+        done.status = GpStatus::OutOfMemory;
+    }
+    if (done.status == GpStatus::Ok && decoded.isNull()) done.status = GpStatus::InvalidParameter;
+    if (done.status == GpStatus::Ok) {
+        done.width = width;
+        done.height = height;
+        if (use) use(decoded);
+    }
+    if (request.reduced() && decoded.bits.capacity() <= kKeptPixelBytes) KeptPixels().swap(decoded.bits);
+    return done;
+}
+
 GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
                            const std::function<void(const PixelView&)>& use, int* fullWidth,
                            int* fullHeight) {
-    // Each thread keeps its last block for its next read, up to a size that is common for
-    // reduced photos.
-    constexpr size_t kKeptBytes = size_t(8) << 20;
-    // The rows of the next picture it holds are written over without being cleared.
-    thread_local PixelBytes kept;
-    Picture pic;
-    pic.bits.swap(kept);
-    int width = 0, height = 0;
-    GpStatus st =
-        LoadInto(path, std::max(minWidth, 1), std::max(minHeight, 1), true, pic, width, height);
-    if (st == GpStatus::Ok) {
-        if (fullWidth) *fullWidth = width;
-        if (fullHeight) *fullHeight = height;
-        use(PixelView{pic.width, pic.height, pic.bits.data()});
+    const BoxLoad done = LoadForBox(
+        path,
+        [&](int, int) {
+            return BoxPlan{std::max(minWidth, 1), std::max(minHeight, 1)};
+        },
+        {},
+        [&](Picture& decoded) {
+            use(PixelView{decoded.width, decoded.height, decoded.bits.data()});
+        });
+    if (done.status == GpStatus::Ok) {
+        if (fullWidth) *fullWidth = done.width;
+        if (fullHeight) *fullHeight = done.height;
     }
-    if (pic.bits.capacity() <= kKeptBytes) kept.swap(pic.bits);
-    return st;
+    return done.status;
 }
 
 GpStatus LoadPicture(const std::string& path, Picture& out) {
@@ -520,39 +624,8 @@ GpStatus LoadPicturePixels(const std::string& path, Picture& out) {
 }
 
 uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth, int minHeight) {
-    struct stat st {};
-    const uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
-    const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
-    uint64_t pixels = w * h;
-    const bool jpeg = DetectFormat(path) == Format::Jpeg;
-    // A JPEG is decoded at the smallest scale n/8 that covers the size asked.
-    unsigned scale = 8;
-    if (minWidth > 0 && minHeight > 0) {
-        if (jpeg) {
-            for (unsigned n = 1; n <= 8; ++n) {
-                const uint64_t sw = (w * n + 7) / 8, sh = (h * n + 7) / 8;
-                if (n == 8 || (sw >= uint64_t(minWidth) && sh >= uint64_t(minHeight))) {
-                    pixels = sw * sh;
-                    scale = n;
-                    break;
-                }
-            }
-        } else {
-            const uint64_t k = uint64_t(ReduceFactor(width, height, minWidth, minHeight));
-            // The reduced picture, and the full-width rows in flight.
-            pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
-        }
-    }
-    // A progressive JPEG's coefficients are held while it decodes.
-    uint64_t coefficients = 0;
-    if (jpeg) {
-        OpenFile file(path);
-        ThreadFileBytes data;
-        if (file.fd() >= 0 &&
-            data->ReadUpTo(file.fd(), std::min<uint64_t>(fileBytes, detail::kHeaderPrefix)) == GpStatus::Ok)
-            coefficients = JpegCoefficientBytes(data->data(), data->size(), scale, fileBytes);
-    }
-    return fileBytes + pixels * 4 + coefficients;
+    OpenedPicture picture(path);
+    return picture.LoadBytes(width, height, LoadRequest{minWidth, minHeight, true});
 }
 
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Picture.h"
+#include "platform/PictureBudget.h"
 #include "platform/PictureFormats.h"
 
 namespace codec {
@@ -62,9 +63,45 @@ GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight,
 // minHeight > 0 as for LoadPictureScaled. Pools claim it on the picture budget before loading.
 uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth = 0, int minHeight = 0);
 
-// LoadPictureScaled for a picture needed only for a moment: `use` is called with its pixels
-// (when the status is Ok), which live in a block the calling thread keeps for its next read, so
-// a run of reads fills memory already in use instead of fresh pages the system must clear.
+// What a load for a box needs, decided from the picture's own (shown) size once its header is
+// read: the size the decode must still cover (0 x 0 decodes the whole picture), and the bytes
+// the caller makes from the decoded pixels, claimed on the budget together with the decode's.
+struct BoxPlan {
+    int minWidth = 0;
+    int minHeight = 0;
+    uint64_t extraBytes = 0;
+};
+
+// How a load for a box ended.
+struct BoxLoad {
+    // Ok, or why the header or the decode failed (Aborted when the claim was refused).
+    GpStatus status = GpStatus::GenericError;
+    // The header read and its size is within the limits: a later failure is the picture data's.
+    bool headerRead = false;
+    // The work stopped while the claim waited for budget: nothing was decoded.
+    bool stopped = false;
+    // The picture's own (shown) size, once the header read.
+    int width = 0;
+    int height = 0;
+    // The bytes claimed, held until the caller lets them go.
+    platform::BudgetClaim claim;
+};
+
+// Loads a picture reduced to fit a box, claiming its bytes on the picture budget first. The file
+// is opened once: its header is read (a picture past kMaxSide / kMaxPixels is refused there,
+// before anything is claimed or any pixel memory taken), `plan` is asked with the picture's own
+// size, `claim` takes LoadBytes for that plan and its extraBytes, and the picture is decoded as
+// LoadPictureScaled decodes it (its orientation applied), or whole when the plan asks no
+// reduction, without palette or indices. A decode that needs more than it counted tops up on
+// the claim's budget. `use` is called with the decoded picture when the status is Ok, the
+// claim still held; `use` may take a whole picture's pixels, while a reduced picture's live in
+// a block the calling thread keeps for its next load, so a run of loads fills memory already in
+// use instead of fresh pages the system must clear. An empty `claim` claims nothing.
+BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int width, int height)>& plan,
+                   const platform::Claim& claim, const std::function<void(Picture& decoded)>& use);
+
+// LoadPictureScaled for a picture needed only for a moment: LoadForBox without a claim, `use`
+// called with the pixels of the picture reduced to cover minWidth x minHeight.
 GpStatus ReadPictureScaled(const std::string& path, int minWidth, int minHeight,
                            const std::function<void(const PixelView&)>& use, int* fullWidth = nullptr,
                            int* fullHeight = nullptr);

@@ -1,7 +1,6 @@
 // TIFF through libtiff: the first directory read as RGBA (any photometric libtiff converts),
 // alpha laid over black, and shown the way its Orientation tag says; and uncompressed 24-bit
 // RGB written.
-#include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -254,27 +253,27 @@ int NoMap(thandle_t, void**, toff_t*) {
 }
 void NoUnmap(thandle_t, void*, toff_t) {}
 
+// libtiff over a file opened by the caller, who closes it.
 struct Reader {
-    TIFF* tif = nullptr;
-    bool failed = false;
-    PatchedFile file;
-    ~Reader() {
-        close();
-        if (file.fd >= 0) ::close(file.fd);
+    explicit Reader(const SourceFile& source) {
+        file.fd = source.fd();
+        file.size = source.size();
+        file.patch = TrimFirstDirectory(file.fd, file.size);
     }
+    ~Reader() { close(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
     void close() {
         if (tif) TIFFClose(tif);
         tif = nullptr;
     }
+
+    TIFF* tif = nullptr;
+    bool failed = false;
+    PatchedFile file;
 };
 
-bool OpenWithCap(Reader& r, const std::string& path, uint64_t fileSize, tmsize_t cap) {
-    if (r.file.fd < 0) {
-        r.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (r.file.fd < 0) return false;
-        r.file.size = fileSize;
-        r.file.patch = TrimFirstDirectory(r.file.fd, fileSize);
-    }
+bool OpenWithCap(Reader& r, const std::string& path, tmsize_t cap) {
     r.file.pos = 0;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return false;
@@ -329,8 +328,9 @@ GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& larg
     return GpStatus::Ok;
 }
 
-GpStatus Open(Reader& r, const std::string& path, uint64_t fileSize, uint32_t& width, uint32_t& height) {
-    if (!OpenWithCap(r, path, fileSize, kLibraryAllocCap)) return GpStatus::InvalidParameter;
+GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& height) {
+    const uint64_t fileSize = r.file.size;
+    if (!OpenWithCap(r, path, kLibraryAllocCap)) return GpStatus::InvalidParameter;
     if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
         return GpStatus::InvalidParameter;
@@ -342,25 +342,25 @@ GpStatus Open(Reader& r, const std::string& path, uint64_t fileSize, uint32_t& w
     // Large strips (one strip for the whole picture is common) need a higher cap.
     r.close();
     const uint64_t cap = std::min(largest + (1 << 20), kMaxLibraryAlloc);
-    if (!OpenWithCap(r, path, fileSize, tmsize_t(cap))) return GpStatus::InvalidParameter;
+    if (!OpenWithCap(r, path, tmsize_t(cap))) return GpStatus::InvalidParameter;
     return GpStatus::Ok;
 }
 
 }  // namespace
 
-GpStatus TiffSize(const std::string& path, uint64_t fileSize, int& width, int& height) {
-    Reader r;
+GpStatus TiffSize(SourceFile& file, int& width, int& height) {
+    Reader r(file);
     uint32_t w = 0, h = 0;
-    GpStatus st = Open(r, path, fileSize, w, h);
+    GpStatus st = Open(r, file.path(), w, h);
     if (st != GpStatus::Ok) return st;
     ShownSize(r.file.patch.orientation, int(w), int(h), width, height);
     return GpStatus::Ok;
 }
 
-GpStatus LoadTiff(const std::string& path, uint64_t fileSize, Picture& out) {
-    Reader r;
+GpStatus LoadTiff(SourceFile& file, Picture& out) {
+    Reader r(file);
     uint32_t w = 0, h = 0;
-    GpStatus st = Open(r, path, fileSize, w, h);
+    GpStatus st = Open(r, file.path(), w, h);
     if (st != GpStatus::Ok) return st;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(r.tif, message)) return GpStatus::UnknownImageFormat;
@@ -403,12 +403,12 @@ bool SniffTiff(const uint8_t* head, size_t size) {
 }
 
 GpStatus MeasureTiff(SourceFile& file, int& width, int& height) {
-    return TiffSize(file.path(), file.size(), width, height);
+    return TiffSize(file, width, height);
 }
 
 GpStatus ReadTiff(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
     Picture whole;
-    GpStatus st = LoadTiff(file.path(), file.size(), whole);
+    GpStatus st = LoadTiff(file, whole);
     if (st != GpStatus::Ok) return st;
     return DeliverWhole(whole, request, out, width, height);
 }

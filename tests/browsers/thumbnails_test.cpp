@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -177,6 +178,25 @@ TEST(ThumbnailSize, FitsIntoTheSquareAndNeverEnlarges) {
         browserthumbs::FittedSize(c.w, c.h, fw, fh);
         EXPECT_EQ(QSize(fw, fh), QSize(c.fw, c.fh)) << c.w << " x " << c.h;
     }
+}
+
+// A file replaced by another picture while its thumbnail waits for picture budget gives the
+// thumbnail of the picture whose size was read, never the other picture squeezed into that size.
+TEST(ThumbnailSize, AFileReplacedWhileTheClaimWaitsShowsThePictureMeasured) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("wide.png"), other = dir.file("tall.png");
+    ASSERT_TRUE(picturefiles::Write(path, 200, 100, 20));
+    ASSERT_TRUE(picturefiles::Write(other, 100, 200, 240));
+    const QImage expected = Expected(path, QSize(128, 64));
+    ASSERT_EQ(expected.size(), QSize(128, 64));
+    bool replaced = false;
+    const QImage made = browserthumbs::MakeThumbnailImage(path, [&] {
+        if (!replaced) replaced = std::rename(other.c_str(), path.c_str()) == 0;
+        return false;
+    });
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(made.size(), QSize(128, 64));
+    EXPECT_LT(MeanDifference(made.convertToFormat(QImage::Format_RGB32), expected), 1.0);
 }
 
 TEST_F(Thumbnails, EveryReadablePictureGetsItsFittedThumbnail) {

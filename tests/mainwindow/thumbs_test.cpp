@@ -27,11 +27,13 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
 #include "editor/EditingSurface.h"
 #include "editor/frmPaint.h"
+#include "imaging/modGDIPlusResize.h"
 #include "mainwindow/DrawThumbnail.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "output/PictureBox.h"
@@ -130,6 +132,62 @@ TEST(DrawThumbnail, SmallPictureKeepsItsPixels) {
     const Picture t = thumbnail::DrawThumbnail(View(source), 0x00FFFFFF);
     for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {17, 23}, {39, 29}})
         EXPECT_EQ(At(t, 12 + x, 17 + y), At(source, x, y));
+}
+
+// What the strip makes of a file: a picture drawn from its reduced decode at its own size, an
+// icon or cursor (by its name) stretched to the shell-icon size first, the way the picture
+// loader brings any file to a size; a file whose header reads but whose data does not is
+// damaged, anything else no picture.
+TEST(DrawThumbnail, EachFileIsReadForTheBoxAsItsNameAndContentAsk) {
+    testsupport::TempDir dir;
+    const uint32_t back = 0x00D4D0C8;
+    const auto save = [&](const std::string& name, const Picture& p) {
+        const std::string path = dir.file(name);
+        const std::string ext = path.substr(path.size() - 3);
+        const GpStatus st = ext == "jpg"   ? codec::SaveJpeg(path, View(p), 90)
+                            : ext == "png" ? codec::SavePng(path, View(p))
+                                           : codec::SaveBmp(path, View(p));
+        EXPECT_EQ(st, GpStatus::Ok) << name;
+        return path;
+    };
+    const std::string photo = save("photo.jpg", Pattern(300, 200, 3));
+    const std::string wideIcon = save("wide.ico.png", Pattern(100, 80, 4));
+    const std::string smallCursor = save("small.CUR.bmp", Pattern(40, 20, 5));
+    const std::string whole = testsupport::readFile(photo);
+    testsupport::writeFile(dir.file("cut.jpg"), whole.substr(0, whole.size() / 2));
+    testsupport::writeFile(dir.file("notes.jpg"), "not a picture at all");
+
+    const auto drawnFromReduced = [&](const std::string& path) {
+        Picture reduced;
+        int fullW = 0, fullH = 0;
+        EXPECT_EQ(codec::LoadPictureScaled(path, 62, 62, reduced, &fullW, &fullH), GpStatus::Ok);
+        return thumbnail::DrawThumbnail(View(reduced), back, fullW, fullH);
+    };
+    const auto drawnAtIconSize = [&](const std::string& path) {
+        int w = 32, h = 32;
+        const std::shared_ptr<Picture> icon = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0, false);
+        EXPECT_TRUE(icon && icon->width == 32 && icon->height == 32) << path;
+        return icon ? thumbnail::DrawThumbnail(View(*icon), back) : Picture{};
+    };
+    struct Case {
+        std::string path;
+        thumbnail::Made made;
+        Picture expected;
+    } cases[] = {
+        {photo, thumbnail::Made::Thumbnail, drawnFromReduced(photo)},
+        {wideIcon, thumbnail::Made::Thumbnail, drawnAtIconSize(wideIcon)},
+        {smallCursor, thumbnail::Made::Thumbnail, drawnAtIconSize(smallCursor)},
+        {dir.file("cut.jpg"), thumbnail::Made::Damaged, {}},
+        {dir.file("notes.jpg"), thumbnail::Made::NotAPicture, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Picture thumb;
+        EXPECT_EQ(thumbnail::MakeThumbnail(c.path, back, thumb), c.made);
+        EXPECT_EQ(thumb.width, c.expected.width);
+        EXPECT_EQ(thumb.height, c.expected.height);
+        EXPECT_TRUE(thumb.bits == c.expected.bits);
+    }
 }
 
 namespace {

@@ -404,4 +404,35 @@ TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToEveryCoefficient) {
     }
 }
 
+// A load for a box claims as LoadBytes counts and takes the same top-up on its claim's budget,
+// held while its picture is used and let go with the load.
+TEST(ProgressiveJpeg, ALoadForABoxTopsUpOnItsOwnClaim) {
+    TempDir dir;
+    const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
+    const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
+    const std::string path = dir.file("cut.jpg");
+    testsupport::writeFile(path, bytes.substr(0, bytes.size() - 200) + "\xFF\xD9");
+    const uint64_t everyCoefficient = (80 * 60 + 2 * 40 * 30) * 128;
+    const int sw = c.width / 4, sh = c.height / 4;
+    const uint64_t claimed = codec::LoadBytes(path, c.width, c.height, sw, sh);
+    platform::PictureBudget budget(uint64_t(1) << 30);
+    uint64_t heldInUse = 0;
+    {
+        const codec::BoxLoad load = codec::LoadForBox(
+            path,
+            [&](int, int) {
+                return codec::BoxPlan{sw, sh};
+            },
+            platform::Claim(budget),
+            [&](Picture& p) {
+                EXPECT_EQ(p.width, sw);
+                heldInUse = budget.Held();
+            });
+        ASSERT_EQ(load.status, GpStatus::Ok);
+        EXPECT_EQ(heldInUse, bytes.size() - 200 + 2 + uint64_t(sw) * sh * 4 + everyCoefficient);
+        EXPECT_EQ(budget.Held(), claimed);
+    }
+    EXPECT_EQ(budget.Held(), 0u);
+}
+
 }  // namespace
