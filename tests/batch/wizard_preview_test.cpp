@@ -25,6 +25,7 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "support/Joined.h"
 #include "support/OrientedTiff.h"
 #include "support/QuestionHistory.h"
 #include "support/ShownColour.h"
@@ -523,7 +524,7 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
     const Picture stored = orientedtiff::Asymmetric(97, 61);
     Texts names;
     for (int o = 1; o <= 8; ++o) {
-        names.push_back("o" + std::to_string(o) + ".tif");
+        names.push_back(testsupport::Joined("o", o, ".tif"));
         orientedtiff::Write((src / names.back()).string(), stored, o, false);
     }
     frmMultiEditWiz& w = ToPictures();
@@ -551,7 +552,7 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
     RunAtOriginalSizeAsPng(w);
     ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
     for (int o = 1; o <= 8; ++o) {
-        const fs::path written = out / ("o" + std::to_string(o) + ".png");
+        const fs::path written = out / testsupport::Joined("o", o, ".png");
         SCOPED_TRACE(written.filename().string());
         Picture pic;
         ASSERT_EQ(codec::LoadPicture(written.string(), pic), GpStatus::Ok);

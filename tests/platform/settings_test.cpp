@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -148,7 +149,7 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing) {
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kKeys; ++i) {
             std::string n = std::to_string(i);
-            EXPECT_EQ(settings::GetSetting("App", "Custom Sizes", "p" + std::to_string(c) + "-" + n), n);
+            EXPECT_EQ(settings::GetSetting("App", "Custom Sizes", testsupport::Joined("p", c, "-", n)), n);
         }
     }
 }
