@@ -17,15 +17,13 @@ std::string fileName(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-// One side of a graft point "disc path=file path": xorriso reads '\' as an escape and '=' as the
-// separator on both sides, so each is escaped with '\'.
-std::string graftEscaped(const std::string& name) {
-    std::string out;
+// Appends one side of a graft point "disc path=file path" to `out`: xorriso reads '\' as an
+// escape and '=' as the separator on both sides, so each is escaped with '\'.
+void appendGraftEscaped(std::string& out, const std::string& name) {
     for (char c : name) {
         if (c == '\\' || c == '=') out += '\\';
         out += c;
     }
-    return out;
 }
 
 }  // namespace
@@ -49,7 +47,13 @@ std::vector<std::string> DiscBurner::Arguments(const std::vector<std::string>& f
     // Not quiet: the writer's lines "xorriso : UPDATE : 45.20% done" tell how far it is.
     std::vector<std::string> args = {"-as", "mkisofs",   "-r", "-J",  "-joliet-long",
                                      "-V",  "SLIDESHOW", "-o", image, "-graft-points"};
-    for (const auto& f : files) args.push_back("/" + graftEscaped(fileName(f)) + "=" + graftEscaped(f));
+    for (const auto& f : files) {
+        std::string graft = "/";
+        appendGraftEscaped(graft, fileName(f));
+        graft += '=';
+        appendGraftEscaped(graft, f);
+        args.push_back(std::move(graft));
+    }
     return args;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using namespace batch;
@@ -339,13 +340,13 @@ TEST_F(BatchEngineTest, OneAndEightWorkersWriteTheSameBytes) {
     const char* effects[] = {"None", "Blur", "Diffuse", "Pixalate", "Despeckle", "Soften"};
     const char* turns[] = {"None", "Rotate Left", "Flip", "Rotate Right"};
     for (int i = 0; i < 12; ++i) {
-        const std::string name = "p" + std::to_string(i) + (i % 3 ? ".jpg" : ".png");
+        const std::string name = testsupport::Joined("p", i, i % 3 ? ".jpg" : ".png");
         Photo(name, 200 + 10 * i, 150 + 7 * i);
         rows.push_back({name, turns[i % 4], effects[i % 6]});
     }
     // Progressive photos large enough to be decoded at a quarter, whose scans idle workers share.
     for (int i = 0; i < 6; ++i) {
-        const std::string name = "q" + std::to_string(i) + ".jpg";
+        const std::string name = testsupport::Joined("q", i, ".jpg");
         Photo(name, 600 + 8 * i, 450 + 5 * i);
         ASSERT_TRUE(testsupport::makeProgressive(fs::path(src()) / name));
         rows.push_back({name, turns[i % 4], effects[(i + 1) % 6]});
@@ -376,7 +377,7 @@ TEST_F(BatchEngineTest, OneAndEightWorkersWriteTheSameBytes) {
 TEST_F(BatchEngineTest, UnreadablePictureIsSkippedAndCancelStopsAfterTheCurrentOne) {
     std::vector<BatchRow> rows;
     for (int i = 0; i < 20; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".jpg";
+        const std::string name = testsupport::Joined("p", i, ".jpg");
         if (i == 1)
             testsupport::writeFile(fs::path(src()) / name, std::string("\xFF\xD8\xFF\xE0 truncated", 15));
         else

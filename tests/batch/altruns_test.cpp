@@ -318,7 +318,6 @@ TEST(ZoomPreview, ZoomSizesBarsAndCentring) {
 TEST(ZoomPreview, PicturesOnePixelThinShowAtEveryZoom) {
     frmPreview preview;
     const QRgb v = testsupport::kVivid;
-    const auto covers = [](int shown, double exact) { return shown >= 1 && std::abs(shown - exact) < 1; };
     for (const QSize size : {QSize(1, 500), QSize(500, 1), QSize(1, 1)}) {
         SCOPED_TRACE(testsupport::SizeText(size));
         preview.SetSourcePicture(slidetest::Plain(size.width(), size.height(), qBlue(v), qGreen(v), qRed(v)));
@@ -326,8 +325,8 @@ TEST(ZoomPreview, PicturesOnePixelThinShowAtEveryZoom) {
             preview.HScroll5->setValue(step);
             const testsupport::ColourArea shown =
                 testsupport::FindColour(preview.PictureZoom->pixmap().toImage(), v);
-            EXPECT_TRUE(covers(shown.box.width(), size.width() * step / 4.0) &&
-                        covers(shown.box.height(), size.height() * step / 4.0))
+            EXPECT_TRUE(testsupport::Covers(shown.box.width(), size.width() * step / 4.0) &&
+                        testsupport::Covers(shown.box.height(), size.height() * step / 4.0))
                 << testsupport::SizeText(shown.box.size()) << " at " << step * 25 << "%";
         }
     }

@@ -25,16 +25,20 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "support/Joined.h"
 #include "support/OrientedTiff.h"
 #include "support/QuestionHistory.h"
 #include "support/ShownColour.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::ExpectShown;
 using testsupport::FindColour;
+using testsupport::kThin;
 using testsupport::kVivid;
 using testsupport::Messages;
 using testsupport::SizeText;
+using testsupport::Thin;
 using wizardtest::LeftClick;
 using wizardtest::Page;
 
@@ -520,7 +524,7 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
     const Picture stored = orientedtiff::Asymmetric(97, 61);
     Texts names;
     for (int o = 1; o <= 8; ++o) {
-        names.push_back("o" + std::to_string(o) + ".tif");
+        names.push_back(testsupport::Joined("o", o, ".tif"));
         orientedtiff::Write((src / names.back()).string(), stored, o, false);
     }
     frmMultiEditWiz& w = ToPictures();
@@ -548,7 +552,7 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
     RunAtOriginalSizeAsPng(w);
     ASSERT_EQ(w.CurrentStep, Page::Finish) << (Messages().empty() ? "" : Messages().back().toStdString());
     for (int o = 1; o <= 8; ++o) {
-        const fs::path written = out / ("o" + std::to_string(o) + ".png");
+        const fs::path written = out / testsupport::Joined("o", o, ".png");
         SCOPED_TRACE(written.filename().string());
         Picture pic;
         ASSERT_EQ(codec::LoadPicture(written.string(), pic), GpStatus::Ok);
@@ -558,14 +562,6 @@ TEST_F(WizardPreviewTest, TiffsShowAndRunTurnedAsTheirOrientationTagSays) {
     }
 }
 
-// Pictures one pixel thin (1 x 5000, 5000 x 1) and a single pixel.
-struct Thin {
-    const char* name;
-    int w, h;
-};
-// Listed in this order: the list sorts by name.
-const Thin kThin[] = {{"a_tall.png", 1, 5000}, {"b_wide.png", 5000, 1}, {"c_dot.png", 1, 1}};
-
 // The preview works on a JPEG copy, whose one colour comes back a few steps off.
 constexpr int kJpegSteps = 12;
 
@@ -573,36 +569,25 @@ void SaveVivid(const fs::path& path, int w, int h) {
     Save(path, testsupport::SolidPicture(w, h, qRed(kVivid), qGreen(kVivid), qBlue(kVivid)));
 }
 
-// What a view of `view` pixels shows of a one-colour picture at `zoom` (1 when fitted).
-QSize Expected(int w, int h, int zoom, QSize view) {
-    return {std::min(w * zoom, view.width()), std::min(h * zoom, view.height())};
-}
-
-void ExpectShown(ucCanvas* canvas, int w, int h, int zoom, int tolerance) {
-    const testsupport::ColourArea shown = FindColour(canvas->grab().toImage(), kVivid, tolerance);
-    EXPECT_EQ(SizeText(shown.box.size()), SizeText(Expected(w, h, zoom, canvas->size()))) << "zoom " << zoom;
-    EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
-}
-
 TEST_F(WizardPreviewTest, ThePicturesPagePreviewShowsThemFittedAndAtEveryZoom) {
     for (const Thin& t : kThin) SaveVivid(src / t.name, t.w, t.h);
     frmMultiEditWiz& w = wizardtest::ToFolders(src, out);
     LeftClick(w.cmdNext);
     ASSERT_EQ(w.CurrentStep, Page::Pictures);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(kThin)); ++i) {
         const Thin& t = kThin[i];
         SCOPED_TRACE(t.name);
         if (!w.chkBestfit->isChecked()) w.chkBestfit->click();
         ClickRow(w.lvDragDrop, i);
         ASSERT_EQ(w.lvDragDrop->currentItem()->text(0).toStdString(), t.name);
         ASSERT_TRUE(w.Canvas->FitMode());
-        ExpectShown(w.Canvas, t.w, t.h, 1, kJpegSteps);
+        ExpectShown(w.Canvas, t.size(), 1, kJpegSteps);
         LeftClick(w.CandyButton2);  // "+": the first click only leaves the fit
         ASSERT_FALSE(w.Canvas->FitMode());
-        ExpectShown(w.Canvas, t.w, t.h, 1, kJpegSteps);
+        ExpectShown(w.Canvas, t.size(), 1, kJpegSteps);
         while (w.Canvas->Zoom() < 25) {
             LeftClick(w.CandyButton2);
-            ExpectShown(w.Canvas, t.w, t.h, w.Canvas->Zoom(), kJpegSteps);
+            ExpectShown(w.Canvas, t.size(), w.Canvas->Zoom(), kJpegSteps);
         }
     }
 }
@@ -621,7 +606,7 @@ TEST_F(WizardPreviewTest, TheRunPagesThumbnailShowsThemInItsFrame) {
         const testsupport::ColourArea shown = FindColour(thumb->grab().toImage(), kVivid);
         EXPECT_EQ(SizeText(shown.box.size()), SizeText(thumb->size()));
         EXPECT_TRUE(shown.solid());
-        ExpectShown(w.Canvas2, t.w, t.h, 1, 0);
+        ExpectShown(w.Canvas2, t.size(), 1);
     }
 }
 
@@ -634,10 +619,10 @@ TEST_F(WizardPreviewTest, ARunWritesThemAtLeastOnePixelThinAndShowsThem) {
     // "Email Large" is 640 x 480: the long side decides, the thin one rounds to nothing. At the
     // original size the run page shows a copy whose long side is reduced to 1024.
     const Case cases[] = {
-        {{"a_tall.png", 1, 5000}, "Email Large", {1, 480}, {1, 480}},
-        {{"b_wide.png", 5000, 1}, "Email Large", {640, 1}, {640, 1}},
-        {{"a_tall.png", 1, 5000}, "Original Size", {1, 5000}, {1, 1024}},
-        {{"b_wide.png", 5000, 1}, "Original Size", {5000, 1}, {1024, 1}},
+        {kThin[0], "Email Large", {1, 480}, {1, 480}},
+        {kThin[1], "Email Large", {640, 1}, {640, 1}},
+        {kThin[0], "Original Size", {1, 5000}, {1, 1024}},
+        {kThin[1], "Original Size", {5000, 1}, {1024, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t.name << " " << c.size);
@@ -665,7 +650,7 @@ TEST_F(WizardPreviewTest, ARunWritesThemAtLeastOnePixelThinAndShowsThem) {
         EXPECT_EQ(SizeText(file.box.size()), SizeText(c.written));
         EXPECT_TRUE(file.solid());
         EXPECT_EQ(SizeText({w.Canvas2->DIB.Width(), w.Canvas2->DIB.Height()}), SizeText(c.shown));
-        ExpectShown(w.Canvas2, c.shown.width(), c.shown.height(), 1, 0);
+        ExpectShown(w.Canvas2, c.shown, 1);
         wizardtest::Close();
     }
 }

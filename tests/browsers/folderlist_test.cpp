@@ -8,6 +8,7 @@
 #include "controls/CandyButton.h"
 #include "controls/FileListBox.h"
 #include "support/Clicks.h"
+#include "support/Joined.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(FolderList, WizardEmptiesAndRefillsTheRowsByTextAndTag) {
 TEST_F(FolderList, ASecondListingCannotStartWhileOneRuns) {
     const std::filesystem::path big = place.path() / "big";
     std::filesystem::create_directories(big);
-    for (int i = 0; i < 120; ++i) testsupport::writeFile(big / ("p" + std::to_string(i) + ".png"), "x");
+    for (int i = 0; i < 120; ++i) testsupport::writeFile(big / testsupport::Joined("p", i, ".png"), "x");
     // The listing lets events run; a FillList or Browse posted meanwhile must do nothing.
     browser().Window();
     std::vector<bool> nested;

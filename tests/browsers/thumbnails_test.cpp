@@ -21,6 +21,7 @@
 #include "browsers/BrowserThumbs.h"
 #include "imaging/Resample.h"
 #include "support/HostileFiles.h"
+#include "support/Joined.h"
 #include "support/OrientedTiff.h"
 
 namespace {
@@ -324,7 +325,7 @@ TEST_F(ThumbnailPool, RowsWaitingWhenTheListChangesAreNeverRead) {
     const std::string folder = Folder("gated");
     std::vector<std::string> names;
     for (int i = 0; i < workers + 4; ++i) {
-        names.push_back("p" + std::to_string(i) + ".png");
+        names.push_back(testsupport::Joined("p", i, ".png"));
         Gate(folder + "/" + names.back());
     }
     List(folder, names);

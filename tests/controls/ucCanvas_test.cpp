@@ -166,18 +166,14 @@ TEST_F(CanvasTest, ThinPicturesAndASinglePixelShowFittedAndAtEveryZoom) {
         canvas_.setZoom(1);
         canvas_.setFitMode(true);
         canvas_.Resize();
-        testsupport::ColourArea shown = FindColour(canvas_.grab().toImage(), kVivid);
+        const testsupport::ColourArea shown = FindColour(canvas_.grab().toImage(), kVivid);
         EXPECT_EQ(SizeText(shown.box.size()), SizeText(c.fitted));
         EXPECT_TRUE(shown.solid());
         canvas_.setFitMode(false);
         for (int zoom = 1; zoom <= 25; ++zoom) {
             canvas_.setZoom(zoom);
             canvas_.Resize();
-            shown = FindColour(canvas_.grab().toImage(), kVivid);
-            EXPECT_EQ(SizeText(shown.box.size()),
-                      SizeText({std::min(c.w * zoom, 300), std::min(c.h * zoom, 200)}))
-                << "zoom " << zoom;
-            EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+            testsupport::ExpectShown(&canvas_, {c.w, c.h}, zoom);
         }
     }
 }

@@ -20,7 +20,10 @@
 #include "support/ShownColour.h"
 
 using namespace editortest;
+using testsupport::Covers;
+using testsupport::ExpectShown;
 using testsupport::FindColour;
+using testsupport::kThin;
 using testsupport::kVivid;
 using testsupport::SizeText;
 
@@ -38,9 +41,6 @@ QImage Coordinates(int w, int h) {
 QRgb Source(int x, int y) {
     return qRgb(x % 256, y % 256, 7 + x / 256);
 }
-
-// Pictures one pixel thin and a single pixel, in one colour.
-const QSize kThin[] = {{1, 5000}, {5000, 1}, {1, 1}};
 
 void DeleteLater() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -160,27 +160,21 @@ TEST_F(ZoomWindowTest, OnlyTheDraggedHandleMovesAndZoomingOutAtOneKeepsTheDrawin
 
 // The zoom window's view shows them fitted and at every zoom its buttons offer (1 to 25).
 TEST_F(ZoomWindowTest, ThinPicturesShowFittedAndAtEveryZoom) {
-    for (const QSize& size : kThin) {
+    for (const testsupport::Thin& t : kThin) {
+        const QSize size = t.size();
         SCOPED_TRACE(SizeText(size));
         frmZoom* z = frmZoom::Get();
         z->LoadPicture(Blank(size.width(), size.height(), QColor::fromRgb(kVivid)));
         z->show();
         ucCanvas* view = z->Canvas;
         ASSERT_TRUE(view->FitMode());
-        const auto expectShown = [&](int zoom) {
-            const QSize expected(std::min(size.width() * zoom, view->width()),
-                                 std::min(size.height() * zoom, view->height()));
-            const testsupport::ColourArea shown = FindColour(view->grab().toImage(), kVivid);
-            EXPECT_EQ(SizeText(shown.box.size()), SizeText(expected)) << "zoom " << zoom;
-            EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
-        };
-        expectShown(1);
+        ExpectShown(view, size, 1);
         testsupport::LeftClick(z->btnZoomIn);  // the first click only leaves the fit
         ASSERT_FALSE(view->FitMode());
-        expectShown(1);
+        ExpectShown(view, size, 1);
         while (view->Zoom() < 25) {
             testsupport::LeftClick(z->btnZoomIn);
-            expectShown(view->Zoom());
+            ExpectShown(view, size, view->Zoom());
         }
         delete z;
         DeleteLater();
@@ -279,8 +273,8 @@ TEST_F(PaintHandlesTest, AVeryWidePictureScrollsToItsEnd) {
 // the picture covers its zoomed length to within a pixel, and never less than one pixel.
 TEST_F(PaintHandlesTest, ThinPicturesShowAtEveryZoomStep) {
     Driver d(*editor->surface);
-    const auto covers = [](int shown, double exact) { return shown >= 1 && std::abs(shown - exact) < 1; };
-    for (const QSize& size : kThin) {
+    for (const testsupport::Thin& t : kThin) {
+        const QSize size = t.size();
         SCOPED_TRACE(SizeText(size));
         editor->TakePicture(Blank(size.width(), size.height(), QColor::fromRgb(kVivid)));
         d.tool(EditingSurface::Zoom);
@@ -289,8 +283,8 @@ TEST_F(PaintHandlesTest, ThinPicturesShowAtEveryZoomStep) {
         while (area->zoom() != zoom) {
             zoom = area->zoom();
             const testsupport::ColourArea shown = FindColour(area->grab().toImage(), kVivid);
-            EXPECT_TRUE(covers(shown.box.width(), size.width() * double{zoom}) &&
-                        covers(shown.box.height(), size.height() * double{zoom}))
+            EXPECT_TRUE(Covers(shown.box.width(), size.width() * double{zoom}) &&
+                        Covers(shown.box.height(), size.height() * double{zoom}))
                 << SizeText(shown.box.size()) << " at zoom " << zoom;
             EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
             d.click(QPoint(0, 0));

@@ -15,6 +15,7 @@
 #include "imaging/cDib.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using imagingtest::At;
@@ -110,7 +111,7 @@ TEST(mGDIpExTest, EveryWriterWritesAFileThatDecodesBack) {
     for (const pictureformats::PictureFormat* row : rows) {
         SCOPED_TRACE(row->name);
         TempDir dir;
-        const std::string path = dir.file("a" + pictureformats::DotExtension(row->kind));
+        const std::string path = dir.file(testsupport::Joined("a", pictureformats::DotExtension(row->kind)));
         ASSERT_TRUE(mGDIpEx::SaveDibGdip(dib, path, row->kind, 95, 24, 6));
         EXPECT_EQ(codec::DetectFormat(path), row->kind);
         Picture back;

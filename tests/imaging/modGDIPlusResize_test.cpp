@@ -7,6 +7,7 @@
 #include "imaging/cDIBPal.h"
 #include "imaging/cDib.h"
 #include "imaging/mGDIpEx.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using imagingtest::At;
@@ -61,7 +62,7 @@ TEST(modGDIPlusResizeTest, KeepAspectCentresOnTheBackground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.iw);
         const std::string path =
-            WriteHalves(dir, "k" + std::to_string(c.iw) + ".png", c.iw, c.ih, codec::Format::Png);
+            WriteHalves(dir, testsupport::Joined("k", c.iw, ".png"), c.iw, c.ih, codec::Format::Png);
         int w = 100, h = 100;
         auto pic = modGDIPlusResize::LoadPictureAtSize(path, w, h, 0xFFFFFF, true);
         ASSERT_NE(pic, nullptr);

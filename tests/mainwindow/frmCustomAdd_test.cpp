@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "platform/Settings.h"
 #include "shell/QuickSizes.h"
+#include "support/Joined.h"
 
 using namespace mwtest;
 
@@ -77,7 +78,7 @@ TEST_F(MainWindowTest, TheListFillStopsAtASecondPresetOfOneName) {
     // The store keeps one value per name; a record whose name field repeats another's clashes.
     int n = 0;
     for (const char* v : {"A;Pixels;1;1", "B;Pixels;2;2", "A;Pixels;3;3", "C;Pixels;4;4"})
-        settings::SaveSetting(settings::kAppName, "Custom Sizes", "k" + std::to_string(n++), v);
+        settings::SaveSetting(settings::kAppName, "Custom Sizes", testsupport::Joined("k", n++), v);
     QuickSizes::AddSizes(window->cboQuickSize);
     EXPECT_EQ(Rows(window->cboQuickSize), QStringList({"Custom", "Original Size", "A", "B"}));
 }

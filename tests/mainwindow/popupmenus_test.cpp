@@ -16,6 +16,7 @@
 #include "mainwindow/frmCustomAdd.h"
 #include "mainwindow/frmmenus.h"
 #include "platform/qt/QtClipboard.h"
+#include "support/Joined.h"
 
 using namespace mwtest;
 
@@ -135,8 +136,8 @@ TEST_F(PopupMenuTest, EachItemRunsItsCommand) {
     std::vector<std::string> pics;
     for (int i = 0; i < 3; ++i) {
         const std::string written =
-            WritePicture("p" + std::to_string(i) + ".png", Pattern(40 + i, 30, i + 1));
-        pics.push_back((home.path() / "pics" / ("p" + std::to_string(i) + ".png")).string());
+            WritePicture(testsupport::Joined("p", i, ".png"), Pattern(40 + i, 30, i + 1));
+        pics.push_back((home.path() / "pics" / testsupport::Joined("p", i, ".png")).string());
         std::filesystem::rename(written, pics.back());
     }
     struct Case {

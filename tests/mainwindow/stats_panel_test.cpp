@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "output/PictureBox.h"
 #include "platform/Settings.h"
+#include "support/Joined.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(StatsPanel, FileLengthIsHalfEvenKilobytesPlusOne) {
     };
     for (const Case& c :
          {Case{0, 1}, Case{512, 1}, Case{1024, 2}, Case{1536, 3}, Case{2560, 3}, Case{2561, 4}}) {
-        const std::string path = home.file("f" + std::to_string(c.bytes));
+        const std::string path = home.file(testsupport::Joined("f", c.bytes));
         testsupport::writeFile(path, std::string(c.bytes, 'x'));
         EXPECT_EQ(window->FileLength(QString::fromStdString(path)), c.kb) << c.bytes;
     }

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <algorithm>
 
 #include "MainWindowFixture.h"
 #include "controls/CandyButton.h"
@@ -15,23 +14,15 @@
 #include "support/ShownColour.h"
 
 using namespace mwtest;
+using testsupport::ExpectShown;
 using testsupport::FindColour;
+using testsupport::kThin;
 using testsupport::kVivid;
 using testsupport::LeftClick;
 using testsupport::SizeText;
+using testsupport::Thin;
 
 namespace {
-
-struct Thin {
-    int w, h;
-};
-const Thin kThin[] = {{1, 5000}, {5000, 1}, {1, 1}};
-
-// What a view of `view` pixels shows of a one-colour picture at `zoom` (1 when fitted): the
-// picture's thin side is never cut, its long side at most fills the view.
-QSize Expected(const Thin& t, int zoom, QSize view) {
-    return {std::min(t.w * zoom, view.width()), std::min(t.h * zoom, view.height())};
-}
 
 class ThinPictures : public MainWindowTest {
 protected:
@@ -46,19 +37,11 @@ protected:
     }
 
     void OpenVivid(const Thin& t) {
-        const std::string path =
-            WritePicture("vivid" + std::to_string(t.w) + "x" + std::to_string(t.h) + ".png",
-                         testsupport::SolidPicture(t.w, t.h, qRed(kVivid), qGreen(kVivid), qBlue(kVivid)));
+        const std::string path = WritePicture(
+            t.name, testsupport::SolidPicture(t.w, t.h, qRed(kVivid), qGreen(kVivid), qBlue(kVivid)));
         gCurrentFile = path;
         window->OpenImage(QString::fromStdString(path));
         ASSERT_EQ(CanvasSize(), QSize(t.w, t.h));
-    }
-
-    // Checks that `canvas` shows the picture as a solid block of the expected size.
-    static void ExpectShown(ucCanvas* canvas, const Thin& t, int zoom) {
-        const testsupport::ColourArea shown = FindColour(canvas->grab().toImage(), kVivid);
-        EXPECT_EQ(SizeText(shown.box.size()), SizeText(Expected(t, zoom, canvas->size()))) << "zoom " << zoom;
-        EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
     }
 
     bool SaveAsPng(const std::string& file) {
@@ -83,17 +66,17 @@ TEST_F(ThinPictures, TheViewShowsThemFittedAndAtEveryZoomItOffers) {
         SCOPED_TRACE(testing::Message() << t.w << "x" << t.h);
         OpenVivid(t);
         ASSERT_TRUE(window->Canvas->FitMode());
-        ExpectShown(window->Canvas, t, 1);
+        ExpectShown(window->Canvas, t.size(), 1);
         // The zoom list's factors, then the zoom button up to its largest factor.
         for (int i = 1; i < window->cbQuick->count(); ++i) {
             window->cbQuick->setCurrentIndex(i);
             emit window->cbQuick->activated(i);
             ASSERT_FALSE(window->Canvas->FitMode());
-            ExpectShown(window->Canvas, t, window->Canvas->Zoom());
+            ExpectShown(window->Canvas, t.size(), window->Canvas->Zoom());
         }
         while (window->Canvas->Zoom() < 25) {
             LeftClick(window->btnZoomQuick);
-            ExpectShown(window->Canvas, t, window->Canvas->Zoom());
+            ExpectShown(window->Canvas, t.size(), window->Canvas->Zoom());
         }
         window->Canvas->setZoom(1);
         window->Canvas->setFitMode(true);
@@ -108,13 +91,13 @@ TEST_F(ThinPictures, TheCropWindowShowsThemFittedAndAtEveryZoom) {
         frmCrop* crop = frmCrop::IfLoaded();
         ASSERT_NE(crop, nullptr);
         ASSERT_TRUE(crop->Canvas->FitMode());
-        ExpectShown(crop->Canvas, t, 1);
+        ExpectShown(crop->Canvas, t.size(), 1);
         LeftClick(crop->btnCropit);
         LeftClick(crop->btnZoomIn);  // the first click only leaves the fit
-        ExpectShown(crop->Canvas, t, 1);
+        ExpectShown(crop->Canvas, t.size(), 1);
         while (crop->Canvas->Zoom() < 25) {
             LeftClick(crop->btnZoomIn);
-            ExpectShown(crop->Canvas, t, crop->Canvas->Zoom());
+            ExpectShown(crop->Canvas, t.size(), crop->Canvas->Zoom());
         }
         LeftClick(crop->btnCancel);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -124,7 +107,7 @@ TEST_F(ThinPictures, TheCropWindowShowsThemFittedAndAtEveryZoom) {
 // The preview image beside the view takes the box's height and the picture's proportions, or
 // the view picture's best fit: a tall thin picture keeps one pixel across either way.
 TEST_F(ThinPictures, ThePreviewImageKeepsOnePixelAcross) {
-    OpenVivid({1, 5000});
+    OpenVivid(kThin[0]);
     PictureBox* image = window->Image2;
     window->picBaseSize->resize(200, 100);
     image->SetPicture(testsupport::SolidPicture(1, 5000, qRed(kVivid), qGreen(kVivid), qBlue(kVivid)));
@@ -156,10 +139,10 @@ TEST_F(ThinPictures, FittingPresetsKeepOnePixelAcrossInTheSavedFile) {
     };
     // "Email Large" is 640 x 480: the long side decides, the thin one rounds to nothing.
     const Case cases[] = {
-        {{1, 5000}, false, {1, 480}},
-        {{1, 5000}, true, {1, 480}},
-        {{5000, 1}, false, {640, 1}},
-        {{5000, 1}, true, {640, 1}},
+        {kThin[0], false, {1, 480}},
+        {kThin[0], true, {1, 480}},
+        {kThin[1], false, {640, 1}},
+        {kThin[1], true, {640, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t.w << "x" << c.t.h << (c.force ? " forced" : " best fit"));

@@ -38,6 +38,7 @@
 #include "mainwindow/MainWindowGlobals.h"
 #include "output/PictureBox.h"
 #include "shell/basInitEntry.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using namespace mwtest;
@@ -518,7 +519,7 @@ TEST_F(StripTest, ADoubleClickOnAThumbnailIsOneGestureWithTheSaveQuestion) {
 TEST_F(StripTest, TheStripShowsItsThumbnailsAsTheyCome) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        names.push_back("p" + std::to_string(100 + i) + ".png");
+        names.push_back(testsupport::Joined("p", 100 + i, ".png"));
         Put(names.back(), Pattern(30 + i, 20, i));
     }
     window->resize(1016, 625);
@@ -603,7 +604,7 @@ TEST_F(StripTest, LongNamesAreShortenedToFitTheButton) {
 }
 
 TEST_F(StripTest, ScrollBarScrollsByOneButton) {
-    for (int i = 0; i < 12; ++i) Put("p" + std::to_string(10 + i) + ".png", Pattern(8, 8, i));
+    for (int i = 0; i < 12; ++i) Put(testsupport::Joined("p", 10 + i, ".png"), Pattern(8, 8, i));
     window->resize(800, 600);
     QCoreApplication::processEvents();
     Choose(folder);
@@ -788,7 +789,7 @@ TEST_F(StripTest, SecondFillWhileOneRunsStartsOverWithTheNewList) {
 }
 
 TEST_F(StripTest, OpeningAPictureWhileTheStripFillsStopsTheFill) {
-    for (int i = 0; i < 5; ++i) Put("p" + std::to_string(i) + ".png", Pattern(8, 8, i));
+    for (int i = 0; i < 5; ++i) Put(testsupport::Joined("p", i, ".png"), Pattern(8, 8, i));
     const std::string other = Put("other.jpg", Pattern(10, 10));
     window->filHidden->setPath(folder);
     gFolderFiles = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};

@@ -17,6 +17,7 @@
 #include "output/frmWarning.h"
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
+#include "support/Joined.h"
 
 using namespace mwtest;
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
 }
 
 TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindowStopsIt) {
-    for (int i = 0; i < 6; ++i) Write("p" + std::to_string(i) + ".jpg", 64, 48);
+    for (int i = 0; i < 6; ++i) Write(testsupport::Joined("p", i, ".jpg"), 64, 48);
     codec::SaveJpeg((out / "p1.jpg").string(), View(Pattern(8, 8)), 90);
     frmMultiEditWiz& w = Launch();
     QPointer<frmMultiEditWiz> alive = &w;

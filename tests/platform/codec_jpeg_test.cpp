@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "platform/PictureCodec.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -295,7 +296,7 @@ TEST(CodecJpeg, ExifOrientationIsApplied) {
     enum { TL, TR, BR, BL };
     const int redQuadrant[9] = {0, TL, TR, BR, BL, TL, TR, BR, BL};
     for (int o = 1; o <= 8; ++o) {
-        std::string path = dir.file("o" + std::to_string(o) + ".jpg");
+        std::string path = dir.file(testsupport::Joined("o", o, ".jpg"));
         WriteJpegFile(path, w, h, 3, JCS_RGB, rgb, ExifOrientation(o));
         Picture pic;
         ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok) << o;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(CodecPng, PaletteKeepsIndicesAndTransparentEntriesTurnBlack) {
         auto a = pack(top), b = pack(bottom);
         s.rows = a;
         s.rows.insert(s.rows.end(), b.begin(), b.end());
-        std::string path = dir.file("p" + std::to_string(depth) + ".png");
+        std::string path = dir.file(testsupport::Joined("p", depth, ".png"));
         WritePngFile(path, s);
 
         Picture pic;

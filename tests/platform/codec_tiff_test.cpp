@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/Joined.h"
 #include "support/OrientedTiff.h"
 #include "support/TestSupport.h"
 
@@ -99,6 +100,7 @@ TEST(CodecTiff, LoadsCompressedBigEndianAndAlphaOverBlack) {
     TempDir dir;
     // Two pixels a row: opaque red, half-transparent white; three rows in strips of two.
     std::vector<uint8_t> rgba;
+    rgba.reserve(3 * 8);
     for (int y = 0; y < 3; ++y) rgba.insert(rgba.end(), {255, 0, 0, 255, 255, 255, 255, 128});
     std::vector<uint8_t> rgb;
     for (int y = 0; y < 3; ++y) rgb.insert(rgb.end(), {0, 0, 255, uint8_t(y * 100), 0, 0});
@@ -182,8 +184,8 @@ TEST(CodecTiff, OrientationTagShowsThePictureTurnedAsEveryViewerDoes) {
                                {6, false, {TIFF_UNDEFINED, 1}, 1},
                                {6, false, {TIFF_RATIONAL, 1}, 1}});
     for (const Case& c : cases) {
-        const std::string name = "o" + std::to_string(c.value) + "_type" + std::to_string(c.entry.type) +
-                                 "x" + std::to_string(c.entry.count) + (c.tiled ? "_tiles" : "_strips");
+        const std::string name = testsupport::Joined("o", c.value, "_type", c.entry.type, "x", c.entry.count,
+                                                     c.tiled ? "_tiles" : "_strips");
         SCOPED_TRACE(name);
         const std::string path = dir.file(name + ".tif");
         orientedtiff::Write(path, stored, c.value, c.tiled, c.entry);

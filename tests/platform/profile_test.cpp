@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using profile::GetPrivateProfileString;
@@ -200,7 +201,7 @@ TEST(Profile, ThreeProcessesWritingAtOnceLoseNothing) {
     const int failed = testsupport::RunProcessesAtOnce(kProcesses, [&](int p) {
         bool ok = true;
         for (int i = 0; i < kKeys; ++i) {
-            const std::string key = "p" + std::to_string(p) + "-" + std::to_string(i);
+            const std::string key = testsupport::Joined("p", p, "-", i);
             ok = WritePrivateProfileString("Recent Files", key, std::to_string(i), f) && ok;
         }
         return ok;
@@ -209,8 +210,7 @@ TEST(Profile, ThreeProcessesWritingAtOnceLoseNothing) {
     int kept = 0;
     for (int p = 0; p < kProcesses; ++p)
         for (int i = 0; i < kKeys; ++i)
-            kept += get(f, "Recent Files", "p" + std::to_string(p) + "-" + std::to_string(i)) ==
-                    std::to_string(i);
+            kept += get(f, "Recent Files", testsupport::Joined("p", p, "-", i)) == std::to_string(i);
     EXPECT_EQ(kept, kProcesses * kKeys);
     EXPECT_EQ(readFile(f).substr(0, 8), "; kept\n[");
     EXPECT_EQ(get(f, "Main", "Last Path"), "/pictures/");

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -129,7 +130,7 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kKeys = 40;
     for (const int perWrite : {1, 8}) {
         SCOPED_TRACE(perWrite);
-        const std::string section = "Custom Sizes " + std::to_string(perWrite);
+        const std::string section = testsupport::Joined("Custom Sizes ", perWrite);
         pid_t children[2];
         for (int c = 0; c < 2; ++c) {
             pid_t pid = fork();
@@ -141,8 +142,8 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing) {
                     if (perWrite > 1) action.emplace();
                     for (int i = first; i < first + perWrite; ++i) {
                         std::string n = std::to_string(i);
-                        ok =
-                            settings::SaveSetting("App", section, "p" + std::to_string(c) + "-" + n, n) && ok;
+                        ok = settings::SaveSetting("App", section, testsupport::Joined("p", c, "-", n), n) &&
+                             ok;
                     }
                     if (action) ok = action->commit() && ok;
                 }
@@ -161,7 +162,7 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing) {
         for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < kKeys; ++i) {
                 std::string n = std::to_string(i);
-                EXPECT_EQ(settings::GetSetting("App", section, "p" + std::to_string(c) + "-" + n), n);
+                EXPECT_EQ(settings::GetSetting("App", section, testsupport::Joined("p", c, "-", n)), n);
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include "MainWindowStandIn.h"
 #include "platform/Profile.h"
+#include "support/Joined.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(RecentFiles, ReopeningMovesToTopIgnoringCase) {
 
 TEST_F(RecentFiles, NineEntriesAtMostAndMenuInOrder) {
     std::vector<QString> paths;
-    for (int i = 0; i < 10; ++i) paths.push_back(Existing("p" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 10; ++i) paths.push_back(Existing(testsupport::Joined("p", i, ".png")));
     for (const QString& p : paths) basInitEntry::UpdateRecentFiles(p, *recent, 8, 60);
     EXPECT_EQ(Stored(1), paths[9].toStdString());
     EXPECT_EQ(Stored(9), paths[1].toStdString());

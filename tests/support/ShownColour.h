@@ -1,9 +1,14 @@
 #pragma once
 // Where the pixels of one colour show in a grabbed view, so that a test can tell a picture
 // drawn one pixel thin from a view that draws nothing.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +48,34 @@ inline ColourArea FindColour(const QImage& shot, QRgb colour, int tolerance = 0)
         }
     }
     return area;
+}
+
+// Pictures one pixel thin (1 x 5000, 5000 x 1) and a single pixel, named so that a list sorted
+// by name keeps this order.
+struct Thin {
+    const char* name;
+    int w, h;
+    QSize size() const { return {w, h}; }
+};
+inline constexpr Thin kThin[] = {{"a_tall.png", 1, 5000}, {"b_wide.png", 5000, 1}, {"c_dot.png", 1, 1}};
+
+// What a view of `view` pixels shows of a one-colour `picture` at `zoom` (1 when fitted): the
+// picture's thin side is never cut, its long side at most fills the view.
+inline QSize Expected(QSize picture, int zoom, QSize view) {
+    return {std::min(picture.width() * zoom, view.width()), std::min(picture.height() * zoom, view.height())};
+}
+
+// Checks that `view` shows a `picture` in kVivid at `zoom` as a solid block of the expected size.
+inline void ExpectShown(QWidget* view, QSize picture, int zoom, int tolerance = 0) {
+    const ColourArea shown = FindColour(view->grab().toImage(), kVivid, tolerance);
+    EXPECT_EQ(SizeText(shown.box.size()), SizeText(Expected(picture, zoom, view->size()))) << "zoom " << zoom;
+    EXPECT_TRUE(shown.solid()) << "zoom " << zoom;
+}
+
+// A side `shown` pixels long covers its zoomed length `exact` to within a pixel, and is never
+// less than one pixel.
+inline bool Covers(int shown, double exact) {
+    return shown >= 1 && std::abs(shown - exact) < 1;
 }
 
 }  // namespace testsupport

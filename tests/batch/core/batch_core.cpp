@@ -113,16 +113,16 @@ TEST_F(BatchCore, EachAnswerToAClashGivesItsFiles) {
     const Decoded oldA = Read(out + "/a.png"), newA = Read(src + "/a.png"), newB = Read(src + "/b.png");
     ASSERT_EQ(oldA.width, 12);
     struct Case {
-        ClashAnswer answer;
+        ClashDecision decision;
         // Where a.png's new picture goes ("" when nowhere), and what is then in the folder.
         const char* written;
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {{ClashDecision::Overwrite, {}}, "a.png", {"a.png", "b.png"}},
-        {{ClashDecision::Skip, {}}, "", {"a.png", "b.png"}},
-        {{ClashDecision::Sequential, {}}, "a_001.png", {"a.png", "a_001.png", "b.png"}},
-        {{ClashDecision::Rename, out + "/renamed.png"}, "renamed.png", {"a.png", "b.png", "renamed.png"}},
+        {ClashDecision::Overwrite, "a.png", {"a.png", "b.png"}},
+        {ClashDecision::Skip, "", {"a.png", "b.png"}},
+        {ClashDecision::Sequential, "a_001.png", {"a.png", "a_001.png", "b.png"}},
+        {ClashDecision::Rename, "renamed.png", {"a.png", "b.png", "renamed.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -130,7 +130,8 @@ TEST_F(BatchCore, EachAnswerToAClashGivesItsFiles) {
         fs::create_directories(out);
         Put(out + "/a.png", 12, 8, 3);
         StandIn question;
-        question.answers = {c.answer};
+        // A rename answers with the path the picture goes to.
+        question.answers = {{c.decision, c.decision == ClashDecision::Rename ? out + "/" + c.written : ""}};
         BatchEngine engine(question);
         const BatchResult r = engine.Run(settings, rows);
 
@@ -145,7 +146,7 @@ TEST_F(BatchCore, EachAnswerToAClashGivesItsFiles) {
             EXPECT_EQ(r.skipped, std::vector<std::string>{"a.png"});
         }
         // The older file stays unless it was overwritten.
-        EXPECT_EQ(Read(out + "/a.png"), c.answer.decision == ClashDecision::Overwrite ? newA : oldA);
+        EXPECT_EQ(Read(out + "/a.png"), c.decision == ClashDecision::Overwrite ? newA : oldA);
 
         // One question, for a.png, with the picture on the disk and the one the run would write.
         ASSERT_EQ(question.shown.size(), 1u);
