@@ -478,7 +478,7 @@ TEST_F(WizardTest, TheFinishPageSaysHowManyPicturesWereWrittenOfHowMany) {
             EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), c.good + 1) << notice;
         }
         // The focus is on Finish, so Return finishes.
-        EXPECT_EQ(w.focusWidget(), w.cmdFinish);
+        ASSERT_EQ(w.focusWidget(), w.cmdFinish);
         QWidget* focus = w.focusWidget();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &press);
