@@ -962,7 +962,10 @@ TEST_F(WizardTest, CancelAnswersAtOnceAndStartsNoFurtherPicture) {
     EXPECT_EQ(watch.StartedAfter(), std::vector<size_t>{});
     // The picture being written is kept; none after it is written.
     EXPECT_EQ(Names(out), (std::vector<std::string>{"p100.jpg", "p101.jpg", "p102.jpg"}));
+    // Stopped, the wizard goes out of sight.
     EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(w.isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
 }
