@@ -9,6 +9,7 @@
 
 #include "batch/ModMail.h"
 #include "batch/PictureSteps.h"
+#include "batch/RunFailures.h"
 #include "batch/SlideShowView.h"
 #include "batch/StepWindow.h"
 #include "batch/WarningClashQuestion.h"
@@ -17,7 +18,6 @@
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/RunFolders.h"
-#include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 
 namespace altruns {
@@ -91,8 +91,7 @@ void SaveForSlideShow(StepWindow& w, const std::string& source, const std::strin
     for (const std::string& path : result.written)
         slides.push_back({std::filesystem::path(path).filename().string(), caption});
     gBatchSavedCount += result.savedCount;
-    const std::string notice = batch::FailureNotice(result);
-    if (!notice.empty()) MsgBox(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
+    batch::ShowFailures(result, &w);
 }
 
 void ShowEndWindow() {
@@ -279,8 +278,7 @@ batch::BatchResult RunEngine(AltRunHost& host) {
     batch::WarningClashQuestion question;
     batch::BatchEngine engine(question);
     result = engine.Run(settings, batch::JoinChoices(names, {}));
-    const std::string notice = batch::FailureNotice(result);
-    if (!notice.empty()) MsgBox(QString::fromStdString(notice), vb::vbOKOnly | vb::vbExclamation);
+    batch::ShowFailures(result, nullptr);
     return result;
 }
 

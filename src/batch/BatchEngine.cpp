@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "imaging/EncoderTable.h"
 #include "imaging/FitRule.h"
@@ -196,6 +198,15 @@ std::string FailureNotice(const BatchResult& result) {
     return text;
 }
 
+std::string FailureSummary(const BatchResult& result) {
+    if (result.failures.size() <= kNamedFailures) return FailureNotice(result);
+    std::string text = "These pictures were not saved:\n";
+    for (size_t i = 0; i < kNamedFailures; ++i) text += result.failures[i] + "\n";
+    text += "And " + std::to_string(result.failures.size() - kNamedFailures) +
+            " more: \"Show Details...\" lists them all.\n";
+    return text;
+}
+
 namespace {
 
 // Diffuse draws from the program's one random generator, which only the GUI thread uses, in
@@ -302,9 +313,16 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+BatchEngine::Hook& TestHook() {
+    static BatchEngine::Hook hook;
+    return hook;
+}
+
 // One picture worked by a worker, waiting for its turn.
 struct Prepared {
     std::unique_ptr<cDib> dib;
+    // The run was stopped before the picture's work began.
+    bool dropped = false;
     std::string error;          // the picture could not be read
     std::vector<uint8_t> jpeg;  // the encoded file when the output is JPEG
     // The picture memory this result holds on the shared budget.
@@ -347,6 +365,11 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         if (adopted && !s.originalSize) resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
     });
     out.claim = std::move(load.claim);
+    // The run stopped while the picture waited for its memory: its work never began.
+    if (load.stopped) {
+        out.dropped = true;
+        return;
+    }
     if (!adopted) {
         out.error = UnreadableReason(GpStatus::InvalidParameter, path);
         out.claim.Reset();
@@ -402,7 +425,34 @@ bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, 
            encoders::Write(format->kind, dib.View(), path, quality) == GpStatus::Ok;
 }
 
+// Write on a thread of its own while `whileWaiting` (the window's messages) runs, so a large
+// picture's encoding never freezes the window; `reason` gets the system's reason for a failure.
+bool WriteWhileLive(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext,
+                    const std::string& path, int quality, size_t index,
+                    const std::function<void()>& whileWaiting, std::string& reason) {
+    const auto write = [&] {
+        if (TestHook()) TestHook()(BatchEngine::Stage::Writing, index);
+        atomicfile::ClearFailureReason();
+        const bool ok = Write(dib, jpeg, ext, path, quality);
+        if (!ok) reason = atomicfile::LastFailureReason();
+        return ok;
+    };
+    std::future<bool> written;
+    try {
+        written = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // No thread to be had: the window waits for this one file.
+        return write();
+    }
+    while (written.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) whileWaiting();
+    return written.get();
+}
+
 }  // namespace
+
+void BatchEngine::SetHookForTests(Hook hook) {
+    TestHook() = std::move(hook);
+}
 
 BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
                              BatchProgress* progress) {
@@ -424,7 +474,17 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
             rows.size(), s.workers,
             [&](size_t k, const platform::OrderedWork<Prepared>::Claim& claim) {
                 Prepared p;
-                Prepare(s, rows[k], exts[k], claim, spare, p);
+                // After Cancel no picture's work begins: not before its memory is granted, nor
+                // after.
+                const platform::Claim begin = claim.OnGrant([this, k] {
+                    if (cancel_) return false;
+                    if (TestHook()) TestHook()(Stage::Started, k);
+                    return true;
+                });
+                if (cancel_)
+                    p.dropped = true;
+                else
+                    Prepare(s, rows[k], exts[k], begin, spare, p);
                 return p;
             },
             [](const char* error) {
@@ -435,9 +495,11 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
         // The pictures written are shown on the progress, the latest one at a time.
         std::optional<LatestPicture> latest;
         if (progress) latest.emplace(*progress, clock_, spare);
-        const auto cancelled = [this] { return cancel_.load(); };
-        const auto events = [&latest] {
+        // A Cancel seen among the window's messages stops the workers at once.
+        const auto events = [&] {
             QCoreApplication::processEvents();
+            if (gBatchCancel) cancel_ = true;
+            if (cancel_) pool.Stop();
             if (latest) latest->ShowIfDue();
         };
         // The files this run wrote: a later picture of the same output name never replaces one.
@@ -445,14 +507,15 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
         for (int i = 0; i < total; ++i) {
             const BatchRow& row = rows[static_cast<size_t>(i)];
             ++gBatchPictureCount;
-            QCoreApplication::processEvents();
-            if (cancel_ || gBatchCancel) break;
+            events();
+            if (cancel_) break;
             if (progress) {
                 progress->PictureStarted(i + 1, total, row.name);
                 progress->PictureStage(10);
             }
+            // The current picture is waited for even after Cancel: begun, it is finished.
             Prepared p;
-            if (!pool.Take(static_cast<size_t>(i), cancelled, p, events)) break;
+            if (!pool.Take(static_cast<size_t>(i), nullptr, p, events) || p.dropped) break;
             if (progress) {
                 progress->PictureStage(45);
                 progress->PictureStage(68);
@@ -493,11 +556,12 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 }
                 // A name typed at the question may be one this run wrote already.
                 if (write && writtenNow.count(path)) path = SequentialPath(path);
-                atomicfile::ClearFailureReason();
+                std::string failureReason;
                 if (!write) {
                     result.skipped.push_back(row.name);
                     ++result.savedCount;
-                } else if (Write(dib, p.jpeg, ext, path, s.quality)) {
+                } else if (WriteWhileLive(dib, p.jpeg, ext, path, s.quality, static_cast<size_t>(i), events,
+                                          failureReason)) {
                     writtenNow.insert(path);
                     result.written.push_back(path);
                     result.writtenRows.push_back(static_cast<size_t>(i));
@@ -509,7 +573,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                         latest->ShowIfDue();
                     }
                 } else {
-                    const std::string reason = WriteFailureReason(atomicfile::LastFailureReason());
+                    const std::string reason = WriteFailureReason(failureReason);
                     result.failures.push_back("Failed to save the picture to the file: '" + path + "'" +
                                               (reason.empty() ? "" : ": " + reason));
                 }
@@ -522,6 +586,8 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
             }
         }
         if (latest) latest->ShowLast();
+        // The work begun on pictures ahead ends with the window live.
+        pool.Stop(events);
     }
     result.cancelled = cancel_ || gBatchCancel;
     gBatchCancel = false;

@@ -147,8 +147,13 @@ std::string UnreadableReason(GpStatus status, const std::string& path);
 // "permission denied", "is a folder", else the system's reason as it is ("" for none).
 std::string WriteFailureReason(const std::string& systemReason);
 
-// The notice listing a run's failures; "" when there were none.
+// The notice listing all of a run's failures; "" when there were none.
 std::string FailureNotice(const BatchResult& result);
+// How many failures the short notice names.
+inline constexpr size_t kNamedFailures = 5;
+// The notice short enough for a message box on any screen: the first kNamedFailures failures
+// named and the others counted; the same as FailureNotice when there are no more than that.
+std::string FailureSummary(const BatchResult& result);
 
 class BatchEngine {
 public:
@@ -163,12 +168,22 @@ public:
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Runs the list with the settings; returns when every picture is handled or the run was
-    // cancelled. Processes window messages while it waits, so Cancel stays live.
+    // cancelled. Processes window messages while it waits and while a file is written, so
+    // Cancel stays live.
     BatchResult Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
                     BatchProgress* progress = nullptr);
-    // Stops the run: pictures ahead are dropped; the one being written completes.
+    // Stops the run at once: no picture starts any more, and those ahead of the current one are
+    // dropped once the work already begun on them ends; the current picture, when its work has
+    // begun, is finished and written. Run returns after that.
     void Cancel() { cancel_ = true; }
     bool Running() const { return running_; }
+
+    // Tests: called on the thread doing the work when a picture's work begins (its memory is
+    // granted and its decode starts) and when its file is about to be written, with its place
+    // in the list. A hook may hold the thread, keeping that picture in flight.
+    enum class Stage { Started, Writing };
+    using Hook = std::function<void(Stage, size_t index)>;
+    static void SetHookForTests(Hook hook);
 
 private:
     ClashQuestion* question_ = nullptr;

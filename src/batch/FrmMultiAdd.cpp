@@ -71,7 +71,14 @@ FrmMultiAdd::FrmMultiAdd(frmMultiEditWiz& wizard) : BusyWindow(&wizard, Qt::Wind
     imgOriginal = new PictureBox(this, "imgOriginal");
     imgOriginal->SetStretch(true);
     imgOriginal->setFixedSize(96, 72);
+    // The window is laid out with room for the picture from the start, so the picture, when it
+    // shows, covers no line of text.
+    QSizePolicy keepRoom = imgOriginal->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    imgOriginal->setSizePolicy(keepRoom);
     imgOriginal->hide();
+    // The captions beside the bars keep to one line, whole.
+    for (QLabel* caption : {Label3, Label4}) caption->setWordWrap(false);
     g->addWidget(Label3, 0, 0);
     g->addWidget(PicProgress2, 0, 1);
     g->addWidget(Label4, 1, 0);

@@ -2,17 +2,19 @@
 // Holding a window busy while one of its own routines runs: the routine processes window
 // messages, so the window may be asked to unload meanwhile. The unload then only hides it and
 // marks it, and the last routine out deletes it, never one still on the stack.
-#include <QObject>
 #include <QWidget>
 
 class WindowBusy {
 public:
-    WindowBusy(int& count, const bool& unloadPending, QObject& window)
+    WindowBusy(int& count, const bool& unloadPending, QWidget& window)
         : count_(count), unloadPending_(unloadPending), window_(window) {
         ++count_;
     }
     ~WindowBusy() {
-        if (--count_ == 0 && unloadPending_) window_.deleteLater();
+        if (--count_ != 0 || !unloadPending_) return;
+        // A window kept in sight while its work stopped goes out of sight with it.
+        window_.hide();
+        window_.deleteLater();
     }
     WindowBusy(const WindowBusy&) = delete;
     WindowBusy& operator=(const WindowBusy&) = delete;
@@ -20,7 +22,7 @@ public:
 private:
     int& count_;
     const bool& unloadPending_;
-    QObject& window_;
+    QWidget& window_;
 };
 
 // A window of which one is loaded at a time, whose routines hold it busy while they process

@@ -111,7 +111,7 @@ void frmMultiEditWiz::Unload() {
 
 void frmMultiEditWiz::unloadNow() {
     if (gWizard == this) gWizard = nullptr;
-    hide();
+    if (!stopping_) hide();
     if (MultiWait) MultiWait->hide();
     if (Busy()) {
         // The Next on the stack stops at its next step and the window goes once it returns.
@@ -474,6 +474,11 @@ QWidget* frmMultiEditWiz::buildRunPage() {
     PicProgress2->setObjectName("PicProgress2");
     g->addWidget(picProgress, 2, 1);
     g->addWidget(PicProgress2, 3, 1);
+    lblStopping = Label(frmRszingPics, "lblStopping",
+                        "Stopping: the picture under way is finished and kept, and no other picture is "
+                        "started.");
+    lblStopping->hide();
+    g->addWidget(lblStopping, 4, 0, 1, 2);
     frmRszingPics->hide();
     v->addWidget(frmRszingPics);
     v->addStretch(1);

@@ -9,6 +9,7 @@
 // The pages are named by Page and described by one page table (Pages(), in
 // frmMultiEditWiz_Steps.cpp): their order, how each is built, Next's work on each and what Back
 // does from each. A new page is a name in Page and a row in the table, at the same place.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <iosfwd>
@@ -351,6 +352,8 @@ public:
     QLabel* lblTotal = nullptr;
     QLabel* LblCurrentCount = nullptr;
     QLabel* txtFileName = nullptr;
+    // Shown from the moment Cancel stops a run until the wizard goes.
+    QLabel* lblStopping = nullptr;
 
     // The finish page.
     QFrame* frmResizeFinish = nullptr;
@@ -435,8 +438,11 @@ private:
     bool finishBurn();
     void unloadNow();
 
-    // "During gathering and runs only Cancel is live".
+    // During gathering and runs only Cancel is live: Back, Next, Finish, Skip and the inputs of
+    // the page in front go grey until the work ends.
     void setWorking(bool working);
+    // Cancel during a run: the button goes grey and the run page says that the run stops.
+    void showStopping();
     bool stopped() const { return unloadPending_; }
 
     // Calls from the steps into the folder checks, the loading and adding windows, the preview
@@ -487,6 +493,9 @@ private:
     DiscImageWriter* discWriter_ = nullptr;
     int busy_ = 0;
     bool unloadPending_ = false;
+    // Set while the wizard's Cancel stops a run: the window stays in sight until it has.
+    bool stopping_ = false;
+    std::vector<QPointer<QWidget>> disabledWhileWorking_;
     std::string staging_;
     bool keepStaging_ = false;
     std::vector<std::string> failures_;

@@ -2,6 +2,10 @@
 // hand-over to the engine, the runs per folder and subfolder, the finish page, Finish and Cancel.
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -21,6 +26,7 @@
 #include "batch/DiscImageWriter.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/ModMail.h"
+#include "batch/RunFailures.h"
 #include "batch/SlideShow.h"
 #include "batch/SlideShowView.h"
 #include "batch/WizardBusy.h"
@@ -87,8 +93,26 @@ bool frmMultiEditWiz::burning() const {
 }
 
 void frmMultiEditWiz::setWorking(bool working) {
-    for (QWidget* w : std::initializer_list<QWidget*>{frasteps, cmdBack, cmdNext, cmdFinish, btnSkip})
-        w->setEnabled(!working);
+    if (!working) {
+        for (const QPointer<QWidget>& w : disabledWhileWorking_)
+            if (w) w->setEnabled(true);
+        disabledWhileWorking_.clear();
+        return;
+    }
+    // Only what a user could press or change goes grey: the labels, bars and pictures that show
+    // the work stay live.
+    std::vector<QWidget*> inputs{cmdBack, cmdNext, cmdFinish, btnSkip};
+    for (QWidget* w : frasteps->currentWidget()->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QAbstractSlider*>(w) || qobject_cast<CandyButton*>(w))
+            inputs.push_back(w);
+    // One already grey (or inside one made grey just before) stays as it was afterwards.
+    for (QWidget* w : inputs) {
+        if (!w->isEnabled()) continue;
+        w->setEnabled(false);
+        disabledWhileWorking_.emplace_back(w);
+    }
 }
 
 // ---- The pages ----
@@ -649,6 +673,12 @@ bool frmMultiEditWiz::runFolder() {
     return false;
 }
 
+void frmMultiEditWiz::showStopping() {
+    stopping_ = true;
+    cmdCancel->setEnabled(false);
+    lblStopping->show();
+}
+
 QString frmMultiEditWiz::FinishCountText(const RunCount& count) {
     if (count.total == 0) return "There were no pictures to work on.";
     QString text = count.total == 1
@@ -683,6 +713,8 @@ void frmMultiEditWiz::prepareFinishPage() {
     cmdBack->hide();
     cmdCancel->hide();
     cmdFinish->show();
+    // Return finishes.
+    cmdFinish->setFocus();
     MultiWait->hide();
     nothingWritten_ = runCount_.written == 0;
     lblFinishCount->setText(FinishCountText(runCount_));
@@ -720,8 +752,7 @@ void frmMultiEditWiz::prepareFinishPage() {
     }
     batch::BatchResult all;
     all.failures = failures_;
-    const std::string notice = batch::FailureNotice(all);
-    if (!notice.empty()) Message(nativenames::ReadableFromBytes(notice), vb::vbOKOnly | vb::vbExclamation);
+    batch::ShowFailures(all, this);
     failures_.clear();
 }
 
@@ -809,10 +840,11 @@ bool frmMultiEditWiz::finishBurn() {
     fs::remove_all(staging_, ec);
     staging_.clear();
     const QString image = QString::fromStdString(result.imagePath);
-    const int answer = Message("The disc image was written to '" + image +
-                                   "'. Burn it to a CD or DVD with your disc burning program.\r\n"
-                                   "Would you like to open its folder?",
-                               vb::vbYesNo | vb::vbQuestion);
+    const int answer = QuestionService::instance().msgBox(
+        "The disc image was written to '" + image +
+            "'. Burn it to a CD or DVD with your disc burning program.\r\n"
+            "Would you like to open its folder?",
+        vb::vbYesNo | vb::vbQuestion, QCoreApplication::applicationName(), this);
     if (answer == vb::vbYes) desktop::OpenFile(QFileInfo(image).absolutePath());
     return true;
 }
@@ -821,6 +853,9 @@ void frmMultiEditWiz::cmdCancel_Click() {
     basThumbs::ResetOverwritePrompts();
     gMultiEditMode = false;
     gBatchCancel = true;
+    // A run answers at once and stays in sight while it stops; the window goes once the
+    // picture under way is kept.
+    if (engine_.Running()) showStopping();
     unloadNow();
 }
 

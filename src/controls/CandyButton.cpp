@@ -304,6 +304,12 @@ void CandyButton::showEvent(QShowEvent*) {
     redraw(StateNormal);
 }
 
+void CandyButton::changeEvent(QEvent* e) {
+    // A button that goes grey, or live again, shows it at once.
+    if (e->type() == QEvent::EnabledChange) redraw(hasFocus_ ? StateFocused : StateNormal);
+    QWidget::changeEvent(e);
+}
+
 void CandyButton::resizeEvent(QResizeEvent*) {
     SetButtonShape();
 }
@@ -539,7 +545,8 @@ void CandyButton::DrawIconWCaption(int State) {
     {
         QPainter p(&surface_);
         p.setFont(f);
-        p.setPen(vbcolor::ToQColor(foreColor_));
+        p.setPen(isEnabled() ? vbcolor::ToQColor(foreColor_)
+                             : palette().color(QPalette::Disabled, QPalette::ButtonText));
         // The caption first: where they overlap the icon covers it.
         if (!caption_.isEmpty()) p.drawText(QPointF(tx, ty + fm.ascent()), caption_);
         if (!picture_.isNull())

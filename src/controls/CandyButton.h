@@ -101,6 +101,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     long blend(long Color1, long Color2, long Percent) const { return BlendColors(Color1, Color2, Percent); }

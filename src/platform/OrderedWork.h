@@ -6,7 +6,8 @@
 // result is taken and dropped, so a long list never piles up more than the budget, while small
 // pictures behind a large one keep every worker busy. The item the list waits for next is
 // always granted its claim, so beyond the budget only that item and the one the list holds are
-// ever held. A stop drops the items not yet started.
+// ever held. A stop drops the items not yet started; the list may wait for those being worked
+// with its window's messages running.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,8 +53,7 @@ public:
     }
     // Items not yet started are dropped; those being worked complete first.
     ~OrderedWork() {
-        stopping_ = true;
-        budget_.Wake();
+        Stop();
         pool_.Stop();
     }
     OrderedWork(const OrderedWork&) = delete;
@@ -61,9 +61,26 @@ public:
 
     size_t Count() const { return slots_.size(); }
 
+    // No item starts from now on, and the claims still waiting give up; the items being worked
+    // go on. With `whileWaiting`, waits for them to end, calling it (the window's messages)
+    // every few milliseconds meanwhile.
+    void Stop(const std::function<void()>& whileWaiting = nullptr) {
+        stopping_ = true;
+        budget_.Wake();
+        if (!whileWaiting) return;
+        std::unique_lock lock(m_);
+        while (working_ > 0) {
+            ready_.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+    }
+
     // Waits for item i and hands its result over, calling whileWaiting() (the window's
     // messages) every few milliseconds meanwhile; false when cancelled() turned true before it
-    // was ready. Items before i that were not taken are dropped.
+    // was ready, or when the work stopped before item i began. Items before i that were not
+    // taken are dropped.
     bool Take(size_t i, const std::function<bool()>& cancelled, Result& out,
               const std::function<void()>& whileWaiting = nullptr) {
         std::unique_lock lock(m_);
@@ -74,7 +91,7 @@ public:
             ready_.notify_all();
             wakeClaims(lock);
         }
-        if (alone_ && !slots_[i].ready && next_ <= i) {
+        if (alone_ && !slots_[i].ready && next_ <= i && !stopping_) {
             next_ = i + 1;
             lock.unlock();
             Result r = workOne(i);
@@ -84,6 +101,7 @@ public:
         }
         while (!slots_[i].ready) {
             if (cancelled && cancelled()) return false;
+            if (stopping_ && std::max(next_, taken_) <= i) return false;
             ready_.wait_for(lock, std::chrono::milliseconds(10));
             if (whileWaiting) {
                 lock.unlock();
@@ -112,6 +130,7 @@ private:
             next_ = std::max(next_, taken_);
             if (stopping_ || next_ >= slots_.size()) return;
             i = next_++;
+            ++working_;
         }
         Result r = workOne(i);
         {
@@ -120,6 +139,7 @@ private:
                 slots_[i].result = std::move(r);
                 slots_[i].ready = true;
             }
+            --working_;
         }
         ready_.notify_all();
     }
@@ -152,6 +172,8 @@ private:
     std::atomic<bool> stopping_{false};
     size_t next_ = 0;
     size_t taken_ = 0;
+    // Items being worked on the pool's threads.
+    size_t working_ = 0;
     bool alone_ = false;
     std::mutex m_;
     std::condition_variable ready_;

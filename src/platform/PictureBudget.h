@@ -106,7 +106,17 @@ public:
     explicit operator bool() const { return budget_ != nullptr; }
     BudgetClaim operator()(uint64_t bytes) const {
         if (!budget_ || !budget_->Acquire(bytes, urgent_, stop_)) return BudgetClaim();
-        return BudgetClaim(*budget_, bytes);
+        BudgetClaim held(*budget_, bytes);
+        // Refused once granted: the memory goes back at once.
+        if (granted_ && !granted_()) return BudgetClaim();
+        return held;
+    }
+    // The same claim, asking `granted` once the memory is granted, before any work uses it; when
+    // it says no (the work was stopped meanwhile) the memory goes back and the claim is empty.
+    Claim OnGrant(std::function<bool()> granted) const {
+        Claim c = *this;
+        c.granted_ = std::move(granted);
+        return c;
     }
     PictureBudget* Budget() const { return budget_; }
     const std::function<bool()>& Stop() const { return stop_; }
@@ -115,6 +125,7 @@ private:
     PictureBudget* budget_ = nullptr;
     std::function<bool()> stop_;
     std::function<bool()> urgent_;
+    std::function<bool()> granted_;
 };
 
 // The picture loads of a thread while the scope lives, their memory claimed on `budget`: a

@@ -12,17 +12,19 @@
 
 namespace testsupport {
 
-// A private X server (Xvfb, 1600 x 1000) with the openbox window manager, ended with the test.
+// A private X server (Xvfb, 1600 x 1000 unless told) with the openbox window manager, ended
+// with the test.
 class XDisplay {
 public:
-    XDisplay() {
+    explicit XDisplay(int width = 1600, int height = 1000) {
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         int fds[2];
         if (::pipe(fds) != 0) return;
         server_ = ::fork();
         if (server_ == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                      "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -4,6 +4,9 @@
 //   lumarind_screenshots smoke           checks stacking, placement, moves and the keyboard
 //                                        focus and Esc of the questions; prints one line per
 //                                        check: PASS or FAIL
+//   lumarind_screenshots wizard          checks the wizard's own windows in the same way: where
+//                                        the loading window and the wizard's questions open,
+//                                        and that they fit the screen
 // Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -22,17 +26,21 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "GradientPicture.h"
+#include "batch/BatchEngine.h"
 #include "batch/BatchProgressBar.h"
 #include "batch/FrmMultiAdd.h"
 #include "batch/FrmMultiEditWizAdd.h"
@@ -357,6 +365,411 @@ void WizardFinishShots(const QString& folder) {
     }
 }
 
+// ---- The wizard's own windows: where they open, what they show while the wizard works.
+
+void RealClick(QWidget* w);
+
+// Moves the wizard away from the screen's middle, so a window centred on the screen or on the
+// main window instead of on the wizard shows as such, and waits (bounded) for the window manager
+// to have moved it. The places chosen keep the wizard inside a 1024 x 768 screen.
+void MoveWizard(frmMultiEditWiz* wizard, const QPoint& to) {
+    wizard->move(to);
+    for (int i = 0; i < 40 && wizard->frameGeometry().topLeft() != to; ++i) Wait(50);
+    Wait(300);
+}
+
+// Where the X server has the window's client area, as xwininfo tells it.
+QRect XGeometry(const QWidget* w) {
+    const QString out = Run("xwininfo", {"-id", QString::number(w->winId())});
+    const auto field = [&out](const char* name) {
+        const int at = out.indexOf(name);
+        return at < 0 ? 0 : out.mid(at + int(qstrlen(name))).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                 field("Height:"));
+}
+
+// The window's frame where the X server has it: the client area as xwininfo tells it, with the
+// frame margins the window manager gave it.
+QRect XFrame(const QWidget* w) {
+    const QRect client = XGeometry(w);
+    const QMargins margins(w->geometry().left() - w->frameGeometry().left(),
+                           w->geometry().top() - w->frameGeometry().top(),
+                           w->frameGeometry().right() - w->geometry().right(),
+                           w->frameGeometry().bottom() - w->geometry().bottom());
+    return client.marginsAdded(margins);
+}
+
+// Whether `w` stands centred over `over` (within 40 pixels) and wholly inside the screen, as the
+// X server has them; `detail` tells where it stands.
+bool CentredOver(const QWidget* w, const QWidget* over, QString& detail) {
+    const QRect frame = XFrame(w);
+    const QPoint off = frame.center() - XFrame(over).center();
+    const QRect screen = w->screen()->geometry();
+    const QRect under = XFrame(over);
+    detail = QString("frame %1,%2 %3x%4, its centre %5,%6 off that of the wizard at %7,%8 %9x%10")
+                 .arg(frame.x())
+                 .arg(frame.y())
+                 .arg(frame.width())
+                 .arg(frame.height())
+                 .arg(off.x())
+                 .arg(off.y())
+                 .arg(under.x())
+                 .arg(under.y())
+                 .arg(under.width())
+                 .arg(under.height());
+    return off.manhattanLength() <= 40 && screen.contains(frame);
+}
+
+// Whether the loading window shows its labels whole: "Overall Progress:" and "Loading:" on one
+// line each, the line under the bars wholly shown, and the picture over none of them.
+bool LoadingLabelsWhole(const FrmMultiAdd* loading, QString& detail) {
+    QStringList faults;
+    for (const QLabel* label : {loading->Label3, loading->Label4}) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (label->contentsRect().width() < needed)
+            faults << QString("\"%1\" has %2 of the %3 pixels it needs")
+                          .arg(label->text())
+                          .arg(label->contentsRect().width())
+                          .arg(needed);
+    }
+    const QLabel* note = loading->Label5;
+    if (note->height() < note->heightForWidth(note->width()))
+        faults << QString("the line under the bars has %1 of the %2 pixels it needs")
+                      .arg(note->height())
+                      .arg(note->heightForWidth(note->width()));
+    const QRect picture = loading->imgOriginal->geometry();
+    for (const QLabel* label :
+         std::initializer_list<const QLabel*>{loading->Label3, loading->Label4, note, loading->lblFileName})
+        if (picture.intersects(label->geometry())) faults << "the picture covers \"" + label->text() + "\"";
+    detail = faults.join("; ");
+    return faults.isEmpty();
+}
+
+// What the loading window was seen doing during one gathering.
+struct LoadingSeen {
+    bool mapped = false;
+    bool centred = false;
+    QString where;
+    bool glimpse = false;  // it showed a picture
+    bool labelsWhole = false;
+    QString labels;
+};
+
+// Runs `gather` (a Next on the folders page) and looks at the loading window meanwhile: where
+// it stands once the window manager has mapped it, and whether its labels are whole once it
+// shows a picture. With `folder`, saves the screen at both moments as `shot` and `shot`-picture.
+LoadingSeen WatchLoading(frmMultiEditWiz* wizard, const std::function<void()>& gather,
+                         const QString& folder = {}, const QString& shot = {}) {
+    LoadingSeen seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        FrmMultiAdd* loading = FrmMultiAdd::Instance();
+        if (!loading || !loading->isVisible()) return;
+        if (!seen.mapped) {
+            seen.mapped = true;
+            WaitMapped(loading);
+            seen.centred = CentredOver(loading, wizard, seen.where);
+            if (!folder.isEmpty()) Grab(folder, shot);
+            return;
+        }
+        if (seen.glimpse || !loading->imgOriginal->isVisible()) return;
+        seen.glimpse = true;
+        look.stop();
+        seen.labelsWhole = LoadingLabelsWhole(loading, seen.labels);
+        if (!folder.isEmpty()) Grab(folder, shot + "-picture");
+    });
+    look.start(0);
+    gather();
+    look.stop();
+    return seen;
+}
+
+// Twelve pictures of several shapes in `name` in the home folder, and an empty target beside it.
+QString WizardSource(const QString& name, int count = 12) {
+    const QDir home = QDir::home();
+    home.mkpath(name);
+    home.mkpath(name + "-out");
+    for (int i = 0; i < count; ++i)
+        testsupport::WriteGradientPicture(
+            home.filePath(QString("%1/photo%2.png").arg(name).arg(i, 2, 10, QChar('0'))), 320 + 40 * i,
+            600 - 30 * i);
+    return home.filePath(name);
+}
+
+// Opens the wizard in `mode` away from the screen's middle, on its folders page with the
+// folders typed.
+frmMultiEditWiz* WizardOnFolders(const char* mode, const QString& source, const QPoint& at = QPoint(60, 20)) {
+    mdlGeneral::OpenMultiEditWizard(mode);
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return nullptr;
+    WaitMapped(wizard);
+    MoveWizard(wizard, at);
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(source + "/");
+    wizard->txtTgtFolder->setText(source + "-out/");
+    return wizard;
+}
+
+void ReportLoading(const QString& when, const LoadingSeen& seen) {
+    const QByteArray over = ("the loading window over the wizard " + when).toUtf8();
+    const QByteArray whole = ("the loading window's labels whole " + when).toUtf8();
+    if (!seen.mapped) {
+        Report("FAIL", over.constData(), "it did not show");
+        Report("FAIL", whole.constData(), "it did not show");
+        return;
+    }
+    Report(seen.centred ? "PASS" : "FAIL", over.constData(), seen.where);
+    Report(!seen.glimpse      ? "FAIL"
+           : seen.labelsWhole ? "PASS"
+                              : "FAIL",
+           whole.constData(), seen.glimpse ? seen.labels : QString("it showed no picture"));
+}
+
+// The loading window at the first gathering, at a second one of the same wizard (Back and Next
+// again), and at the first gathering of a wizard opened afresh in the same session.
+void LoadingWindowPlacement(const QString& folder = {}) {
+    const QString source = WizardSource("wizard-gather");
+    frmMultiEditWiz* wizard = WizardOnFolders("Resize", source);
+    if (!wizard) return;
+    ReportLoading("at the first gathering",
+                  WatchLoading(
+                      wizard, [wizard] { wizard->cmdNext_Click(); }, folder, "wizard-loading-first"));
+    wizard->cmdBack_Click();
+    MoveWizard(wizard, QPoint(100, 200));
+    ReportLoading("at a second gathering",
+                  WatchLoading(
+                      wizard, [wizard] { wizard->cmdNext_Click(); }, folder, "wizard-loading-second"));
+    frmMultiEditWiz::Unload();
+    Wait(300);
+    // An e-mail run's Finish only hides the wizard; opened again, it gathers once more.
+    const QDir home = QDir::home();
+    home.mkpath("mailbin");
+    QFile mail(home.filePath("mailbin/xdg-email"));
+    if (mail.open(QIODevice::WriteOnly)) mail.write("#!/bin/sh\nexit 0\n");
+    mail.close();
+    mail.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.filePath("mailbin").toLocal8Bit() + ":" + path);
+    wizard = WizardOnFolders("Email", source, QPoint(0, 0));
+    if (!wizard) return;
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    DismissMessages([wizard] { wizard->cmdNext_Click(); });
+    wizard->cmdFinish_Click();
+    qputenv("PATH", path);
+    Wait(300);
+    wizard = WizardOnFolders("Email", source, QPoint(20, 150));
+    if (!wizard) return;
+    ReportLoading("in a wizard shown again after its e-mail",
+                  WatchLoading(wizard, [wizard] { wizard->cmdNext_Click(); }));
+    frmMultiEditWiz::Unload();
+    Wait(300);
+
+    // A prompted subfolder's pictures are gathered in the Next that ran the folder above it.
+    const QString tree = WizardSource("wizard-tree", 3);
+    WizardSource("wizard-tree/A", 3);
+    wizard = WizardOnFolders("Resize", tree, QPoint(80, 100));
+    if (!wizard) return;
+    wizard->chkSubfoldersDo->setChecked(true);
+    wizard->chkSubfolderPrompt->setChecked(true);
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    ReportLoading("for the next subfolder",
+                  WatchLoading(wizard, [wizard] { DismissMessages([wizard] { wizard->cmdNext_Click(); }); }));
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
+// Looks at the message box `action` shows once the window manager has mapped it: `look` gets
+// the box, then the box is closed with its button captioned `answer`.
+void WatchMessage(const std::function<void()>& action, const QString& answer,
+                  const std::function<void(QMessageBox*)>& look) {
+    QTimer poll;
+    bool seen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        seen = true;
+        poll.stop();
+        Wait(400);
+        look(box);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == answer) b->click();
+        if (box->isVisible()) box->reject();
+    });
+    poll.start(50);
+    action();
+    poll.stop();
+}
+
+// The question that a CD run's disc image was written, centred on the wizard.
+void DiscQuestion(const QString& folder = {}) {
+    const char* check = "the disc image question centred on the wizard";
+    const QString source = WizardSource("wizard-disc", 3);
+    mdlGeneral::OpenMultiEditWizard("CD");
+    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+    if (!wizard) return;
+    WaitMapped(wizard);
+    MoveWizard(wizard, QPoint(60, 0));
+    wizard->cboselection->setCurrentText("Burn to CD/DVD");
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(source + "/");
+    for (int page = 0; page < 3; ++page) wizard->cmdNext_Click();
+    DismissMessages([wizard] { wizard->cmdNext_Click(); });
+    bool asked = false;
+    WatchMessage([wizard] { wizard->cmdFinish_Click(); }, "No",
+                 [&](QMessageBox* box) {
+                     asked = true;
+                     if (!folder.isEmpty()) Grab(folder, "wizard-disc-written");
+                     QString where;
+                     const bool centred = box->text().startsWith("The disc image was written") &&
+                                          CentredOver(box, wizard, where);
+                     Report(centred ? "PASS" : "FAIL", check, box->text().left(40) + "...: " + where);
+                 });
+    if (!asked) Report("FAIL", check, "no question after the disc image was written");
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
+// A run in which 200 pictures cannot be read: its message names a few and stays within the
+// screen, with the whole list in details that scroll.
+void FailureList(const QString& folder = {}) {
+    const char* fits = "the failure list fits the screen";
+    const char* whole = "the failure list's details name every failure";
+    const QDir home = QDir::home();
+    home.mkpath("wizard-failing");
+    home.mkpath("wizard-failing-out");
+    for (int i = 0; i < 200; ++i) {
+        QFile damaged(home.filePath(QString("wizard-failing/damaged-%1.jpg").arg(i, 3, 10, QChar('0'))));
+        if (damaged.open(QIODevice::WriteOnly))
+            damaged.write(QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(60, 'x'));
+    }
+    frmMultiEditWiz* wizard = WizardOnFolders("Resize", home.filePath("wizard-failing"), QPoint(100, 220));
+    if (!wizard) return;
+    DismissMessages([wizard] {
+        for (int page = 0; page < 3; ++page) wizard->cmdNext_Click();
+    });
+    bool shown = false;
+    WatchMessage(
+        [wizard] { wizard->cmdNext_Click(); }, "OK",
+        [&](QMessageBox* box) {
+            shown = true;
+            if (!folder.isEmpty()) Grab(folder, "wizard-failures");
+            const QRect screen = box->screen()->geometry();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            const QRect okAt = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
+            const QRect frame = XFrame(box);
+            Report(screen.contains(frame) && screen.contains(okAt) ? "PASS" : "FAIL", fits,
+                   QString("frame %1,%2 %3x%4 on a %5x%6 screen")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(screen.width())
+                       .arg(screen.height()));
+            // The details as the user opens them.
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text().startsWith("Show Details")) b->click();
+            Wait(400);
+            if (!folder.isEmpty()) Grab(folder, "wizard-failures-details");
+            const auto* details = box->findChild<QTextEdit*>();
+            const int named = details ? details->toPlainText().count("damaged-") : 0;
+            Report(named == 200 && details->isVisible() && screen.contains(XFrame(box)) ? "PASS" : "FAIL",
+                   whole,
+                   QString("%1 named in details %2")
+                       .arg(named)
+                       .arg(details && details->isVisible() ? "shown" : "not shown"));
+        });
+    if (!shown) {
+        Report("FAIL", fits, "no message");
+        Report("FAIL", whole, "no message");
+    }
+    frmMultiEditWiz::Unload();
+    Wait(300);
+}
+
+// The run page from the moment Cancel is clicked while a picture is written: the button grey and
+// the page saying that the run stops, the picture still being written.
+void StoppingShot(const QString& folder) {
+    const QString source = WizardSource("wizard-stop");
+    frmMultiEditWiz* wizard = WizardOnFolders("Resize", source);
+    if (!wizard) return;
+    for (int page = 0; page < 3; ++page) wizard->cmdNext_Click();
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    batch::BatchEngine::SetHookForTests([&](batch::BatchEngine::Stage stage, size_t index) {
+        if (stage != batch::BatchEngine::Stage::Writing || index != 4) return;
+        QMetaObject::invokeMethod(
+            wizard,
+            [&] {
+                RealClick(wizard->cmdCancel);
+                for (int i = 0; i < 100 && !wizard->lblStopping->isVisible(); ++i) Wait(50);
+                Grab(folder, "wizard-stopping");
+                const std::lock_guard lock(m);
+                release = true;
+                cv.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    });
+    wizard->cmdNext_Click();
+    batch::BatchEngine::SetHookForTests(nullptr);
+    Wait(300);
+}
+
+// Every page of the wizard in each of its four modes, from the welcome page to the finish page.
+void WizardModeShots(const QString& folder) {
+    const QString source = WizardSource("wizard-modes", 4);
+    const QDir home = QDir::home();
+    home.mkpath("mailbin");
+    QFile mail(home.filePath("mailbin/xdg-email"));
+    if (mail.open(QIODevice::WriteOnly)) mail.write("#!/bin/sh\nexit 0\n");
+    mail.close();
+    mail.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.filePath("mailbin").toLocal8Bit() + ":" + path);
+    for (const char* mode : {"Resize", "Web", "CD", "Email"}) {
+        mdlGeneral::OpenMultiEditWizard(mode);
+        frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+        if (!wizard) break;
+        WaitMapped(wizard);
+        const QString name = QString("wizard-%1-").arg(QString(mode).toLower());
+        Grab(folder, name + "1-welcome");
+        wizard->cmdNext_Click();
+        wizard->txtSrcFolder->setText(source + "/");
+        wizard->txtTgtFolder->setText(source + "-out-" + QString(mode).toLower() + "/");
+        home.mkpath(wizard->txtTgtFolder->text());
+        Grab(folder, name + "2-folders");
+        wizard->cmdNext_Click();
+        if (wizard->lvDragDrop->topLevelItemCount() > 0) {
+            wizard->lvDragDrop->setCurrentItem(wizard->lvDragDrop->topLevelItem(0));
+            wizard->lvDragDrop_ItemClick(wizard->lvDragDrop->topLevelItem(0));
+        }
+        Grab(folder, name + "3-pictures");
+        wizard->cmdNext_Click();
+        Grab(folder, name + "4-size");
+        wizard->cmdNext_Click();
+        Grab(folder, name + "5-ready");
+        DismissMessages([wizard] { wizard->cmdNext_Click(); });
+        Grab(folder, name + "6-finish");
+        frmMultiEditWiz::Unload();
+        Wait(300);
+    }
+    qputenv("PATH", path);
+}
+
+// The checks of the wizard's own windows.
+void WizardSmoke() {
+    LoadingWindowPlacement();
+    DiscQuestion();
+    FailureList();
+}
+
 // What a question showed when it came up, and what Esc typed on the keyboard did to it.
 struct Answered {
     bool shown = false;
@@ -651,6 +1064,11 @@ void Shots(frmVesk* window, const QString& folder) {
     WizardMessageShots(folder);
     WizardFinishShots(folder);
     WizardLoadingAndRunShots(folder);
+    WizardModeShots(folder);
+    LoadingWindowPlacement(folder);
+    StoppingShot(folder);
+    FailureList(folder);
+    DiscQuestion(folder);
 }
 
 // The top-level X windows in the window manager's stacking order, bottom first.
@@ -1078,6 +1496,8 @@ int main(int argc, char** argv) {
         }
         if (mode == "smoke") {
             Smoke(window, picture);
+        } else if (mode == "wizard") {
+            WizardSmoke();
         } else {
             window->OpenImage(picture);
             Shots(window, folder);

@@ -11,18 +11,19 @@
 
 namespace fs = std::filesystem;
 
-// The program's windows as a window manager places, stacks and moves them: the main window
-// appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
-// background does not leave it following the pointer, the Save dialog opens, each question takes
-// the keyboard with the focus on its default button and answers Esc, the paint editor is in front
-// and active after the questions around its opening and its hand-back, the sidebar keeps its
-// place in the maximised window, and the program ends cleanly.
-TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
-        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-    testsupport::XDisplay x;
-    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+namespace {
 
+bool ToolsMissing(std::string& missing) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            missing = tool;
+            return true;
+        }
+    return false;
+}
+
+// Runs the X display driver in `mode` on `x` with fresh user folders; `out` gets what it printed.
+void RunDriver(const testsupport::XDisplay& x, const char* mode, QString& out) {
     testsupport::TempDir home;
     const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
     fs::create_directories(config.parent_path());
@@ -36,17 +37,47 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
 
     QProcess driver;
     driver.setProcessEnvironment(env);
-    driver.start(LUMARIND_XDISPLAY_DRIVER, {"smoke"});
+    driver.start(LUMARIND_XDISPLAY_DRIVER, {mode});
     ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
     if (!driver.waitForFinished(150000)) {
         driver.kill();
         driver.waitForFinished(2000);
         FAIL() << "the driver did not end within 150 s\n" << driver.readAllStandardOutput().toStdString();
     }
-    const QString out = QString::fromUtf8(driver.readAllStandardOutput());
+    out = QString::fromUtf8(driver.readAllStandardOutput());
     const std::string err = driver.readAllStandardError().toStdString();
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(driver.exitCode(), 0) << err;
+    out += QString::fromStdString(err);
+}
+
+// Each check's line of the driver's output says PASS.
+void ExpectPassed(const QString& out, const QStringList& checks) {
+    for (const QString& check : checks) {
+        QString line;
+        for (const QString& l : out.split('\n'))
+            if (l.section(' ', 1).section(':', 0, 0) == check) line = l;
+        EXPECT_TRUE(line.startsWith("PASS"))
+            << check.toStdString() << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
+            << out.toStdString();
+    }
+}
+
+}  // namespace
+
+// The program's windows as a window manager places, stacks and moves them: the main window
+// appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
+// background does not leave it following the pointer, the Save dialog opens, each question takes
+// the keyboard with the focus on its default button and answers Esc, the paint editor is in front
+// and active after the questions around its opening and its hand-back, the sidebar keeps its
+// place in the maximised window, and the program ends cleanly.
+TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
+    std::string missing;
+    if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+    testsupport::XDisplay x;
+    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunDriver(x, "smoke", out));
 
     QStringList checks = {"main window appears",
                           "Make It Fit in front of the main window",
@@ -65,12 +96,27 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                                  "the TIFF filter message", "the size warning", "Make It Fit"})
         checks << QString(question) + " opens with the focus on its default button"
                << QString(question) + " answers Esc";
-    for (const QString& check : checks) {
-        QString line;
-        for (const QString& l : out.split('\n'))
-            if (l.section(' ', 1).section(':', 0, 0) == check) line = l;
-        EXPECT_TRUE(line.startsWith("PASS"))
-            << check.toStdString() << ": " << (line.isEmpty() ? "not reported" : line.toStdString()) << "\n"
-            << err;
-    }
+    ExpectPassed(out, checks);
+}
+
+// The wizard's own windows on the smallest screen the program is made for (1024 x 768): the
+// loading window stands over the wizard at every gathering (the first, a second one, one in a
+// wizard shown again, one for a subfolder) with its labels whole and its picture over none of
+// them; the question that the disc image was written stands over the wizard; and a run's message
+// naming 200 pictures that were not saved fits the screen, with every one of them in its details.
+TEST(XDisplay, TheWizardsWindowsOpenOverItAndFitTheSmallestScreen) {
+    std::string missing;
+    if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+    if (QStandardPaths::findExecutable("xorriso").isEmpty()) GTEST_SKIP() << "xorriso is not installed";
+    testsupport::XDisplay x(1024, 768);
+    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunDriver(x, "wizard", out));
+    QStringList checks = {"the disc image question centred on the wizard", "the failure list fits the screen",
+                          "the failure list's details name every failure"};
+    for (const char* when : {"at the first gathering", "at a second gathering",
+                             "in a wizard shown again after its e-mail", "for the next subfolder"})
+        checks << QString("the loading window over the wizard ") + when
+               << QString("the loading window's labels whole ") + when;
+    ExpectPassed(out, checks);
 }

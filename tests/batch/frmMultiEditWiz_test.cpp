@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,19 +20,23 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "MailStandIn.h"
 #include "WizardDriver.h"
 #include "batch/BatchProgressBar.h"
 #include "batch/DiscImageWriter.h"
+#include "batch/FrmMultiAdd.h"
 #include "browsers/frmFileFilter.h"
 #include "browsers/frmMainFolders.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
+#include "output/PictureBox.h"
 #include "output/frmWarning.h"
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
@@ -84,6 +89,68 @@ std::vector<std::string> Names(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The engine's work seen from its threads. The write of one picture is held until `whileHeld`
+// has run on the window's thread, and so is the start of every picture from `heldStarts` on; the
+// pictures that begin their work after whileHeld has run are recorded.
+class EngineWatch {
+public:
+    using Stage = batch::BatchEngine::Stage;
+    EngineWatch(size_t heldWrite, std::function<void()> whileHeld, size_t heldStarts = SIZE_MAX)
+        : heldWrite_(heldWrite), heldStarts_(heldStarts), whileHeld_(std::move(whileHeld)) {
+        batch::BatchEngine::SetHookForTests([this](Stage stage, size_t index) { onHook(stage, index); });
+    }
+    ~EngineWatch() { batch::BatchEngine::SetHookForTests(nullptr); }
+    EngineWatch(const EngineWatch&) = delete;
+    EngineWatch& operator=(const EngineWatch&) = delete;
+
+    // Whether whileHeld ran while the picture's write was held.
+    bool RanWhileHeld() const {
+        const std::lock_guard lock(m_);
+        return ranWhileHeld_;
+    }
+    std::vector<size_t> StartedAfter() const {
+        const std::lock_guard lock(m_);
+        return startedAfter_;
+    }
+
+private:
+    void onHook(Stage stage, size_t index) {
+        std::unique_lock lock(m_);
+        if (stage == Stage::Started) {
+            if (done_)
+                startedAfter_.push_back(index);
+            else if (index >= heldStarts_)
+                cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; });
+            return;
+        }
+        if (index != heldWrite_) return;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                whileHeld_();
+                const std::lock_guard held(m_);
+                ranWhileHeld_ = !done_;
+                done_ = true;
+                cv_.notify_all();
+            },
+            Qt::QueuedConnection);
+        // A window that cannot run its messages while a file is written never gets there.
+        if (!cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) done_ = true;
+        cv_.notify_all();
+    }
+
+    const size_t heldWrite_;
+    const size_t heldStarts_;
+    const std::function<void()> whileHeld_;
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool ranWhileHeld_ = false;
+    std::vector<size_t> startedAfter_;
+    // Calls left queued when the watch goes are dropped with it.
+    QObject context_;
+};
 
 class WizardTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:
@@ -410,7 +477,14 @@ TEST_F(WizardTest, TheFinishPageSaysHowManyPicturesWereWrittenOfHowMany) {
             EXPECT_EQ(notice.rfind("These pictures were not saved:", 0), 0u) << notice;
             EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), c.good + 1) << notice;
         }
-        LeftClick(w.cmdFinish);
+        // The focus is on Finish, so Return finishes.
+        ASSERT_EQ(w.focusWidget(), w.cmdFinish);
+        QWidget* focus = w.focusWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &release);
+        EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
         EXPECT_EQ(opened, c.success ? std::vector<std::string>{to.string()} : std::vector<std::string>{});
         wizardtest::Close();
     }
@@ -556,6 +630,8 @@ TEST_F(WizardTest, BurnWritesAnImageAndRemovesOnlyItsStagingFolder) {
     EXPECT_EQ(testsupport::readFile(data.path() / "a.jpg"), "a user's file of the same name");
     ASSERT_FALSE(Messages().empty());
     EXPECT_NE(Messages().back().toStdString().find(image), std::string::npos);
+    // It opens over the wizard, as the run's other questions do.
+    EXPECT_EQ(QuestionService::instance().history().back().owner, "frmMultiEditWiz");
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "MultiEdit", "Target", ""), "before");
 }
 
@@ -894,6 +970,116 @@ TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) 
     EXPECT_FALSE(alive);
     EXPECT_EQ(Names(out), (std::vector<std::string>{"p00.jpg", "p02.jpg", "p03.jpg"}));
     EXPECT_EQ(SizeOf(out / "p03.jpg"), QSize(150, 112));
+}
+
+TEST_F(WizardTest, CancelAnswersAtOnceAndStartsNoFurtherPicture) {
+    for (int i = 0; i < 16; ++i) Photo(src / ("p" + std::to_string(100 + i) + ".jpg"), 64, 48, i);
+    frmMultiEditWiz& w = Open("Resize");
+    QPointer<frmMultiEditWiz> alive = &w;
+    ToFolders(w, src, out);
+    for (int page = 1; page < 4; ++page) LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Run);
+    // The third picture is being written and the pictures after it are starting when the user
+    // presses Cancel.
+    bool greyAtOnce = false, stoppingAtOnce = false;
+    EngineWatch watch(
+        2,
+        [&] {
+            LeftClick(w.cmdCancel);
+            greyAtOnce = !w.cmdCancel->isEnabled();
+            stoppingAtOnce =
+                w.isVisible() && w.lblStopping->isVisibleTo(&w) && w.frmRszingPics->isVisibleTo(&w);
+        },
+        3);
+    LeftClick(w.cmdNext);
+    EXPECT_TRUE(watch.RanWhileHeld()) << "the window did not take Cancel while a picture was written";
+    EXPECT_TRUE(greyAtOnce);
+    EXPECT_TRUE(stoppingAtOnce);
+    EXPECT_EQ(watch.StartedAfter(), std::vector<size_t>{});
+    // The picture being written is kept; none after it is written.
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"p100.jpg", "p101.jpg", "p102.jpg"}));
+    // Stopped, the wizard goes out of sight.
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(w.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(WizardTest, ARunKeepsItsCountNameAndPictureLiveAndOnlyItsInputsGrey) {
+    for (int i = 0; i < 4; ++i) Photo(src / ("p" + std::to_string(i) + ".jpg"), 64, 48, i);
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    // While the pictures are gathered, the folder page's boxes and buttons are grey, its texts
+    // are not.
+    std::vector<std::string> greyWhileGathering, liveWhileGathering;
+    QObject::connect(FrmMultiAdd::Load(w).lblFileName, &VbLabel::Change, &w, [&] {
+        if (!greyWhileGathering.empty() || !liveWhileGathering.empty()) return;
+        for (QWidget* input :
+             std::initializer_list<QWidget*>{w.txtSrcFolder, w.txtTgtFolder, w.chkAutoLoad, w.Command1,
+                                             w.btnFileFltrAdv, w.cmdNext, w.cmdBack})
+            if (!input->isEnabled()) greyWhileGathering.push_back(input->objectName().toStdString());
+        for (QWidget* text : std::initializer_list<QWidget*>{w.frmFolderSource, w.frmFolderTgt, w.txtpath})
+            if (text->isEnabled()) liveWhileGathering.push_back(text->objectName().toStdString());
+    });
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Pictures);
+    EXPECT_EQ(greyWhileGathering,
+              (std::vector<std::string>{"txtSrcFolder", "txtTgtFolder", "chkAutoLoad", "Command1",
+                                        "btnFileFltrAdv", "cmdNext", "cmdBack"}));
+    EXPECT_EQ(liveWhileGathering, (std::vector<std::string>{"frmFolderSource", "frmFolderTgt", "txtpath"}));
+    LeftClick(w.cmdNext);
+    LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Run);
+    // The run page while its second picture is written.
+    std::vector<std::string> live, grey;
+    QString count, name;
+    EngineWatch watch(1, [&] {
+        for (QWidget* shown :
+             std::initializer_list<QWidget*>{w.frmRszingPics, w.LblCurrentCount, w.lblTotal, w.txtFileName,
+                                             w.picProgress, w.PicProgress2, w.Canvas2, w.cmdCancel})
+            if (shown->isEnabled()) live.push_back(shown->objectName().toStdString());
+        for (QWidget* input : std::initializer_list<QWidget*>{w.cmdNext, w.cmdBack, w.cmdFinish})
+            if (!input->isEnabled()) grey.push_back(input->objectName().toStdString());
+        count = w.LblCurrentCount->text() + " of " + w.lblTotal->text();
+        name = w.txtFileName->text();
+    });
+    LeftClick(w.cmdNext);
+    ASSERT_TRUE(watch.RanWhileHeld());
+    EXPECT_EQ(live, (std::vector<std::string>{"frmRszingPics", "LblCurrentCount", "lblTotal", "txtFileName",
+                                              "picProgress", "PicProgress2", "Canvas2", "cmdCancel"}));
+    EXPECT_EQ(grey, (std::vector<std::string>{"cmdNext", "cmdBack", "cmdFinish"}));
+    EXPECT_EQ(count, "2 of 4");
+    EXPECT_EQ(name, "p1.jpg");
+    // Afterwards everything the run made grey is live again.
+    ASSERT_EQ(w.CurrentStep, Page::Finish);
+    for (QWidget* input : std::initializer_list<QWidget*>{w.cmdFinish, w.cmdNext, w.cmdBack, w.txtSrcFolder,
+                                                          w.Command1, w.optOpenCorvel})
+        EXPECT_TRUE(input->isEnabled()) << input->objectName().toStdString();
+}
+
+TEST_F(WizardTest, TwoHundredFailuresAreNamedBrieflyWithTheWholeListInTheDetails) {
+    Photo(src / "good.jpg", 40, 30);
+    for (int i = 0; i < 200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "broken%03d.jpg", i);
+        testsupport::writeFile(src / name, "not a picture");
+    }
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    RunToFinish(w);
+    EXPECT_EQ(w.lblFinishCount->text(), "1 of 201 pictures were written. 200 could not be written.");
+    const QuestionService::Record notice = QuestionService::instance().history().back();
+    const QStringList lines = notice.text.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << notice.text.toStdString();
+    EXPECT_EQ(lines.front(), "These pictures were not saved:");
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(lines[i + 1].startsWith(QString("broken00%1.jpg: ").arg(i)));
+    EXPECT_EQ(lines.back(), "And 195 more: \"Show Details...\" lists them all.");
+    const QStringList all = notice.details.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(all.size(), 201);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(all[i + 1].startsWith(QString("broken%1.jpg: ").arg(i, 3, 10, QChar('0'))));
+    EXPECT_EQ(notice.owner, "frmMultiEditWiz");
 }
 
 }  // namespace

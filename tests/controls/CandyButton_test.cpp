@@ -227,6 +227,32 @@ TEST(CandyButtonLayout, CaptionIsCentredInTheForeColour) {
     EXPECT_NEAR((minX + maxX) / 2.0, 60, 3);
 }
 
+TEST(CandyButtonLayout, ADisabledButtonDrawsItsCaptionGreyUntilEnabledAgain) {
+    Host h(0, 120, 30);
+    h.button->setForeColor(RGB(255, 0, 0));
+    h.button->setCaption("WWWW");
+    h.draw(0);
+    // The pixels of one colour: the ForeColor's, or the grey a palette gives disabled text.
+    const auto captionPixels = [&h](const QColor& colour) {
+        const QImage img = h.button->DisplayedImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) | 0xFF000000u) == colour.rgb()) ++n;
+        return n;
+    };
+    const QColor red(255, 0, 0);
+    const QColor grey = h.button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    ASSERT_NE(grey.rgb(), red.rgb());
+    const int drawn = captionPixels(red), greyBefore = captionPixels(grey);
+    ASSERT_GT(drawn, 0);
+    h.button->setEnabled(false);
+    EXPECT_EQ(captionPixels(red), 0);
+    EXPECT_GE(captionPixels(grey), greyBefore + drawn);
+    h.button->setEnabled(true);
+    EXPECT_EQ(captionPixels(red), drawn);
+}
+
 TEST(CandyButtonInput, PressReleaseClickAndStates) {
     Host h(0, 60, 24);
     CandyButton* b = h.button;

@@ -109,7 +109,7 @@ QuestionService& QuestionService::instance() {
 }
 
 int QuestionService::msgBox(const QString& text, int buttons, const QString& title, QWidget* parent,
-                            int escapeAnswer) {
+                            int escapeAnswer, const QString& details) {
     if (escapeAnswer == 0) escapeAnswer = closeAnswer(buttons);
     if (ending_) return escapeAnswer;
     Record rec;
@@ -117,6 +117,8 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
     rec.title = title.isEmpty() ? applicationTitle() : title;
     rec.text = text;
     rec.buttons = buttons;
+    rec.details = details;
+    if (parent) rec.owner = parent->window()->objectName();
     if (scripted_) {
         if (answers_.empty()) {
             rec.answer = closeAnswer(buttons);
@@ -132,6 +134,7 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
     AnswerBox box(iconOf(buttons), rec.title, text, parent);
     // Messages name files and repeat what users typed: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) box.setDetailedText(details);
     auto specs = buttonsOf(buttons);
     for (const auto& s : specs) box.addButton(s.button);
     // vbDefaultButton2/3 (256, 512) pick the second or third button as the default; setting it

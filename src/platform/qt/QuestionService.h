@@ -5,7 +5,6 @@
 // text, buttons, answer), and an unanswered question in scripted mode returns the cancel
 // answer at once instead of blocking.
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <vector>
@@ -28,18 +27,28 @@ enum MsgBoxStyle : int {
     vbInformation = 64,
     vbDefaultButton2 = 256,
 };
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
 }  // namespace vb
 
 class QuestionService {
 public:
     struct Record {
-        QString kind;   // "MsgBox" or the modal window's objectName
+        QString kind;  // "MsgBox" or the modal window's objectName
         QString title;
         QString text;
         int buttons = 0;
         int answer = 0;
         bool answered = true;  // false when scripted mode had no answer queued
+        QString details;       // the detailed text a message box offers below its text
+        QString owner;         // the objectName of the window the question opens over ("" for none)
     };
     using DialogScript = std::function<int(QDialog&)>;
 
@@ -48,9 +57,11 @@ public:
     // MsgBox: shows `text` with the button set and icon in `buttons`, the focus on the default
     // button; returns a vb answer. Esc and the close box give `escapeAnswer`, by default the
     // set's answer that changes nothing (Cancel, No for Yes/No, Abort, OK); a question whose
-    // No still does something (go on without saving) asks for vbCancel instead.
+    // No still does something (go on without saving) asks for vbCancel instead. `details`, when
+    // given, is offered behind the box's "Show Details..." button in an area that scrolls, so a
+    // long list keeps the box within the screen.
     int msgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString(),
-               QWidget* parent = nullptr, int escapeAnswer = 0);
+               QWidget* parent = nullptr, int escapeAnswer = 0, const QString& details = QString());
 
     // Runs a modal window. Scripted: the next queued script acts on the window (sets fields,
     // clicks buttons) and its return value is the result; without one the window is rejected.
@@ -65,8 +76,8 @@ public:
     // Test side.
     void setScripted(bool scripted);
     bool scripted() const { return scripted_; }
-    void queueAnswer(int answer);                // the next msgBox returns this
-    void queueDialog(DialogScript script);       // the next execDialog runs this
+    void queueAnswer(int answer);           // the next msgBox returns this
+    void queueDialog(DialogScript script);  // the next execDialog runs this
     const std::vector<Record>& history() const { return history_; }
     void clear();
 
