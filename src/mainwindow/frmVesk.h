@@ -7,11 +7,11 @@
 //
 // The window's operations live in one file per area: frmVesk.cpp (state, loading, closing,
 // progress), frmVesk_Build.cpp (the controls and menus), frmVesk_Open.cpp, frmVesk_Resize.cpp,
-// frmVesk_Undo.cpp, and frmVesk_pending.cpp for the areas still to come.
+// frmVesk_Undo.cpp and the others, and frmVesk_Unreached.cpp for the operations no control
+// reaches, which do nothing.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -296,7 +296,8 @@ public:
     // Selects a row and scrolls it into view without applying it; false when there is none.
     bool SelectQuickSize(const QString& key);
     // Sets sub-items 1 to 3 of a row (width, height, unit).
-    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height, const QString& unit);
+    void SetQuickSizeRow(const QString& key, const QString& width, const QString& height,
+                         const QString& unit);
     // The caption of a status-bar panel (1-based).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
@@ -556,7 +557,6 @@ private:
     bool mCommandControlsInstalled = false;
 
 public:
-
     // ==== Thumbnails and folder ====
     // The strip of the folder's pictures: in full from gFolderFiles, or as the one button of
     // the picture OpenImage just opened.
@@ -716,7 +716,6 @@ private:
     int mHoldY = 0;
 
 public:
-
     // ==== Help and web ====
     void btnHelp_Click();
     void mnuGettingStarted_Click();
@@ -739,7 +738,6 @@ private:
     bool mHelpMenusConnected = false;
 
 public:
-
     // ==== Editors and e-mail ====
     // The large-file check: always False, so the commands that ask it go on.
     bool ChkLgFile();
@@ -813,7 +811,6 @@ private:
     bool mPopupMenusInstalled = false;
 
 public:
-
     // ==== Batch engine and slide shows (owned by the batch subsystem) ====
     void listit();
     void ViewIt();
