@@ -209,10 +209,11 @@ std::string FailureSummary(const BatchResult& result) {
 
 namespace {
 
-// Diffuse draws from the program's one random generator, which only the GUI thread uses, in
-// list order, so its grain is the same for any worker count.
+// A filter that draws from the program's one random sequence runs on the GUI thread, which alone
+// uses it, in list order, so its grain is the same for any worker count.
 bool EffectOnGuiThread(const std::string& effect) {
-    return effect == "Diffuse";
+    const std::optional<QuickFilter> filter = quickfilters::BatchEffect(effect);
+    return filter && quickfilters::DrawsRandom(*filter);
 }
 
 // Pixel blocks of the results written, handed to the resized pixels of the pictures still to be
@@ -323,15 +324,15 @@ struct Prepared {
     std::unique_ptr<cDib> dib;
     // The run was stopped before the picture's work began.
     bool dropped = false;
-    std::string error;          // the picture could not be read
-    std::vector<uint8_t> jpeg;  // the encoded file when the output is JPEG
+    std::string error;             // the picture could not be read
+    std::vector<uint8_t> encoded;  // the file's bytes when its format is encoded in memory (JPEG)
     // The picture memory this result holds on the shared budget.
     platform::BudgetClaim claim;
 };
 
-// Loads, sizes, filters and turns one picture, and encodes it when the output is JPEG and the
-// effect is done here. Its memory is claimed on the picture budget before it is decoded: the
-// decode, the resized picture and a copy for an effect or a turn.
+// Loads, sizes, filters and turns one picture, and encodes it when the output's format is encoded
+// in memory and the effect is done here. Its memory is claimed on the picture budget before it is decoded:
+// the decode, the resized picture and a copy for an effect or a turn.
 void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext,
              const platform::OrderedWork<Prepared>::Claim& claim, SpareBlocks& spare, Prepared& out) {
     const std::string path = s.sourceFolder + row.name;
@@ -386,9 +387,10 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         cDIBFilter filter;
         ApplyEffect(*dib, filter, row.effect);
         ApplyRotation(*dib, row.rotation);
-        if (ext == "jpg") codec::EncodeJpeg(dib->View(), s.quality, out.jpeg);
+        const pictureformats::PictureFormat* format = pictureformats::OfExtension(ext);
+        if (format && format->encode) format->encode(dib->View(), s.quality, out.encoded);
     }
-    out.claim.ShrinkTo(uint64_t(dib->Size()) + out.jpeg.size());
+    out.claim.ShrinkTo(uint64_t(dib->Size()) + out.encoded.size());
     out.dib = std::move(dib);
 }
 
@@ -408,12 +410,13 @@ ClashAnswer AskClash(ClashQuestion* question, const std::string& path, const std
     return question->Ask(std::move(clash));
 }
 
-// Writes the picture by its extension; true when the file is complete at `path`.
-bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, const std::string& path,
+// Writes the bytes encoded on the worker, else the picture by its extension; true when the file
+// is complete at `path`.
+bool Write(cDib& dib, const std::vector<uint8_t>& encoded, const std::string& ext, const std::string& path,
            int quality) {
-    if (ext == "jpg" && !jpeg.empty()) {
+    if (!encoded.empty()) {
         const auto put = [&](std::FILE* f) {
-            return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+            return std::fwrite(encoded.data(), 1, encoded.size(), f) == encoded.size();
         };
         // A new file replaces nothing, so the run need not wait for it to reach the disk before
         // it goes on: a crash can lose only that new file. A file written over is replaced only
@@ -427,13 +430,13 @@ bool Write(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext, 
 
 // Write on a thread of its own while `whileWaiting` (the window's messages) runs, so a large
 // picture's encoding never freezes the window; `reason` gets the system's reason for a failure.
-bool WriteWhileLive(cDib& dib, const std::vector<uint8_t>& jpeg, const std::string& ext,
+bool WriteWhileLive(cDib& dib, const std::vector<uint8_t>& encoded, const std::string& ext,
                     const std::string& path, int quality, size_t index,
                     const std::function<void()>& whileWaiting, std::string& reason) {
     const auto write = [&] {
         if (TestHook()) TestHook()(BatchEngine::Stage::Writing, index);
         atomicfile::ClearFailureReason();
-        const bool ok = Write(dib, jpeg, ext, path, quality);
+        const bool ok = Write(dib, encoded, ext, path, quality);
         if (!ok) reason = atomicfile::LastFailureReason();
         return ok;
     };
@@ -560,8 +563,8 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 if (!write) {
                     result.skipped.push_back(row.name);
                     ++result.savedCount;
-                } else if (WriteWhileLive(dib, p.jpeg, ext, path, s.quality, static_cast<size_t>(i), events,
-                                          failureReason)) {
+                } else if (WriteWhileLive(dib, p.encoded, ext, path, s.quality, static_cast<size_t>(i),
+                                          events, failureReason)) {
                     writtenNow.insert(path);
                     result.written.push_back(path);
                     result.writtenRows.push_back(static_cast<size_t>(i));

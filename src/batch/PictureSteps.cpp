@@ -9,6 +9,7 @@
 #include "imaging/mIntelJPEGLibrary.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/clsFileSystem.h"
 
@@ -17,9 +18,9 @@ namespace picturesteps {
 std::string OutputName(const std::string& sourcePath) {
     const clsFileSystem files;
     const std::string name = files.GetFileName(sourcePath);
-    QString ext = QString::fromStdString(files.GetFileExtension(name)).toLower();
-    if (ext == "jpg") return name;
-    return files.GetFileBaseName(name) + ".jpg";
+    const std::string jpg = pictureformats::MainExtension(*pictureformats::Of(codec::Format::Jpeg));
+    if (QString::fromStdString(files.GetFileExtension(name)).toLower().toStdString() == jpg) return name;
+    return files.GetFileBaseName(name) + "." + jpg;
 }
 
 int Quality(const QString& qualityText) {

@@ -127,14 +127,13 @@ void frmMultiEditWiz::wirePreview() {
     connect(cboPreviewMode, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) lvDragDrop_ItemClick(lvDragDrop->currentItem());
     });
-    // Only JPEG output, or a kept type that may be JPEG, has a quality.
+    // Only an output type written with a quality, or a kept type that may be one, shows it.
     auto* lblJPEG = findChild<QLabel*>("lblQuality");
     connect(cboImageType, &QComboBox::currentTextChanged, this, [this, lblJPEG](const QString& type) {
         const pictureformats::PictureFormat* format = pictureformats::OfWizardType(type.toStdString());
-        const bool jpeg =
-            type == "Keep Original File Type" || (format && format->kind == codec::Format::Jpeg);
+        const bool quality = type == "Keep Original File Type" || (format && format->hasQuality);
         for (QWidget* w : std::initializer_list<QWidget*>{cboQuality, lblJPEG, txtJPEGVal})
-            if (w) w->setVisible(jpeg);
+            if (w) w->setVisible(quality);
     });
     wireChoices();
 }

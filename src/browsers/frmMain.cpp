@@ -18,6 +18,7 @@
 #include "imaging/modGDIPlusResize.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
 #include "shell/basBrowseFolders.h"
 #include "shell/basImageView.h"
@@ -189,15 +190,16 @@ void PictureBrowserWindow::ShowTabPicture() {
     const TabInfo* tab = selectedTab();
     const QString path = tab ? tab->Path : QString();
     picView->clear();
-    // Icons and cursors are told by the file's extension, not by a text anywhere in the path.
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    // Icons and pointers are told by the file's extension, not by a text anywhere in the path.
+    const std::string suffix = QFileInfo(path).suffix().toStdString();
+    const pictureformats::PictureFormat* format = pictureformats::OfExtension(suffix);
     QPixmap shown;
-    if (suffix == "ico") {
+    if (format && format->icon) {
         int w = 32, h = 32;
         if (auto icon =
                 modGDIPlusResize::LoadPictureAtSize(QFile::encodeName(path).toStdString(), w, h, 0, false))
             shown = QPixmap::fromImage(effects::ImageFromPicture(*icon));
-    } else if (suffix == "cur") {
+    } else if (pictureformats::OfPointerExtension(suffix)) {
         DrawAssociatedIcon(path, picView);
         shown = picView->pixmap();
     } else {

@@ -8,6 +8,7 @@
 
 #include "imaging/Resample.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
 
 namespace thumbnail {
@@ -33,7 +34,9 @@ bool NameAsksIconSize(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name.find(".ico") != std::string::npos || name.find(".cur") != std::string::npos;
+    for (const std::string& extension : pictureformats::IconExtensions())
+        if (name.find("." + extension) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "output/frmICO.h"
 #include "platform/AtomicFile.h"
 #include "platform/Globals.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -33,15 +34,17 @@ void ShowIconCreator() {
     frmICO& ico = frmICO::instance();
     if (!ico.ShapeIcon()) return;
     const clsFileSystem fs;
-    const QString proposed = gCurrentFile.empty()
-                                 ? QString("icon.ico")
-                                 : QString::fromStdString(fs.GetFileBaseName(gCurrentFile, true)) + ".ico";
+    const QString extension = QString::fromStdString(pictureformats::DotExtension(codec::Format::Ico));
+    const QString proposed =
+        (gCurrentFile.empty() ? QString("icon")
+                              : QString::fromStdString(fs.GetFileBaseName(gCurrentFile, true))) +
+        extension;
     fDialogEx panel;
     int filterIndex = 1;
     QString target = mDialogEx::ShowFileDialog(proposed, "Icon files (*.ico)|*.ico", filterIndex, "Save Icon",
                                                false, &panel);
     if (target.isEmpty()) return;
-    if (!target.toLower().endsWith(".ico")) target += ".ico";
+    if (!target.toLower().endsWith(extension)) target += extension;
     std::string path = target.toStdString();
     atomicfile::ClearFailureReason();
     if (!ico.WriteIco(path)) savercommon::ShowSaveFailed(path);

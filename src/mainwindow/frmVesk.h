@@ -7,7 +7,8 @@
 //
 // The window's operations live in one file per area: frmVesk.cpp (state, loading, closing,
 // progress), frmVesk_Build.cpp (the controls and menus), frmVesk_Open.cpp, frmVesk_Resize.cpp,
-// frmVesk_Undo.cpp, and frmVesk_pending.cpp for the areas still to come.
+// frmVesk_Undo.cpp and the others, and frmVesk_Unreached.cpp for the operations no control
+// reaches, which do nothing.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>

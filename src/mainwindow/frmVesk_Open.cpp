@@ -168,7 +168,9 @@ void frmVesk::openImage(const QString& Path) {
     lngUndoStep = 0;
     lngUndoMax = 0;
     // 9. Icons show once the list below is through.
-    if (QFileInfo(path).suffix().toLower() != "ico") Canvas->show();
+    const pictureformats::PictureFormat* format =
+        pictureformats::OfExtension(QFileInfo(path).suffix().toStdString());
+    if (!format || !format->icon) Canvas->show();
     // 10. The strip holds the opened picture.
     DoEvents(4);
     filHidden->setPath(FolderOf(path));

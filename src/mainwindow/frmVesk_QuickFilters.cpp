@@ -18,6 +18,7 @@
 #include "mainwindow/frmVesk.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
@@ -272,7 +273,9 @@ void frmVesk::btnAutoCorrect_Click() {
 // ---- Filter browser openers ----
 
 bool frmVesk::RefuseTiffFilters() {
-    if (!strExtDef.contains("tif", Qt::CaseInsensitive)) return false;
+    // "tif" anywhere in the extension: TIF and TIFF pictures alike.
+    const std::string tif = pictureformats::MainExtension(*pictureformats::Of(codec::Format::Tiff));
+    if (!strExtDef.contains(QString::fromStdString(tif), Qt::CaseInsensitive)) return false;
     basThumbs::ShowMsgBoxX(this, "MsgBoxOK", "Tif Filter No", kTifRefusal, false);
     return true;
 }

@@ -1,3 +1,3 @@
 #include "output/ClsSaveTIFF.h"
 
-ClsSaveTIFF::ClsSaveTIFF() : GdipSaver(Settings{codec::Format::Tiff, false, false, true, true, false}) {}
+ClsSaveTIFF::ClsSaveTIFF() : GdipSaver(Settings{codec::Format::Tiff, false, true, true, false}) {}

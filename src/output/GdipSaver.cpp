@@ -29,7 +29,10 @@ int DialogQuality() {
 }  // namespace
 
 GdipSaver::GdipSaver(Settings settings)
-    : s_(settings), ext_(pictureformats::DotExtension(s_.format)), trialFile_("tmp" + ext_) {
+    : s_(settings),
+      ext_(pictureformats::DotExtension(s_.format)),
+      trialFile_("tmp" + ext_),
+      hasQuality_(pictureformats::Of(s_.format)->hasQuality) {
     AddSaverMembers();
     AddSpecLocMember();
 }
@@ -46,7 +49,7 @@ std::string GdipSaver::SaveFile(SaverArgs& a) {
 
     savewait::Show(nullptr);
     DoEvents();
-    const int quality = s_.jpegQuality ? DialogQuality() : 90;
+    const int quality = hasQuality_ ? DialogQuality() : 90;
     cDib* dib = host->CanvasDib();
     const bool ok = !a.SaveAsName.empty() && dib && dib->hDIB() &&
                     mGDIpEx::SaveDibGdip(*dib, target, s_.format, quality, 24, 6);
@@ -76,7 +79,7 @@ std::optional<TrialEncode> GdipSaver::PrepareTrial(SaverArgs& a) {
     } else {
         if (a.WorkPicture) a.WorkPicture->SetPicture(Picture{});
     }
-    if (s_.jpegQuality) quality = std::clamp(QualityOf(a.QualityList), 1, 100);
+    if (hasQuality_) quality = std::clamp(QualityOf(a.QualityList), 1, 100);
     DoEvents(3);
 
     TrialEncode t;

@@ -10,9 +10,9 @@ class GdipSaver : public SaverObject {
 public:
     struct Settings {
         codec::Format format = codec::Format::Jpeg;  // its row of the format table, which names its
-                                                     // extension and its trial file ("tmp.jpg")
+                                                     // extension and its trial file ("tmp.jpg") and
+                                                     // says whether the chosen quality counts
         bool keepExisting = false;                   // an existing target ends the save without writing
-        bool jpegQuality = false;                    // the quality comes from the Save dialog / quality list
         bool selectStatsOnSave = false;
         bool previewDrawsWork = true;     // the preview draws the work picture first
         bool previewGivesSource = false;  // ... and shows it in the source control
@@ -29,6 +29,7 @@ private:
     Settings s_;
     std::string ext_;        // ".jpg": the extension the format table gives the format first
     std::string trialFile_;  // "tmp.jpg", in the work folder
+    bool hasQuality_;        // the quality comes from the Save dialog / quality list, else 90
 };
 
 // The folder copy that the JPEG, GIF, PNG and TIFF savers share: the picture at target size as

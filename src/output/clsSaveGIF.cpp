@@ -1,3 +1,3 @@
 #include "output/clsSaveGIF.h"
 
-clsSaveGIF::clsSaveGIF() : GdipSaver(Settings{codec::Format::Gif, false, false, false, true, true}) {}
+clsSaveGIF::clsSaveGIF() : GdipSaver(Settings{codec::Format::Gif, false, false, true, true}) {}

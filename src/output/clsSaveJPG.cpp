@@ -1,3 +1,3 @@
 #include "output/clsSaveJPG.h"
 
-clsSaveJPG::clsSaveJPG() : GdipSaver(Settings{codec::Format::Jpeg, true, true, true, false, false}) {}
+clsSaveJPG::clsSaveJPG() : GdipSaver(Settings{codec::Format::Jpeg, true, true, false, false}) {}

@@ -1,3 +1,3 @@
 #include "output/clsSavePNG.h"
 
-clsSavePNG::clsSavePNG() : GdipSaver(Settings{codec::Format::Png, false, false, false, true, false}) {}
+clsSavePNG::clsSavePNG() : GdipSaver(Settings{codec::Format::Png, false, false, true, false}) {}

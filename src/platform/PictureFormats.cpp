@@ -10,7 +10,8 @@ namespace codec::detail {
 
 // Each format's entries, defined in its codec file beside this one: whether a file's first bytes
 // are of the format, the picture's size from its header, the picture itself (width and
-// height receive its own, shown size), and its writer of pixels (quality counts for JPEG only).
+// height receive its own, shown size), and its writer of pixels (quality counts where the row's
+// `hasQuality` says so).
 bool SniffBmp(const uint8_t* head, size_t size);
 GpStatus MeasureBmp(SourceFile& file, int& width, int& height);
 GpStatus ReadBmp(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height);
@@ -86,6 +87,8 @@ constexpr PictureFormat kFormats[] = {
      .measure = MeasureJpeg,
      .read = ReadJpeg,
      .write = WriteJpegPixels,
+     .encode = codec::EncodeJpeg,
+     .hasQuality = true,
      .mimeType = "image/jpeg",
      .encoderClsid = "{4C6D6172-696E-6400-0001-42D0E4C0DE02}",
      .extensions = "jpg jpeg",
@@ -139,7 +142,9 @@ constexpr PictureFormat kFormats[] = {
      .saveFilter = {"ICON (*.ico)", "*.ico"},
      .saveType = "ICON .ico",
      .saveTypeAliases = "ICON (.ico)|Icon (.ico)",
-     .editorOpenFilter = {"Icons (*.ico;*.cur)", "*.ico;*.cur"}},
+     .editorOpenFilter = {"Icons (*.ico;*.cur)", "*.ico;*.cur"},
+     .icon = true,
+     .pointerExtensions = "cur"},
 };
 
 // Lists that show the formats in an order of their own. A format a list shows but that is not
@@ -239,9 +244,35 @@ bool HasExtension(const PictureFormat& format, std::string_view extension, bool 
     return false;
 }
 
+std::vector<std::string> IconExtensions() {
+    std::vector<std::string> all;
+    for (const PictureFormat& row : kFormats) {
+        if (!row.icon) continue;
+        for (std::string& extension : Extensions(row)) all.push_back(std::move(extension));
+        for (std::string& extension : Words(row.pointerExtensions)) all.push_back(std::move(extension));
+    }
+    return all;
+}
+
 const PictureFormat* OfExtension(std::string_view extension, bool withOthers) {
     for (const PictureFormat& row : kFormats)
         if (HasExtension(row, extension, withOthers)) return &row;
+    return nullptr;
+}
+
+const PictureFormat* OfWildcard(std::string_view wildcard) {
+    if (wildcard.substr(0, 2) != "*.") return nullptr;
+    wildcard.remove_prefix(2);
+    for (const PictureFormat& row : kFormats)
+        if (SameText(MainExtension(row), wildcard, true)) return &row;
+    return nullptr;
+}
+
+const PictureFormat* OfPointerExtension(std::string_view extension) {
+    for (const PictureFormat& row : kFormats) {
+        for (const std::string& pointer : Words(row.pointerExtensions))
+            if (SameText(pointer, extension, true)) return &row;
+    }
     return nullptr;
 }
 

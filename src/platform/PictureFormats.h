@@ -1,12 +1,12 @@
 #pragma once
 // The one table of the picture formats the program knows. A row says all the program needs to
 // know of one format: how its files are recognised, which codec reads and writes them, the
-// encoder the savers name, the extensions of its files, and the texts its file dialogs, type
-// lists and file filters show for it. The codec layer, the encoders, the savers, the main
-// window, the editor, the batch wizard and the folder browser all read it. A new format is a
-// name in Format below and a row in PictureFormats.cpp, with its entries declared there; its
-// codec file beside this one; and its saver in output/, named in the savers' list kSavers
-// (output/SaverObject.cpp).
+// encoder the savers name, whether a quality counts, whether its files are icons, the
+// extensions of its files, and the texts its file dialogs, type lists and file filters show for
+// it. The codec layer, the encoders, the savers, the main window, the editor, the batch wizard
+// and the folder browser all read it. A new format is a name in Format below and a row in
+// PictureFormats.cpp, with its entries declared there; its codec file beside this one; and its
+// saver in output/, named in the savers' list kSavers (output/SaverObject.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,15 +49,21 @@ struct PictureFormat {
     GpStatus (*read)(codec::detail::SourceFile& file, const codec::detail::LoadRequest& request, Picture& out,
                      int& width, int& height) = nullptr;
 
-    // Writing, by one of two writers: `write` takes pixels in the working layout (quality 1 to
-    // 100 counts for JPEG only); `writeIndexed` takes a palette of at most 256 entries and one
-    // index a pixel, which the encoders make from the pixels. Neither: the program writes the
-    // format by other means (icons through the icon creator).
+    // Writing, by one of two writers: `write` takes pixels in the working layout (and a quality,
+    // 1 to 100, that counts where `hasQuality` says so); `writeIndexed` takes a palette of at
+    // most 256 entries and one index a pixel, which the encoders make from the pixels. Neither:
+    // the program writes the format by other means (icons through the icon creator).
     GpStatus (*write)(const std::string& path, const PixelView& pixels, int quality,
                       std::string* error) = nullptr;
     GpStatus (*writeIndexed)(const std::string& path, int width, int height,
                              const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
                              std::string* error) = nullptr;
+    // The file's bytes made in memory, as `write` would write them: a batch run encodes such a
+    // format on its workers and only writes the bytes in list order.
+    GpStatus (*encode)(const PixelView& pixels, int quality, std::vector<uint8_t>& out) = nullptr;
+    // The quality changes what is written: the Save dialog and the batch wizard show their
+    // quality controls for the format, and its saver takes the quality chosen there.
+    bool hasQuality = false;
     const char* mimeType = nullptr;      // "image/jpeg": how the GDI+ writer names the encoder
     const char* encoderClsid = nullptr;  // the encoder's class identifier, braced; none without an encoder
 
@@ -79,6 +85,14 @@ struct PictureFormat {
     FilterEntry editorOpenFilter = {};  // the paint editor's Open dialog
     FilterEntry editorSaveFilter = {};  // the paint editor's Save As dialog
 
+    // Its files are icons: the strip and the folder browser load them at the desktop's icon
+    // size, and the main window shows its picture only once the strip is filled.
+    bool icon = false;
+    // Extensions of pointer files ("cur"), which share the format's layout and which its reader
+    // reads: the strip loads them at the icon size too, and the folder browser shows the icon
+    // the desktop gives them instead of their picture.
+    const char* pointerExtensions = nullptr;
+
     bool writable() const { return write != nullptr || writeIndexed != nullptr; }
 };
 
@@ -98,10 +112,17 @@ std::string DotExtension(Format kind);
 std::string Wildcards(const PictureFormat& format);
 // Whether `extension` (no dot, any case) is one of the format's extensions.
 bool HasExtension(const PictureFormat& format, std::string_view extension, bool withOthers = false);
+// The extensions of the icon rows and their pointer extensions ("ico", "cur").
+std::vector<std::string> IconExtensions();
 
 // Lookups; nullptr when no row matches. Extensions and MIME types match in any case, texts
 // exactly.
 const PictureFormat* OfExtension(std::string_view extension, bool withOthers = false);
+// The format whose first extension a single wildcard names ("*.jpg", not "*.jpeg" nor
+// "*.jpg;*.jpeg").
+const PictureFormat* OfWildcard(std::string_view wildcard);
+// The format whose pointer files take `extension` ("cur").
+const PictureFormat* OfPointerExtension(std::string_view extension);
 const PictureFormat* OfSaveType(std::string_view text);
 const PictureFormat* OfWizardType(std::string_view text);
 const PictureFormat* OfMimeType(std::string_view mimeType);

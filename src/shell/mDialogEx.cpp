@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
@@ -56,6 +57,13 @@ QString QtNameFilter(const FilterEntry& entry) {
 // The pattern of an entry when it holds a single one ("*.jpg"), else an empty text.
 QString SinglePattern(const FilterEntry& entry) {
     return entry.pattern.isEmpty() || entry.pattern.contains(';') ? QString() : entry.pattern;
+}
+
+// Whether the type a pattern names ("*.jpg") is written with a quality, so the quality controls
+// show for it.
+bool TakesQuality(const QString& pattern) {
+    const pictureformats::PictureFormat* format = pictureformats::OfWildcard(pattern.toStdString());
+    return format && format->hasQuality;
 }
 
 using desktop::DoEvents;
@@ -134,8 +142,7 @@ public:
             panel_->setParent(this);
         }
         panel_->show();
-        panel_->fraJPEGOptions->setVisible(!open_ &&
-                                           CurrentPattern().compare("*.jpg", Qt::CaseInsensitive) == 0);
+        panel_->fraJPEGOptions->setVisible(!open_ && TakesQuality(CurrentPattern()));
         const QSize grown(before.width() + panel_->width(), before.height() + kExtraHeight);
         resize(grown);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -239,7 +246,7 @@ private:
             }
             box->setText(name);
         }
-        if (panel_) panel_->fraJPEGOptions->setVisible(pattern.compare("*.jpg", Qt::CaseInsensitive) == 0);
+        if (panel_) panel_->fraJPEGOptions->setVisible(TakesQuality(pattern));
     }
 
     bool open_;

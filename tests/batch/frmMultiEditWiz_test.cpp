@@ -41,6 +41,7 @@
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
@@ -50,7 +51,9 @@
 #include "shell/WizardQuality.h"
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
+#include "support/FileFilterTypes.h"
 #include "support/QuestionHistory.h"
+#include "support/ScriptedWindow.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +201,8 @@ TEST_F(WizardTest, SetUpTwiceResetsThePagesAndFillsEachListOnce) {
     EXPECT_EQ(gMultiEditType, "Resize");
     EXPECT_TRUE(w.frmResize1->isVisibleTo(&w));
     EXPECT_FALSE(w.frmWeb1->isVisibleTo(&w));
-    EXPECT_EQ(w.cboImageType->count(), 6);
+    // "Keep Original File Type", then each output type of the format table.
+    EXPECT_EQ(w.cboImageType->count(), int(pictureformats::WizardTypeList().size()) + 1);
     EXPECT_EQ(w.cboEffect->count(), 8);
     EXPECT_EQ(w.lsvNPEffect->topLevelItemCount(), 8);
     EXPECT_EQ(w.cboScale->topLevelItemCount(), 6);
@@ -898,10 +902,10 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisibleTo(&w));
     QuestionService::instance().clear();
-    QuestionService::instance().queueDialog([](QDialog& d) {
-        auto& filter = dynamic_cast<frmFileFilter&>(d);
+    testsupport::QueueFor("frmFileFilter", [](QDialog& d) {
+        auto& filter = static_cast<frmFileFilter&>(d);
         filter.chkFileTypeUse->click();
-        for (QCheckBox* box : {filter.chkBMP, filter.chkGIF, filter.chkJPEG, filter.chkTIFF}) box->click();
+        testsupport::TickOnly(filter, {codec::Format::Png});
         LeftClick(filter.btnOK);
         return d.result();
     });
@@ -919,8 +923,8 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
 
     // Cancel drops the choice: the next opening starts from every type and the notice goes.
     QuestionService::instance().clear();
-    QuestionService::instance().queueDialog([](QDialog& d) {
-        auto& filter = dynamic_cast<frmFileFilter&>(d);
+    testsupport::QueueFor("frmFileFilter", [](QDialog& d) {
+        auto& filter = static_cast<frmFileFilter&>(d);
         filter.chkFileTypeUse->click();
         LeftClick(filter.btnCancel);
         return d.result();

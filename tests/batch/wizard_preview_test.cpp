@@ -22,6 +22,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -447,15 +448,15 @@ TEST_F(WizardPreviewTest, ZoomStaysWithinItsRangeAndTheTypeListHidesTheQualityCo
 
     auto* lblJPEG = w.findChild<QLabel*>("lblQuality");
     ASSERT_NE(lblJPEG, nullptr);
-    struct Type {
-        const char* text;
-        bool quality;
-    };
-    for (const Type& t : {Type{"GIF (*.gif)", false}, Type{"JPEG (*.jpg)", true}, Type{"PNG (*.png)", false},
-                          Type{"Keep Original File Type", true}}) {
-        w.cboImageType->setCurrentText(t.text);
+    // The quality shows for each type written with a quality, and for a kept type, which may be one.
+    const int types = w.cboImageType->count();
+    for (int k = 1; k <= types; ++k) {
+        const QString text = w.cboImageType->itemText(k % types);
+        const pictureformats::PictureFormat* format = pictureformats::OfWizardType(text.toStdString());
+        const bool quality = format ? format->hasQuality : text == "Keep Original File Type";
+        w.cboImageType->setCurrentIndex(k % types);
         for (QWidget* c : std::initializer_list<QWidget*>{w.cboQuality, lblJPEG, w.txtJPEGVal})
-            EXPECT_EQ(!c->isHidden(), t.quality) << t.text << " " << c->objectName().toStdString();
+            EXPECT_EQ(!c->isHidden(), quality) << text.toStdString() << " " << c->objectName().toStdString();
     }
 }
 

@@ -11,9 +11,11 @@
 
 #include "BrowserFixture.h"
 #include "controls/CandyButton.h"
+#include "platform/PictureFormats.h"
 #include "shell/modGetOSVers.h"
 #include "shell/modShortenPath.h"
 #include "support/Clicks.h"
+#include "support/ScriptedWindow.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ using FileFilterTest = BrowserTest;
 // Opens the dialog as the wizard's button does; `choose` acts on it as the user would, then
 // OK or Cancel is clicked.
 void OpenFilter(const std::function<void(frmFileFilter&)>& choose, bool ok) {
-    QuestionService::instance().queueDialog([choose, ok](QDialog& d) {
-        auto& filter = dynamic_cast<frmFileFilter&>(d);
+    testsupport::QueueFor("frmFileFilter", [choose, ok](QDialog& d) {
+        auto& filter = static_cast<frmFileFilter&>(d);
         filter.show();
         choose(filter);
         testsupport::LeftClick(ok ? filter.btnOK : filter.btnCancel);
@@ -55,9 +57,9 @@ TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelStartsAfresh) {
     };
     const auto defaults = [](frmFileFilter& f) {
         EXPECT_FALSE(f.chkFileTypeUse->isChecked());
-        for (const QCheckBox* box : {f.chkBMP, f.chkGIF, f.chkJPEG, f.chkPNG, f.chkTIFF}) {
-            EXPECT_TRUE(box->isChecked());
-            EXPECT_FALSE(box->isEnabled());
+        for (const pictureformats::PictureFormat* format : pictureformats::FilterBoxList()) {
+            EXPECT_TRUE(f.TypeBox(format->kind)->isChecked()) << format->name;
+            EXPECT_FALSE(f.TypeBox(format->kind)->isEnabled()) << format->name;
         }
     };
 
@@ -84,9 +86,9 @@ TEST_F(FileFilterTest, TypeChoiceDecidesTheListingOkKeepsItCancelStartsAfresh) {
     // Closing by the frame is Cancel as well.
     OpenFilter(dropGif, true);
     EXPECT_EQ(listed(), noGif);
-    QuestionService::instance().queueDialog([](QDialog& d) {
+    testsupport::QueueFor("frmFileFilter", [](QDialog& d) {
         d.show();
-        dynamic_cast<frmFileFilter&>(d).chkGIF->click();
+        static_cast<frmFileFilter&>(d).chkGIF->click();
         d.close();
         return d.result();
     });

@@ -8,6 +8,7 @@
 #include "controls/CandyButton.h"
 #include "controls/FileListBox.h"
 #include "support/Clicks.h"
+#include "support/FileFilterTypes.h"
 #include "support/Joined.h"
 
 namespace {
@@ -15,15 +16,10 @@ namespace {
 using FolderList = BrowserTest;
 
 // Ticks the file filter dialog's boxes as the wizard's user would.
-void ChooseTypes(bool use, std::initializer_list<QCheckBox * frmFileFilter::*> ticked) {
+void ChooseTypes(std::initializer_list<codec::Format> ticked) {
     frmFileFilter& filter = frmFileFilter::Get();
-    if (use) filter.chkFileTypeUse->click();
-    for (QCheckBox* frmFileFilter::*box :
-         {&frmFileFilter::chkBMP, &frmFileFilter::chkGIF, &frmFileFilter::chkJPEG, &frmFileFilter::chkPNG,
-          &frmFileFilter::chkTIFF}) {
-        const bool want = std::find(ticked.begin(), ticked.end(), box) != ticked.end();
-        if ((filter.*box)->isChecked() != want) (filter.*box)->click();
-    }
+    filter.chkFileTypeUse->click();
+    testsupport::TickOnly(filter, ticked);
     testsupport::LeftClick(filter.btnOK);
 }
 
@@ -32,7 +28,7 @@ TEST_F(FolderList, BrowseThenFillListListsThePicturesByPattern) {
     struct Case {
         const char* name;
         bool use;
-        std::initializer_list<QCheckBox * frmFileFilter::*> ticked;
+        std::initializer_list<codec::Format> ticked;
         QStringList rows;
     };
     const QStringList all{"a.JPG", "b.jpeg", "c.tif", "d.tiff", "e.png"};
@@ -40,14 +36,14 @@ TEST_F(FolderList, BrowseThenFillListListsThePicturesByPattern) {
         {"filter never opened", false, {}, all},
         {"JPEG and TIFF",
          true,
-         {&frmFileFilter::chkJPEG, &frmFileFilter::chkTIFF},
+         {codec::Format::Jpeg, codec::Format::Tiff},
          {"a.JPG", "b.jpeg", "c.tif", "d.tiff"}},
         {"no type ticked", true, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmFileFilter::Unload();
-        if (c.use) ChooseTypes(true, c.ticked);
+        if (c.use) ChooseTypes(c.ticked);
         gImageFolder = "/elsewhere/";
         AnswerFolder(dir);
         EXPECT_TRUE(browser().Browse(""));
@@ -62,7 +58,7 @@ TEST_F(FolderList, BrowseThenFillListListsThePicturesByPattern) {
     const QString expected = "*.jpg;*.jpeg;*.tif;*.tiff";
     EXPECT_EQ(browser().Window().filFiles->Pattern(), "");  // the last case: no type ticked
     frmFileFilter::Unload();
-    ChooseTypes(true, {&frmFileFilter::chkJPEG, &frmFileFilter::chkTIFF});
+    ChooseTypes({codec::Format::Jpeg, codec::Format::Tiff});
     EXPECT_EQ(frmFileFilter::Get().FilePattern(), expected);
 }
 
@@ -189,15 +185,19 @@ TEST(FileFilter, LoadedStateEnablingOkAndCancel) {
     frmFileFilter& f = frmFileFilter::Get();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(frmFileFilter::Value(f.chkFileTypeUse), 0);
-    for (QCheckBox* box : {f.chkBMP, f.chkGIF, f.chkJPEG, f.chkPNG, f.chkTIFF}) {
-        EXPECT_EQ(frmFileFilter::Value(box), 1);
-        EXPECT_FALSE(box->isEnabled());
+    for (const pictureformats::PictureFormat* format : pictureformats::FilterBoxList()) {
+        EXPECT_EQ(frmFileFilter::Value(f.TypeBox(format->kind)), 1) << format->name;
+        EXPECT_FALSE(f.TypeBox(format->kind)->isEnabled()) << format->name;
     }
-    EXPECT_EQ(f.FilePattern(), "*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png");
+    // The designed pattern, and every other type the dialog offers.
+    EXPECT_EQ(f.FilePattern().toStdString(),
+              pictureformats::WithEveryExtension("*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;*.png",
+                                                 pictureformats::FilterBoxList()));
 
     f.chkFileTypeUse->click();
     EXPECT_TRUE(f.chkPNG->isEnabled());
-    f.chkPNG->click();
+    testsupport::TickOnly(f,
+                          {codec::Format::Bmp, codec::Format::Gif, codec::Format::Jpeg, codec::Format::Tiff});
     f.chkBMP->setCheckState(Qt::PartiallyChecked);  // greyed counts as not ticked
     EXPECT_EQ(f.FilePattern(), "*.gif;*.jpg;*.jpeg;*.tif;*.tiff");
     f.chkFileTypeUse->click();

@@ -4,6 +4,7 @@
 #include "browsers/frmMain.h"
 
 #include <QAction>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +92,16 @@ TEST_F(PictureBrowser, LoadsInTheDataFolderThenShowsAChosenFolderspictures) {
     testsupport::writeFile(odd + "/broken.png", "not a picture");
     w.AddTab(QString::fromStdString(odd + "/a.jpg"));
     EXPECT_EQ(w.sbrPanels[2]->text(), "Size: 70 x 50 pixels");
+    // An icon shows at the desktop's icon size; a pointer file of the same layout shows the icon
+    // the desktop gives it, not its picture.
+    QImage icon(48, 48, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(QString::fromStdString(odd + "/b.ICO"), "ICO"));
+    std::filesystem::copy_file(odd + "/b.ICO", odd + "/b.cur");
+    w.AddTab(QString::fromStdString(odd + "/b.ICO"));
+    EXPECT_EQ(w.sbrPanels[2]->text(), "Size: 32 x 32 pixels");
+    w.AddTab(QString::fromStdString(odd + "/b.cur"));
+    EXPECT_EQ(w.sbrPanels[2]->text(), "Size: 34 x 34 pixels");
     // A file that cannot be read leaves the view empty and the size cleared.
     w.AddTab(QString::fromStdString(odd + "/broken.png"));
     EXPECT_EQ(w.sbrPanels[2]->text(), "");

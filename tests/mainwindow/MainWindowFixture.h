@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "platform/Paths.h"
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
@@ -96,8 +98,23 @@ inline std::vector<uint8_t> Rgb(const Picture& p) {
 // Types a name into a file dialog's name box as a user does: the list's selection follows the
 // name box (offscreen the box never has the focus that makes the dialog drop it).
 inline void TypeName(QDialog& dialog, const QString& name) {
+    auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!box) {
+        ADD_FAILURE() << dialog.objectName().toStdString() << " has no name box";
+        return;
+    }
     if (auto* list = dialog.findChild<QListView*>("listView")) list->clearSelection();
-    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    box->setText(name);
+}
+
+// The place of a format's entry in the type list of the main window's Save dialog: the table's
+// order of the formats that dialog offers.
+inline int SaveDialogIndex(codec::Format format) {
+    const std::vector<const pictureformats::PictureFormat*> types =
+        pictureformats::OfferedIn(&pictureformats::PictureFormat::saveFilter);
+    const auto at = std::find(types.begin(), types.end(), pictureformats::Of(format));
+    EXPECT_NE(at, types.end()) << codec::FormatName(format) << " is not offered";
+    return int(at - types.begin());
 }
 
 // The messages the question service showed, in order.

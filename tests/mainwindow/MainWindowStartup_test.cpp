@@ -22,6 +22,7 @@
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
@@ -85,7 +86,7 @@ TEST_F(Startup, MainShowsTheLoadedWindowAndClosingEndsTheProgram) {
     EXPECT_EQ(window->objectName(), "frmVesk");
     EXPECT_EQ(saverhost::Get(), static_cast<SaverHost*>(&window->Services()));
     EXPECT_EQ(window->cboFileType->currentText(), "JPEG .jpg");
-    EXPECT_EQ(window->cboFileType->count(), 5);
+    EXPECT_EQ(window->cboFileType->count(), int(pictureformats::SaveTypeList().size()));
     EXPECT_EQ(window->cboScale->count(), 6);
     // The stored unit is restored after loading, not overwritten by filling the list.
     EXPECT_EQ(window->cboScale->currentText(), "Centimeters");

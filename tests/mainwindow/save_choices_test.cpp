@@ -23,6 +23,7 @@
 #include "shell/LocaleNumbers.h"
 #include "shell/fDialogEx.h"
 #include "support/ModalWindow.h"
+#include "support/ScriptedWindow.h"
 #include "support/TestSupport.h"
 
 using namespace mwtest;
@@ -64,7 +65,7 @@ protected:
 
     // File > Open through the real Open dialog.
     void OpenThroughDialog(const std::string& path) {
-        QuestionService::instance().queueDialog([path](QDialog& d) {
+        testsupport::QueueFor("mDialogEx", [path](QDialog& d) {
             static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path));
             d.accept();
             return d.result();
@@ -76,7 +77,7 @@ protected:
     // Answers the next Save dialog: notes what it offered, optionally sets the quality box and
     // the name, and accepts.
     void AnswerSave(Offered& offered, const QString& name = QString(), const QString& quality = QString()) {
-        QuestionService::instance().queueDialog([&offered, name, quality](QDialog& d) {
+        testsupport::QueueFor("mDialogEx", [&offered, name, quality](QDialog& d) {
             auto* panel = d.findChild<fDialogEx*>();
             offered = {d.findChild<QComboBox*>("fileTypeCombo")->currentText(),
                        d.findChild<QLineEdit*>("fileNameEdit")->text(), panel->txtJPEGQuality->text()};
@@ -182,17 +183,18 @@ TEST_F(SaveChoices, IconsAreMadeFromThePictureOpened) {
         EXPECT_EQ(Rgb(icon), Rgb(expected));
     };
     const auto acceptCreator = [] {
-        QuestionService::instance().queueDialog([](QDialog& d) {
+        testsupport::QueueFor("frmICO", [](QDialog& d) {
             d.accept();
             return int(QDialog::Accepted);
         });
     };
 
     QuestionService::instance().clear();
-    QuestionService::instance().queueDialog([](QDialog& d) {
+    testsupport::QueueFor("mDialogEx", [](QDialog& d) {
         auto* types = d.findChild<QComboBox*>("fileTypeCombo");
-        types->setCurrentIndex(5);
-        emit types->textActivated(types->itemText(5));
+        const int icon = SaveDialogIndex(codec::Format::Ico);
+        types->setCurrentIndex(icon);
+        emit types->textActivated(types->itemText(icon));
         TypeName(d, "saved");
         d.accept();
         return d.result();
@@ -203,8 +205,8 @@ TEST_F(SaveChoices, IconsAreMadeFromThePictureOpened) {
 
     OpenThroughDialog(pics() + "logo.png");
     acceptCreator();
-    QuestionService::instance().queueDialog([this](QDialog& d) {
-        d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pics() + "made"));
+    testsupport::QueueFor("mDialogEx", [this](QDialog& d) {
+        TypeName(d, QString::fromStdString(pics() + "made"));
         d.accept();
         return d.result();
     });
@@ -213,7 +215,7 @@ TEST_F(SaveChoices, IconsAreMadeFromThePictureOpened) {
     EXPECT_TRUE(Messages().empty()) << Messages().front().toStdString();
 
     // The Open dialog does not list icons, but opens one whose name is typed.
-    QuestionService::instance().queueDialog([this](QDialog& d) {
+    testsupport::QueueFor("mDialogEx", [this](QDialog& d) {
         TypeName(d, QString::fromStdString(pics() + "made.ico"));
         d.accept();
         return d.result();

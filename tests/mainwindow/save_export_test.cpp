@@ -33,6 +33,7 @@
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
 #include "shell/fDialogEx.h"
+#include "support/ScriptedWindow.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,8 +42,10 @@ namespace {
 
 using testsupport::FileSizeLimit;
 
-// The Save dialog's types, in the order of its filter.
-enum SaveDialogType { kBmp = 0, kGif, kJpeg, kPng, kTiff, kIco };
+// The Save dialog's types; each is chosen at its place in the dialog's list.
+using SaveDialogType = codec::Format;
+constexpr SaveDialogType kBmp = codec::Format::Bmp, kGif = codec::Format::Gif, kJpeg = codec::Format::Jpeg,
+                         kPng = codec::Format::Png, kTiff = codec::Format::Tiff, kIco = codec::Format::Ico;
 
 class SaveExport : public mwtest::MainWindowTest {
 protected:
@@ -70,22 +73,19 @@ protected:
         ASSERT_EQ(w->Canvas->DIB.Height(), 15);
         // The preview image holds the picture at its target size, as the icon creator reads it.
         w->Image2->resize(20, 15);
-        w->Image2->SetPicture(
-            Picture{20,
-                    15,
-                    32,
-                    {},
-                    {},
-                    PixelBytes(w->Canvas->DIB.lpBits(), w->Canvas->DIB.lpBits() + 20 * 15 * 4)});
+        w->Image2->SetPicture(Picture{
+            20, 15, 32, {}, {}, PixelBytes(w->Canvas->DIB.lpBits(), w->Canvas->DIB.lpBits() + 20 * 15 * 4)});
     }
 
     // Answers the next Save dialog: the type, the name typed, and (when given) the JPEG quality.
-    void AnswerSaveDialog(int type, const QString& name, std::optional<QString> quality = std::nullopt) {
-        QuestionService::instance().queueDialog([type, name, quality](QDialog& d) {
+    void AnswerSaveDialog(SaveDialogType type, const QString& name,
+                          std::optional<QString> quality = std::nullopt) {
+        const int index = mwtest::SaveDialogIndex(type);
+        testsupport::QueueFor("mDialogEx", [index, name, quality](QDialog& d) {
             auto* types = d.findChild<QComboBox*>("fileTypeCombo");
-            types->setCurrentIndex(type);
-            emit types->activated(type);
-            emit types->textActivated(types->itemText(type));
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(types->itemText(index));
             if (quality) d.findChild<fDialogEx*>()->txtJPEGQuality->setText(*quality);
             mwtest::TypeName(d, name);
             d.accept();
@@ -117,7 +117,7 @@ TEST_F(SaveExport, EachTypeIsWrittenDecodedAndReopened) {
         AnswerSaveDialog(c.type, c.typed, QString("60"));
         if (c.type == kIco) {
             // The icon creator, with its own choices.
-            QuestionService::instance().queueDialog([](QDialog& d) {
+            testsupport::QueueFor("frmICO", [](QDialog& d) {
                 d.accept();
                 return int(QDialog::Accepted);
             });
@@ -225,6 +225,9 @@ TEST_F(SaveExport, EachTypeIsWrittenDecodedAndReopened) {
                 EXPECT_EQ(w->Canvas->DIB.Width(), side);
                 break;
             }
+            default:
+                ADD_FAILURE() << "no check for this type";
+                break;
         }
     }
 }
@@ -300,7 +303,7 @@ TEST_F(SaveExport, CancelChangesNothing) {
 
 TEST_F(SaveExport, ReplacingAFileWritesTheNewPictureAfterOneQuestion) {
     for (SaveDialogType type : {kJpeg, kBmp, kPng}) {
-        SCOPED_TRACE(type);
+        SCOPED_TRACE(codec::FormatName(type));
         OpenAndResize();
         const char* ext = type == kJpeg ? ".jpg" : type == kBmp ? ".bmp" : ".png";
         const std::string target = pics() + "old" + ext;
@@ -321,7 +324,7 @@ TEST_F(SaveExport, ReplacingAFileWritesTheNewPictureAfterOneQuestion) {
 
 TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
     for (SaveDialogType type : {kPng, kJpeg, kTiff}) {
-        SCOPED_TRACE(type);
+        SCOPED_TRACE(codec::FormatName(type));
         OpenAndResize();
         gPictureChanged = true;
         const int history = w->UndoMax();

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "platform/PictureFormats.h"
 #include "support/ChunkBombs.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -105,6 +107,16 @@ std::string HostileGif() {
     return g;
 }
 
+// A 24-bit BMP whose headers claim the large size, and no rows.
+std::string HostileBmp() {
+    std::string b = "BM";
+    Le32(b, 54), Le32(b, 0), Le32(b, 54);
+    Le32(b, 40), Le32(b, kWidth), Le32(b, kHeight);
+    Le16(b, 1), Le16(b, 24);
+    for (int field = 0; field < 6; ++field) Le32(b, 0);
+    return b;
+}
+
 // An icon whose one entry is the hostile PNG.
 std::string HostileIco() {
     std::string ico;
@@ -176,15 +188,18 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         {"hostile_deflate.tif", HostileTiff(8, 10)},
         {"truncated.jpg", TruncatedJpeg()},
         {"hostile.gif", HostileGif()},
+        {"hostile.bmp", HostileBmp()},
         {"hostile_png_entry.ico", HostileIco()},
         {"arithmetic_cut_short.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 207), false},
         {"flat_huffman_cut_at_600k.jpg", hostilefiles::ClaimingJpeg(kWidth, 4096, false, 600 * 1024), false},
         {"progressive_arithmetic_first_scan.jpg", hostilefiles::ClaimingJpeg(64, 64, true, 0, true), false},
     };
     TempDir dir;
+    std::set<codec::Format> covered;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::writeFile(dir.file(c.name), c.bytes);
+        covered.insert(codec::DetectFormat(dir.file(c.name)));
         const Outcome o = LoadInChild(dir.file(c.name));
         ASSERT_GE(o.growthKb, 0) << "the child reported nothing";
         EXPECT_NE(o.load, GpStatus::Ok);
@@ -194,6 +209,9 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
         }
         EXPECT_LT(o.growthKb, 64 * 1024) << "peak memory grew by " << o.growthKb / 1024 << " MB";
     }
+    // Every format the codec layer reads has its hostile file here.
+    for (const pictureformats::PictureFormat* format : pictureformats::Readable())
+        EXPECT_TRUE(covered.count(format->kind)) << "no hostile " << format->name << " file";
 }
 
 }  // namespace
@@ -258,7 +276,8 @@ namespace {
 enum class Expect { Colours, Grey, Halves };
 bool IsFixturePicture(const Picture& pic, Expect expect) {
     using chunkbombs::kSide;
-    if (pic.width != kSide || pic.height != kSide || pic.bits.size() != size_t(kSide) * kSide * 4) return false;
+    if (pic.width != kSide || pic.height != kSide || pic.bits.size() != size_t(kSide) * kSide * 4)
+        return false;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             const uint8_t* px = &pic.bits[(size_t(kSide - 1 - y) * kSide + size_t(x)) * 4];

@@ -64,10 +64,16 @@ TEST(PictureFormats, EveryRowIsCompleteAndNoNameBelongsToTwoRows) {
         }
         const std::vector<std::string> own = pictureformats::Extensions(row, true);
         ASSERT_FALSE(pictureformats::MainExtension(row).empty());
+        if (row.pointerExtensions) {
+            EXPECT_TRUE(row.icon) << "pointer files are an icon's";
+        }
         for (const std::string& e : own) {
             EXPECT_TRUE(std::none_of(e.begin(), e.end(), [](char c) { return c == '.' || std::isupper(c); }))
                 << e;
             EXPECT_TRUE(extensions.insert(e).second) << e << " names two formats";
+        }
+        if (row.encode || row.hasQuality) {
+            EXPECT_TRUE(row.write) << "what is encoded in memory or with a quality has a writer of pixels";
         }
         if (row.saveType) {
             EXPECT_TRUE(saveTypes.insert(row.saveType).second);
@@ -83,6 +89,11 @@ TEST(PictureFormats, EveryRowIsCompleteAndNoNameBelongsToTwoRows) {
         }
         if (row.wizardType || row.inSaveTypeList) {
             EXPECT_TRUE(row.writable()) << "a listed type is written";
+        }
+    }
+    for (const std::string& e : pictureformats::IconExtensions()) {
+        if (pictureformats::OfPointerExtension(e)) {
+            EXPECT_EQ(pictureformats::OfExtension(e, true), nullptr) << e << " names a pointer and a format";
         }
     }
 }
@@ -114,6 +125,31 @@ TEST(PictureFormats, EachWriterIsToldAndReadBackAsItsOwnFormat) {
     }
 }
 
+// A row says it has a quality exactly when its writer's file changes with the quality, and its
+// encoder in memory, where it has one, makes the very bytes its writer writes.
+TEST(PictureFormats, TheQualityAndTheMemoryEncoderAreTrueOfTheWriter) {
+    testsupport::TempDir dir;
+    const Picture sample = Sample(16, 12);
+    const PixelView view{sample.width, sample.height, sample.bits.data()};
+    for (const PictureFormat& row : pictureformats::All()) {
+        if (!row.write) continue;
+        SCOPED_TRACE(row.name);
+        std::string written[2];
+        for (int i = 0; i < 2; ++i) {
+            const int quality = i == 0 ? 10 : 95;
+            const std::string path = dir.file(std::string(row.name) + std::to_string(quality));
+            ASSERT_EQ(row.write(path, view, quality, nullptr), GpStatus::Ok);
+            written[i] = testsupport::readFile(path);
+            if (row.encode) {
+                std::vector<uint8_t> encoded;
+                ASSERT_EQ(row.encode(view, quality, encoded), GpStatus::Ok);
+                EXPECT_EQ(std::string(encoded.begin(), encoded.end()), written[i]) << quality;
+            }
+        }
+        EXPECT_EQ(written[0] != written[1], row.hasQuality);
+    }
+}
+
 TEST(PictureFormats, LookupsByExtensionTextAndMimeType) {
     const struct {
         const PictureFormat* found;
@@ -138,6 +174,17 @@ TEST(PictureFormats, LookupsByExtensionTextAndMimeType) {
         {pictureformats::OfWizardType("Keep Original File Type"), codec::Format::Unknown},
         {pictureformats::OfMimeType("IMAGE/PNG"), codec::Format::Png},
         {pictureformats::OfMimeType("image/webp"), codec::Format::Unknown},
+        // A dialog's single wildcard names the format whose first extension it carries.
+        {pictureformats::OfWildcard("*.jpg"), codec::Format::Jpeg},
+        {pictureformats::OfWildcard("*.JPG"), codec::Format::Jpeg},
+        {pictureformats::OfWildcard("*.tif"), codec::Format::Tiff},
+        {pictureformats::OfWildcard("*.jpeg"), codec::Format::Unknown},
+        {pictureformats::OfWildcard("*.jpg;*.jpeg"), codec::Format::Unknown},
+        {pictureformats::OfWildcard("jpg"), codec::Format::Unknown},
+        {pictureformats::OfWildcard("*.*"), codec::Format::Unknown},
+        // Pointer files are read as icons but are no icon's own extension.
+        {pictureformats::OfPointerExtension("CUR"), codec::Format::Ico},
+        {pictureformats::OfPointerExtension("ico"), codec::Format::Unknown},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -148,6 +195,7 @@ TEST(PictureFormats, LookupsByExtensionTextAndMimeType) {
             EXPECT_EQ(cases[i].found->kind, cases[i].expected);
         }
     }
+    EXPECT_EQ(pictureformats::IconExtensions(), (std::vector<std::string>{"ico", "cur"}));
 }
 
 TEST(PictureFormats, DialogFiltersAndListsAreTheDesignedTexts) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "MainWindowStandIn.h"
+#include "platform/PictureFormats.h"
 #include "shell/PreviewCanvas.h"
 #include "shell/fDialogEx.h"
 #include "shell/mDialogEx.h"
@@ -131,6 +132,33 @@ TEST_F(FileDialog, SaveShowsPreviewQualityAndChangesTheExtension) {
     // The panel outlives the dialog, for the caller to read the quality box.
     EXPECT_EQ(panel->parentWidget(), nullptr);
     EXPECT_EQ(panel->txtJPEGQuality->text(), "95");
+}
+
+// The quality controls show for exactly the types written with a quality: as the dialog opens on
+// each type of the main window's Save dialog, and as each is chosen in its type list.
+TEST_F(FileDialog, TheQualityShowsForExactlyTheTypesWithAQuality) {
+    using pictureformats::PictureFormat;
+    const QString filter = QString::fromStdString(pictureformats::DialogFilter(&PictureFormat::saveFilter));
+    const std::vector<const PictureFormat*> types = pictureformats::OfferedIn(&PictureFormat::saveFilter);
+    for (size_t start = 0; start < types.size(); ++start) {
+        SCOPED_TRACE(types[start]->name);
+        std::vector<bool> shown;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            shown.push_back(!panel->fraJPEGOptions->isHidden());
+            for (int i = 0; i < int(types.size()); ++i) {
+                ChooseType(d, i);
+                shown.push_back(!panel->fraJPEGOptions->isHidden());
+            }
+            d.reject();
+            return d.result();
+        });
+        int index = int(start) + 1;
+        mDialogEx::ShowFileDialog(folder + "/photo", filter, index, "Save as", false, panel.get());
+        ASSERT_EQ(shown.size(), types.size() + 1);
+        EXPECT_EQ(shown[0], types[start]->hasQuality);
+        for (size_t i = 0; i < types.size(); ++i)
+            EXPECT_EQ(shown[i + 1], types[i]->hasQuality) << types[i]->name;
+    }
 }
 
 TEST_F(FileDialog, SaveAddsTheExtensionOfTheTypeSelectedAtClose) {

@@ -33,6 +33,10 @@ namespace quickfilters {
 // Runs `filter` on `dib` through `engine` with its fixed settings.
 void Run(QuickFilter filter, cDIBFilter& engine, cDib& dib);
 
+// Whether `filter` draws on the program's one random sequence (Diffuse, Noise), which only the
+// GUI thread uses: a batch run works such a filter there, in list order.
+bool DrawsRandom(QuickFilter filter);
+
 // The filter the batch wizard stores under `name` ("Blur", "Sharpen", "Soften", "Diffuse",
 // "Pixalate", "Despeckle", "Despeckle More"); nullopt for any other text, "None" included.
 std::optional<QuickFilter> BatchEffect(std::string_view name);
