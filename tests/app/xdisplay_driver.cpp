@@ -526,6 +526,20 @@ void ReportLoading(const QString& when, const LoadingSeen& seen) {
            whole.constData(), seen.glimpse ? seen.labels : QString("it showed no picture"));
 }
 
+// Puts a mail program that takes every mail first on PATH, so an e-mail run ends as handed
+// over; returns the PATH to put back.
+QByteArray UseMailProgramThatTakesEveryMail() {
+    const QDir home = QDir::home();
+    home.mkpath("mailbin");
+    QFile mail(home.filePath("mailbin/xdg-email"));
+    if (mail.open(QIODevice::WriteOnly)) mail.write("#!/bin/sh\nexit 0\n");
+    mail.close();
+    mail.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.filePath("mailbin").toLocal8Bit() + ":" + path);
+    return path;
+}
+
 // The loading window at the first gathering, at a second one of the same wizard (Back and Next
 // again), and at the first gathering of a wizard opened afresh in the same session.
 void LoadingWindowPlacement(const QString& folder = {}) {
@@ -543,14 +557,7 @@ void LoadingWindowPlacement(const QString& folder = {}) {
     frmMultiEditWiz::Unload();
     Wait(300);
     // An e-mail run's Finish only hides the wizard; opened again, it gathers once more.
-    const QDir home = QDir::home();
-    home.mkpath("mailbin");
-    QFile mail(home.filePath("mailbin/xdg-email"));
-    if (mail.open(QIODevice::WriteOnly)) mail.write("#!/bin/sh\nexit 0\n");
-    mail.close();
-    mail.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", home.filePath("mailbin").toLocal8Bit() + ":" + path);
+    const QByteArray path = UseMailProgramThatTakesEveryMail();
     wizard = WizardOnFolders("Email", source, QPoint(0, 0));
     if (!wizard) return;
     wizard->cmdNext_Click();
@@ -726,13 +733,7 @@ void StoppingShot(const QString& folder) {
 void WizardModeShots(const QString& folder) {
     const QString source = WizardSource("wizard-modes", 4);
     const QDir home = QDir::home();
-    home.mkpath("mailbin");
-    QFile mail(home.filePath("mailbin/xdg-email"));
-    if (mail.open(QIODevice::WriteOnly)) mail.write("#!/bin/sh\nexit 0\n");
-    mail.close();
-    mail.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", home.filePath("mailbin").toLocal8Bit() + ":" + path);
+    const QByteArray path = UseMailProgramThatTakesEveryMail();
     for (const char* mode : {"Resize", "Web", "CD", "Email"}) {
         mdlGeneral::OpenMultiEditWizard(mode);
         frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
