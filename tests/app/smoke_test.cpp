@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/IniDocument.h"
+#include "support/Joined.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -204,7 +205,7 @@ bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, con
 // Whether /proc/locks shows `pid` waiting for a lock on the file of inode `inode`.
 bool WaitsForLock(pid_t pid, ino_t inode) {
     std::istringstream locks(testsupport::readFile("/proc/locks"));
-    const std::string device = ":" + std::to_string(inode);
+    const std::string device = testsupport::Joined(":", inode);
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
         std::string number, arrow, kind, advisory, mode, owner, file;

@@ -52,6 +52,7 @@
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
 #include "support/FileFilterTypes.h"
+#include "support/Joined.h"
 #include "support/QuestionHistory.h"
 #include "support/ScriptedWindow.h"
 #include "support/TestSupport.h"
@@ -977,7 +978,7 @@ TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) 
 }
 
 TEST_F(WizardTest, CancelAnswersAtOnceAndStartsNoFurtherPicture) {
-    for (int i = 0; i < 16; ++i) Photo(src / ("p" + std::to_string(100 + i) + ".jpg"), 64, 48, i);
+    for (int i = 0; i < 16; ++i) Photo(src / testsupport::Joined("p", 100 + i, ".jpg"), 64, 48, i);
     frmMultiEditWiz& w = Open("Resize");
     QPointer<frmMultiEditWiz> alive = &w;
     ToFolders(w, src, out);
@@ -1011,7 +1012,7 @@ TEST_F(WizardTest, CancelAnswersAtOnceAndStartsNoFurtherPicture) {
 }
 
 TEST_F(WizardTest, ARunKeepsItsCountNameAndPictureLiveAndOnlyItsInputsGrey) {
-    for (int i = 0; i < 4; ++i) Photo(src / ("p" + std::to_string(i) + ".jpg"), 64, 48, i);
+    for (int i = 0; i < 4; ++i) Photo(src / testsupport::Joined("p", i, ".jpg"), 64, 48, i);
     frmMultiEditWiz& w = Open("Resize");
     ToFolders(w, src, out);
     // While the pictures are gathered, the folder page's boxes and buttons are grey, its texts

@@ -557,7 +557,7 @@ TEST_F(StripTest, TheStripShowsItsThumbnailsAsTheyCome) {
 // File > Open Folder from the Stats tab: the Images tab comes up before the fill, so the strip
 // shows its thumbnails as they come, and the status bar shows how far the fill is.
 TEST_F(StripTest, OpeningAFolderFromTheStatsTabShowsTheStripAndItsProgressWhileItFills) {
-    for (int i = 0; i < 30; ++i) Put("p" + std::to_string(100 + i) + ".png", Pattern(30 + i, 20, i));
+    for (int i = 0; i < 30; ++i) Put(testsupport::Joined("p", 100 + i, ".png"), Pattern(30 + i, 20, i));
     window->resize(1016, 625);
     window->show();
     window->TabStrip1->setCurrentIndex(1);
@@ -622,7 +622,7 @@ TEST_F(StripTest, ScrollBarScrollsByOneButton) {
 // A notch of the mouse wheel over the strip scrolls it by one button, as the scroll bar's arrow
 // does; a touchpad's finer steps add up to notches.
 TEST_F(StripTest, TheWheelScrollsTheStripAsTheScrollBarsArrowDoes) {
-    for (int i = 0; i < 12; ++i) Put("p" + std::to_string(10 + i) + ".png", Pattern(8, 8, i));
+    for (int i = 0; i < 12; ++i) Put(testsupport::Joined("p", 10 + i, ".png"), Pattern(8, 8, i));
     window->resize(800, 600);
     window->show();
     QCoreApplication::processEvents();
