@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -212,6 +213,17 @@ TEST(CodecHostile, TinyFilesClaimingAHugePictureAreRefusedCheaply) {
     // Every format the codec layer reads has its hostile file here.
     for (const pictureformats::PictureFormat* format : pictureformats::Readable())
         EXPECT_TRUE(covered.count(format->kind)) << "no hostile " << format->name << " file";
+}
+
+// The fuzzer starts from a small valid file of every format the codec layer reads, so that it
+// reaches the inside of each reader.
+TEST(CodecHostile, EveryReadableFormatHasAFuzzSeed) {
+    std::set<codec::Format> seeded;
+    for (const std::filesystem::directory_entry& seed :
+         std::filesystem::directory_iterator(LUMARIND_FUZZ_SEEDS))
+        seeded.insert(codec::DetectFormat(seed.path().string()));
+    for (const pictureformats::PictureFormat* format : pictureformats::Readable())
+        EXPECT_TRUE(seeded.count(format->kind)) << "no " << format->name << " file in tests/fuzz/seeds";
 }
 
 }  // namespace
