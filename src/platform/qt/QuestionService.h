@@ -5,6 +5,7 @@
 // text, buttons, answer), and an unanswered question in scripted mode returns the cancel
 // answer at once instead of blocking.
 #include <QString>
+
 #include <deque>
 #include <functional>
 #include <vector>
@@ -27,21 +28,13 @@ enum MsgBoxStyle : int {
     vbInformation = 64,
     vbDefaultButton2 = 256,
 };
-enum MsgBoxResult : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7
-};
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 }  // namespace vb
 
 class QuestionService {
 public:
     struct Record {
-        QString kind;  // "MsgBox" or the modal window's objectName
+        QString kind;   // "MsgBox" or the modal window's objectName
         QString title;
         QString text;
         int buttons = 0;
@@ -76,8 +69,8 @@ public:
     // Test side.
     void setScripted(bool scripted);
     bool scripted() const { return scripted_; }
-    void queueAnswer(int answer);           // the next msgBox returns this
-    void queueDialog(DialogScript script);  // the next execDialog runs this
+    void queueAnswer(int answer);                // the next msgBox returns this
+    void queueDialog(DialogScript script);       // the next execDialog runs this
     const std::vector<Record>& history() const { return history_; }
     void clear();
 
