@@ -3,16 +3,18 @@
 // closed terminal) ends the process whatever window is open, as the main window's close does
 // without a question: the main window stores its settings, outside programs still running (the
 // disc writer) are stopped and their half output removed, the work folder goes, and the process
-// ends there. It ends at once rather than by unwinding the event
-// loops: a modal window's loop would otherwise go on after the request, and the code after it
-// could show a window again or ask a question nobody is there to answer.
+// ends there. It ends at once rather than by unwinding the event loops: a modal window's loop
+// would otherwise go on after the request, and the code after it could show a window again or
+// ask a question nobody is there to answer.
 //
 // The request reaches the window thread as a queued call, which runs in whatever event loop is
-// running, a modal one too. A computation that lets no events run for a while cannot keep the
-// process alive: a watcher thread does the clean-up without the settings and ends the process
-// itself when the window thread has not taken the request up soon after it. Once taken up, the
-// settings are stored however long that takes (another instance may hold the settings file),
-// and the window thread ends the process then.
+// running, a modal one too, as soon as the command under way lets events run. The window thread
+// then stores the settings however long that takes (another instance may hold the settings file)
+// and ends the process once they are stored. Further requests of a logout (its SIGHUP after the
+// SIGTERM) are the same request. A watcher thread ends the process without the settings only at
+// a second Ctrl+C, or when the window thread has not taken the request up for 30 s (a hang).
+// Such an end, and the end of a run whose settings could not all be stored, says so on standard
+// error and ends with a status other than 0.
 class QApplication;
 
 namespace termination {
@@ -21,8 +23,10 @@ namespace termination {
 // application object, which must outlive the event loop.
 void Watch(QApplication& app);
 
-// Called once the event loop has ended by itself: a request from then on leaves the ending to
-// the code under way.
-void ProgramEnding();
+// Called once the event loop has ended by itself, with the status it ended with: a request from
+// then on leaves the ending to the code under way. Removes the work folder and returns the
+// process's exit status, which is not 0 when the run's settings could not all be stored (said on
+// standard error).
+int EndOfProgram(int loopStatus);
 
 }  // namespace termination

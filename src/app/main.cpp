@@ -17,8 +17,5 @@ int main(int argc, char** argv) {
     InstallMainWindow();
     // Start-up returns false when the program cannot start or was asked to end meanwhile.
     const bool started = basThumbs::Main();
-    const int rc = started ? app.exec() : 0;
-    termination::ProgramEnding();
-    basThumbs::Shutdown();
-    return rc;
+    return termination::EndOfProgram(started ? app.exec() : 0);
 }

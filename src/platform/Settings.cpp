@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
@@ -90,24 +93,47 @@ ini::Document read(const std::string& app) {
     return doc;
 }
 
-// Re-reads the store under the lock, applies `changes` and replaces the file when they changed
-// anything. False when the store could not be read or written.
-bool update(const std::string& app, const std::vector<Change>& changes) {
-    std::string path = SettingsFilePath(app);
+std::mutex gListenerMutex;
+std::function<void(const StoreFailure&)> gListener;
+
+// The system's reason for the step that just failed; a step that left none is an I/O error.
+int lastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Re-reads the store at `path` under the lock, applies `changes` and replaces the file when they
+// changed anything. 0, or why the store could not be read or written (an errno value).
+int tryUpdate(const std::string& path, const std::vector<Change>& changes) {
     std::error_code ec;
     std::filesystem::create_directories(folderOf(path), ec);
+    errno = 0;
     filelock::ExclusiveLock lock(path + ".lock", filelock::ExclusiveLock::On::LockFile);
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return lastError();
     ++gLocks;
+    if (const int refusal = fileaccess::ReplaceRefusal(path)) return refusal;
     std::string bytes;
-    auto status = fileaccess::ReadWholeFile(path, bytes);
-    if (status == fileaccess::ReadStatus::Unreadable) return false;
-    if (!fileaccess::MayReplace(path)) return false;
+    errno = 0;
+    if (fileaccess::ReadWholeFile(path, bytes) == fileaccess::ReadStatus::Unreadable) return lastError();
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
-    if (!applyAll(doc, changes)) return true;
-    if (!atomicfile::WriteBytes(path, doc.Serialize())) return false;
+    if (!applyAll(doc, changes)) return 0;
+    errno = 0;
+    if (!atomicfile::WriteBytes(path, doc.Serialize())) return lastError();
     ++gReplacements;
-    return true;
+    return 0;
+}
+
+// Updates the store and tells the listener when that failed. False when it failed.
+bool update(const std::string& app, const std::vector<Change>& changes) {
+    StoreFailure failure{SettingsFilePath(app), 0};
+    failure.error = tryUpdate(failure.path, changes);
+    if (failure.error == 0) return true;
+    std::function<void(const StoreFailure&)> listener;
+    {
+        const std::lock_guard lock(gListenerMutex);
+        listener = gListener;
+    }
+    if (listener) listener(failure);
+    return false;
 }
 
 // Gathers the change inside a Transaction, or writes it at once.
@@ -122,6 +148,15 @@ bool store(const std::string& app, Change change) {
 }
 
 }  // namespace
+
+std::string StoreFailure::reason() const {
+    return std::strerror(error);
+}
+
+void SetFailureListener(std::function<void(const StoreFailure&)> listener) {
+    const std::lock_guard lock(gListenerMutex);
+    gListener = std::move(listener);
+}
 
 std::string SettingsFilePath(const std::string& app) {
     return configFolder() + "/Halvick Dare/" + app + ".ini";

@@ -7,6 +7,7 @@
 // replaces the file atomically, so processes running side by side never lose each other's
 // keys.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,18 @@ private:
 // the program's end calls it so that nothing gathered is lost when the process ends inside an
 // action. False when the write failed.
 bool WriteGathered();
+
+// A write of the store that failed: the store's file and the system's reason, an errno value
+// ("No space left on device", "Read-only file system", "Permission denied").
+struct StoreFailure {
+    std::string path;
+    int error = 0;
+    std::string reason() const;
+};
+// Sets the one listener told of every failed write (a SaveSetting or DeleteSetting outside a
+// Transaction, a Transaction's commit, WriteGathered), on the thread that wrote, once the store's
+// lock is let go; empty for none. Reads tell it nothing.
+void SetFailureListener(std::function<void(const StoreFailure&)> listener);
 
 // How often this process locked the store for an update and how often it replaced the store's
 // file; the tests and the benchmark count the writes of one action with them.

@@ -2,11 +2,17 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Globals.h"
@@ -30,6 +36,72 @@ namespace {
 constexpr int kDefaultPixelsPerInch = 96;
 
 bool gEndRequested = false;
+std::atomic<bool> gEndUnderWay{false};
+
+// The failed settings stores of this run.
+struct StoreFailures {
+    std::mutex mutex;
+    bool messageDue = false;                       // the run's one message is on its way or shown
+    std::optional<settings::StoreFailure> unsaid;  // its failure, until the message shows it
+    std::optional<settings::StoreFailure> last;    // the last one, which the end tells
+};
+
+StoreFailures& storeFailures() {
+    static StoreFailures failures;
+    return failures;
+}
+
+// How often a message that waits for a question to close looks again.
+constexpr int kQuestionCloseCheckMs = 200;
+
+// Runs on the window thread. The message never opens inside another question or modal window
+// (it waits until that has closed), and never once the end is under way: the end says it then.
+void sayStoreFailure() {
+    if (gEndUnderWay || QuestionService::instance().ending()) return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(kQuestionCloseCheckMs, QCoreApplication::instance(), &sayStoreFailure);
+        return;
+    }
+    std::optional<settings::StoreFailure> failure;
+    {
+        StoreFailures& failures = storeFailures();
+        const std::lock_guard lock(failures.mutex);
+        failure.swap(failures.unsaid);
+    }
+    if (!failure) return;
+    MsgBox(
+        QString("The settings could not be stored in the file \"%1\": %2.\n\nLumarind goes on working, but "
+                "the settings it cannot store are lost.")
+            .arg(QString::fromStdString(failure->path), QString::fromLocal8Bit(failure->reason().c_str())),
+        vb::vbOKOnly | vb::vbExclamation);
+}
+
+// Told of every failed store, on the thread that stored, which may be a worker's: the message is
+// left to the window thread.
+void onStoreFailure(const settings::StoreFailure& failure) {
+    {
+        StoreFailures& failures = storeFailures();
+        const std::lock_guard lock(failures.mutex);
+        failures.last = failure;
+        if (gEndUnderWay || failures.messageDue) return;
+        failures.messageDue = true;
+        failures.unsaid = failure;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &sayStoreFailure, Qt::QueuedConnection);
+}
+
+// A run starts with no failure said or to be said.
+void watchSettingsStores() {
+    {
+        StoreFailures& failures = storeFailures();
+        const std::lock_guard lock(failures.mutex);
+        failures.messageDue = false;
+        failures.unsaid.reset();
+        failures.last.reset();
+    }
+    settings::SetFailureListener(&onStoreFailure);
+}
 
 // Stands in for starting GDI+: the codec layer has nothing to start, so a tiny JPEG encoded in
 // memory shows that the picture libraries are there and work.
@@ -107,6 +179,8 @@ QString VersionText(const ProgramVersionParts& v) {
 
 bool Main() {
     gEndRequested = false;
+    gEndUnderWay = false;
+    watchSettingsStores();
     dialogplacement::Install();
 
     // Undo table: rows 1 to 25 lose their step names and sizes; columns 3 and 9 stay.
@@ -202,6 +276,7 @@ bool Main() {
 }
 
 void End() {
+    gEndUnderWay = true;
     gEndRequested = true;
     // The process may end before an action that is under way (start-up, a command whose
     // question is open) ends its transaction: what it gathered is stored now.
@@ -216,10 +291,29 @@ void End() {
 }
 
 void EndWithoutQuestions() {
+    gEndUnderWay = true;
     QuestionService::instance().setEnding(true);
     if (MainWindowServices* window = mainwindow_services::IfLoaded()) window->endWithoutQuestions();
     // Without a window, or with one that had closed already, the end is asked for here.
     if (!gEndRequested) End();
+}
+
+bool Ending() {
+    return gEndUnderWay;
+}
+
+bool ReportStoreFailureAtEnd() {
+    std::optional<settings::StoreFailure> failure;
+    {
+        StoreFailures& failures = storeFailures();
+        const std::lock_guard lock(failures.mutex);
+        failure = failures.last;
+    }
+    if (!failure) return false;
+    std::fprintf(stderr, "Lumarind: the settings could not be stored in the file \"%s\": %s\n",
+                 failure->path.c_str(), failure->reason().c_str());
+    std::fflush(stderr);
+    return true;
 }
 
 void Shutdown() {

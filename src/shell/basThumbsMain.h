@@ -25,6 +25,18 @@ void End();
 // process at once, so that no modal loop runs on.
 void EndWithoutQuestions();
 
+// Whether the program's end is under way: End or EndWithoutQuestions has begun. Any thread may
+// ask.
+bool Ending();
+
+// A settings store that fails is said once a run, in a message from the window thread that names
+// the settings file and the system's reason, outside any other question, unless the end is under
+// way by then; the program goes on. Main starts this. At the end, where no window may ask
+// anything, a run whose settings could not all be stored says so: this writes the reason of the
+// last failed store to standard error and returns true, and the process then ends with a status
+// other than 0.
+bool ReportStoreFailureAtEnd();
+
 // The clean-up when the process really ends: removes this process's work folder.
 void Shutdown();
 

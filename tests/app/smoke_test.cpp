@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/IniDocument.h"
 #include "support/Joined.h"
@@ -149,8 +150,6 @@ struct WindowCase {
     const char* window;  // the driver's name of the window
     int signal;
     const char* signalName;
-    // Whether the window thread lets events run, and so stores the main window's settings.
-    bool eventsRun = true;
 };
 
 // A stand-in for the disc writer that writes half an image, tells its process id, and then
@@ -177,18 +176,22 @@ fs::path WriteStartingSettings(const testsupport::TempDir& home) {
 }
 
 // Starts the window driver with `window` open, in the user folders of `home` (its bin folder
-// first on the path), and gathers its lines into `out` up to the one that says the window is
-// open. A driver that never says so is stopped, its errors added to `out`.
-bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, const char* window,
-                         QByteArray& out) {
+// first on the path); false, with the reason in `out`, when it could not start.
+bool StartDriver(QProcess& driver, const testsupport::TempDir& home, const char* window, QByteArray& out) {
     QProcessEnvironment env = Environment(home);
     env.insert("PATH", QString::fromStdString((home.path() / "bin").string()) + ":" + env.value("PATH"));
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_WINDOW_DRIVER, QStringList{window});
-    if (!driver.waitForStarted(30000)) {
-        out += driver.errorString().toUtf8();
-        return false;
-    }
+    if (driver.waitForStarted(30000)) return true;
+    out += driver.errorString().toUtf8();
+    return false;
+}
+
+// Starts the driver as StartDriver does and gathers its lines into `out` up to the one that
+// says the window is open. A driver that never says so is stopped, its errors added to `out`.
+bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, const char* window,
+                         QByteArray& out) {
+    if (!StartDriver(driver, home, window, out)) return false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!out.contains("READY\n") && driver.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < giveUp) {
@@ -201,6 +204,31 @@ bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, con
     out += driver.readAllStandardError();
     return false;
 }
+
+// Another instance of the program: it holds the lock every settings write takes, until it goes.
+class OtherInstanceHoldingTheStore {
+public:
+    explicit OtherInstanceHoldingTheStore(const fs::path& config) {
+        const std::string lockPath = config.string() + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct stat lockFile {};
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &lockFile) == 0) inode_ = lockFile.st_ino;
+    }
+    ~OtherInstanceHoldingTheStore() { LetGo(); }
+    OtherInstanceHoldingTheStore(const OtherInstanceHoldingTheStore&) = delete;
+    OtherInstanceHoldingTheStore& operator=(const OtherInstanceHoldingTheStore&) = delete;
+
+    bool holding() const { return inode_ != 0; }
+    ino_t inode() const { return inode_; }
+    void LetGo() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    ino_t inode_ = 0;
+};
 
 // Whether /proc/locks shows `pid` waiting for a lock on the file of inode `inode`.
 bool WaitsForLock(pid_t pid, ino_t inode) {
@@ -235,7 +263,7 @@ class TerminationWithAWindowOpen : public ::testing::TestWithParam<WindowCase> {
 // request: it ends within 2 s with no window shown after the request, its work folder gone,
 // its settings file whole with the keys it held and the setting the main window stores on
 // closing, no half written file beside it, and a disc writer it started stopped with its half
-// image removed. A window thread that lets no events run ends too, without the setting.
+// image removed.
 TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     const WindowCase c = GetParam();
     testsupport::TempDir home;
@@ -293,9 +321,7 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
     EXPECT_EQ(settings.Get("Update", "FirstRun"), "1");
     EXPECT_EQ(settings.Get("Welcome", "Show"), "0");
-    if (c.eventsRun) {
-        EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
-    }
+    EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
     for (const auto& entry : fs::directory_iterator(config.parent_path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos) << entry.path();
 
@@ -327,8 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"wizard-burning", SIGHUP, "SIGHUP"}, WindowCase{"step-window", SIGTERM, "SIGTERM"},
         WindowCase{"loading-window", SIGTERM, "SIGTERM"}, WindowCase{"folder-browser", SIGTERM, "SIGTERM"},
         WindowCase{"picture-browser", SIGTERM, "SIGTERM"}, WindowCase{"open-dialog", SIGTERM, "SIGTERM"},
-        WindowCase{"save-dialog", SIGTERM, "SIGTERM"},
-        WindowCase{"window-thread-busy", SIGTERM, "SIGTERM", false}),
+        WindowCase{"save-dialog", SIGTERM, "SIGTERM"}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
         std::string name;
         for (const char* p = info.param.window; *p; ++p)
@@ -349,18 +374,13 @@ TEST(Smoke, ATerminationRequestEndsOnlyOnceTheSettingsAreStored) {
                                                                 << out.toStdString();
     const pid_t pid = static_cast<pid_t>(driver.processId());
 
-    // This process is the other instance: it holds the lock every settings write takes.
-    const std::string lockPath = config.string() + ".lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    struct stat lockFile {};
-    ASSERT_EQ(::fstat(lock, &lockFile), 0);
+    OtherInstanceHoldingTheStore other(config);
+    ASSERT_TRUE(other.holding());
     ::kill(pid, SIGTERM);
-    const bool storing = WhileRunningUntil(driver, [&] { return WaitsForLock(pid, lockFile.st_ino); });
+    const bool storing = WhileRunningUntil(driver, [&] { return WaitsForLock(pid, other.inode()); });
     // The other instance takes its time; the program keeps waiting meanwhile.
     const bool endedWhileHeld = driver.waitForFinished(3000);
-    ::close(lock);
+    other.LetGo();
     ASSERT_TRUE(storing) << "the main window did not come to store its settings";
     EXPECT_FALSE(endedWhileHeld) << "the program ended while its settings waited to be stored";
     if (!endedWhileHeld && !driver.waitForFinished(30000)) {
@@ -380,4 +400,146 @@ TEST(Smoke, ATerminationRequestEndsOnlyOnceTheSettingsAreStored) {
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().rfind(".lumarind-", 0), std::string::npos)
                 << entry.path();
+}
+
+namespace {
+
+// Waits for the driver to end, for at most `ms`; one that has not ended by then is stopped.
+bool EndsWithin(QProcess& driver, int ms) {
+    if (driver.waitForFinished(ms)) return true;
+    driver.kill();
+    driver.waitForFinished(5000);
+    return false;
+}
+
+// The lines of `out` that start with `prefix`.
+std::vector<std::string> LinesStartingWith(const QByteArray& out, const char* prefix) {
+    std::vector<std::string> lines;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith(prefix)) lines.push_back(line.toStdString());
+    return lines;
+}
+
+}  // namespace
+
+// A window thread busy with a long command (3.5 s, as a filter on a large photo) when the request
+// comes is not a hung one: the program waits for the command, stores its settings and ends with
+// success. A logout's SIGTERM and the SIGHUP right after it are one request.
+TEST(Smoke, ATerminationRequestWaitsForABusyWindowThreadAndStoresTheSettings) {
+    const struct {
+        const char* name;
+        std::vector<int> requests;
+    } cases[] = {{"SIGTERM", {SIGTERM}}, {"SIGTERM then SIGHUP", {SIGTERM, SIGHUP}}, {"SIGINT", {SIGINT}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+        const fs::path config = WriteStartingSettings(home);
+        QProcess driver;
+        QByteArray out;
+        ASSERT_TRUE(StartWithWindowOpen(driver, home, "window-thread-busy-briefly", out))
+            << out.toStdString();
+        // The window thread is computing from its READY on.
+        for (int request : c.requests) ::kill(static_cast<pid_t>(driver.processId()), request);
+        ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+        const std::string err = driver.readAllStandardError().toStdString();
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(driver.exitCode(), 0) << err;
+        EXPECT_EQ(err.find("Lumarind:"), std::string::npos) << err;
+        const ini::Document settings =
+            ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
+        EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+        EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
+        EXPECT_FALSE(HasWorkFolder(data));
+    }
+}
+
+// A second Ctrl+C while the program waits to store its settings (another instance holds the
+// store and keeps it) ends the program at once without them: it says so on standard error, ends
+// with a status other than 0 and leaves the settings file as it was.
+TEST(Smoke, ASecondCtrlCEndsAtOnceWithoutTheSettingsAndSaysSo) {
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+    const fs::path config = WriteStartingSettings(home);
+    QProcess driver;
+    QByteArray out;
+    ASSERT_TRUE(StartWithWindowOpen(driver, home, "zoom", out)) << out.toStdString();
+    const pid_t pid = static_cast<pid_t>(driver.processId());
+
+    const std::string before = testsupport::readFile(config);
+    OtherInstanceHoldingTheStore other(config);
+    ASSERT_TRUE(other.holding());
+    ::kill(pid, SIGINT);
+    const bool storing = WhileRunningUntil(driver, [&] { return WaitsForLock(pid, other.inode()); });
+    ASSERT_TRUE(storing) << "the main window did not come to store its settings";
+    ::kill(pid, SIGINT);
+    // The other instance still holds the store meanwhile.
+    const bool ended = EndsWithin(driver, 10000);
+    other.LetGo();
+    ASSERT_TRUE(ended) << "Lumarind did not end at the second Ctrl+C";
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_NE(driver.exitCode(), 0) << err;
+    EXPECT_NE(err.find("Lumarind:"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(config), before);
+    EXPECT_FALSE(HasWorkFolder(data));
+}
+
+// A window thread that never lets events run again (a hang): 30 s after the request the program
+// ends without its settings, says so on standard error and ends with a status other than 0.
+TEST(Smoke, AHungWindowThreadEndsThirtySecondsAfterTheRequestWithoutTheSettings) {
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+    const fs::path config = WriteStartingSettings(home);
+    QProcess driver;
+    QByteArray out;
+    ASSERT_TRUE(StartWithWindowOpen(driver, home, "window-thread-busy", out)) << out.toStdString();
+    const std::string before = testsupport::readFile(config);
+    const long long sent = MonotonicNs();
+    ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+    ASSERT_TRUE(EndsWithin(driver, 90000)) << "Lumarind did not end";
+    const double seconds = double(MonotonicNs() - sent) / 1e9;
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_GE(seconds, 29.0);
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_NE(driver.exitCode(), 0) << err;
+    EXPECT_NE(err.find("Lumarind:"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(config), before);
+    EXPECT_FALSE(HasWorkFolder(data));
+}
+
+// A settings store that fails (the settings file made read-only, which binds root too): the
+// program says so once, in a message naming the file and the system's reason, and goes on; its
+// end, whichever road it takes, writes the reason on standard error, where no window may ask
+// anything, and ends with a status other than 0. The settings file stays as it was.
+TEST(Smoke, AFailedSettingsStoreIsSaidOnceAndTheEndSaysWhyAndFails) {
+    for (const char* road : {"SIGTERM", "close", "exit"}) {
+        SCOPED_TRACE(road);
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+        const fs::path config = WriteStartingSettings(home);
+        const std::string before = testsupport::readFile(config);
+        fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        QProcess driver;
+        QByteArray out;
+        if (std::string(road) == "SIGTERM") {
+            ASSERT_TRUE(StartWithWindowOpen(driver, home, "zoom", out)) << out.toStdString();
+            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        } else {
+            ASSERT_TRUE(StartDriver(driver, home, road, out)) << out.toStdString();
+        }
+        ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+        out += driver.readAllStandardOutput();
+        const std::string err = driver.readAllStandardError().toStdString();
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_NE(driver.exitCode(), 0) << err;
+        EXPECT_NE(err.find(config.string()), std::string::npos) << err;
+        EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+        const std::vector<std::string> messages = LinesStartingWith(out, "MESSAGE ");
+        ASSERT_EQ(messages.size(), 1u) << out.toStdString();
+        EXPECT_NE(messages[0].find(config.string()), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("Permission denied"), std::string::npos) << messages[0];
+        EXPECT_EQ(testsupport::readFile(config), before);
+        EXPECT_FALSE(HasWorkFolder(data));
+    }
 }

@@ -4,7 +4,8 @@
 // It prints "READY" once that window is open and its events run, so that a test can send a
 // termination request into it, and "SHOWN <class> <ns>" for every window shown, with the time
 // on the monotonic clock, so that the test can tell a window shown after its request. A burn
-// also prints "PART <path>", the half image its disc writer writes.
+// also prints "PART <path>", the half image its disc writer writes. A message box is printed
+// as "MESSAGE <text>" and answered with its default button, as a user would.
 // It expects fresh user folders (HOME, XDG_*) and writes its pictures there.
 #include <time.h>
 
@@ -15,6 +16,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -67,12 +70,19 @@ long long MonotonicNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// Reports every window shown.
+// Reports every window shown, and answers every message box with its default button.
 class ShowWatch : public QObject {
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             Say(QString("SHOWN %1 %2").arg(o->metaObject()->className()).arg(MonotonicNs()));
+            if (auto* box = qobject_cast<QMessageBox*>(o)) {
+                Say("MESSAGE " + box->text().replace('\n', ' '));
+                QTimer::singleShot(0, box, [box] {
+                    if (QPushButton* answer = box->defaultButton()) answer->click();
+                });
+            }
+        }
         return false;
     }
 };
@@ -256,13 +266,23 @@ std::map<QString, Window> Windows() {
                   if (top->isVisible() && top->inherits("PictureBrowserWindow")) return true;
               return false;
           }}},
-        // A command that keeps the window thread to itself and lets no events run.
+        // A command that keeps the window thread to itself and lets no events run: for a minute,
+        // as a hung one, and for 3.5 s, as a long filter on a large picture.
         {"window-thread-busy",
          {[](frmVesk&) {
               Say("READY");
               std::this_thread::sleep_for(std::chrono::minutes(1));
           },
           [](frmVesk&) { return false; }}},
+        {"window-thread-busy-briefly",
+         {[](frmVesk&) {
+              Say("READY");
+              std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+          },
+          [](frmVesk&) { return false; }}},
+        // The program ends by itself: through the main window's close box, or File > Exit.
+        {"close", {[](frmVesk& w) { w.close(); }, [](frmVesk&) { return false; }}},
+        {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
         {"open-dialog",
          {[](frmVesk& w) { w.btnOpen_Click(); },
           [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
@@ -313,8 +333,5 @@ int main(int argc, char** argv) {
         poll.start();
         window.open(*main);
     });
-    const int rc = app.exec();
-    termination::ProgramEnding();
-    basThumbs::Shutdown();
-    return rc;
+    return termination::EndOfProgram(app.exec());
 }

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -284,4 +288,67 @@ TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly
     EXPECT_TRUE(outer.commit());
     EXPECT_EQ(readFile(storePath()), "[A]\nk=5\n");
     EXPECT_EQ(settings::Counts().replacements, start.replacements + 2);
+}
+
+// A write of the store that fails tells the one failure listener the store's file and the
+// system's reason, once a failed write (a Transaction's once, at its commit), on the thread that
+// wrote; reads and writes that succeed tell nothing, and the old file stays whole.
+TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
+    std::vector<settings::StoreFailure> heard;
+    settings::SetFailureListener(
+        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
+    writeFile(dir_.path() / "blocked", "a file, not a folder");
+    testsupport::SmallDisk disk(16);
+    const auto fillDisk = [&disk] {
+        std::FILE* filler = std::fopen((disk.path() / "filler").c_str(), "wb");
+        const std::string block(1024, 'f');
+        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        if (filler) std::fclose(filler);
+    };
+    const struct {
+        const char* name;
+        std::filesystem::path config;
+        int error;
+        bool possible;
+        std::function<void()> block;
+    } cases[] = {
+        {"a read-only settings file", dir_.path(), EACCES, true,
+         [this] { ::chmod(storePath().c_str(), 0444); }},
+        {"a folder that is a file", dir_.path() / "blocked", ENOTDIR, true, [] {}},
+        {"a full disk", disk.path(), ENOSPC, disk.mounted(), fillDisk},
+    };
+    for (const auto& c : cases) {
+        if (!c.possible) continue;
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+        const std::string path = settings::SettingsFilePath("App");
+        settings::SaveSetting("App", "A", "k", "1");
+        c.block();
+        const std::string before = readFile(path);
+        heard.clear();
+
+        EXPECT_FALSE(settings::SaveSetting("App", "A", "k", std::string(8000, 'x')));
+        {
+            settings::Transaction action;
+            settings::SaveSetting("App", "A", "k", "2");
+            settings::SaveSetting("App", "B", "k", "3");
+            EXPECT_EQ(heard.size(), 1u);
+            EXPECT_FALSE(action.commit());
+        }
+        settings::GetSetting("App", "A", "k");
+        ASSERT_EQ(heard.size(), 2u);
+        for (const settings::StoreFailure& failure : heard) {
+            EXPECT_EQ(failure.path, path);
+            EXPECT_EQ(failure.error, c.error) << std::strerror(failure.error);
+        }
+        EXPECT_EQ(readFile(path), before);
+    }
+    heard.clear();
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    ::chmod(storePath().c_str(), 0644);
+    EXPECT_TRUE(settings::SaveSetting("App", "A", "k", "4"));
+    EXPECT_TRUE(heard.empty());
+    settings::SetFailureListener({});
 }

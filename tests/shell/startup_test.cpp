@@ -5,12 +5,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/Globals.h"
 #include "platform/Settings.h"
@@ -20,6 +26,7 @@
 #include "shell/OpenUrl.h"
 #include "shell/basThumbsMain.h"
 #include "shell/frmCheck.h"
+#include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -314,6 +321,49 @@ TEST_F(StartupTest, TheEndStoresWhatAnActionUnderWayGathered) {
     EXPECT_EQ(ends, 1);
     const std::string stored = testsupport::readFile(settings::SettingsFilePath(settings::kAppName));
     EXPECT_NE(stored.find("Quick Size=Email Small"), std::string::npos) << stored;
+}
+
+// A settings store that fails is said once, in a message that names the settings file and the
+// system's reason, from the window thread and never inside another question: a store that fails
+// on a worker thread while a modal window is open is said once that window has closed. A second
+// failing store says nothing, and the program goes on storing once it can.
+TEST_F(StartupTest, AFailedSettingsStoreIsSaidOnceFromTheWindowThreadOutsideAnyQuestion) {
+    settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
+    settings::SaveSetting(settings::kAppName, "Welcome", "Show", "0");
+    ASSERT_TRUE(basThumbs::Main());
+    QuestionService::instance().clear();
+    {
+        // The settings file's folder is a regular file: no store can be made, by root either.
+        testsupport::writeFile(home.path() / "blocked", "a file, not a folder");
+        ScopedEnv blocked{"XDG_CONFIG_HOME", (home.path() / "blocked").string()};
+        const QString file = QString::fromStdString(settings::SettingsFilePath(settings::kAppName));
+
+        QDialog question;
+        question.setModal(true);
+        question.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &question);
+        std::thread worker([] { settings::SaveSetting(settings::kAppName, "Options", "Scale", "Pixels"); });
+        worker.join();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::Messages().empty());
+        question.hide();
+
+        QElapsedTimer watchdog;
+        watchdog.start();
+        while (testsupport::Messages().empty() && watchdog.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ASSERT_EQ(testsupport::Messages().size(), 1u);
+        const QString message = testsupport::Messages()[0];
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+            << message.toStdString();
+
+        EXPECT_FALSE(settings::SaveSetting(settings::kAppName, "Options", "Scale", "Points"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::Messages().size(), 1u);
+    }
+    EXPECT_TRUE(settings::SaveSetting(settings::kAppName, "Options", "Scale", "Points"));
+    EXPECT_EQ(get("Options", "Scale"), "Points");
 }
 
 TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
