@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/ChildProcess.h"
+#include "platform/EndHold.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "shell/MainWindowServices.h"
@@ -84,18 +85,24 @@ bool MainWindowOpen() {
     return window && window->window() && window->window()->isVisible();
 }
 
+// The process ends once the main window has closed and the work it stopped (a batch run
+// finishing the picture it writes) no longer holds the end.
+bool MayEnd() {
+    return !MainWindowOpen() && !endhold::Held();
+}
+
 // Runs in whatever event loop the window thread is in, a modal window's own too.
 void EndOnWindowThread() {
     // The watcher is ending the process without the settings already.
     if (!Claim(Ending::ByWindowThread)) return;
     // The main window stores its settings and closes; no question is shown from here on.
     basThumbs::EndWithoutQuestions();
-    if (!MainWindowOpen()) EndProcess(true);
-    // A main window still loading ends once it is loaded (which lets events run meanwhile):
-    // the process ends as soon as it has closed.
+    if (MayEnd()) EndProcess(true);
+    // A main window still loading ends once it is loaded (which lets events run meanwhile), and
+    // a run stops once its picture is written: the process ends as soon as both are done.
     auto* wait = new QTimer(gApp);
     QObject::connect(wait, &QTimer::timeout, [] {
-        if (!MainWindowOpen()) EndProcess(true);
+        if (MayEnd()) EndProcess(true);
     });
     wait->start(5);
 }

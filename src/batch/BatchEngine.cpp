@@ -22,6 +22,7 @@
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
 #include "platform/AtomicFile.h"
+#include "platform/EndHold.h"
 #include "platform/Globals.h"
 #include "platform/OrderedWork.h"
 #include "platform/PictureBudget.h"
@@ -463,6 +464,8 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
     if (running_) return result;
     running_ = true;
     cancel_ = false;
+    // A termination request stops the run as Cancel does and ends the process once it returns.
+    const endhold::Hold holdEnd;
     BatchSettings s = settings;
     while (s.targetFolder.size() > 1 && s.targetFolder.back() == '/') s.targetFolder.pop_back();
 
