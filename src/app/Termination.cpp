@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/ChildProcess.h"
+#include "platform/EndHold.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "shell/MainWindowServices.h"
@@ -112,9 +113,10 @@ bool MainWindowOpen() {
 }
 
 // The one test of whether the window thread, having taken the request up, may end the process
-// now: once the main window has closed, which stores the settings.
+// now: once the main window has closed, which stores the settings, and the work it stopped (a
+// batch run finishing the picture it writes) no longer holds the end.
 bool MayEndNow() {
-    return !MainWindowOpen();
+    return !MainWindowOpen() && !endhold::Held();
 }
 
 // Runs in whatever event loop the window thread is in, a modal window's own too.
@@ -125,7 +127,7 @@ void EndOnWindowThread() {
     basThumbs::EndWithoutQuestions();
     if (MayEndNow()) EndStored();
     // What the end waits for lets events run meanwhile (a main window still loading closes once
-    // it is loaded): the process ends as soon as it may.
+    // it is loaded, a run stops once its picture is written): the process ends as soon as it may.
     auto* wait = new QTimer(gApp);
     QObject::connect(wait, &QTimer::timeout, [] {
         if (MayEndNow()) EndStored();

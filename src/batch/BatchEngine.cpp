@@ -22,6 +22,7 @@
 #include "imaging/filters/cDIBFilter.h"
 #include "imaging/mGDIpEx.h"
 #include "platform/AtomicFile.h"
+#include "platform/EndHold.h"
 #include "platform/Globals.h"
 #include "platform/OrderedWork.h"
 #include "platform/PictureBudget.h"
@@ -463,6 +464,9 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
     if (running_) return result;
     running_ = true;
     cancel_ = false;
+    // A termination request stops the run as Cancel does and ends the process once its last
+    // file is written.
+    std::optional<endhold::Hold> holdEnd(std::in_place);
     BatchSettings s = settings;
     while (s.targetFolder.size() > 1 && s.targetFolder.back() == '/') s.targetFolder.pop_back();
 
@@ -589,7 +593,9 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
             }
         }
         if (latest) latest->ShowLast();
-        // The work begun on pictures ahead ends with the window live.
+        // The work begun on pictures ahead writes nothing, so the end waits no longer; it ends
+        // with the window live.
+        holdEnd.reset();
         pool.Stop(events);
     }
     result.cancelled = cancel_ || gBatchCancel;

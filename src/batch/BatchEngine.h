@@ -169,7 +169,8 @@ public:
 
     // Runs the list with the settings; returns when every picture is handled or the run was
     // cancelled. Processes window messages while it waits and while a file is written, so
-    // Cancel stays live.
+    // Cancel stays live. The process's end on a termination request waits for its last file to
+    // be written (platform/EndHold.h).
     BatchResult Run(const BatchSettings& settings, const std::vector<BatchRow>& rows,
                     BatchProgress* progress = nullptr);
     // Stops the run at once: no picture starts any more, and those ahead of the current one are

@@ -53,6 +53,8 @@ using wizardui::Option;
 using wizardui::ReportList;
 
 QPointer<frmMultiEditWiz> gWizard;
+// The wizard last unloaded while its work went on; it goes once that work has unwound.
+QPointer<frmMultiEditWiz> gUnloaded;
 
 // A mode frame: a heading and a line of text.
 QFrame* ModeFrame(QWidget* parent, const char* name, const QString& heading, const QString& text) {
@@ -97,6 +99,12 @@ frmMultiEditWiz* frmMultiEditWiz::Instance() {
     return gWizard.data();
 }
 
+frmMultiEditWiz* frmMultiEditWiz::Working() {
+    for (frmMultiEditWiz* w : {gWizard.data(), gUnloaded.data()})
+        if (w && w->Busy()) return w;
+    return nullptr;
+}
+
 frmMultiEditWiz& frmMultiEditWiz::Load(QWidget* owner) {
     if (!gWizard) {
         gWizard = new frmMultiEditWiz(owner);
@@ -115,6 +123,7 @@ void frmMultiEditWiz::unloadNow() {
     if (MultiWait) MultiWait->hide();
     if (Busy()) {
         // The Next on the stack stops at its next step and the window goes once it returns.
+        gUnloaded = this;
         unloadPending_ = true;
         CancelAdding = true;
         gBatchCancel = true;

@@ -57,6 +57,9 @@ class frmMultiEditWiz : public QWidget {
 public:
     // The loaded wizard, or nullptr.
     static frmMultiEditWiz* Instance();
+    // The wizard whose gathering, run or burn goes on, the loaded one or one unloaded while that
+    // work still stops (a cancelled run finishing the picture under way); nullptr when none.
+    static frmMultiEditWiz* Working();
     // The wizard, loaded hidden with its set-up run when it is not loaded, owned by `owner`.
     static frmMultiEditWiz& Load(QWidget* owner = nullptr);
     // Unloads the wizard: at once when idle; during a gathering or run the work is stopped and

@@ -108,11 +108,15 @@ void clsMainCommands::ToolBar_ButtonClick(const QString& key) {
 
 namespace mdlGeneral {
 void OpenMultiEditWizard(const QString& mode) {
-    // During a gathering or a run the wizard keeps its work and is only brought forward.
-    if (frmMultiEditWiz* busy = frmMultiEditWiz::Instance(); busy && busy->Busy()) {
-        busy->show();
-        busy->raise();
-        busy->activateWindow();
+    // During a gathering or a run, and until a cancelled one has stopped, the wizard keeps its
+    // work and is only brought forward: one wizard works at a time. One unloaded out of sight
+    // (its gathering unwinding) is not called back.
+    if (frmMultiEditWiz* busy = frmMultiEditWiz::Working()) {
+        if (busy == frmMultiEditWiz::Instance() || busy->isVisible()) {
+            busy->show();
+            busy->raise();
+            busy->activateWindow();
+        }
         return;
     }
     gMultiEditMode = true;

@@ -15,9 +15,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/IniDocument.h"
+#include "platform/PictureCodec.h"
 #include "support/Joined.h"
 #include "support/TestSupport.h"
 
@@ -542,4 +544,41 @@ TEST(Smoke, AFailedSettingsStoreIsSaidOnceAndTheEndSaysWhyAndFails) {
         EXPECT_EQ(testsupport::readFile(config), before);
         EXPECT_FALSE(HasWorkFolder(data));
     }
+}
+
+// A termination request while a run writes a picture stops the run as Cancel does: the picture
+// being written is finished and kept, no other picture begins, and the program then ends with
+// its settings stored.
+TEST(Smoke, ATerminationRequestStopsARunAsCancelDoesThenTheProgramEnds) {
+    testsupport::TempDir home;
+    const fs::path config = WriteStartingSettings(home);
+    QProcess driver;
+    QByteArray out;
+    ASSERT_TRUE(StartWithWindowOpen(driver, home, "wizard-writing", out)) << "the run did not start\n"
+                                                                          << out.toStdString();
+    ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+    if (!driver.waitForFinished(30000)) {
+        driver.kill();
+        driver.waitForFinished(5000);
+        FAIL() << "Lumarind did not end once its run had stopped";
+    }
+    out += driver.readAllStandardOutput();
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(driver.exitCode(), 0) << err;
+    EXPECT_FALSE(out.contains("BEGUN")) << out.toStdString();
+
+    // The two pictures before the held one and the held one, each whole; nothing else.
+    std::vector<std::pair<int, int>> written;
+    for (const auto& entry : fs::directory_iterator(home.path() / "run-out")) {
+        Picture picture;
+        EXPECT_EQ(codec::LoadPicture(entry.path().string(), picture), GpStatus::Ok) << entry.path();
+        written.emplace_back(picture.width, picture.height);
+    }
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0], std::make_pair(150, 112));
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(written[2], written[0]);
+    const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
+    EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
 }

@@ -4,8 +4,9 @@
 // It prints "READY" once that window is open and its events run, so that a test can send a
 // termination request into it, and "SHOWN <class> <ns>" for every window shown, with the time
 // on the monotonic clock, so that the test can tell a window shown after its request. A burn
-// also prints "PART <path>", the half image its disc writer writes. A message box is printed
-// as "MESSAGE <text>" and answered with its default button, as a user would.
+// also prints "PART <path>", the half image its disc writer writes, and a run whose write is
+// held prints "BEGUN <index>" for each picture that begins once that write is let go. A message
+// box is printed as "MESSAGE <text>" and answered with its default button, as a user would.
 // It expects fresh user folders (HOME, XDG_*) and writes its pictures there.
 #include <time.h>
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "../batch/EngineWatch.h"
 #include "GradientPicture.h"
 #include "app/Termination.h"
 #include "batch/FrmMultiAdd.h"
@@ -231,6 +234,31 @@ std::map<QString, Window> Windows() {
               frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
               return wizard && wizard->Busy() && !QDir(QDir::home().filePath("run-out")).isEmpty(QDir::Files);
           }}},
+        // A run whose third picture's write, and every later picture's start, is held until the
+        // request has been taken up: the main window has closed and the window thread lets
+        // events run again.
+        {"wizard-writing",
+         {[](frmVesk& main) {
+              const QString source = PictureFolder("run-in", 12, 600, 450);
+              QDir::home().mkpath("run-out");
+              const EngineWatch watch(
+                  2,
+                  [&main] {
+                      Say("READY");
+                      QEventLoop loop;
+                      QTimer poll;
+                      QObject::connect(&poll, &QTimer::timeout, [&] {
+                          if (!main.isVisible()) loop.quit();
+                      });
+                      poll.start(5);
+                      loop.exec();
+                  },
+                  3, [](size_t index) { Say(QString("BEGUN %1").arg(index)); });
+              if (frmMultiEditWiz* wizard =
+                      WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
+                  NextToFinish(wizard);
+          },
+          [](frmVesk&) { return false; }}},
         {"wizard-burning",
          {[](frmVesk&) {
               const QString source = PictureFolder("disc-in", 2, 120, 90);

@@ -20,13 +20,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "EngineWatch.h"
 #include "MailStandIn.h"
 #include "WizardDriver.h"
 #include "batch/BatchProgressBar.h"
@@ -93,68 +92,6 @@ std::vector<std::string> Names(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// The engine's work seen from its threads. The write of one picture is held until `whileHeld`
-// has run on the window's thread, and so is the start of every picture from `heldStarts` on; the
-// pictures that begin their work after whileHeld has run are recorded.
-class EngineWatch {
-public:
-    using Stage = batch::BatchEngine::Stage;
-    EngineWatch(size_t heldWrite, std::function<void()> whileHeld, size_t heldStarts = SIZE_MAX)
-        : heldWrite_(heldWrite), heldStarts_(heldStarts), whileHeld_(std::move(whileHeld)) {
-        batch::BatchEngine::SetHookForTests([this](Stage stage, size_t index) { onHook(stage, index); });
-    }
-    ~EngineWatch() { batch::BatchEngine::SetHookForTests(nullptr); }
-    EngineWatch(const EngineWatch&) = delete;
-    EngineWatch& operator=(const EngineWatch&) = delete;
-
-    // Whether whileHeld ran while the picture's write was held.
-    bool RanWhileHeld() const {
-        const std::lock_guard lock(m_);
-        return ranWhileHeld_;
-    }
-    std::vector<size_t> StartedAfter() const {
-        const std::lock_guard lock(m_);
-        return startedAfter_;
-    }
-
-private:
-    void onHook(Stage stage, size_t index) {
-        std::unique_lock lock(m_);
-        if (stage == Stage::Started) {
-            if (done_)
-                startedAfter_.push_back(index);
-            else if (index >= heldStarts_)
-                cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; });
-            return;
-        }
-        if (index != heldWrite_) return;
-        QMetaObject::invokeMethod(
-            &context_,
-            [this] {
-                whileHeld_();
-                const std::lock_guard held(m_);
-                ranWhileHeld_ = !done_;
-                done_ = true;
-                cv_.notify_all();
-            },
-            Qt::QueuedConnection);
-        // A window that cannot run its messages while a file is written never gets there.
-        if (!cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) done_ = true;
-        cv_.notify_all();
-    }
-
-    const size_t heldWrite_;
-    const size_t heldStarts_;
-    const std::function<void()> whileHeld_;
-    mutable std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    bool ranWhileHeld_ = false;
-    std::vector<size_t> startedAfter_;
-    // Calls left queued when the watch goes are dropped with it.
-    QObject context_;
-};
 
 class WizardTest : public ::testing::Test, protected wizardtest::TestFolders {
 protected:

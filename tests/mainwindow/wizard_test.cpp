@@ -1,6 +1,7 @@
 // "Multi Resize" from the main window: the wizard's defaults on real photos, Finish opening the
 // first result in the main window, and a run that meets a launcher or the window's close.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <filesystem>
+#include <functional>
 
+#include "../batch/EngineWatch.h"
 #include "MainWindowFixture.h"
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
@@ -47,16 +50,27 @@ protected:
                                                       : codec::SaveJpeg(path.string(), View(p), 90);
         ASSERT_EQ(s, GpStatus::Ok);
     }
-    frmMultiEditWiz& Launch() {
-        // The tool bar's "Multi Resize".
+    // A press on the tool bar's button of that caption.
+    void ToolBar(const char* caption) {
         for (QAction* a : window->tbrMain->actions())
-            if (a->text() == "Multi Resize") a->trigger();
+            if (a->text() == caption) a->trigger();
+    }
+    frmMultiEditWiz& Launch() {
+        ToolBar("Multi Resize");
         frmMultiEditWiz* w = frmMultiEditWiz::Instance();
         EXPECT_NE(w, nullptr);
         testsupport::LeftClick(w->cmdNext);
         w->txtSrcFolder->setText(QString::fromStdString(src.string()));
         w->txtTgtFolder->setText(QString::fromStdString(out.string()));
         return *w;
+    }
+
+    // The names of the files in the target folder, in order.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path src = home.path() / "photos";
@@ -110,10 +124,59 @@ TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindow
     EXPECT_EQ(ends, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
-    std::vector<std::string> written;
-    for (const auto& e : fs::directory_iterator(out)) written.push_back(e.path().filename().string());
-    std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
+}
+
+// The close box on a running wizard stops its run. Until the picture being written is kept,
+// every road to the wizard brings the stopping wizard forward and opens no other; once the run
+// has stopped, a road opens a new wizard.
+TEST_F(WizardFromMainWindow, UntilAStoppedRunHasEndedEveryLauncherBringsItsWizardForward) {
+    for (int i = 0; i < 6; ++i) Write(testsupport::Joined("p", i, ".jpg"), 64, 48);
+    const std::vector<std::pair<std::string, std::function<void()>>> roads{
+        {"F9", [&] { window->mnuquickopt->trigger(); }},
+        {"tool bar Multi Resize", [&] { ToolBar("Multi Resize"); }},
+        {"tool bar Slide Show", [&] { ToolBar("Slide Show"); }},
+        {"Batch button", [&] { emit window->btnHide->Click(); }},
+        {"Create Web Slideshow", [&] { window->mnuWebSlideShow->trigger(); }},
+        {"disc button", [&] { emit window->btnCDSlideShow->Click(); }},
+        {"Create Disc Slideshow", [&] { window->mnuDiscslideshow->trigger(); }},
+        {"e-mail button", [&] { emit window->btnMultiEmail->Click(); }},
+        {"Email Multiple Pictures", [&] { window->mnuMultiplePictures->trigger(); }},
+    };
+    const auto wizards = [&] { return window->findChildren<frmMultiEditWiz*>().size(); };
+    frmMultiEditWiz& w = Launch();
+    QPointer<frmMultiEditWiz> stopping = &w;
+    for (const Page page : {Page::Pictures, Page::SizeAndType, Page::Run}) {
+        testsupport::LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, page);
+    }
+    std::vector<std::string> secondWizard, notForward;
+    EngineWatch watch(
+        1,
+        [&] {
+            w.close();
+            for (const auto& [road, launch] : roads) {
+                window->activateWindow();
+                QCoreApplication::processEvents();
+                launch();
+                QCoreApplication::processEvents();
+                if (wizards() != 1) secondWizard.push_back(road);
+                if (!stopping || !stopping->isVisible() || QApplication::activeWindow() != stopping)
+                    notForward.push_back(road);
+            }
+        },
+        2);
+    testsupport::LeftClick(w.cmdNext);
+    ASSERT_TRUE(watch.RanWhileHeld());
+    EXPECT_EQ(secondWizard, std::vector<std::string>{});
+    EXPECT_EQ(notForward, std::vector<std::string>{});
+    EXPECT_EQ(watch.StartedAfter(), std::vector<size_t>{});
+    EXPECT_EQ(Written(), (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
+
+    // Stopped, it is on its way out: F9 opens a new wizard.
+    window->mnuquickopt->trigger();
+    EXPECT_NE(frmMultiEditWiz::Instance(), stopping.data());
+    ExpectWizardOpened("Resize", window);
 }
 
 }  // namespace
