@@ -294,6 +294,13 @@ bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)
     return writeReplacing(path, write, error, false);
 }
 
+bool CopyFile(const std::string& source, const std::string& target) {
+    tLastReason.clear();
+    fileaccess::ReadableFile in(source);
+    if (!in.isOpen()) return fail(nullptr, "", in.error());
+    return WriteFile(target, [&in](std::FILE* f) { return in.CopyTo(f); });
+}
+
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error) {
     return WriteFile(
         path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); },

@@ -45,6 +45,10 @@ inline constexpr std::chrono::hours kLeftoverAge{1};
 int RemoveLeftovers(const std::string& folder,
                     std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
+// Copies the regular file `source` to `target` as WriteFile writes it. A source that cannot be read,
+// or that is not a regular file, writes nothing.
+bool CopyFile(const std::string& source, const std::string& target);
+
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 

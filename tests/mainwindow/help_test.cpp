@@ -18,6 +18,7 @@
 #include "platform/qt/Desktop.h"
 #include "shell/OpenUrl.h"
 #include "shell/frmAbout.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ TEST_F(HelpTest, WrittenTextReadsBackWithALineEnd) {
 
 TEST_F(HelpTest, ReadingAMissingFileShowsTheErrorAndGivesNothing) {
     testsupport::writeFile(home.path() / "plain", "x");
+    // A named pipe is refused as a folder is, without waiting for a writer.
+    const std::string pipe = home.file("pipe.html");
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
     const struct {
         std::string path;
         QString box;
@@ -190,10 +194,13 @@ TEST_F(HelpTest, ReadingAMissingFileShowsTheErrorAndGivesNothing) {
         {home.file("nofolder/page.html"), "76 - Lumarind|Path not found"},
         {home.file("plain/page.html"), "76 - Lumarind|Path not found"},
         {home.path().string(), "75 - Lumarind|Path/File access error"},
+        {pipe, "75 - Lumarind|Path/File access error"},
     };
     for (const auto& c : cases) {
         QuestionService::instance().clear();
+        testsupport::PipeWatchdog watchdog(pipe);
         EXPECT_TRUE(window->ReadFile(QString::fromStdString(c.path)).isEmpty()) << c.path;
+        EXPECT_TRUE(watchdog.Done()) << c.path << " waited for a writer";
         EXPECT_EQ(Boxes(), std::vector<QString>{c.box}) << c.path;
     }
 }
