@@ -61,6 +61,7 @@ FileError WriteError(int err) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case fileaccess::kNotRegularFile:
         case EBUSY:
             return {75, "Path/File access error"};
         case ENOSPC:

@@ -99,7 +99,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& out) {
 int ReplaceRefusal(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (int refusal = KindRefusal(st.st_mode)) return refusal;
     // The write bits are the read-only attribute; they count even for a user who could
     // write anyway.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;

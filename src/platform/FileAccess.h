@@ -3,9 +3,10 @@
 // read or write access, the read-only attribute): whole-file reads that tell a missing file
 // from one that cannot be read, and the read-only test that a rename-based write would skip.
 //
-// Only a regular file is read. A named pipe, a socket or a device, named directly or through a
-// link, is refused as a folder is: opening a pipe for reading would wait for a writer that may
-// never come, and a device may read without end.
+// Only a regular file is read or replaced. A named pipe, a socket or a device, named directly or
+// through a link, is refused as a folder is: opening a pipe for reading would wait for a writer
+// that may never come, a device may read without end, and replacing any of them would put a
+// file in the place of something that is not the user's picture.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +14,8 @@
 
 namespace fileaccess {
 
-// The errno value that refuses a named pipe, a socket or a device where a regular file is read:
-// the one the system itself gives when a socket is opened.
+// The errno value that refuses a named pipe, a socket or a device where a regular file is read or
+// replaced: the one the system itself gives when a socket is opened.
 inline constexpr int kNotRegularFile = ENXIO;
 
 // A regular file opened for reading, closed with the object. The open never waits: what the
@@ -51,11 +52,11 @@ enum class ReadStatus { Ok, Missing, Unreadable };
 // Reads the whole file into `out` (cleared otherwise).
 ReadStatus ReadWholeFile(const std::string& path, std::string& out);
 
-// False when `path` exists and may not be replaced: it is a folder, it has no write
-// permission bit (the read-only attribute here), or this user may not write it.
+// False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
+// it has no write permission bit (the read-only attribute here), or this user may not write it.
 bool MayReplace(const std::string& path);
-// Why `path` may not be replaced, as an errno value (EISDIR, EACCES, ...); 0 when it may,
-// including when it does not exist.
+// Why `path` may not be replaced, as an errno value (EISDIR, kNotRegularFile, EACCES, ...); 0 when
+// it may, including when it does not exist. A link is followed.
 int ReplaceRefusal(const std::string& path);
 
 }  // namespace fileaccess

@@ -575,12 +575,19 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
                           }));
     EXPECT_TRUE(r.written.empty());
 
-    // A folder where the picture goes, a folder that takes no new file, and a full disk.
+    // A folder or a named pipe where the picture goes, a folder that takes no new file, and a
+    // full disk. The pipe stays a pipe.
     settings.askOnClash = false;
     fs::create_directories(fs::path(out()) / "good.png");
     r = engine.Run(settings, {{"good.png"}});
     EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" + out() +
                                                    "/good.png': is a folder"});
+    fs::remove(fs::path(out()) / "good.png");
+    ASSERT_TRUE(testsupport::MakePipe(out() + "/good.png"));
+    r = engine.Run(settings, {{"good.png"}});
+    EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" + out() +
+                                                   "/good.png': not a picture file"});
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fs::path(out()) / "good.png")));
     fs::remove(fs::path(out()) / "good.png");
     {
         testsupport::LockedFolder locked(out());
