@@ -174,7 +174,9 @@ void ApplyRotation(cDib& dib, const std::string& rotation) {
 
 std::string UnreadableReason(GpStatus status, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "is a folder";
+    const std::filesystem::file_status kind = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(kind)) return "is a folder";
+    if (std::filesystem::is_other(kind)) return "not a picture file";
     switch (status) {
         case GpStatus::FileNotFound:
             return "not found";

@@ -139,12 +139,12 @@ struct BatchResult {
     bool cancelled = false;
 };
 
-// Why a picture file could not be read, in words: "is a folder", "not found", "permission
-// denied", "read error", or for foreign, truncated or impossible content "not a picture file or
-// damaged".
+// Why a picture file could not be read, in words: "is a folder", "not a picture file" (a pipe, a
+// socket or a device), "not found", "permission denied", "read error", or for foreign, truncated
+// or impossible content "not a picture file or damaged".
 std::string UnreadableReason(GpStatus status, const std::string& path);
-// Why a write failed, from the system's reason for it: "disk full (No space left on device)",
-// "permission denied", "is a folder", else the system's reason as it is ("" for none).
+// Why a write failed, from the reason for it: "disk full (No space left on device)", "permission
+// denied", "is a folder", "not a picture file", else the system's reason as it is ("" for none).
 std::string WriteFailureReason(const std::string& systemReason);
 
 // The notice listing all of a run's failures; "" when there were none.

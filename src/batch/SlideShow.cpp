@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/qt/NativeNames.h"
@@ -31,15 +30,9 @@ void noteMissing(const std::string& name) {
 
 // The whole file as bytes; false when it cannot be read.
 bool readTemplate(const std::string& folder, const std::string& name, std::string& text) {
-    std::ifstream in(folder + name, std::ios::binary);
-    if (!in) {
-        noteMissing(name);
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    if (fileaccess::ReadWholeFile(folder + name, text) == fileaccess::ReadStatus::Ok) return true;
+    noteMissing(name);
+    return false;
 }
 
 void record(const std::string& name) {

@@ -1,7 +1,6 @@
 #include "batch/StepWindow.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +9,8 @@
 #include <QPushButton>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "batch/SlideShowView.h"
@@ -18,6 +19,7 @@
 #include "imaging/cDIBSection.h"
 #include "imaging/cDib.h"
 #include "imaging/mIntelJPEGLibrary.h"
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/Rounding.h"
 #include "platform/qt/QuestionService.h"
@@ -404,11 +406,10 @@ bool StepWindow::OpenJpeg() {
 
 bool StepWindow::LoadJpegBytes() {
     const QString name = QString::fromStdString(gDataFolder + "test.jpg");
-    QFile file(name);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (!bytes.isEmpty() &&
-        mIntelJPEGLibrary::LoadJpegBuffer(Dib(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+    std::string bytes;
+    fileaccess::ReadWholeFile(gDataFolder + "test.jpg", bytes);
+    if (!bytes.empty() && bytes.size() <= size_t(INT32_MAX) &&
+        mIntelJPEGLibrary::LoadJpegBuffer(Dib(), reinterpret_cast<const uint8_t*>(bytes.data()),
                                           static_cast<int32_t>(bytes.size())))
         return true;
     MsgBox("Failed to load from the file '" + name, vb::vbOKOnly | vb::vbExclamation);

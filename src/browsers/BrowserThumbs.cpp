@@ -72,6 +72,10 @@ QImage MakeThumbnailImage(const std::string& path, const std::function<bool()>& 
 
 }  // namespace browserthumbs
 
+namespace {
+std::function<void(const std::string&)> gDecodeGate;
+}  // namespace
+
 struct BrowserThumbs::Shared {
     struct Result {
         unsigned long long generation;
@@ -94,6 +98,7 @@ struct BrowserThumbs::Shared {
     int busy = 0;
     std::deque<Result> results;
     bool drainPosted = false;
+    std::function<void(const std::string&)> gate = gDecodeGate;
     // One task a requested row, each decoding the row that is best next when it runs. The
     // workers yield to the GUI thread, which keeps the window responsive with one worker on
     // every core.
@@ -136,6 +141,7 @@ void BrowserThumbs::decodeNext() {
     const QString name = s->names[size_t(row)];
     ++s->busy;
     lock.unlock();
+    if (s->gate) s->gate(path);
     QImage image = browserthumbs::MakeThumbnailImage(path, [s] { return s->stopping.load(); });
     lock.lock();
     --s->busy;
@@ -146,6 +152,10 @@ void BrowserThumbs::decodeNext() {
         QMetaObject::invokeMethod(
             this, [this] { drain(); }, Qt::QueuedConnection);
     }
+}
+
+void BrowserThumbs::SetDecodeGateForTests(std::function<void(const std::string& path)> gate) {
+    gDecodeGate = std::move(gate);
 }
 
 void BrowserThumbs::Request(const QString& folder) {

@@ -59,6 +59,9 @@ public:
     int Outstanding() const;
     // The item data role that marks a row whose thumbnail was tried: 1 shown, 2 unreadable.
     static constexpr int kStateRole = Qt::UserRole + 7;
+    // Tests: runs on the worker with the file's path before each decode; taken by every
+    // BrowserThumbs made later.
+    static void SetDecodeGateForTests(std::function<void(const std::string& path)> gate);
 
 signals:
     // Every requested thumbnail is in (or found unreadable).

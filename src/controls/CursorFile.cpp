@@ -1,9 +1,11 @@
 #include "controls/CursorFile.h"
 
-#include <QFile>
 #include <QPixmap>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "platform/FileAccess.h"
 
 namespace {
 uint16_t u16(const uint8_t* p) {
@@ -17,16 +19,17 @@ int32_t s32(const uint8_t* p) {
     return static_cast<int32_t>(u32(p));
 }
 
-constexpr qint64 kMaxCursorFile = 1 << 20;
+constexpr uint64_t kMaxCursorFile = 1 << 20;
 constexpr int kMaxCursorSide = 256;
 }  // namespace
 
 std::optional<CursorImage> ReadCursorFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxCursorFile) return std::nullopt;
-    const QByteArray data = f.readAll();
-    const auto* d = reinterpret_cast<const uint8_t*>(data.constData());
-    const qint64 n = data.size();
+    fileaccess::ReadableFile file(path);
+    std::string data;
+    if (!file.isOpen() || file.size() > kMaxCursorFile || !file.ReadAll(data, kMaxCursorFile))
+        return std::nullopt;
+    const auto* d = reinterpret_cast<const uint8_t*>(data.data());
+    const qint64 n = qint64(data.size());
     if (n < 22 || u16(d) != 0 || u16(d + 2) != 2 || u16(d + 4) < 1) return std::nullopt;
     const uint8_t* e = d + 6;
     CursorImage out;

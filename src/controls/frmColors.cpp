@@ -11,12 +11,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "controls/ColorsHost.h"
 #include "controls/SkinsAndColors.h"
 #include "controls/VbColor.h"
 #include "controls/VbInput.h"
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/Profile.h"
 #include "platform/qt/QuestionService.h"
@@ -255,11 +256,12 @@ void frmColors::Form_Load() {
 
 bool frmColors::LoadAllSkinSchemes() {
     namespace fs = std::filesystem;
-    const std::string list = gDataFolder + "Skins.INI";
+    std::string text;
+    if (fileaccess::ReadWholeFile(gDataFolder + "Skins.INI", text) != fileaccess::ReadStatus::Ok)
+        return false;
     std::error_code ec;
-    if (!fs::is_regular_file(list, ec)) return false;
     cboSkinSchemes->clear();
-    std::ifstream in(list);
+    std::istringstream in(text);
     std::string line;
     bool any = false;
     while (std::getline(in, line)) {

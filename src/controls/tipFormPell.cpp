@@ -8,6 +8,7 @@
 
 #include "controls/Transp.h"
 #include "controls/VbColor.h"
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -102,10 +103,16 @@ void tipFormPell::Form_Load() {
 
 bool tipFormPell::LoadTips(const QString& FileName) {
     if (FileName.isEmpty()) return false;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    std::string text;
+    if (fileaccess::ReadWholeFile(QFile::encodeName(FileName).toStdString(), text) !=
+        fileaccess::ReadStatus::Ok)
+        return false;
+    // Carriage returns are dropped as a text-mode read drops them, so a line written with one ends
+    // at its line feed like any other.
+    QByteArray bytes = QByteArray::fromStdString(text);
+    bytes.replace('\r', QByteArray());
     TipLines.clear();
-    QTextStream in(&file);
+    QTextStream in(bytes);
     QString line;
     while (in.readLineInto(&line)) TipLines << line;
     PickRandomTip();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/cDIBSection.h"
+#include "platform/FileAccess.h"
 #include "platform/PictureCodec.h"
 
 namespace mIntelJPEGLibrary {
@@ -103,17 +104,6 @@ ReadResult readJpegData(cDIBSection& Dib, const uint8_t* data, size_t length) {
     return ReadResult::Ok;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool load(cDIBSection& Dib, const uint8_t* data, size_t length) {
     switch (readJpegData(Dib, data, length)) {
         case ReadResult::Ok:
@@ -151,12 +141,12 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
 }
 
 bool LoadJpegFile(cDIBSection& Dib, const std::string& FileName) {
-    std::vector<uint8_t> data;
-    if (!readFile(FileName, data) || data.empty()) {
+    std::string data;
+    if (fileaccess::ReadWholeFile(FileName, data) != fileaccess::ReadStatus::Ok || data.empty()) {
         show("Failed to read JPG");
         return false;
     }
-    return load(Dib, data.data(), data.size());
+    return load(Dib, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 bool LoadJpegBuffer(cDIBSection& Dib, const uint8_t* DataAddress, int32_t DataLength) {

@@ -4,10 +4,6 @@
 // Web pages open in the default browser through the desktop's opener: the address is handed
 // over as one argument, never inside a command line, so no temporary page is needed to find
 // the browser.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QUrl>
 #include <cerrno>
@@ -17,6 +13,7 @@
 #include "controls/CandyButton.h"
 #include "mainwindow/frmVesk.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/HTMHelp.h"
@@ -45,6 +42,7 @@ FileError ReadError(int err, const std::string& path) {
         case EACCES:
         case EPERM:
         case EISDIR:
+        case fileaccess::kNotRegularFile:
             return {75, "Path/File access error"};
         case EMFILE:
         case ENFILE:
@@ -63,6 +61,7 @@ FileError WriteError(int err) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case fileaccess::kNotRegularFile:
         case EBUSY:
             return {75, "Path/File access error"};
         case ENOSPC:
@@ -149,34 +148,17 @@ void frmVesk::mnuWebSlideShow_Click() {
 
 QString frmVesk::ReadFile(const QString& Path) {
     const std::string path = Path.toStdString();
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ShowFileError(path.empty() ? FileError{52, "Bad file name or number"} : ReadError(errno, path), this);
+    if (path.empty()) {
+        ShowFileError({52, "Bad file name or number"}, this);
+        return QString();
+    }
+    fileaccess::ReadableFile file(path);
+    if (!file.isOpen()) {
+        ShowFileError(ReadError(file.error(), path), this);
         return QString();
     }
     std::string bytes;
-    int err = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        err = EISDIR;
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                bytes.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                err = errno;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (err != 0) ShowFileError(ReadError(err, path), this);
+    if (!file.ReadAll(bytes)) ShowFileError(ReadError(errno, path), this);
     return QString::fromUtf8(bytes);
 }
 

@@ -46,11 +46,14 @@ std::string followLinks(const std::string& path) {
     return path;
 }
 
-// Records a failure: the message for the caller, the system's reason for the message box, and
-// errno for callers that map it themselves.
-bool fail(std::string* error, const std::string& what, int err) {
-    tLastReason = err ? std::strerror(err) : "";
-    if (error) *error = err ? what + ": " + tLastReason : what;
+// The reason a write onto a pipe, a socket or a device is refused, in the form of the system's.
+constexpr char kNotRegularReason[] = "Not a picture file";
+
+// Records a failure: the message for the caller, the reason for the message box (the system's,
+// or `reason` where the program refused on its own), and errno for callers that map it themselves.
+bool fail(std::string* error, const std::string& what, int err, const char* reason = nullptr) {
+    tLastReason = reason ? reason : err ? std::strerror(err) : "";
+    if (error) *error = tLastReason.empty() ? what : what + ": " + tLastReason;
     errno = err;
     return false;
 }
@@ -196,6 +199,7 @@ std::string FailureInWords(const std::string& systemReason) {
     if (is(ENOSPC) || is(EDQUOT)) return "disk full (" + systemReason + ")";
     if (is(EACCES) || is(EPERM)) return "permission denied";
     if (is(EISDIR)) return "is a folder";
+    if (systemReason == kNotRegularReason) return "not a picture file";
     // A write makes its file in the target's folder: a name that is missing, or not a folder,
     // on the way there.
     if (is(ENOENT) || is(ENOTDIR)) return "folder not found";
@@ -210,7 +214,8 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     if (error) error->clear();
     const std::string target = followLinks(path);
     if (int refusal = fileaccess::ReplaceRefusal(target))
-        return fail(error, "cannot replace " + path, refusal);
+        return fail(error, "cannot replace " + path, refusal,
+                    refusal == fileaccess::kNotRegularFile ? kNotRegularReason : nullptr);
     const std::string folder = folderOf(target);
     struct stat former {};
     const bool replaces = ::stat(target.c_str(), &former) == 0;
@@ -292,6 +297,13 @@ bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& w
 bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                    std::string* error) {
     return writeReplacing(path, write, error, false);
+}
+
+bool CopyFile(const std::string& source, const std::string& target) {
+    tLastReason.clear();
+    fileaccess::ReadableFile in(source);
+    if (!in.isOpen()) return fail(nullptr, "", in.error());
+    return WriteFile(target, [&in](std::FILE* f) { return in.CopyTo(f); });
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error) {

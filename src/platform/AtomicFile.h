@@ -21,9 +21,9 @@ namespace atomicfile {
 // reached the disk, renames the temporary file to `path`. A symbolic link is written through:
 // the temporary file goes beside the link's final target, which it replaces, and the link
 // stays. A replaced file's permission bits are kept. A file without write permission (the
-// read-only attribute) or a folder is not replaced. On failure the temporary file is gone,
-// `path` is untouched, `error` (when given) says why, and errno and LastFailureReason() hold
-// the system's reason.
+// read-only attribute), a folder, a named pipe, a socket or a device is not replaced. On failure
+// the temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
+// LastFailureReason() hold the reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 
@@ -45,19 +45,24 @@ inline constexpr std::chrono::hours kLeftoverAge{1};
 int RemoveLeftovers(const std::string& folder,
                     std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
+// Copies the regular file `source` to `target` as WriteFile writes it. A source that cannot be read,
+// or that is not a regular file, writes nothing.
+bool CopyFile(const std::string& source, const std::string& target);
+
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // The system's reason for the last write of this thread that failed ("No space left on
-// device", "Permission denied"); empty when the last write succeeded, when it failed in its
-// content rather than on the disk, or when this thread has written nothing.
+// device", "Permission denied"), or "Not a picture file" for a pipe, a socket or a device it
+// would have replaced; empty when the last write succeeded, when it failed in its content rather
+// than on the disk, or when this thread has written nothing.
 const std::string& LastFailureReason();
 // Forgets the reason, before a step that may fail without writing.
 void ClearFailureReason();
 
-// A system's reason for a failed write in the words the program's messages use: "folder not
-// found", "permission denied", "disk full (No space left on device)", "is a folder"; any other
-// reason as it is ("" for none).
+// A reason for a failed write in the words the program's messages use: "folder not found",
+// "permission denied", "disk full (No space left on device)", "is a folder", "not a picture
+// file"; any other reason as it is ("" for none).
 std::string FailureInWords(const std::string& systemReason);
 
 }  // namespace atomicfile

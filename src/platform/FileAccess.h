@@ -2,20 +2,61 @@
 // Stand-in for the Windows file checks the INI and settings writers rely on (CreateFile with
 // read or write access, the read-only attribute): whole-file reads that tell a missing file
 // from one that cannot be read, and the read-only test that a rename-based write would skip.
+//
+// Only a regular file is read or replaced. A named pipe, a socket or a device, named directly or
+// through a link, is refused as a folder is: opening a pipe for reading would wait for a writer
+// that may never come, a device may read without end, and replacing any of them would put a
+// file in the place of something that is not the user's picture.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace fileaccess {
+
+// The errno value that refuses a named pipe, a socket or a device where a regular file is read or
+// replaced: the one the system itself gives when a socket is opened.
+inline constexpr int kNotRegularFile = ENXIO;
+
+// A regular file opened for reading, closed with the object. The open never waits: what the
+// path names is checked before the open and again on what was opened, and anything but a
+// regular file is refused. Reads then wait as they do on any regular file.
+class ReadableFile {
+public:
+    explicit ReadableFile(const std::string& path);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The descriptor, -1 when the open was refused.
+    int fd() const { return fd_; }
+    // Why the open was refused, as an errno value: ENOENT, EACCES ..., EISDIR for a folder,
+    // kNotRegularFile for a pipe, a socket or a device; 0 once open.
+    int error() const { return error_; }
+    // The file's length when it was opened.
+    uint64_t size() const { return size_; }
+    // Appends the rest of the file to `out`, up to `limit` bytes; false on a read error.
+    bool ReadAll(std::string& out, uint64_t limit = UINT64_MAX);
+    // Writes the rest of the file to `to`; false when a read or a write fails.
+    bool CopyTo(std::FILE* to);
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    uint64_t size_ = 0;
+};
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
 // Reads the whole file into `out` (cleared otherwise).
 ReadStatus ReadWholeFile(const std::string& path, std::string& out);
 
-// False when `path` exists and may not be replaced: it is a folder, it has no write
-// permission bit (the read-only attribute here), or this user may not write it.
+// False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
+// it has no write permission bit (the read-only attribute here), or this user may not write it.
 bool MayReplace(const std::string& path);
-// Why `path` may not be replaced, as an errno value (EISDIR, EACCES, ...); 0 when it may,
-// including when it does not exist.
+// Why `path` may not be replaced, as an errno value (EISDIR, kNotRegularFile, EACCES, ...); 0 when
+// it may, including when it does not exist. A link is followed.
 int ReplaceRefusal(const std::string& path);
 
 }  // namespace fileaccess

@@ -1,7 +1,5 @@
 #include "platform/PictureCodec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodecInternal.h"
+#include "platform/FileAccess.h"
 #include "platform/LargeAllocations.h"
 #include "platform/PictureFormats.h"
 
@@ -323,36 +322,20 @@ namespace {
 
 using namespace detail;
 
-// An open file that closes itself.
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path) { fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-    ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
+// A folder is not found as a picture; a pipe, a socket or a device cannot be read as one.
 GpStatus OpenError(int err) {
-    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) return GpStatus::FileNotFound;
+    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EISDIR)
+        return GpStatus::FileNotFound;
     if (err == EACCES || err == EPERM) return GpStatus::AccessDenied;
     return GpStatus::Win32Error;
 }
 
 // Opens `path`, checks it is a readable file and reads its first bytes.
-GpStatus OpenPicture(const std::string& path, OpenFile& file, uint64_t& size, uint8_t* head,
+GpStatus OpenPicture(const std::string& path, fileaccess::ReadableFile& file, uint64_t& size, uint8_t* head,
                      size_t& headSize) {
     if (path.empty()) return GpStatus::InvalidParameter;
-    if (file.fd() < 0) return OpenError(errno);
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0) return GpStatus::Win32Error;
-    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? GpStatus::FileNotFound : GpStatus::Win32Error;
-    size = uint64_t(st.st_size);
+    if (!file.isOpen()) return OpenError(file.error());
+    size = file.size();
     FileReader reader(file.fd(), size);
     headSize = size_t(std::min<uint64_t>(size, 16));
     if (!reader.read(0, head, headSize)) return GpStatus::Win32Error;
@@ -422,7 +405,7 @@ public:
     }
 
 private:
-    OpenFile file_;
+    fileaccess::ReadableFile file_;
     uint64_t size_ = 0;
     GpStatus status_ = GpStatus::Ok;
     const pictureformats::PictureFormat* format_ = nullptr;

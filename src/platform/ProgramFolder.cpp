@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -35,17 +34,8 @@ bool copyIfMissing(const fs::path& src, const fs::path& dst) {
     // An existing target (the same file included) is the user's; it is never replaced.
     if (fs::exists(fs::symlink_status(dst, ec))) return false;
     fs::create_directories(dst.parent_path(), ec);
-    std::ifstream in(src, std::ios::binary);
-    if (!in) return false;
     // Written under a temporary name first, so an interrupted copy never looks like the file.
-    return atomicfile::WriteFile(dst.string(), [&](std::FILE* f) {
-        char buf[65536];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            auto n = static_cast<std::size_t>(in.gcount());
-            if (std::fwrite(buf, 1, n, f) != n) return false;
-        }
-        return !in.bad();
-    });
+    return atomicfile::CopyFile(src.string(), dst.string());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -187,16 +186,7 @@ bool clsFileSystem::CopyFile(const std::string& source, const std::string& targe
     if (!fs::is_regular_file(source, ec)) return false;
     // Copying a file onto itself would only risk it.
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
-    return atomicfile::WriteFile(target, [&](std::FILE* f) {
-        char buf[65536];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            auto n = static_cast<std::size_t>(in.gcount());
-            if (std::fwrite(buf, 1, n, f) != n) return false;
-        }
-        return !in.bad();
-    });
+    return atomicfile::CopyFile(source, target);
 }
 
 void clsFileSystem::MoveFile(const std::string& source, const std::string& target) const {

@@ -30,6 +30,7 @@
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
 #include "support/Joined.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 using namespace batch;
@@ -547,9 +548,21 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
     testsupport::writeFile(fs::path(src()) / "corrupt.png", "\x89PNG\r\n\x1A\n" + std::string(1000, '\x07'));
     testsupport::writeFile(fs::path(src()) / "notes.jpg", std::string(1024, 'n'));
     fs::create_directories(fs::path(src()) / "folder.jpg");
-    BatchResult r = engine.Run(
-        settings,
-        {{"damaged.jpg"}, {"claims.bmp"}, {"corrupt.png"}, {"notes.jpg"}, {"folder.jpg"}, {"gone.jpg"}});
+    // A named pipe put in a picture's place: refused at once, never waited on.
+    const std::string pipe = (fs::path(src()) / "pipe.jpg").string();
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    BatchResult r;
+    {
+        testsupport::PipeWatchdog watchdog(pipe);
+        r = engine.Run(settings, {{"damaged.jpg"},
+                                  {"claims.bmp"},
+                                  {"corrupt.png"},
+                                  {"notes.jpg"},
+                                  {"folder.jpg"},
+                                  {"pipe.jpg"},
+                                  {"gone.jpg"}});
+        EXPECT_TRUE(watchdog.Done()) << "the run waited for a writer";
+    }
     const std::string unread = ": the picture could not be read (";
     EXPECT_EQ(r.failures, (std::vector<std::string>{
                               "damaged.jpg" + unread + "not a picture file or damaged)",
@@ -557,16 +570,24 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
                               "corrupt.png" + unread + "not a picture file or damaged)",
                               "notes.jpg" + unread + "not a picture file or damaged)",
                               "folder.jpg" + unread + "is a folder)",
+                              "pipe.jpg" + unread + "not a picture file)",
                               "gone.jpg" + unread + "not found)",
                           }));
     EXPECT_TRUE(r.written.empty());
 
-    // A folder where the picture goes, a folder that takes no new file, and a full disk.
+    // A folder or a named pipe where the picture goes, a folder that takes no new file, and a
+    // full disk. The pipe stays a pipe.
     settings.askOnClash = false;
     fs::create_directories(fs::path(out()) / "good.png");
     r = engine.Run(settings, {{"good.png"}});
     EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" + out() +
                                                    "/good.png': is a folder"});
+    fs::remove(fs::path(out()) / "good.png");
+    ASSERT_TRUE(testsupport::MakePipe(out() + "/good.png"));
+    r = engine.Run(settings, {{"good.png"}});
+    EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" + out() +
+                                                   "/good.png': not a picture file"});
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fs::path(out()) / "good.png")));
     fs::remove(fs::path(out()) / "good.png");
     {
         testsupport::LockedFolder locked(out());

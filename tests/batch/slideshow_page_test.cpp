@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "SlideShowFixture.h"
+#include "support/SpecialFiles.h"
 
 using slidetest::FolderNames;
 using slidetest::Messages;
@@ -56,8 +57,14 @@ TEST_F(SlideShowPage, MissingShippedFilesAreNamedOnceAndNeverRecorded) {
     testsupport::writeFile(data.file("DHTML1.txt"), "<one>");
     testsupport::writeFile(data.file("DHTML3.txt"), "<three>");
     testsupport::writeFile(data.file("autorun.inf"), "[autorun]");
+    // A named pipe in the place of the second part counts as missing, and is never waited on.
+    ASSERT_TRUE(testsupport::MakePipe(data.file("DHTML2.txt")));
 
-    EXPECT_FALSE(slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), true, data.folder()));
+    {
+        testsupport::PipeWatchdog watchdog(data.file("DHTML2.txt"));
+        EXPECT_FALSE(slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), true, data.folder()));
+        EXPECT_TRUE(watchdog.Done()) << "the page waited for a writer";
+    }
     // The page is written without the missing part; the missing files are not claimed.
     EXPECT_EQ(readFile(target.file("slideshow.htm")), "<one> <option value ='a.png'>Sea</option><three>\r\n");
     EXPECT_EQ(gSlideShowFiles, (std::vector<std::string>{"slideshow.htm", "autorun.inf"}));

@@ -6,6 +6,7 @@
 
 #include "AltRunFixture.h"
 #include "imaging/cDIBSection.h"
+#include "support/SpecialFiles.h"
 
 using alttest::Mouse;
 using Kind = StepWindow::Kind;
@@ -184,6 +185,17 @@ TEST_F(StepWindowTest, JpegRoutinesRoundTripTheWindowsPicture) {
     // A missing test file is reported with its name.
     EXPECT_FALSE(w.LoadJpegBytes());
     ASSERT_FALSE(slidetest::Messages().empty());
+    EXPECT_EQ(slidetest::Messages().back().toStdString(),
+              "Failed to load from the file '" + data.file("test.jpg"));
+    // So is a named pipe in its place, at once.
+    ASSERT_TRUE(testsupport::MakePipe(data.file("test.jpg")));
+    const size_t told = slidetest::Messages().size();
+    {
+        testsupport::PipeWatchdog watchdog(data.file("test.jpg"));
+        EXPECT_FALSE(w.LoadJpegBytes());
+        EXPECT_TRUE(watchdog.Done()) << "the load waited for a writer";
+    }
+    ASSERT_EQ(slidetest::Messages().size(), told + 1);
     EXPECT_EQ(slidetest::Messages().back().toStdString(),
               "Failed to load from the file '" + data.file("test.jpg"));
 

@@ -1,19 +1,18 @@
 // Thumbnails in the browsers' "Large Icons" view: fitted 128-pixel icons made off the GUI
 // thread, the type icon kept for what cannot be read, nothing decoded for a hidden window,
 // and nothing of an earlier listing landing in a later one.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QListView>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "BrowserFixture.h"
@@ -37,36 +36,39 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// A named pipe in the place of a picture file. Opening it for reading waits until a writer
-// opens it, so a decode that reaches it is held there until the test lets it through; the file
-// then reads as no picture.
-class PipeGate {
+// A gate on a file: a worker about to decode it waits there, off the GUI thread, until the test
+// lets it through, so the test decides when a decode that reached the file goes on.
+class DecodeGate {
 public:
-    explicit PipeGate(std::string path) : path_(std::move(path)) { ok_ = ::mkfifo(path_.c_str(), 0600) == 0; }
-    ~PipeGate() {
-        if (always_ >= 0) ::close(always_);
-        ::unlink(path_.c_str());
+    // On the worker: waits until let through, or until the gate is open.
+    void Pass() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.wait(lock, [this] { return open_ || passes_ > 0; });
+        --waiting_;
+        if (!open_) --passes_;
     }
-    PipeGate(const PipeGate&) = delete;
-    PipeGate& operator=(const PipeGate&) = delete;
-
-    bool ok() const { return ok_; }
-    // Lets a reader that waits at the gate through; true when one was there.
+    // Lets a decode that waits at the gate through; true when one was there.
     bool LetThrough() {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        ::close(fd);
+        std::lock_guard lock(mutex_);
+        if (waiting_ <= passes_) return false;
+        ++passes_;
+        changed_.notify_all();
         return true;
     }
-    // From now on every reader goes through at once.
+    // From now on every decode goes through at once.
     void Open() {
-        if (always_ < 0) always_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
     }
 
 private:
-    std::string path_;
-    bool ok_ = false;
-    int always_ = -1;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    int passes_ = 0;
+    bool open_ = false;
 };
 
 class Thumbnails : public BrowserTest {
@@ -98,18 +100,27 @@ protected:
 };
 
 // The thumbnail pool on rows of its own, as the browser's list and icon view give them, with
-// pipe gates among the files so that the test decides when a decode that reached one goes on.
+// decode gates on some of the files so that the test decides when a decode that reached one goes on.
 class ThumbnailPool : public Thumbnails {
 protected:
     void SetUp() override {
         Thumbnails::SetUp();
         view.setModel(rows.model());
+        BrowserThumbs::SetDecodeGateForTests([this](const std::string& path) {
+            DecodeGate* gate = nullptr;
+            {
+                std::lock_guard lock(gatesMutex);
+                if (const auto it = gates.find(path); it != gates.end()) gate = it->second.get();
+            }
+            if (gate) gate->Pass();
+        });
         thumbs = std::make_unique<BrowserThumbs>(&rows, &view);
     }
     void TearDown() override {
         // No worker may stay at a gate when the pool joins its workers.
-        for (auto& gate : gates) gate->Open();
+        for (auto& gate : gates) gate.second->Open();
         thumbs.reset();
+        BrowserThumbs::SetDecodeGateForTests(nullptr);
         gates.clear();
         Thumbnails::TearDown();
     }
@@ -119,10 +130,11 @@ protected:
         std::filesystem::create_directories(dir);
         return dir;
     }
-    PipeGate& Gate(const std::string& path) {
-        gates.push_back(std::make_unique<PipeGate>(path));
-        EXPECT_TRUE(gates.back()->ok()) << path;
-        return *gates.back();
+    DecodeGate& Gate(const std::string& path) {
+        std::lock_guard lock(gatesMutex);
+        auto& gate = gates[path];
+        gate = std::make_unique<DecodeGate>();
+        return *gate;
     }
     // Lists `names` as the browser lists a folder and asks for their thumbnails.
     void List(const std::string& folder, const std::vector<std::string>& names) {
@@ -137,7 +149,8 @@ protected:
     QTreeWidget rows;
     QListView view;
     std::unique_ptr<BrowserThumbs> thumbs;
-    std::vector<std::unique_ptr<PipeGate>> gates;
+    std::mutex gatesMutex;
+    std::map<std::string, std::unique_ptr<DecodeGate>> gates;
 };
 
 // The mean difference per channel between two images of one size.
@@ -297,7 +310,7 @@ TEST_F(Thumbnails, AFolderSwitchedHalfwayKeepsNoIconOfTheFirst) {
 TEST_F(ThumbnailPool, ADecodeUnderWayWhenTheListChangesNeverLands) {
     if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one worker cannot hold a decode and go on";
     const std::string first = Folder("first"), second = Folder("second");
-    PipeGate& gate = Gate(first + "/p000.png");
+    DecodeGate& gate = Gate(first + "/p000.png");
     ASSERT_TRUE(picturefiles::Write(first + "/p001.png", 300, 300, 0));
     for (const char* name : {"/p000.png", "/p001.png"})
         ASSERT_TRUE(picturefiles::Write(second + name, 120, 60, 200));
@@ -324,18 +337,19 @@ TEST_F(ThumbnailPool, RowsWaitingWhenTheListChangesAreNeverRead) {
     const int workers = QThread::idealThreadCount();
     const std::string folder = Folder("gated");
     std::vector<std::string> names;
+    std::vector<DecodeGate*> gated;
     for (int i = 0; i < workers + 4; ++i) {
         names.push_back(testsupport::Joined("p", i, ".png"));
-        Gate(folder + "/" + names.back());
+        gated.push_back(&Gate(folder + "/" + names.back()));
     }
     List(folder, names);
     QCoreApplication::processEvents();
     thumbs->Drop();
     // Every decode that reaches a gate is let through, until none is left under way.
-    std::vector<bool> reached(gates.size(), false);
+    std::vector<bool> reached(gated.size(), false);
     ASSERT_TRUE(WaitUntil([&] {
-        for (size_t i = 0; i < gates.size(); ++i)
-            if (gates[i]->LetThrough()) reached[i] = true;
+        for (size_t i = 0; i < gated.size(); ++i)
+            if (gated[i]->LetThrough()) reached[i] = true;
         return thumbs->Outstanding() == 0;
     }));
     EXPECT_LE(std::count(reached.begin(), reached.end(), true), workers);

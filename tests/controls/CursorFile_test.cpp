@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -40,4 +41,9 @@ TEST(CursorFile, TruncatedOrForeignFilesAreRefused) {
     EXPECT_FALSE(ReadCursorFile(dir.file("icon.cur")).has_value());
     EXPECT_FALSE(ReadCursorFile(dir.file("empty.cur")).has_value());
     EXPECT_FALSE(ReadCursorFile(dir.file("missing.cur")).has_value());
+    // A named pipe in a cursor file's place is refused at once, never waited on.
+    ASSERT_TRUE(testsupport::MakePipe(dir.file("pipe.cur")));
+    testsupport::PipeWatchdog watchdog(dir.file("pipe.cur"));
+    EXPECT_FALSE(ReadCursorFile(dir.file("pipe.cur")).has_value());
+    EXPECT_TRUE(watchdog.Done()) << "the read waited for a writer";
 }

@@ -12,6 +12,7 @@
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 using namespace controlstest;
@@ -104,6 +105,12 @@ TEST_F(TipWindow, MissingFileNamesTheDataFolder) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(gDataFolder)));
     EXPECT_FALSE(tip->LoadTips(""));
+    // A named pipe in the tips file's place is no file of tips, and is never waited on.
+    const std::string pipe = (data.path() / "TIPOFDAY.TXT").string();
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    testsupport::PipeWatchdog watchdog(pipe);
+    EXPECT_FALSE(tip->LoadTips(QString::fromStdString(pipe)));
+    EXPECT_TRUE(watchdog.Done()) << "the read waited for a writer";
 }
 
 TEST_F(TipWindow, CheckBoxShowsAndStoresTheSettingAndTheWindowStays) {

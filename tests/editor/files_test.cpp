@@ -17,6 +17,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "support/QuestionHistory.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 using namespace editortest;
@@ -99,6 +100,30 @@ TEST_F(FilesTest, ADamagedPictureIsReportedAndKeepsPictureNameAndUndo) {
     EXPECT_TRUE(IsColor(surface.Picture(), 5, 5, Qt::black));
     EXPECT_TRUE(surface.mnuUndo->isEnabled());
     EXPECT_TRUE(surface.Changed());
+}
+
+// A named pipe chosen in the editor's own Open dialog is reported at once like a damaged file,
+// and the editor goes on: the next open works.
+TEST_F(FilesTest, APipeChosenInTheOpenDialogIsReportedAtOnce) {
+    const std::string pipe = dir.file("pipe.png");
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    AnswerFileDialog(QString::fromStdString(pipe));
+    {
+        testsupport::PipeWatchdog watchdog(pipe);
+        surface.mnuOpen->trigger();
+        EXPECT_TRUE(watchdog.Done()) << "the open waited for a writer";
+    }
+    EXPECT_EQ(testsupport::Messages(),
+              std::vector<QString>{
+                  "Cannot open the file.\r\n\r\nThe file may be corrupt or not a valid picture file."});
+    EXPECT_EQ(surface.Picture(), picture);
+    EXPECT_TRUE(surface.mFileName.isEmpty());
+
+    ASSERT_TRUE(Blank(30, 20, Qt::red).save(path("next.png")));
+    AnswerFileDialog(path("next.png"));
+    surface.mnuOpen->trigger();
+    EXPECT_EQ(surface.Picture().size(), QSize(30, 20));
+    EXPECT_EQ(surface.mFileName, path("next.png"));
 }
 
 TEST_F(FilesTest, AJpegOpenedDrawnOnAndSavedStaysAJpeg) {

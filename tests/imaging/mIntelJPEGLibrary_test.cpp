@@ -13,6 +13,7 @@
 #include "ImagingTestHelpers.h"
 #include "imaging/cDIBSection.h"
 #include "platform/PictureCodec.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -213,7 +214,14 @@ TEST(mIntelJPEGLibraryTest, BuffersRoundTripAndReportFailures) {
     EXPECT_EQ(back.hDIB(), 0);
     TempDir dir;
     EXPECT_FALSE(mIntelJPEGLibrary::LoadJpegFile(back, dir.file("missing.jpg")));
+    // A named pipe in the picture's place is refused at once, never waited on.
+    ASSERT_TRUE(testsupport::MakePipe(dir.file("pipe.jpg")));
+    {
+        testsupport::PipeWatchdog watchdog(dir.file("pipe.jpg"));
+        EXPECT_FALSE(mIntelJPEGLibrary::LoadJpegFile(back, dir.file("pipe.jpg")));
+        EXPECT_TRUE(watchdog.Done()) << "the load waited for a writer";
+    }
     mIntelJPEGLibrary::SetMessageHandler({});
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to read JPG", "Cannot read Image Data from file.",
-                                                  "Failed to read JPG"}));
+                                                  "Failed to read JPG", "Failed to read JPG"}));
 }

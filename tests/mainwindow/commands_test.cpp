@@ -20,6 +20,7 @@
 #include "platform/Settings.h"
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
+#include "support/SpecialFiles.h"
 
 using namespace mwtest;
 
@@ -317,6 +318,34 @@ TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
     ASSERT_EQ(Messages().size(), 3u);
     EXPECT_EQ(Messages()[2].toStdString(), "Your mail program was opened with 1 picture attached.");
     EXPECT_TRUE(Mailed());
+}
+
+// The icon creator's save onto a link to a device everyone may write, Yes to the question that it
+// exists: refused with a message that says it is no picture file, and the device stays a device.
+TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
+    OpenPattern(48, 48);
+    const std::string device = home.file("zero"), link = home.file("planted.ico");
+    if (!testsupport::MakeDevice(device, 1, 5, 0666)) GTEST_SKIP() << "no device node can be made here";
+    std::filesystem::create_symlink(device, link);
+    const testsupport::Node before = testsupport::NodeAt(device);
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueDialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    qs.queueDialog([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(link));
+        d.accept();
+        return d.result();
+    });
+    qs.queueAnswer(vb::vbYes);
+    Run("IconCreator");
+    ASSERT_FALSE(qs.history().empty());
+    EXPECT_EQ(qs.history().back().text, "Failed to save the picture to the file: '" +
+                                            QString::fromStdString(link) + "'\nNot a picture file");
+    EXPECT_EQ(testsupport::NodeAt(device), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {

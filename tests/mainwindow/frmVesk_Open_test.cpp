@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "shell/basInitEntry.h"
 #include "support/FileDialogTyping.h"
+#include "support/SpecialFiles.h"
 
 using namespace mwtest;
 
@@ -106,6 +107,37 @@ TEST_F(MainWindowTest, ABrokenFileShowsItsMessageAndKeepsThePicture) {
         EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), untouchedBefore);
         EXPECT_EQ(window->UndoStep(), 1);
     }
+}
+
+// A named pipe, or a link to one, whose name is typed into the Open dialog is refused at once, as a
+// broken file is: no writer ever comes, and the window goes on working.
+TEST_F(MainWindowTest, APipeNamedInTheOpenDialogIsRefusedAtOnceAndTheWindowGoesOn) {
+    OpenPattern(40, 30);
+    const std::vector<uint8_t> before = Rgb(window->Canvas->DIB);
+    const std::string pipe = home.file("pipe.jpg");
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    std::filesystem::create_symlink("pipe.jpg", home.path() / "to-pipe.jpg");
+
+    for (const std::string& named : {pipe, home.file("to-pipe.jpg")}) {
+        SCOPED_TRACE(named);
+        QuestionService::instance().clear();
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            TypeName(d, QString::fromStdString(named));
+            d.accept();
+            return d.result();
+        });
+        testsupport::PipeWatchdog watchdog(pipe);
+        window->mnuOpenFile2_Click();
+        EXPECT_TRUE(watchdog.Done()) << "the open waited for a writer";
+        EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+        EXPECT_EQ(CanvasSize(), QSize(40, 30));
+        EXPECT_EQ(Rgb(window->Canvas->DIB), before);
+        EXPECT_EQ(window->UndoStep(), 1);
+    }
+    const std::string next = WritePicture("next.png", Pattern(12, 9));
+    window->OpenImage(QString::fromStdString(next));
+    EXPECT_EQ(CanvasSize(), QSize(12, 9));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(MainWindowTest, APathIsLoadedUpToItsFirstNul) {

@@ -18,6 +18,7 @@
 #include "platform/qt/Desktop.h"
 #include "shell/OpenUrl.h"
 #include "shell/frmAbout.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ TEST_F(HelpTest, WrittenTextReadsBackWithALineEnd) {
 
 TEST_F(HelpTest, ReadingAMissingFileShowsTheErrorAndGivesNothing) {
     testsupport::writeFile(home.path() / "plain", "x");
+    // A named pipe is refused as a folder is, without waiting for a writer.
+    const std::string pipe = home.file("pipe.html");
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
     const struct {
         std::string path;
         QString box;
@@ -190,10 +194,13 @@ TEST_F(HelpTest, ReadingAMissingFileShowsTheErrorAndGivesNothing) {
         {home.file("nofolder/page.html"), "76 - Lumarind|Path not found"},
         {home.file("plain/page.html"), "76 - Lumarind|Path not found"},
         {home.path().string(), "75 - Lumarind|Path/File access error"},
+        {pipe, "75 - Lumarind|Path/File access error"},
     };
     for (const auto& c : cases) {
         QuestionService::instance().clear();
+        testsupport::PipeWatchdog watchdog(pipe);
         EXPECT_TRUE(window->ReadFile(QString::fromStdString(c.path)).isEmpty()) << c.path;
+        EXPECT_TRUE(watchdog.Done()) << c.path << " waited for a writer";
         EXPECT_EQ(Boxes(), std::vector<QString>{c.box}) << c.path;
     }
 }
@@ -204,10 +211,13 @@ TEST_F(HelpTest, FailedWriteKeepsTheOldFile) {
     testsupport::writeFile(home.path() / "plain", "x");
     fs::create_directory(home.path() / "adir");
 
-    // A folder on the way that is a file, and a target that is a folder.
+    // A folder on the way that is a file, and a target that is a folder or a named pipe.
     EXPECT_FALSE(window->WriteFile(QString::fromStdString(home.file("plain/page.html")), "new"));
     EXPECT_FALSE(window->WriteFile(QString::fromStdString(home.file("adir")), "new"));
     EXPECT_TRUE(fs::is_directory(home.path() / "adir"));
+    ASSERT_TRUE(testsupport::MakePipe(home.file("pipe")));
+    EXPECT_FALSE(window->WriteFile(QString::fromStdString(home.file("pipe")), "new"));
+    EXPECT_TRUE(fs::is_fifo(home.path() / "pipe"));
 
     // The disk fills up while the page is written.
     const std::string big(256 * 1024, 'x');
@@ -221,12 +231,12 @@ TEST_F(HelpTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(testsupport::readFile(page), "old page");
     EXPECT_EQ(Boxes(),
               (std::vector<QString>{"76 - Lumarind|Path not found", "75 - Lumarind|Path/File access error",
-                                    "61 - Lumarind|Disk full"}));
+                                    "75 - Lumarind|Path/File access error", "61 - Lumarind|Disk full"}));
     // No half-written temporary file stays beside the page.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(home.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"adir", "config", "data", "page.html", "plain"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"adir", "config", "data", "page.html", "pipe", "plain"}));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "shell/MainWindowServices.h"
 #include "shell/fDialogEx.h"
 #include "support/ScriptedWindow.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -352,6 +353,41 @@ TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
         EXPECT_EQ(w->Canvas->DIB.Width(), 20);
         for (const auto& entry : fs::directory_iterator(pics()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "no work file left beside the picture";
+    }
+}
+
+// Save as onto a named pipe or a device node, named or through a link, after Yes to the question
+// that it exists: refused with a message that says it is no picture file; every node stays as it
+// was and the picture stays unsaved.
+TEST_F(SaveExport, ASaveOntoAPipeOrADeviceIsRefusedAndLeavesItAsItWas) {
+    OpenAndResize();
+    const std::string pipe = pics() + "pipe.png";
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    std::vector<std::string> names = {"pipe.png"};
+    if (testsupport::MakeDevice(pics() + "zero.png", 1, 5, 0666)) names.push_back("zero.png");
+    for (size_t i = 0, named = names.size(); i < named; ++i) {
+        fs::create_symlink(names[i], pics() + "to-" + names[i]);
+        names.push_back("to-" + names[i]);
+    }
+    std::vector<testsupport::Node> before;
+    for (const std::string& name : names) before.push_back(testsupport::NodeAt(pics() + name));
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        gPictureChanged = true;
+        QuestionService::instance().clear();
+        QuestionService::instance().queueAnswer(vb::vbYes);
+        AnswerSaveDialog(kPng, QString::fromStdString(name));
+        testsupport::PipeWatchdog watchdog(pipe);
+        EXPECT_FALSE(w->Export(QString()));
+        EXPECT_TRUE(watchdog.Done()) << "the save waited for a reader";
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], "Failed to save the picture to the file: '" +
+                                   QString::fromStdString(pics() + name) + "'\nNot a picture file");
+        EXPECT_TRUE(gPictureChanged);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(testsupport::NodeAt(pics() + names[i]), before[i]) << names[i];
     }
 }
 

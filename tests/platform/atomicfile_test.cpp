@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,41 @@ TEST(AtomicFile, ARefusedWriteSaysWhyAndKeepsTheFile) {
     EXPECT_TRUE(atomicfile::WriteBytes(dir.file("fine.png"), "fine"));
     EXPECT_EQ(atomicfile::LastFailureReason(), "");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"locked.png", "folder.png", "fine.png"}));
+}
+
+// A named pipe, a socket or a device, named or reached through a link, is never replaced, by a
+// save or by a work file: the write is refused as onto a folder, its reason says the name is no
+// picture file, and the node stays as it was.
+TEST(AtomicFile, APipeASocketOrADeviceIsRefusedAndStays) {
+    TempDir dir;
+    ASSERT_TRUE(testsupport::MakePipe(dir.file("pipe.png")));
+    ASSERT_TRUE(testsupport::MakeSocket(dir.file("socket.png")));
+    std::vector<std::string> nodes = {"pipe.png", "socket.png"};
+    // The zero device open to everyone, as a link planted to the system's own would name it.
+    if (testsupport::MakeDevice(dir.file("zero.png"), 1, 5, 0666)) nodes.push_back("zero.png");
+    const size_t named = nodes.size();
+    for (size_t i = 0; i < named; ++i) {
+        fs::create_symlink(nodes[i], dir.path() / ("to-" + nodes[i]));
+        nodes.push_back("to-" + nodes[i]);
+    }
+    std::vector<testsupport::Node> before;
+    for (const std::string& name : nodes) before.push_back(testsupport::NodeAt(dir.file(name)));
+
+    const auto put = [](std::FILE* f) { return std::fputs("a picture", f) >= 0; };
+    for (const std::string& name : nodes) {
+        for (bool work : {false, true}) {
+            SCOPED_TRACE(name + (work ? " as a work file" : ""));
+            std::string error;
+            EXPECT_FALSE(work ? atomicfile::WriteWorkFile(dir.file(name), put, &error)
+                              : atomicfile::WriteFile(dir.file(name), put, &error));
+            EXPECT_EQ(atomicfile::LastFailureReason(), "Not a picture file");
+            EXPECT_EQ(atomicfile::FailureInWords(atomicfile::LastFailureReason()), "not a picture file");
+            EXPECT_NE(error.find("Not a picture file"), std::string::npos) << error;
+            for (size_t i = 0; i < nodes.size(); ++i)
+                EXPECT_EQ(testsupport::NodeAt(dir.file(nodes[i])), before[i]) << nodes[i];
+        }
+    }
+    EXPECT_EQ(Names(dir.path()).size(), nodes.size()) << "nothing was left beside them";
 }
 
 // A write larger than the stream's buffer that the disk refuses: the writer's data ends right
