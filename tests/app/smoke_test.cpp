@@ -422,6 +422,18 @@ std::vector<std::string> LinesStartingWith(const QByteArray& out, const char* pr
     return lines;
 }
 
+// A program that ended on its own without storing its settings: it said so on standard error,
+// ended with a status other than 0, left the settings file as it was and removed its work folder.
+void ExpectEndedWithoutTheSettings(QProcess& driver, const fs::path& config, const std::string& before,
+                                   const fs::path& data) {
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_NE(driver.exitCode(), 0) << err;
+    EXPECT_NE(err.find("Lumarind:"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(config), before);
+    EXPECT_FALSE(HasWorkFolder(data));
+}
+
 }  // namespace
 
 // A window thread busy with a long command (3.5 s, as a filter on a large photo) when the request
@@ -479,12 +491,7 @@ TEST(Smoke, ASecondCtrlCEndsAtOnceWithoutTheSettingsAndSaysSo) {
     const bool ended = EndsWithin(driver, 10000);
     other.LetGo();
     ASSERT_TRUE(ended) << "Lumarind did not end at the second Ctrl+C";
-    const std::string err = driver.readAllStandardError().toStdString();
-    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_NE(driver.exitCode(), 0) << err;
-    EXPECT_NE(err.find("Lumarind:"), std::string::npos) << err;
-    EXPECT_EQ(testsupport::readFile(config), before);
-    EXPECT_FALSE(HasWorkFolder(data));
+    ExpectEndedWithoutTheSettings(driver, config, before, data);
 }
 
 // A window thread that never lets events run again (a hang): 30 s after the request the program
@@ -500,14 +507,8 @@ TEST(Smoke, AHungWindowThreadEndsThirtySecondsAfterTheRequestWithoutTheSettings)
     const long long sent = MonotonicNs();
     ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
     ASSERT_TRUE(EndsWithin(driver, 90000)) << "Lumarind did not end";
-    const double seconds = double(MonotonicNs() - sent) / 1e9;
-    const std::string err = driver.readAllStandardError().toStdString();
-    EXPECT_GE(seconds, 29.0);
-    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_NE(driver.exitCode(), 0) << err;
-    EXPECT_NE(err.find("Lumarind:"), std::string::npos) << err;
-    EXPECT_EQ(testsupport::readFile(config), before);
-    EXPECT_FALSE(HasWorkFolder(data));
+    EXPECT_GE(double(MonotonicNs() - sent) / 1e9, 29.0);
+    ExpectEndedWithoutTheSettings(driver, config, before, data);
 }
 
 // A settings store that fails (the settings file made read-only, which binds root too): the
@@ -557,11 +558,7 @@ TEST(Smoke, ATerminationRequestStopsARunAsCancelDoesThenTheProgramEnds) {
     ASSERT_TRUE(StartWithWindowOpen(driver, home, "wizard-writing", out)) << "the run did not start\n"
                                                                           << out.toStdString();
     ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
-    if (!driver.waitForFinished(30000)) {
-        driver.kill();
-        driver.waitForFinished(5000);
-        FAIL() << "Lumarind did not end once its run had stopped";
-    }
+    ASSERT_TRUE(EndsWithin(driver, 30000)) << "Lumarind did not end once its run had stopped";
     out += driver.readAllStandardOutput();
     const std::string err = driver.readAllStandardError().toStdString();
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
