@@ -323,11 +323,15 @@ QWidget* frmMultiEditWiz::buildPicturesPage() {
     OptFlipImage = Option(page, "OptFlipImage", "Flip Image");
     optFlipHorizontal = Option(page, "optFlipHorizontal", "Flip Horizontal");
     Option1->setChecked(true);
-    int col = 0;
+    // The rotations have a row of their own: in the columns of the lists above and below, each
+    // would take a list's width and the page would be wider than the smallest screen.
+    auto* rotations = new QHBoxLayout();
     for (QRadioButton* o : {Option1, optRotatLeft, optRotateRight, OptFlipImage, optFlipHorizontal})
-        choices->addWidget(o, 1, col++);
+        rotations->addWidget(o);
     chkRotateAll = Check(page, "chkRotateAll", "Apply to all images", false);
-    choices->addWidget(chkRotateAll, 1, col);
+    rotations->addWidget(chkRotateAll);
+    rotations->addStretch(1);
+    choices->addLayout(rotations, 1, 0, 1, 3);
     choices->addWidget(Label(page, "lblPreviewMode", "Preview mode:"), 2, 0);
     cboPreviewMode = Combo(page, "cboPreviewMode");
     choices->addWidget(cboPreviewMode, 2, 1);
