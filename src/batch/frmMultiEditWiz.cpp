@@ -350,6 +350,10 @@ QWidget* frmMultiEditWiz::buildPicturesPage() {
     cmdAdd = Button(page, "cmdAdd", "Add");
     cmdAdd->hide();
     choices->addWidget(cmdAdd, 5, 0);
+    // The captions of the lists and boxes keep to one line beside them.
+    for (int row = 0; row < choices->rowCount(); ++row)
+        if (QLayoutItem* item = choices->itemAtPosition(row, 0))
+            if (auto* caption = qobject_cast<QLabel*>(item->widget())) caption->setWordWrap(false);
     g->addLayout(choices, 4, 0, 1, 2);
 
     // One rotation and one effect for every picture of an unattended subfolder pass.

@@ -5,9 +5,13 @@
 //                                        focus and Esc of the questions; prints one line per
 //                                        check: PASS or FAIL
 //   lumarind_screenshots wizard          checks the wizard's own windows in the same way: where
-//                                        the loading window and the wizard's questions open,
-//                                        and that they fit the screen
-// Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
+//                                        the wizard, its windows and its questions open, and
+//                                        that they fit the screen
+//   lumarind_screenshots wizard-shots <folder>
+//                                        saves the wizard's pages in its four modes and a page
+//                                        check's message where the program puts them, for a
+//                                        small screen
+// All expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -939,6 +943,7 @@ void PageCheckMessages() {
     QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
     if (!wizard || !WaitMapped(wizard)) {
         Report("FAIL", "the page checks' messages", "the wizard did not show");
+        main->setGeometry(mainWas);
         return;
     }
     Settle(wizard);
@@ -1005,6 +1010,21 @@ void PageCheckMessages() {
     WaitGone(wizard);
     main->setGeometry(mainWas);
     Settle(main);
+}
+
+// The wizard where the program puts it: every page of its four modes, and the message of a page
+// check over it.
+void WizardPlacedShots(const QString& folder) {
+    QDir().mkpath(folder);
+    WizardModeShots(folder);
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+    if (!wizard || !WaitMapped(wizard)) return;
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(QDir::home().filePath("no-such-folder") + "/");
+    GrabMessage(folder, "wizard-message-over-it", [&wizard] { wizard->cmdNext_Click(); });
+    frmMultiEditWiz::Unload();
+    WaitGone(wizard);
 }
 
 // The checks of the wizard's own windows.
@@ -1782,6 +1802,8 @@ int main(int argc, char** argv) {
             Smoke(window, picture);
         } else if (mode == "wizard") {
             WizardSmoke();
+        } else if (mode == "wizard-shots") {
+            WizardPlacedShots(folder);
         } else {
             window->OpenImage(picture);
             Shots(window, folder);
