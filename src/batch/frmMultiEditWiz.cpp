@@ -332,11 +332,15 @@ QWidget* frmMultiEditWiz::buildPicturesPage() {
     OptFlipImage = Option(page, "OptFlipImage", "Flip Image");
     optFlipHorizontal = Option(page, "optFlipHorizontal", "Flip Horizontal");
     Option1->setChecked(true);
-    int col = 0;
+    // The rotations have a row of their own: in the columns of the lists above and below, each
+    // would take a list's width and the page would be wider than the smallest screen.
+    auto* rotations = new QHBoxLayout();
     for (QRadioButton* o : {Option1, optRotatLeft, optRotateRight, OptFlipImage, optFlipHorizontal})
-        choices->addWidget(o, 1, col++);
+        rotations->addWidget(o);
     chkRotateAll = Check(page, "chkRotateAll", "Apply to all images", false);
-    choices->addWidget(chkRotateAll, 1, col);
+    rotations->addWidget(chkRotateAll);
+    rotations->addStretch(1);
+    choices->addLayout(rotations, 1, 0, 1, 3);
     choices->addWidget(Label(page, "lblPreviewMode", "Preview mode:"), 2, 0);
     cboPreviewMode = Combo(page, "cboPreviewMode");
     choices->addWidget(cboPreviewMode, 2, 1);
@@ -355,6 +359,10 @@ QWidget* frmMultiEditWiz::buildPicturesPage() {
     cmdAdd = Button(page, "cmdAdd", "Add");
     cmdAdd->hide();
     choices->addWidget(cmdAdd, 5, 0);
+    // The captions of the lists and boxes keep to one line beside them.
+    for (int row = 0; row < choices->rowCount(); ++row)
+        if (QLayoutItem* item = choices->itemAtPosition(row, 0))
+            if (auto* caption = qobject_cast<QLabel*>(item->widget())) caption->setWordWrap(false);
     g->addLayout(choices, 4, 0, 1, 2);
 
     // One rotation and one effect for every picture of an unattended subfolder pass.

@@ -435,6 +435,8 @@ private:
     bool nextSubfolder();
     void prepareFinishPage();
     void advance();
+    // A message or question of the wizard (buttons as MsgBox takes them), over the wizard.
+    int Message(const QString& text, int buttons = 0);
     bool burning() const;
     // Writes the disc image of the run's files while Cancel stays live; true when it was written
     // (and said so), false when it failed (and said why) or was cancelled.

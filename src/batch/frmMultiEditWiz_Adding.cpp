@@ -73,18 +73,18 @@ void frmMultiEditWiz::cmdAdd_Click() {
     gImageFolder = WithSlash(txtSrcFolder->text()).toStdString();
     frmMainFolders& folders = frmMainFolders::instance();
     if (!folders.FillList()) {
-        MsgBox(
+        QuestionService::instance().msgBox(
             "The folder you have chosen to resize pictures from does not appear to exist, please check to "
             "see that you have entered the correct path to the folder.",
-            vb::vbOKOnly, QCoreApplication::applicationName());
+            vb::vbOKOnly, QCoreApplication::applicationName(), this);
         return;
     }
     BrowserRows& rows = folders.Rows();
     std::vector<QString> names;
     for (int i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i));
     if (!OfferMissing(*this, names))
-        MsgBox("All Pictures from folder are already added.", vb::vbOKOnly,
-               QCoreApplication::applicationName());
+        QuestionService::instance().msgBox("All Pictures from folder are already added.", vb::vbOKOnly,
+                                           QCoreApplication::applicationName(), this);
 }
 
 void frmMultiEditWiz::AddPictures(const std::vector<QString>& offered, const std::vector<bool>& chosen) {

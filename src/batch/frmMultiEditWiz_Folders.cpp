@@ -69,9 +69,9 @@ int frmMultiEditWiz::CheckNumbersInFolder(const QString& folder) const {
 
 void frmMultiEditWiz::RemovePicturesAsking() {
     if (lvDragDrop->topLevelItemCount() == 0) return;
-    const int answer =
-        MsgBox("This action will remove the picture from the list. \nAre you sure you want to remove it?",
-               vb::vbYesNo | vb::vbQuestion, QCoreApplication::applicationName());
+    const int answer = QuestionService::instance().msgBox(
+        "This action will remove the picture from the list. \nAre you sure you want to remove it?",
+        vb::vbYesNo | vb::vbQuestion, QCoreApplication::applicationName(), this);
     if (answer != vb::vbYes) return;
     // After the question it is the Remove button's removal: the same rows, order index and preview.
     btnRemove_Click();

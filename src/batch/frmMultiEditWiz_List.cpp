@@ -46,8 +46,9 @@ QBoxLayout* BoxHolding(QLayout* layout, QWidget* widget) {
 const char* const kRemoveAllQuestion =
     "This action will remove all the pictures from the list. \nAre you sure you want to remove them?";
 
-bool AskRemoveAll() {
-    return MsgBox(kRemoveAllQuestion, vb::vbYesNo | vb::vbQuestion) == vb::vbYes;
+bool AskRemoveAll(QWidget* wizard) {
+    return QuestionService::instance().msgBox(kRemoveAllQuestion, vb::vbYesNo | vb::vbQuestion, QString(),
+                                              wizard) == vb::vbYes;
 }
 
 }  // namespace
@@ -148,13 +149,13 @@ void frmMultiEditWiz::btnRemove_Click() {
 }
 
 void frmMultiEditWiz::btnRemoveAll_Click() {
-    if (lvDragDrop->topLevelItemCount() == 0 || !AskRemoveAll()) return;
+    if (lvDragDrop->topLevelItemCount() == 0 || !AskRemoveAll(this)) return;
     lvDragDrop->clear();
     cmdAdd->show();
 }
 
 void frmMultiEditWiz::ClearList() {
-    if (lvDragDrop->topLevelItemCount() == 0 || !AskRemoveAll()) return;
+    if (lvDragDrop->topLevelItemCount() == 0 || !AskRemoveAll(this)) return;
     lvDragDrop->clear();
 }
 

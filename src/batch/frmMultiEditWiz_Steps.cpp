@@ -58,10 +58,6 @@ namespace {
 using wizardui::DoEvents;
 using wizardui::WithSlash;
 
-int Message(const QString& text, int buttons = vb::vbOKOnly) {
-    return MsgBox(text, buttons, QCoreApplication::applicationName());
-}
-
 bool Exists(const QString& path) {
     return !path.isEmpty() && clsFileSystem().FileExist(path.toStdString());
 }
@@ -87,6 +83,10 @@ private:
 };
 
 }  // namespace
+
+int frmMultiEditWiz::Message(const QString& text, int buttons) {
+    return QuestionService::instance().msgBox(text, buttons, QCoreApplication::applicationName(), this);
+}
 
 bool frmMultiEditWiz::burning() const {
     return cboselection->currentText() == "Burn to CD/DVD";

@@ -185,10 +185,11 @@ bool EditingSurface::ResizeFits(const QImage& target) const {
     const double w = target.width() * double{kTwipsPerPixel} * gResizeFactorX;
     const double h = target.height() * double{kTwipsPerPixel} * gResizeFactorY;
     if (w <= kLargestSide && h <= kLargestSide) return true;
-    MsgBox(QStringLiteral("The new size would be too large: a picture can be at most %1 pixels wide and %1 "
-                          "pixels high.")
-               .arg(static_cast<int>(kLargestSide / kTwipsPerPixel)),
-           vb::vbExclamation);
+    QuestionService::instance().msgBox(
+        QStringLiteral("The new size would be too large: a picture can be at most %1 pixels wide and %1 "
+                       "pixels high.")
+            .arg(static_cast<int>(kLargestSide / kTwipsPerPixel)),
+        vb::vbExclamation, QString(), window());
     return false;
 }
 
@@ -281,7 +282,9 @@ QImage EditingSurface::EffectImage() const {
 bool EditingSurface::TakeEffectImage(const QString& /*stepName*/, QImage result) {
     if (effectBusy_) return false;
     if (result.isNull()) {
-        MsgBox(QStringLiteral("There is not enough memory to change the picture."), vb::vbExclamation);
+        QuestionService::instance().msgBox(
+            QStringLiteral("There is not enough memory to change the picture."), vb::vbExclamation, QString(),
+            this);
         return false;
     }
     const bool floats = SelectionShows();

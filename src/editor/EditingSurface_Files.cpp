@@ -147,7 +147,7 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     if (!path.isEmpty()) {
         ::Picture loaded;
         if (codec::LoadPicture(path.toStdString(), loaded) != GpStatus::Ok) {
-            mdlAPI::ReportFileError(3);
+            mdlAPI::ReportFileError(3, QString(), this);
         } else {
             ResetForNewPicture(effects::ImageFromPicture(loaded));
             mFileName = path;
@@ -159,17 +159,18 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
 
 // A write the system refused is told with its reason (folder not found, permission denied, disk
 // full), in the words the batch run uses; one that failed otherwise gets the general message.
-static void ReportWriteFailure(const QString& path) {
+// Either opens over the window `owner`.
+static void ReportWriteFailure(const QString& path, QWidget* owner) {
     const std::string reason = atomicfile::FailureInWords(atomicfile::LastFailureReason());
     atomicfile::ClearFailureReason();
     if (reason.empty()) {
-        mdlAPI::ReportFileError(1);
+        mdlAPI::ReportFileError(1, QString(), owner);
         return;
     }
     const QString title = QCoreApplication::applicationName();
     QuestionService::instance().msgBox(
         "Failed to save the picture to the file: '" + path + "': " + QString::fromStdString(reason),
-        vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title);
+        vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title, owner);
 }
 
 // Writes in the format the name asks for; a name no writer knows goes through Save As.
@@ -213,13 +214,13 @@ bool EditingSurface::WritePicture(const QString& path) {
     const pictureformats::PictureFormat* format = WriterFor(path);
     if (!format) return false;
     const std::string target = path.toStdString();
-    if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target)) return false;
+    if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target, this)) return false;
     const ::Picture pixels = effects::PictureFromImage(Picture());
     const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
     const int quality = basThumbs::QualityFromText("Highest Quality");
     atomicfile::ClearFailureReason();
     if (encoders::Write(format->kind, view, target, quality) != GpStatus::Ok) {
-        ReportWriteFailure(path);
+        ReportWriteFailure(path, this);
         return false;
     }
     *changed_ = false;
@@ -245,11 +246,11 @@ void EditingSurface::mnuPrint_Click() {
     ImageZoom(0, 0, true);
     QPainter p;
     if (!p.begin(printer_.get())) {
-        mdlAPI::ReportFileError(2);
+        mdlAPI::ReportFileError(2, QString(), this);
         return;
     }
     const double scale = printer_->resolution() / 96.0;
     p.scale(scale, scale);
     p.drawImage(QPoint(0, 0), Picture());
-    if (!p.end()) mdlAPI::ReportFileError(2);
+    if (!p.end()) mdlAPI::ReportFileError(2, QString(), this);
 }

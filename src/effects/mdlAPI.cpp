@@ -32,15 +32,17 @@ bool IsWriteProtected(const std::string& path) {
     return !ec && fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
-bool ConfirmWriteProtected(const std::string& path) {
+bool ConfirmWriteProtected(const std::string& path, QWidget* owner) {
     const QString text = QStringLiteral("The file is read-only/hidden. ") + "\r\n" +
                          "Are you sure you want to write into the file " +
                          "and remove the read-only/hidden property?";
-    if (MsgBox(text, vb::vbYesNo | vb::vbQuestion, ApplicationTitle()) != vb::vbYes) return false;
+    if (QuestionService::instance().msgBox(text, vb::vbYesNo | vb::vbQuestion, ApplicationTitle(), owner) !=
+        vb::vbYes)
+        return false;
     // Read-only is the missing write permission here; giving it back is what Yes agreed to.
     clsFileSystem().SetNormal(path);
     if (IsWriteProtected(path)) {
-        ReportFileError(1);
+        ReportFileError(1, QString(), owner);
         return false;
     }
     return true;
@@ -72,10 +74,10 @@ QString FileErrorText(int kind) {
     return QString::fromLatin1(first) + "\r\n\r\n" + QString::fromLatin1(second);
 }
 
-void ReportFileError(int kind, const QString& /*description*/) {
+void ReportFileError(int kind, const QString& /*description*/, QWidget* owner) {
     const QString text = FileErrorText(kind);
     if (text.isEmpty()) return;
-    MsgBox(text, vb::vbOKOnly | vb::vbCritical, ApplicationTitle());
+    QuestionService::instance().msgBox(text, vb::vbOKOnly | vb::vbCritical, ApplicationTitle(), owner);
 }
 
 }  // namespace mdlAPI

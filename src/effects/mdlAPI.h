@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+class QWidget;
+
 namespace mdlAPI {
 
 // True when the bare name of an existing, not hidden file in the current folder is given (the
@@ -14,15 +16,16 @@ bool FileIsReal(const std::string& path);
 // An existing file without write permission, which is what read-only is here.
 bool IsWriteProtected(const std::string& path);
 
-// Asks whether a read-only file may be written into. Yes makes the file writable again and
-// gives true; No gives false; a failure to change the file is reported as kind 1 and gives
-// false.
-bool ConfirmWriteProtected(const std::string& path);
+// Asks, over the window `owner`, whether a read-only file may be written into. Yes makes the
+// file writable again and gives true; No gives false; a failure to change the file is reported
+// as kind 1 and gives false.
+bool ConfirmWriteProtected(const std::string& path, QWidget* owner = nullptr);
 
-// The editors' error box: kinds 1 (writing), 2 (printing), 3 (opening) and 4 (drawing) show
-// their two sentences with the stop icon and the application's title; every other kind shows
-// nothing. The description is for the record only and is never shown.
-void ReportFileError(int kind, const QString& description = QString());
+// The editors' error box, over the window `owner` that reports it: kinds 1 (writing), 2
+// (printing), 3 (opening) and 4 (drawing) show their two sentences with the stop icon and the
+// application's title; every other kind shows nothing. The description is for the record only
+// and is never shown.
+void ReportFileError(int kind, const QString& description = QString(), QWidget* owner = nullptr);
 
 // The text kind 1 to 4 shows, or an empty text for any other kind.
 QString FileErrorText(int kind);

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
+
+#include "platform/qt/QuestionService.h"
 
 namespace {
 
@@ -17,12 +22,39 @@ bool isDialog(const QWidget* w) {
 
 bool canOwn(const QWidget* candidate, const QWidget* dialog) {
     return candidate && candidate != dialog && candidate->isVisible() && !candidate->isMinimized() &&
-           !dialog->isAncestorOf(candidate);
+           !(dialog && dialog->isAncestorOf(candidate));
+}
+
+// The windows that were active, the latest last. A window is active again some moments after a
+// modal window over it closes; a question asked in between still belongs to it.
+std::vector<QPointer<QWidget>>& recentlyActive() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void noteActive(QWidget* window) {
+    auto& windows = recentlyActive();
+    std::erase_if(windows, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    windows.emplace_back(window);
+    if (windows.size() > 16) windows.erase(windows.begin());
+}
+
+// The margins the window manager gave the window's frame; none before it has framed it.
+QMargins frameMargins(const QWidget* w) {
+    const QRect inner = w->geometry(), outer = w->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 class Watch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                noteActive(w);
+            return false;
+        }
         // Only the program's own show, not the window manager's restore of a minimised window.
         if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
@@ -45,11 +77,16 @@ void Install() {
     watch = new Watch;
     watch->setParent(qApp);
     qApp->installEventFilter(watch);
+    // A question asked without naming its window opens over the one that asked it.
+    QuestionService::instance().setOwnerFinder([] { return OwnerFor(nullptr); });
 }
 
 QWidget* OwnerFor(const QWidget* dialog) {
     if (QWidget* modal = QApplication::activeModalWidget(); canOwn(modal, dialog)) return modal;
     if (QWidget* active = QApplication::activeWindow(); canOwn(active, dialog)) return active->window();
+    const auto& recent = recentlyActive();
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        if (canOwn(*it, dialog)) return *it;
     QWidget* fallback = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!canOwn(top, dialog) || !top->isWindow() || top->windowType() == Qt::Popup ||
@@ -64,16 +101,28 @@ QWidget* OwnerFor(const QWidget* dialog) {
 void CentreOn(QWidget* window, const QWidget* owner) {
     if (!window || !owner) return;
     owner = owner->window();
-    const QRect of = owner->frameGeometry();
-    // Before the window manager frames it, the window's frame is its own geometry.
-    const QRect df = window->frameGeometry();
-    QPoint topLeft = of.center() - QPoint(df.width() / 2, df.height() / 2);
+    // A window about to be shown is measured at the size it will show with: the size its first
+    // show gives a window never sized, grown to what its layout needs.
+    if (!window->isVisible()) {
+        if (!window->testAttribute(Qt::WA_Resized)) {
+            window->adjustSize();
+            window->setAttribute(Qt::WA_Resized, false);
+        }
+        if (QLayout* layout = window->layout()) layout->activate();
+    }
+    // A window the window manager has not framed yet will get a frame like its owner's.
+    QMargins margins = frameMargins(window);
+    if (margins.isNull()) margins = frameMargins(owner);
+    const QRect frame = window->geometry().marginsAdded(margins);
+    QPoint topLeft = owner->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
     if (QScreen* screen = owner->screen()) {
         const QRect area = screen->availableGeometry();
-        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - df.width())));
-        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - df.height())));
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
     }
-    window->move(window->pos() + (topLeft - df.topLeft()));
+    // The window's own area, so that the frame lands where it was worked out whether or not the
+    // window manager has framed the window yet.
+    window->setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), window->size()));
 }
 
 void PlaceOnOwner(QWidget* dialog, QWidget* owner) {

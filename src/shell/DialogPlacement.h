@@ -8,15 +8,19 @@ class QWidget;
 
 namespace dialogplacement {
 
-// Starts the watch for the whole application (once; further calls do nothing).
+// Starts the watch for the whole application (once; further calls do nothing). From then on a
+// question the question service is given no window for opens over OwnerFor's window.
 void Install();
 
-// The window that opens `dialog` now: the active modal window, else the active window, else a
-// visible main window; never `dialog` itself. nullptr when no window is shown.
+// The window that opens `dialog` (nullptr: a question) now: the active modal window, else the
+// active window, else the window that was active last and is still shown (the one a modal window
+// just closed over, before it is active again), else a visible main window; never `dialog`
+// itself. nullptr when no window is shown.
 QWidget* OwnerFor(const QWidget* dialog);
 
-// Centres `window` on `owner`'s window, inside the available area of the owner's screen, and
-// changes nothing else.
+// Centres `window`'s frame on `owner`'s window, inside the available area of the owner's screen.
+// A window not shown yet is measured at the size it will show with (what its layout needs), and
+// one the window manager has not framed yet is given the owner's frame margins.
 void CentreOn(QWidget* window, const QWidget* owner);
 
 // Makes `owner` the transient parent of `dialog` and centres `dialog` on it, inside the

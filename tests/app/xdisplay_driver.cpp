@@ -5,9 +5,13 @@
 //                                        focus and Esc of the questions; prints one line per
 //                                        check: PASS or FAIL
 //   lumarind_screenshots wizard          checks the wizard's own windows in the same way: where
-//                                        the loading window and the wizard's questions open,
-//                                        and that they fit the screen
-// Both expect fresh user folders (HOME, XDG_*) and write their own test picture there.
+//                                        the wizard, its windows and its questions open, and
+//                                        that they fit the screen
+//   lumarind_screenshots wizard-shots <folder>
+//                                        saves the wizard's pages in its four modes and a page
+//                                        check's message where the program puts them, for a
+//                                        small screen
+// All expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -764,8 +768,269 @@ void WizardModeShots(const QString& folder) {
     qputenv("PATH", path);
 }
 
+// ---- The wizard where the program places it, on the smallest screen.
+
+// Waits (bounded) until the X server has the window where Qt has it, so that a move or a resize
+// the window manager has still to carry out is not taken for the window's place.
+void Settle(QWidget* w) {
+    QElapsedTimer t;
+    t.start();
+    for (int same = 0; same < 2 && t.elapsed() < 5000;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        same = XGeometry(w) == w->geometry() ? same + 1 : 0;
+    }
+}
+
+// Waits (bounded) until the unloaded wizard is gone.
+void WaitGone(QPointer<frmMultiEditWiz> wizard) {
+    QElapsedTimer t;
+    t.start();
+    while (wizard && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QString FrameText(const QRect& f) {
+    return QString("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+// Where a frame of `size` stands when centred on `over` and then kept inside `area`.
+QRect CentredInside(const QSize& size, const QRect& over, const QRect& area) {
+    QRect r(QPoint(), size);
+    r.moveCenter(over.center());
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r;
+}
+
+// Runs `open`, which brings up a window of the wizard that is not modal, reports whether it stands
+// centred on the wizard and inside the screen once the window manager has mapped it, and closes it.
+void ReportOverWizard(const char* check, frmMultiEditWiz* wizard, const std::function<QWidget*()>& open) {
+    QWidget* window = open();
+    if (!window || !WaitMapped(window)) {
+        Report("FAIL", check, "it did not show");
+        return;
+    }
+    Settle(window);
+    QString where;
+    Report(CentredOver(window, wizard, where) ? "PASS" : "FAIL", check, where);
+    window->close();
+}
+
+// Runs `ask`, which brings up a modal window (a message or a question) or makes the program bring
+// one up, and reports whether it stands centred on the wizard and inside the screen once the
+// window manager has mapped it; a message box is then answered with its button `answer`, any
+// other window rejected. A message whose text does not start with `text` fails the check.
+void ReportAskedOverWizard(const char* check, frmMultiEditWiz* wizard, const std::function<void()>& ask,
+                           const QString& answer = "OK", const QString& text = {}) {
+    bool seen = false, closed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (seen || !modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+        seen = true;
+        poll.stop();
+        Settle(modal);
+        QString where;
+        const bool centred = CentredOver(modal, wizard, where);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        const QString shown = box ? box->text() : modal->objectName();
+        const bool expected = text.isEmpty() || shown.startsWith(text);
+        Report(centred && expected ? "PASS" : "FAIL", check, shown.left(50) + "...: " + where);
+        if (box)
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove('&') == answer) b->click();
+        if (modal->isVisible())
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        closed = true;
+    });
+    poll.start(50);
+    ask();
+    QElapsedTimer t;
+    t.start();
+    while (!closed && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    poll.stop();
+    if (!seen) Report("FAIL", check, "nothing was asked");
+}
+
+// The wizard in each mode where the program puts it, never moved by the test: it opens centred
+// on the main window and lies wholly within the screen's available area at every page, from the
+// welcome page to the finish page; and the windows it opens stand over it inside the screen.
+void WizardPagesOnScreen() {
+    const QString source = WizardSource("wizard-pages", 4);
+    const QDir home = QDir::home();
+    const QByteArray path = UseMailProgramThatTakesEveryMail();
+    frmVesk* main = frmVesk::Instance();
+    for (const char* mode : {"Resize", "Web", "CD", "Email"}) {
+        const QByteArray centred =
+            QString("the %1 wizard opens centred on the main window").arg(mode).toUtf8();
+        const QByteArray within = QString("the %1 wizard within the screen at every page").arg(mode).toUtf8();
+        mdlGeneral::OpenMultiEditWizard(mode);
+        QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+        if (!wizard || !WaitMapped(wizard)) {
+            Report("FAIL", centred.constData(), "it did not show");
+            Report("FAIL", within.constData(), "it did not show");
+            continue;
+        }
+        Settle(wizard);
+        const QRect area = wizard->screen()->availableGeometry();
+        const QRect opened = XFrame(wizard);
+        const QRect expected = CentredInside(opened.size(), XFrame(main), area);
+        Report((opened.topLeft() - expected.topLeft()).manhattanLength() <= 40 ? "PASS" : "FAIL",
+               centred.constData(),
+               QString("frame %1, centred on the main window at %2")
+                   .arg(FrameText(opened), FrameText(expected)));
+        QStringList outside;
+        const auto look = [&](const char* page) {
+            Settle(wizard);
+            const QRect frame = XFrame(wizard);
+            if (!area.contains(frame)) outside << QString("%1 page at %2").arg(page, FrameText(frame));
+        };
+        look("welcome");
+        wizard->cmdNext_Click();
+        wizard->txtSrcFolder->setText(source + "/");
+        wizard->txtTgtFolder->setText(source + "-out-" + QString(mode).toLower() + "/");
+        home.mkpath(wizard->txtTgtFolder->text());
+        look("folders");
+        if (QString(mode) == "Resize") {
+            ReportAskedOverWizard("the file filter over the wizard", wizard,
+                                  [&wizard] { wizard->btnFileFltrAdv_Click(); });
+            ReportOverWizard("the numbering note over the wizard", wizard, [&wizard] {
+                wizard->Tip_Click();
+                return static_cast<QWidget*>(FrmNumberingNote::Instance());
+            });
+        }
+        wizard->cmdNext_Click();
+        look("pictures");
+        if (QString(mode) == "Resize") {
+            QFile::copy(source + "/photo00.png", source + "/added.png");
+            ReportOverWizard("the adding window over the wizard", wizard, [&wizard] {
+                wizard->cmdAdd_Click();
+                return static_cast<QWidget*>(FrmMultiEditWizAdd::Instance());
+            });
+            QFile::remove(source + "/added.png");
+        }
+        wizard->cmdNext_Click();
+        look("size and type");
+        wizard->cmdNext_Click();
+        look("ready");
+        DismissMessages([&wizard] { wizard->cmdNext_Click(); });
+        look("finish");
+        Report(outside.isEmpty() ? "PASS" : "FAIL", within.constData(),
+               outside.isEmpty() ? QString("on a %1 area").arg(FrameText(area))
+                                 : "outside the " + FrameText(area) + " area: " + outside.join("; "));
+        frmMultiEditWiz::Unload();
+        WaitGone(wizard);
+    }
+    qputenv("PATH", path);
+}
+
+// The page checks' messages, each asked at a real click on Next, and the question about numbered
+// names: each opens centred on the wizard inside the screen. The main window is made small in the
+// screen's corner first, so that the wizard the program centres on it stands neither in the
+// middle of the screen nor quite on the main window, and a message centred on either shows as such.
+void PageCheckMessages() {
+    frmVesk* main = frmVesk::Instance();
+    const QRect mainWas = main->geometry();
+    main->resize(main->minimumSize());
+    main->move(0, 0);
+    Settle(main);
+    const QDir home = QDir::home();
+    const QString source = WizardSource("wizard-checks", 3);
+    const QString target = source + "-out";
+    home.mkpath("wizard-checks-empty");
+    // Pictures numbered after the new name, so that the numbering question is asked.
+    QFile::copy(source + "/photo00.png", target + "/Trip_001.png");
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+    if (!wizard || !WaitMapped(wizard)) {
+        Report("FAIL", "the page checks' messages", "the wizard did not show");
+        main->setGeometry(mainWas);
+        return;
+    }
+    Settle(wizard);
+    wizard->cmdNext_Click();
+    struct Folders {
+        const char* check;
+        QString source, target, name;
+        bool rename;
+        const char* answer;
+        const char* text;
+    };
+    const Folders folderCases[] = {
+        {"the message that the source folder does not exist centred on the wizard",
+         home.filePath("no-such-folder"), target, "", false, "OK", "The folder you have chosen to resize"},
+        {"the message that the target folder does not exist centred on the wizard", source,
+         home.filePath("no-such-folder"), "", false, "OK", "The folder you have chosen to save"},
+        {"the message that the new name is missing centred on the wizard", source, target, "", true, "OK",
+         "Please add a name"},
+        {"the message that the new name cannot name a file centred on the wizard", source, target, "a/b",
+         false, "OK", "The New Name contains characters"},
+        {"the question whether to write into the source folder centred on the wizard", source, source, "",
+         false, "No", "Warning! The Source folder is the same"},
+        {"the message that the folder holds no pictures centred on the wizard",
+         home.filePath("wizard-checks-empty"), target, "", false, "OK",
+         "The folder you have chosen holds no pictures"},
+        {"the question about numbered names centred on the wizard", source, target, "Trip", true, "", ""},
+    };
+    for (const Folders& c : folderCases) {
+        wizard->txtSrcFolder->setText(c.source + "/");
+        wizard->txtTgtFolder->setText(c.target + "/");
+        wizard->chkRename->setChecked(c.rename);
+        wizard->txtRenameFiles->setText(c.name);
+        ReportAskedOverWizard(
+            c.check, wizard, [&wizard] { RealClick(wizard->cmdNext); }, c.answer, c.text);
+    }
+    wizard->txtSrcFolder->setText(source + "/");
+    wizard->txtTgtFolder->setText(target + "/");
+    wizard->chkRename->setChecked(false);
+    wizard->txtRenameFiles->clear();
+    wizard->cmdNext_Click();
+    wizard->lvDragDrop->clear();
+    ReportAskedOverWizard(
+        "the message that the picture list is empty centred on the wizard", wizard,
+        [&wizard] { RealClick(wizard->cmdNext); }, "OK", "The picture list is empty");
+    wizard->cmdBack_Click();
+    wizard->cmdNext_Click();
+    wizard->cmdNext_Click();
+    struct Sizes {
+        const char* check;
+        const char *width, *quality, *text;
+    };
+    const Sizes sizeCases[] = {
+        {"the message that the width is not a number centred on the wizard", "wide", "95", "The Width value"},
+        {"the message that the JPEG quality is out of range centred on the wizard", "150", "0",
+         "The JPEG quality value"},
+    };
+    for (const Sizes& c : sizeCases) {
+        wizard->txtWidth->setText(c.width);
+        wizard->txtJPEGVal->setText(c.quality);
+        ReportAskedOverWizard(
+            c.check, wizard, [&wizard] { RealClick(wizard->cmdNext); }, "OK", c.text);
+    }
+    frmMultiEditWiz::Unload();
+    WaitGone(wizard);
+    main->setGeometry(mainWas);
+    Settle(main);
+}
+
+// The wizard where the program puts it: every page of its four modes, and the message of a page
+// check over it.
+void WizardPlacedShots(const QString& folder) {
+    QDir().mkpath(folder);
+    WizardModeShots(folder);
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+    if (!wizard || !WaitMapped(wizard)) return;
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(QDir::home().filePath("no-such-folder") + "/");
+    GrabMessage(folder, "wizard-message-over-it", [&wizard] { wizard->cmdNext_Click(); });
+    frmMultiEditWiz::Unload();
+    WaitGone(wizard);
+}
+
 // The checks of the wizard's own windows.
 void WizardSmoke() {
+    WizardPagesOnScreen();
+    PageCheckMessages();
     LoadingWindowPlacement();
     DiscQuestion();
     FailureList();
@@ -1345,6 +1610,43 @@ void EditorStacking(frmVesk* window) {
     Wait(300);
 }
 
+// The editor's message that a picture cannot be opened, asked once its Open dialog has closed on a
+// damaged file: answered with a real click, it leaves the editor in front of the main window and
+// active, so the next click meant for the editor lands on it.
+void EditorMessage(frmVesk* window) {
+    const char* check = "the editor stays in front and active after its message";
+    const QString damaged = QDir::home().filePath("damaged.jpg");
+    QFile file(damaged);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(60, 'x'));
+    file.close();
+    window->Image2_DblClick();
+    frmPaint* editor = WaitForEditor(5000);
+    if (!editor) {
+        Report("FAIL", check, "the editor did not open");
+        return;
+    }
+    // The Open dialog, answered with the damaged picture once it is on screen.
+    QTimer::singleShot(0, editor, [damaged] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                WaitMapped(dialog);
+                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(damaged);
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            Wait(50);
+        }
+    });
+    Answerer answers({"OK"});
+    editor->surface->mnuOpen->trigger();
+    if (!WaitAnswered(answers) || answers.asked.isEmpty() || !answers.asked.front().startsWith("Cannot open"))
+        Report("FAIL", check, "asked: " + answers.asked.join(" / "));
+    else
+        ReportInFront(check, editor, window);
+    editor->Command2_Click();
+    Wait(300);
+}
+
 void Smoke(frmVesk* window, const QString& picture) {
     if (WaitMapped(window, 10000))
         Report("PASS", "main window appears");
@@ -1450,6 +1752,7 @@ void Smoke(frmVesk* window, const QString& picture) {
     Questions(window, QString());
     StripDoubleClick(window);
     EditorStacking(window);
+    EditorMessage(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
     // check waits (bounded) until the window has its maximised size, then lets it lay out.
@@ -1499,6 +1802,8 @@ int main(int argc, char** argv) {
             Smoke(window, picture);
         } else if (mode == "wizard") {
             WizardSmoke();
+        } else if (mode == "wizard-shots") {
+            WizardPlacedShots(folder);
         } else {
             window->OpenImage(picture);
             Shots(window, folder);

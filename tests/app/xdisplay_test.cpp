@@ -69,8 +69,8 @@ void ExpectPassed(const QString& out, const QStringList& checks) {
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
 // background does not leave it following the pointer, the Save dialog opens, each question takes
 // the keyboard with the focus on its default button and answers Esc, the paint editor is in front
-// and active after the questions around its opening and its hand-back, the sidebar keeps its
-// place in the maximised window, and the program ends cleanly.
+// and active after the questions around its opening and its hand-back and after a message of its
+// own, the sidebar keeps its place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
@@ -90,6 +90,7 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                           "the editor opens in front after the main window's save question",
                           "the editor stays in front after its own question at a second opening",
                           "the editor stays in front after its hand-back questions",
+                          "the editor stays in front and active after its message",
                           "the sidebar keeps its place when maximised",
                           "the program closes cleanly"};
     for (const char* question : {"the close question", "the replace question", "the overwrite question",
@@ -99,11 +100,14 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     ExpectPassed(out, checks);
 }
 
-// The wizard's own windows on the smallest screen the program is made for (1024 x 768): the
-// loading window stands over the wizard at every gathering (the first, a second one, one in a
-// wizard shown again, one for a subfolder) with its labels whole and its picture over none of
-// them; the question that the disc image was written stands over the wizard; and a run's message
-// naming 200 pictures that were not saved fits the screen, with every one of them in its details.
+// The wizard on the smallest screen the program is made for (1024 x 768), where the program puts
+// it: in each mode it opens centred on the main window and lies within the screen at every page;
+// the file filter, the numbering note, the adding window, each page check's message and the
+// question about numbered names stand over it. The loading window stands over the wizard at
+// every gathering (the first, a second one, one in a wizard shown again, one for a subfolder) with
+// its labels whole and its picture over none of them; the question that the disc image was
+// written stands over the wizard; and a run's message naming 200 pictures that were not saved
+// fits the screen, with every one of them in its details.
 TEST(XDisplay, TheWizardsWindowsOpenOverItAndFitTheSmallestScreen) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
@@ -112,8 +116,24 @@ TEST(XDisplay, TheWizardsWindowsOpenOverItAndFitTheSmallestScreen) {
     ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "wizard", out));
-    QStringList checks = {"the disc image question centred on the wizard", "the failure list fits the screen",
-                          "the failure list's details name every failure"};
+    QStringList checks = {"the disc image question centred on the wizard",
+                          "the failure list fits the screen",
+                          "the failure list's details name every failure",
+                          "the file filter over the wizard",
+                          "the numbering note over the wizard",
+                          "the adding window over the wizard"};
+    for (const char* mode : {"Resize", "Web", "CD", "Email"})
+        checks << QString("the %1 wizard opens centred on the main window").arg(mode)
+               << QString("the %1 wizard within the screen at every page").arg(mode);
+    for (const char* asked :
+         {"the message that the source folder does not exist",
+          "the message that the target folder does not exist", "the message that the new name is missing",
+          "the message that the new name cannot name a file",
+          "the question whether to write into the source folder",
+          "the message that the folder holds no pictures", "the question about numbered names",
+          "the message that the picture list is empty", "the message that the width is not a number",
+          "the message that the JPEG quality is out of range"})
+        checks << QString(asked) + " centred on the wizard";
     for (const char* when : {"at the first gathering", "at a second gathering",
                              "in a wizard shown again after its e-mail", "for the next subfolder"})
         checks << QString("the loading window over the wizard ") + when

@@ -225,6 +225,8 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
+        // Each opens over the wizard.
+        EXPECT_EQ(QuestionService::instance().history()[0].owner, "frmMultiEditWiz");
         EXPECT_EQ(w.CurrentStep, Page::Folders);
         EXPECT_EQ(w.ShownPage(), Page::Folders);
     }
@@ -277,6 +279,7 @@ TEST_F(WizardTest, FolderAndSizeChecksStopOnTheirPageWithTheirMessage) {
         LeftClick(w.cmdNext);
         ASSERT_EQ(Messages().size(), 1u) << c.message;
         EXPECT_EQ(Messages()[0].toStdString(), c.message);
+        EXPECT_EQ(QuestionService::instance().history()[0].owner, "frmMultiEditWiz");
         EXPECT_EQ(w.CurrentStep, Page::SizeAndType);
     }
 }
@@ -829,6 +832,7 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
         w.chkSubfolderPrompt->setChecked(c.prompt);
         LeftClick(w.cmdNext);
         EXPECT_EQ(Messages(), std::vector<QString>{c.message});
+        EXPECT_EQ(QuestionService::instance().history().back().owner, "frmMultiEditWiz");
         EXPECT_EQ(w.CurrentStep, Page::Folders);
         EXPECT_EQ(w.ShownPage(), Page::Folders);
         EXPECT_TRUE(fs::is_empty(out));
@@ -884,6 +888,9 @@ TEST_F(WizardTest, ARunWithoutPicturesSaysSoAndStaysOnItsPage) {
               "The picture list is empty, so there is nothing to do. Please add pictures to the list.");
     EXPECT_EQ(w.CurrentStep, Page::Pictures);
     EXPECT_TRUE(fs::is_empty(out));
+    // The question and the message open over the wizard.
+    for (const QuestionService::Record& asked : QuestionService::instance().history())
+        EXPECT_EQ(asked.owner, "frmMultiEditWiz") << asked.text.toStdString();
 }
 
 TEST_F(WizardTest, CancelDuringARunStopsAfterThePictureBeingWrittenThenUnloads) {

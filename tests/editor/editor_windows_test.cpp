@@ -1,13 +1,17 @@
-// The editor windows on their own, without the main window: the zoom window's magnifying glass
-// and the paint editor's canvas resize handles.
+// The editor windows on their own, without the main window: the zoom window's magnifying glass,
+// the paint editor's canvas resize handles and the window its messages open over.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <filesystem>
+#include <functional>
 
 #include "EditorTestUtil.h"
 #include "controls/CandyButton.h"
@@ -16,10 +20,13 @@
 #include "editor/frmPaint.h"
 #include "editor/frmZoom.h"
 #include "platform/Globals.h"
+#include "platform/qt/QuestionService.h"
 #include "support/Clicks.h"
 #include "support/ShownColour.h"
+#include "support/TestSupport.h"
 
 using namespace editortest;
+namespace fs = std::filesystem;
 using testsupport::Covers;
 using testsupport::ExpectShown;
 using testsupport::FindColour;
@@ -292,4 +299,64 @@ TEST_F(PaintHandlesTest, ThinPicturesShowAtEveryZoomStep) {
         EXPECT_EQ(zoom == 1.0f, size != QSize(1, 1)) << "only the single pixel zooms in";
         editor->surface->ImageZoom(0, 0, true);
     }
+}
+
+namespace {
+
+using PaintMessagesTest = PaintHandlesTest;
+
+}  // namespace
+
+// The editor's messages and questions open over the editor, whichever window is active when they
+// are asked: a picture that cannot be opened, a save the system refuses and the question before
+// writing into a read-only file.
+TEST_F(PaintMessagesTest, TheyOpenOverTheEditor) {
+    auto& questions = QuestionService::instance();
+    questions.setScripted(true);
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("damaged.jpg"), std::string("\xFF\xD8\xFF\xE0 not really a jpeg", 22));
+    testsupport::writeFile(dir.file("locked.bmp"), "");
+    fs::permissions(dir.file("locked.bmp"), fs::perms::owner_read);
+    EditingSurface* surface = editor->surface;
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a damaged picture",
+         [&] { surface->OpenImage(false, QString::fromStdString(dir.file("damaged.jpg"))); },
+         "Cannot open the file."},
+        {"a save into a missing folder",
+         [&] {
+             questions.queueDialog([&dir](QDialog& d) {
+                 d.findChild<QLineEdit*>("fileNameEdit")
+                     ->setText(QString::fromStdString(dir.file("missing/pic.bmp")));
+                 d.accept();
+                 return d.result();
+             });
+             surface->mnuSaveAs_Click();
+         },
+         "Failed to save the picture"},
+        {"a read-only file",
+         [&] {
+             surface->mFileName = QString::fromStdString(dir.file("locked.bmp"));
+             surface->mnuSave_Click();
+         },
+         "The file is read-only"},
+    };
+    QWidget other;
+    other.setObjectName("other");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.clear();
+        other.show();
+        other.activateWindow();
+        c.ask();
+        const std::vector<QuestionService::Record>& asked = questions.history();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_TRUE(asked.back().text.startsWith(c.text)) << asked.back().text.toStdString();
+        EXPECT_EQ(asked.back().owner, "frmPaint");
+    }
+    questions.clear();
 }

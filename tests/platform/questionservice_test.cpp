@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -202,4 +203,45 @@ TEST_F(QuestionServiceTest, EndingDismissesTheOpenQuestionAndShowsNoOther) {
     EXPECT_EQ(open, vb::vbCancel);
     EXPECT_EQ(later, vb::vbCancel);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A question opens over the window that asks it: the one its caller names, else the one the owner
+// finder names. Its record names that window; a real box is that window's, and once answered it
+// leaves that window active, even if another came up meanwhile. A window that goes while its
+// question is open takes the question along, which then gives the answer of a dismissal.
+TEST_F(QuestionServiceTest, AQuestionOpensOverTheWindowThatAsksAndLeavesItActive) {
+    auto& q = QuestionService::instance();
+    QWidget asker, other;
+    asker.setObjectName("asker");
+    other.setObjectName("other");
+    auto* field = new QLineEdit(&asker);
+    asker.show();
+    other.show();
+    q.setOwnerFinder([&other] { return &other; });
+    q.msgBox("Named?", vb::vbOKOnly, QString(), field);
+    q.msgBox("Found?");
+    ASSERT_EQ(q.history().size(), 2u);
+    EXPECT_EQ(q.history()[0].owner, "asker");
+    EXPECT_EQ(q.history()[1].owner, "other");
+
+    q.setScripted(false);
+    QWidget* over = nullptr;
+    testsupport::WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+        over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        other.activateWindow();
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(q.msgBox("Real?", vb::vbYesNo, QString(), field), vb::vbYes);
+    EXPECT_EQ(over, &asker);
+    QElapsedTimer waited;
+    waited.start();
+    while (!asker.isActiveWindow() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    EXPECT_TRUE(asker.isActiveWindow());
+
+    auto* going = new QWidget;
+    going->show();
+    testsupport::WhenModalShows<QMessageBox>([going](QMessageBox&) { delete going; });
+    EXPECT_EQ(q.msgBox("Gone?", vb::vbYesNo, QString(), going), vb::vbNo);
+    q.setScripted(true);
+    q.setOwnerFinder(nullptr);
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
@@ -45,6 +47,54 @@ TEST(DialogPlacement, ParentlessDialogsOpenCentredOnTheActiveWindow) {
     large.resize(area.width() - 20, area.height() - 20);
     large.show();
     EXPECT_TRUE(area.contains(large.frameGeometry()));
+}
+
+// While no window is active, as in the moment after a modal window closed and before the window
+// under it is active again, a dialog opens over the window that was active last, not over the
+// main window; and a window not shown yet is centred at the size it shows with: what its layout
+// needs, or for a window never sized, what its first show gives it.
+TEST(DialogPlacement, TheLastActiveWindowOwnsAndTheShownSizeIsCentred) {
+    dialogplacement::Install();
+    QMainWindow main;
+    main.setObjectName("main");
+    main.setGeometry(0, 0, 900, 700);
+    main.show();
+    QWidget editor;
+    editor.setGeometry(300, 200, 500, 400);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    {
+        QDialog closing;
+        closing.show();
+        closing.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&closing));
+    }
+    // What the program sees until the window manager makes a window active again.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
+    QDialog asked;
+    EXPECT_EQ(dialogplacement::OwnerFor(&asked), &editor);
+
+    const auto wide = [](QWidget& w) {
+        auto* layout = new QHBoxLayout(&w);
+        auto* part = new QWidget(&w);
+        part->setMinimumSize(420, 260);
+        layout->addWidget(part);
+    };
+    QWidget sized(nullptr, Qt::Window), unsized(nullptr, Qt::Window);
+    wide(sized);
+    sized.resize(200, 100);
+    wide(unsized);
+    for (QWidget* w : {&sized, &unsized}) {
+        dialogplacement::CentreOn(w, &editor);
+        w->show();
+        EXPECT_GE(w->width(), 420);
+        EXPECT_LE((w->frameGeometry().center() - editor.frameGeometry().center()).manhattanLength(), 4);
+        w->hide();
+    }
 }
 
 // A press and release on the background with no motion between them moves nothing, whatever the

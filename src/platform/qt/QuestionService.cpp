@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -112,6 +113,7 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
                             int escapeAnswer, const QString& details) {
     if (escapeAnswer == 0) escapeAnswer = closeAnswer(buttons);
     if (ending_) return escapeAnswer;
+    if (!parent && ownerFinder_) parent = ownerFinder_();
     Record rec;
     rec.kind = QStringLiteral("MsgBox");
     rec.title = title.isEmpty() ? applicationTitle() : title;
@@ -131,23 +133,28 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
         return rec.answer;
     }
 
-    AnswerBox box(iconOf(buttons), rec.title, text, parent);
+    const QPointer<QWidget> asker = parent ? parent->window() : nullptr;
+    // The box belongs to the window that asks, which may go while the box is open and take it along.
+    QPointer<AnswerBox> box = new AnswerBox(iconOf(buttons), rec.title, text, parent);
     // Messages name files and repeat what users typed: shown as they are, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    if (!details.isEmpty()) box.setDetailedText(details);
+    box->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) box->setDetailedText(details);
     auto specs = buttonsOf(buttons);
-    for (const auto& s : specs) box.addButton(s.button);
+    for (const auto& s : specs) box->addButton(s.button);
     // vbDefaultButton2/3 (256, 512) pick the second or third button as the default; setting it
     // also gives it the focus, so Return answers with it.
     std::size_t def = static_cast<std::size_t>((buttons >> 8) & 3);
     if (def >= specs.size()) def = 0;
-    box.setDefaultButton(specs[def].button);
-    box.exec();
-    if (box.dismissed()) return escapeAnswer;
-    for (const auto& s : specs) {
-        if (box.clickedButton() == box.button(s.button)) return s.answer;
+    box->setDefaultButton(specs[def].button);
+    box->exec();
+    int answer = escapeAnswer;
+    if (box && !box->dismissed()) {
+        for (const auto& s : specs)
+            if (box->clickedButton() == box->button(s.button)) answer = s.answer;
     }
-    return escapeAnswer;
+    delete box.data();
+    if (asker && asker->isVisible() && !asker->isActiveWindow()) asker->activateWindow();
+    return answer;
 }
 
 int QuestionService::execDialog(QDialog& dialog) {
@@ -189,6 +196,10 @@ void QuestionService::setEnding(bool ending) {
         modal->reject();
         if (modal->isVisible()) modal->hide();
     }
+}
+
+void QuestionService::setOwnerFinder(OwnerFinder finder) {
+    ownerFinder_ = std::move(finder);
 }
 
 void QuestionService::setScripted(bool scripted) {

@@ -2,8 +2,8 @@
 // Every modal question, message box and modal window of the program passes through this one
 // service. In normal use it shows the message box or runs the window's exec(). A test can
 // script it: queued answers are taken in order, every question is recorded (kind, title,
-// text, buttons, answer), and an unanswered question in scripted mode returns the cancel
-// answer at once instead of blocking.
+// text, buttons, answer, the window it opens over), and an unanswered question in scripted mode
+// returns the cancel answer at once instead of blocking.
 #include <QString>
 
 #include <deque>
@@ -44,6 +44,7 @@ public:
         QString owner;         // the objectName of the window the question opens over ("" for none)
     };
     using DialogScript = std::function<int(QDialog&)>;
+    using OwnerFinder = std::function<QWidget*()>;
 
     static QuestionService& instance();
 
@@ -52,7 +53,9 @@ public:
     // set's answer that changes nothing (Cancel, No for Yes/No, Abort, OK); a question whose
     // No still does something (go on without saving) asks for vbCancel instead. `details`, when
     // given, is offered behind the box's "Show Details..." button in an area that scrolls, so a
-    // long list keeps the box within the screen.
+    // long list keeps the box within the screen. The box opens over `parent`'s window, the window
+    // that asks; without one, over the window the owner finder names. Once answered, that window
+    // is the active one again.
     int msgBox(const QString& text, int buttons = vb::vbOKOnly, const QString& title = QString(),
                QWidget* parent = nullptr, int escapeAnswer = 0, const QString& details = QString());
 
@@ -65,6 +68,9 @@ public:
     // windows open now are closed the same way.
     void setEnding(bool ending);
     bool ending() const { return ending_; }
+
+    // Names the window a question opens over when its caller gives none.
+    void setOwnerFinder(OwnerFinder finder);
 
     // Test side.
     void setScripted(bool scripted);
@@ -79,6 +85,7 @@ private:
     bool ending_ = false;
     std::deque<int> answers_;
     std::deque<DialogScript> scripts_;
+    OwnerFinder ownerFinder_;
     std::vector<Record> history_;
 };
 
