@@ -30,7 +30,7 @@
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
 #include "support/Joined.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 using namespace batch;

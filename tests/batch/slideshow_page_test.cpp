@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "SlideShowFixture.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 
 using slidetest::FolderNames;
 using slidetest::Messages;

@@ -6,7 +6,7 @@
 
 #include "AltRunFixture.h"
 #include "imaging/cDIBSection.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 
 using alttest::Mouse;
 using Kind = StepWindow::Kind;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 using namespace controlstest;

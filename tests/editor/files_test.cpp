@@ -17,7 +17,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
 #include "support/QuestionHistory.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 using namespace editortest;

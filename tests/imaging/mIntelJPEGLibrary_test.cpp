@@ -13,7 +13,7 @@
 #include "ImagingTestHelpers.h"
 #include "imaging/cDIBSection.h"
 #include "platform/PictureCodec.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;

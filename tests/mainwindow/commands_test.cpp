@@ -20,7 +20,7 @@
 #include "platform/Settings.h"
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 
 using namespace mwtest;
 

@@ -14,7 +14,7 @@
 #include "platform/Settings.h"
 #include "shell/basInitEntry.h"
 #include "support/FileDialogTyping.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 
 using namespace mwtest;
 

@@ -18,7 +18,7 @@
 #include "platform/qt/Desktop.h"
 #include "shell/OpenUrl.h"
 #include "shell/frmAbout.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 
 namespace {
 

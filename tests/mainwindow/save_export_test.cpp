@@ -34,7 +34,7 @@
 #include "shell/MainWindowServices.h"
 #include "shell/fDialogEx.h"
 #include "support/ScriptedWindow.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

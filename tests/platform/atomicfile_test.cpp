@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "platform/FileAccess.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
-#include "support/SpecialFiles.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
