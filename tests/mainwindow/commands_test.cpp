@@ -1,6 +1,8 @@
 // The command handler of the real main window: where each key and each tool-bar button leads,
 // the late-bound call by name, the quarter turns on the untouched copy, Exit through the
 // window's close, e-mail after the save question, the wizard's mode and the icon creator.
+#include <unistd.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -346,6 +348,46 @@ TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
                                             QString::fromStdString(link) + "'\nNot a picture file");
     EXPECT_EQ(testsupport::NodeAt(device), before);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// The icon creator's save that the system refuses says why, on the message's second line as
+// every saver's does: a folder the user may not write in (held by its immutable attribute for
+// root, which the system refuses as not permitted) and a folder that is a file. Nothing is written.
+TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
+    OpenPattern(48, 48);
+    std::filesystem::create_directories(home.file("locked"));
+    testsupport::LockedFolder locked(home.file("locked"));
+    testsupport::writeFile(home.file("plain"), "a file, not a folder");
+    struct Case {
+        std::string target;
+        const char* reason;
+        bool possible;
+    };
+    const Case cases[] = {
+        {home.file("locked/y.ico"), ::geteuid() == 0 ? "Operation not permitted" : "Permission denied",
+         locked.effective()},
+        {home.file("plain/y.ico"), "Not a directory", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.possible) continue;
+        SCOPED_TRACE(c.target);
+        auto& qs = QuestionService::instance();
+        qs.clear();
+        qs.queueDialog([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        qs.queueDialog([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(c.target));
+            d.accept();
+            return d.result();
+        });
+        Run("IconCreator");
+        ASSERT_FALSE(qs.history().empty());
+        EXPECT_EQ(qs.history().back().text, "Failed to save the picture to the file: '" +
+                                                QString::fromStdString(c.target) + "'\n" + c.reason);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.file("locked")));
 }
 
 TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {
