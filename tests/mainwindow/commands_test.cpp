@@ -322,6 +322,25 @@ TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
     EXPECT_TRUE(Mailed());
 }
 
+namespace {
+
+// Answers the icon creator as it is, then its Save dialog with `target`, on fresh questions.
+void AnswerIconCreator(const std::string& target) {
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueDialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    qs.queueDialog([target](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(target));
+        d.accept();
+        return d.result();
+    });
+}
+
+}  // namespace
+
 // The icon creator's save onto a link to a device everyone may write, Yes to the question that it
 // exists: refused with a message that says it is no picture file, and the device stays a device.
 TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
@@ -331,16 +350,7 @@ TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
     std::filesystem::create_symlink(device, link);
     const testsupport::Node before = testsupport::NodeAt(device);
     auto& qs = QuestionService::instance();
-    qs.clear();
-    qs.queueDialog([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    qs.queueDialog([&](QDialog& d) {
-        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(link));
-        d.accept();
-        return d.result();
-    });
+    AnswerIconCreator(link);
     qs.queueAnswer(vb::vbYes);
     Run("IconCreator");
     ASSERT_FALSE(qs.history().empty());
@@ -372,16 +382,7 @@ TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
         if (!c.possible) continue;
         SCOPED_TRACE(c.target);
         auto& qs = QuestionService::instance();
-        qs.clear();
-        qs.queueDialog([](QDialog& d) {
-            d.accept();
-            return d.result();
-        });
-        qs.queueDialog([&](QDialog& d) {
-            dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(c.target));
-            d.accept();
-            return d.result();
-        });
+        AnswerIconCreator(c.target);
         Run("IconCreator");
         ASSERT_FALSE(qs.history().empty());
         EXPECT_EQ(qs.history().back().text, "Failed to save the picture to the file: '" +
@@ -405,16 +406,7 @@ TEST_F(MainCommandsTest, IconCreatorWritesTheIconWhereTheUserSaysAndNothingOnCan
     OpenPattern(48, 48);
     const std::string target = home.file("made.ico");
     auto& qs = QuestionService::instance();
-    qs.queueDialog([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    qs.queueDialog([&](QDialog& d) {
-        auto& fd = dynamic_cast<QFileDialog&>(d);
-        fd.selectFile(QString::fromStdString(target));
-        d.accept();
-        return d.result();
-    });
+    AnswerIconCreator(target);
     Run("IconCreator");
     Picture icon;
     ASSERT_EQ(codec::LoadPicture(target, icon), GpStatus::Ok);
