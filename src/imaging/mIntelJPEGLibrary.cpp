@@ -135,7 +135,6 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
     if (existed) {
         const timespec times[2] = {former.st_atim, former.st_mtim};
         ::utimensat(AT_FDCWD, FileName.c_str(), times, 0);
-        ::chmod(FileName.c_str(), former.st_mode & 07777);
     }
     return true;
 }

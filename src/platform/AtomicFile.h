@@ -20,7 +20,9 @@ namespace atomicfile {
 // Calls `write` with an open temporary file beside `path`; when it returns true and the data
 // reached the disk, renames the temporary file to `path`. A symbolic link is written through:
 // the temporary file goes beside the link's final target, which it replaces, and the link
-// stays. A replaced file's permission bits are kept. A file without write permission (the
+// stays; but a link in a sticky folder everyone may write (as /tmp) that neither the user nor
+// the folder's owner owns is refused (EACCES), as the system refuses to follow it. A replaced
+// file's permission bits are kept, never a set-ID or sticky bit. A file without write permission (the
 // read-only attribute), a folder, a named pipe, a socket or a device is not replaced. On failure
 // the temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
 // LastFailureReason() hold the reason.

@@ -152,6 +152,12 @@ TEST(mIntelJPEGLibraryTest, ReplacedFileKeepsItsTimesAndPermissions) {
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
     EXPECT_EQ(codec::DetectFormat(path), codec::Format::Jpeg);
 
+    // Only the permission bits: a set-user-ID or set-group-ID bit is never handed on.
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+    ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, path, 80));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
     // A new name keeps the times the system gave it.
     const std::string fresh = dir.file("new.jpg");
     ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, fresh, 80));

@@ -1,6 +1,8 @@
 // The command handler of the real main window: where each key and each tool-bar button leads,
 // the late-bound call by name, the quarter turns on the untouched copy, Exit through the
 // window's close, e-mail after the save question, the wizard's mode and the icon creator.
+#include <unistd.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -320,6 +322,25 @@ TEST_F(MainCommandsTest, EmailAsksTheSaveQuestionFirst) {
     EXPECT_TRUE(Mailed());
 }
 
+namespace {
+
+// Answers the icon creator as it is, then its Save dialog with `target`, on fresh questions.
+void AnswerIconCreator(const std::string& target) {
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueDialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    qs.queueDialog([target](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(target));
+        d.accept();
+        return d.result();
+    });
+}
+
+}  // namespace
+
 // The icon creator's save onto a link to a device everyone may write, Yes to the question that it
 // exists: refused with a message that says it is no picture file, and the device stays a device.
 TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
@@ -329,16 +350,7 @@ TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
     std::filesystem::create_symlink(device, link);
     const testsupport::Node before = testsupport::NodeAt(device);
     auto& qs = QuestionService::instance();
-    qs.clear();
-    qs.queueDialog([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    qs.queueDialog([&](QDialog& d) {
-        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(link));
-        d.accept();
-        return d.result();
-    });
+    AnswerIconCreator(link);
     qs.queueAnswer(vb::vbYes);
     Run("IconCreator");
     ASSERT_FALSE(qs.history().empty());
@@ -346,6 +358,37 @@ TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
                                             QString::fromStdString(link) + "'\nNot a picture file");
     EXPECT_EQ(testsupport::NodeAt(device), before);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// The icon creator's save that the system refuses says why, on the message's second line as
+// every saver's does: a folder the user may not write in (held by its immutable attribute for
+// root, which the system refuses as not permitted) and a folder that is a file. Nothing is written.
+TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
+    OpenPattern(48, 48);
+    std::filesystem::create_directories(home.file("locked"));
+    testsupport::LockedFolder locked(home.file("locked"));
+    testsupport::writeFile(home.file("plain"), "a file, not a folder");
+    struct Case {
+        std::string target;
+        const char* reason;
+        bool possible;
+    };
+    const Case cases[] = {
+        {home.file("locked/y.ico"), ::geteuid() == 0 ? "Operation not permitted" : "Permission denied",
+         locked.effective()},
+        {home.file("plain/y.ico"), "Not a directory", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.possible) continue;
+        SCOPED_TRACE(c.target);
+        auto& qs = QuestionService::instance();
+        AnswerIconCreator(c.target);
+        Run("IconCreator");
+        ASSERT_FALSE(qs.history().empty());
+        EXPECT_EQ(qs.history().back().text, "Failed to save the picture to the file: '" +
+                                                QString::fromStdString(c.target) + "'\n" + c.reason);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.file("locked")));
 }
 
 TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {
@@ -363,16 +406,7 @@ TEST_F(MainCommandsTest, IconCreatorWritesTheIconWhereTheUserSaysAndNothingOnCan
     OpenPattern(48, 48);
     const std::string target = home.file("made.ico");
     auto& qs = QuestionService::instance();
-    qs.queueDialog([](QDialog& d) {
-        d.accept();
-        return d.result();
-    });
-    qs.queueDialog([&](QDialog& d) {
-        auto& fd = dynamic_cast<QFileDialog&>(d);
-        fd.selectFile(QString::fromStdString(target));
-        d.accept();
-        return d.result();
-    });
+    AnswerIconCreator(target);
     Run("IconCreator");
     Picture icon;
     ASSERT_EQ(codec::LoadPicture(target, icon), GpStatus::Ok);

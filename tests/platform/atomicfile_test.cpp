@@ -60,6 +60,105 @@ TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
     EXPECT_EQ(testsupport::readFile(dir.path() / "photos" / "later.jpg"), "first");
 }
 
+// A link in a sticky folder everyone may write (as /tmp) steers a save only when the saving user
+// or the folder's owner owns it, whatever the system's own protection says: a link another user
+// planted there, to a private file or to a name not there yet, is refused as the system refuses
+// it, and nothing is made or changed at its far end. Handing a link to another user takes root.
+TEST(AtomicFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    constexpr uid_t kOther = 54321, kThird = 54322;
+    TempDir dir;
+    const fs::path shared = dir.path() / "shared", theirs = dir.path() / "theirs",
+                   plain = dir.path() / "plain", secret = dir.path() / "secret";
+    for (const fs::path& folder : {shared, theirs, plain, secret}) fs::create_directories(folder);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(theirs.c_str(), 01777);
+    ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+    ::chmod(plain.c_str(), 0777);
+    ::chmod(secret.c_str(), 0700);
+    testsupport::writeFile(secret / "private.jpg", "private");
+    ::chmod((secret / "private.jpg").c_str(), 0600);
+
+    const auto link = [](const fs::path& to, const fs::path& at, uid_t owner) {
+        fs::create_symlink(to, at);
+        ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+    };
+    struct Case {
+        const char* name;
+        fs::path at;  // the name saved to
+        fs::path to;  // where its link points
+        uid_t owner;  // the link's owner
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a shared folder, to a new file", shared / "out.jpg", secret / "new.jpg",
+         kOther, false},
+        {"another user's link in a shared folder, to a private file", shared / "over.jpg",
+         secret / "private.jpg", kOther, false},
+        {"the folder owner's link in their shared folder", theirs / "out.jpg", secret / "theirs.jpg", kOther,
+         true},
+        {"a third user's link in another user's shared folder", theirs / "over.jpg", secret / "private.jpg",
+         kThird, false},
+        {"the user's own link in a shared folder", shared / "mine.jpg", secret / "mine.jpg", 0, true},
+        {"another user's link in a folder that is not sticky", plain / "out.jpg", secret / "plain.jpg",
+         kOther, true},
+    };
+    for (const Case& c : cases) link(c.to, c.at, c.owner);
+    // A chain: the user's own link in a plain folder leads to a planted one.
+    link(shared / "over.jpg", plain / "chain.jpg", 0);
+
+    for (bool work : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (work ? " as a work file" : ""));
+            const std::string content = std::string("new ") + c.name;
+            const auto put = [&content](std::FILE* f) { return std::fputs(content.c_str(), f) >= 0; };
+            std::string error;
+            const bool written = work ? atomicfile::WriteWorkFile(c.at.string(), put, &error)
+                                      : atomicfile::WriteFile(c.at.string(), put, &error);
+            EXPECT_TRUE(fs::is_symlink(c.at)) << "the link stays";
+            if (c.followed) {
+                EXPECT_TRUE(written) << error;
+                EXPECT_EQ(testsupport::readFile(c.to), content);
+            } else {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(atomicfile::LastFailureReason(), "Permission denied");
+                EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+            }
+        }
+    }
+    EXPECT_FALSE(atomicfile::WriteBytes((plain / "chain.jpg").string(), "new"))
+        << "a planted link in a chain";
+    EXPECT_EQ(atomicfile::LastFailureReason(), "Permission denied");
+    paths::SettleDiscards();
+    EXPECT_EQ(testsupport::readFile(secret / "private.jpg"), "private");
+    EXPECT_EQ(Names(secret), (std::set<std::string>{"private.jpg", "theirs.jpg", "mine.jpg", "plain.jpg"}))
+        << "nothing was made at a refused link's far end";
+    EXPECT_EQ(Names(shared), (std::set<std::string>{"out.jpg", "over.jpg", "mine.jpg"}));
+}
+
+// A replaced file keeps its permission bits and nothing more: a set-user-ID, set-group-ID or sticky
+// bit never passes to the new file, which as root's would run with root's rights.
+TEST(AtomicFile, AReplacedFileKeepsNoSetIdBit) {
+    TempDir dir;
+    const std::string program = dir.file("program.jpg");
+    for (bool work : {false, true}) {
+        SCOPED_TRACE(work ? "a work file" : "a save");
+        testsupport::writeFile(program, "old");
+        // Another user's, when root replaces it.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(program.c_str(), 54321, 54321), 0);
+        }
+        ASSERT_EQ(::chmod(program.c_str(), 07755), 0);
+        const auto put = [](std::FILE* f) { return std::fputs("new", f) >= 0; };
+        ASSERT_TRUE(work ? atomicfile::WriteWorkFile(program, put) : atomicfile::WriteFile(program, put));
+        struct stat st {};
+        ASSERT_EQ(::stat(program.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(testsupport::readFile(program), "new");
+        fs::remove(program);
+    }
+}
+
 TEST(AtomicFile, ARefusedWriteSaysWhyAndKeepsTheFile) {
     TempDir dir;
     const std::string readOnly = dir.file("locked.png");
