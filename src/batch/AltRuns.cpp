@@ -167,8 +167,8 @@ void ViewIt(AltRunHost& host) {
         if (gStepCancel) return;
     }
     if (StepWindow* w = StepWindow::IfLoaded(StepWindow::Kind::SlideViewer)) w->chkauto->setChecked(false);
-    slideshow::MakeSlideShow(slides, gOutputFolder, false);
-    ShowEndWindow();
+    // The end window calls the show ready for viewing: a show that does not play has said why.
+    if (slideshow::MakeSlideShow(slides, gOutputFolder, false).plays) ShowEndWindow();
 }
 
 void listitCD(AltRunHost& host) {
@@ -193,9 +193,9 @@ void listitCD(AltRunHost& host) {
                 [&](StepWindow& s) { SaveForSlideShow(s, gCurrentFile, gOutputFolder, settings, slides); });
         if (gStepCancel) return;
     }
-    // The disc files that are there are copied; nothing is started from the disc.
-    slideshow::MakeSlideShow(slides, gOutputFolder, true);
-    ShowEndWindow();
+    // The disc files that are there are copied; nothing is started from the disc, so a show
+    // without them still plays.
+    if (slideshow::MakeSlideShow(slides, gOutputFolder, true).plays) ShowEndWindow();
 }
 
 void listitWeb(AltRunHost& host) {

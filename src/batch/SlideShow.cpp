@@ -35,6 +35,16 @@ bool readTemplate(const std::string& folder, const std::string& name, std::strin
     return false;
 }
 
+// Tells that `target` could not be written, with the system's reason in the words the picture
+// saves use.
+void reportWriteFailure(const std::string& target) {
+    const std::string reason = atomicfile::FailureInWords(atomicfile::LastFailureReason());
+    atomicfile::ClearFailureReason();
+    MsgBox(QString::fromStdString("Failed to write the file: '" + target + "'" +
+                                  (reason.empty() ? "" : ": " + reason)),
+           vb::vbExclamation);
+}
+
 void record(const std::string& name) {
     if (std::find(gSlideShowFiles.begin(), gSlideShowFiles.end(), name) == gSlideShowFiles.end())
         gSlideShowFiles.push_back(name);
@@ -52,8 +62,7 @@ bool copyShipped(const std::string& from, const std::string& name, const std::st
     }
     const std::string target = paths::WithSlash(targetFolder) + targetName;
     if (!clsFileSystem().CopyFile(source, target) || !fs::is_regular_file(target, ec)) {
-        MsgBox(QString("Failed to write the file: '%1'").arg(QString::fromStdString(target)),
-               vb::vbExclamation);
+        reportWriteFailure(target);
         return false;
     }
     record(targetName);
@@ -142,8 +151,7 @@ bool WriteSlideShowPage(const std::vector<Slide>& slides, const std::string& tar
 
     const std::string target = paths::WithSlash(targetFolder) + "slideshow.htm";
     if (!atomicfile::WriteBytes(target, page)) {
-        MsgBox(QString("Failed to write the file: '%1'").arg(QString::fromStdString(target)),
-               vb::vbExclamation);
+        reportWriteFailure(target);
         return false;
     }
     record("slideshow.htm");
@@ -161,13 +169,17 @@ bool CopyDiscFiles(const std::string& targetFolder, const std::string& from) {
     return all;
 }
 
-bool MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFolder, bool forDisc,
-                   const std::string& from) {
+MadeShow MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFolder, bool forDisc,
+                       const std::string& from) {
     gSlideShowFiles.clear();
     MissingShippedFiles().clear();
-    bool ok = WriteSlideShowPage(slides, targetFolder, from);
-    if (forDisc) ok = CopyDiscFiles(targetFolder, from) && ok;
-    ok = CopySlideShowScript(targetFolder, from) && ok;
+    const bool page = WriteSlideShowPage(slides, targetFolder, from);
+    const bool templates = MissingShippedFiles().empty();
+    const bool discFiles = !forDisc || CopyDiscFiles(targetFolder, from);
+    const bool script = CopySlideShowScript(targetFolder, from);
+    MadeShow made;
+    made.plays = page && templates && script;
+    made.complete = made.plays && discFiles;
 
     auto& missing = MissingShippedFiles();
     if (!missing.empty()) {
@@ -179,9 +191,8 @@ bool MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFo
                 names,
             vb::vbExclamation);
         missing.clear();
-        ok = false;
     }
-    return ok;
+    return made;
 }
 
 }  // namespace slideshow

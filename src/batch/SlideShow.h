@@ -34,7 +34,7 @@ std::vector<std::string>& MissingShippedFiles();
 // line in list order, "DHTML3.txt" and CRLF, the template bytes unchanged. The templates come
 // from `from` (the data folder by default). A missing template is left out and remembered in
 // MissingShippedFiles. Records "slideshow.htm" only when the page was written; a page that
-// cannot be written is reported and false is returned.
+// cannot be written is reported with the system's reason and false is returned.
 bool WriteSlideShowPage(const std::vector<Slide>& slides, const std::string& targetFolder,
                         const std::string& from = {});
 
@@ -47,10 +47,18 @@ bool CopySlideShowScript(const std::string& targetFolder, const std::string& fro
 // recorded. Returns false when one of them is missing.
 bool CopyDiscFiles(const std::string& targetFolder, const std::string& from = {});
 
+// What MakeSlideShow made of a show.
+struct MadeShow {
+    // The page, with every template in it, and the script were written: the show plays.
+    bool plays = false;
+    // Every file of the show was made, for a disc its disc files too.
+    bool complete = false;
+};
+
 // Everything a "Web" or "CD" run adds after its last picture: clears gSlideShowFiles, writes
 // the page, for a CD the disc files, then the script, and names the missing shipped files in
-// one message. False when any file could not be made.
-bool MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFolder, bool forDisc,
-                   const std::string& from = {});
+// one message. A file that could not be written is told with the system's reason.
+MadeShow MakeSlideShow(const std::vector<Slide>& slides, const std::string& targetFolder, bool forDisc,
+                       const std::string& from = {});
 
 }  // namespace slideshow

@@ -524,6 +524,12 @@ QWidget* frmMultiEditWiz::buildFinishPage() {
         ModeFrame(page, "frmNothingWritten", "No picture was written", "Click Finish to close the wizard.");
     frmNothingWritten->hide();
     v->addWidget(frmNothingWritten);
+    frmEndFailed = ModeFrame(page, "frmEndFailed", "", "");
+    const QList<QLabel*> endFailedLabels = frmEndFailed->findChildren<QLabel*>();
+    lblEndFailedHeading = endFailedLabels.at(0);
+    lblEndFailed = endFailedLabels.at(1);
+    frmEndFailed->hide();
+    v->addWidget(frmEndFailed);
     lblFinishCount = Label(page, "lblFinishCount", "");
     lblFinishCount->hide();
     v->addWidget(lblFinishCount);

@@ -371,6 +371,12 @@ public:
     QRadioButton* optOpenNo = nullptr;
     // Shown instead of the mode's finish frame when the run wrote no picture.
     QFrame* frmNothingWritten = nullptr;
+    // Shown instead of the mode's finish frame when the pictures were written but the mail
+    // program could not be opened with them or the slide show could not be written: its heading
+    // and text say which, and where the pictures are.
+    QFrame* frmEndFailed = nullptr;
+    QLabel* lblEndFailedHeading = nullptr;
+    QLabel* lblEndFailed = nullptr;
     // How many pictures the run wrote of how many.
     QLabel* lblFinishCount = nullptr;
     QLabel* frmFinishBurn = nullptr;
@@ -434,6 +440,8 @@ private:
     bool runFolder();
     bool nextSubfolder();
     void prepareFinishPage();
+    // The finish page's heading and text when the run's mail or slide show failed.
+    void showEndFailed();
     void advance();
     // A message or question of the wizard (buttons as MsgBox takes them), over the wizard.
     int Message(const QString& text, int buttons = 0);
@@ -506,6 +514,8 @@ private:
     std::vector<std::string> failures_;
     std::vector<std::string> writtenPaths_;
     RunCount runCount_;
+    // The target folders of the runs whose mail or slide show failed, for the finish page.
+    std::vector<std::string> endFailedFolders_;
     // The last run wrote no picture: Finish opens and burns nothing.
     bool nothingWritten_ = false;
     friend class WizardBusy;

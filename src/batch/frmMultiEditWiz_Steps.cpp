@@ -643,9 +643,11 @@ void frmMultiEditWiz::listit() {
         std::vector<slideshow::Slide> slides;
         for (size_t k = 0; k < result.written.size(); ++k)
             slides.push_back({gBatchWrittenFiles[k], captions[result.writtenRows[k]]});
-        slideshow::MakeSlideShow(slides, gTargetFolder, gMultiEditType == "CD");
+        if (!slideshow::MakeSlideShow(slides, gTargetFolder, gMultiEditType == "CD").complete)
+            endFailedFolders_.push_back(gTargetFolder);
     } else if (gMultiEditType == "Email") {
-        ModMail::MailFolderFiles(gTargetFolder, gBatchWrittenFiles);
+        if (ModMail::MailFolderFiles(gTargetFolder, gBatchWrittenFiles) != 0)
+            endFailedFolders_.push_back(gTargetFolder);
     }
     DoEvents(3);
 }
@@ -720,12 +722,18 @@ void frmMultiEditWiz::prepareFinishPage() {
     lblFinishCount->setText(FinishCountText(runCount_));
     lblFinishCount->show();
     runCount_ = {};
-    // A run that wrote nothing has nothing to open or burn: its page says so instead.
+    // A run that wrote nothing has nothing to open or burn, and one whose mail or slide show
+    // failed is not done: its page says so instead.
+    const bool endFailed = !nothingWritten_ && !endFailedFolders_.empty();
+    const bool done = !nothingWritten_ && !endFailed;
     frmNothingWritten->setVisible(nothingWritten_);
-    frmResizeFinish->setVisible(!nothingWritten_ && gMultiEditType == "Resize");
-    frmWebFinish->setVisible(!nothingWritten_ && gMultiEditType == "Web");
-    frmCDFinish->setVisible(!nothingWritten_ && gMultiEditType == "CD");
-    frmEmailFinished->setVisible(!nothingWritten_ && gMultiEditType == "Email");
+    frmEndFailed->setVisible(endFailed);
+    if (endFailed) showEndFailed();
+    endFailedFolders_.clear();
+    frmResizeFinish->setVisible(done && gMultiEditType == "Resize");
+    frmWebFinish->setVisible(done && gMultiEditType == "Web");
+    frmCDFinish->setVisible(done && gMultiEditType == "CD");
+    frmEmailFinished->setVisible(done && gMultiEditType == "Email");
     frmNoXPBurn->hide();
     if (nothingWritten_) {
         frmFinishBurn->hide();
@@ -740,7 +748,7 @@ void frmMultiEditWiz::prepareFinishPage() {
     } else {
         // The disc is offered only when it can be made.
         const bool writer = !DiscBurner::FindProgram("xorriso").empty();
-        frmFinishBurn->setVisible(writer);
+        frmFinishBurn->setVisible(writer && done);
         if (!writer) {
             frmNoXPBurn->setText(
                 "Your slide show cannot be burned: no disc writer is available (install xorriso).\nFinish "
@@ -754,6 +762,20 @@ void frmMultiEditWiz::prepareFinishPage() {
     all.failures = failures_;
     batch::ShowFailures(all, this);
     failures_.clear();
+}
+
+void frmMultiEditWiz::showEndFailed() {
+    const bool mail = gMultiEditType == "Email";
+    QString where = endFailedFolders_.size() == 1 ? " written to this folder:" : " written to these folders:";
+    for (const std::string& folder : endFailedFolders_)
+        where += "\n" + nativenames::ReadableFromBytes(paths::WithoutSlash(folder));
+    lblEndFailedHeading->setText(mail ? "The pictures were not mailed" : "The slide show is incomplete");
+    QString text = mail ? "Your mail program could not be opened with the pictures. They were" + where
+                        : "Some files of the slide show could not be written. The pictures were" + where;
+    // The disc is still offered: Finish makes it of the files there are.
+    if (burning() && !DiscBurner::FindProgram("xorriso").empty())
+        text += "\nFinish writes a disc image of the files that were written.";
+    lblEndFailed->setText(text);
 }
 
 void frmMultiEditWiz::cmdFinish_Click() {

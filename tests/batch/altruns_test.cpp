@@ -172,6 +172,36 @@ TEST_F(AltRuns, ListitCDWritesItsPageAndTheDiscFilesThatExist) {
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), out.file("slideshow.htm"));
 }
 
+TEST_F(AltRuns, AShowThatCannotBeWrittenSaysWhyAndIsNotCalledReady) {
+    // The viewer's page, and the CD show's script, where a folder of that name is.
+    std::filesystem::create_directories(data.file("slideshow.htm"));
+    StepWindow::Get(Kind::SlideViewer).chkauto->setChecked(true);
+    altruns::ViewIt(host);
+    EXPECT_TRUE(fs::exists(data.file(picturesteps::OutputName(host.folder + "a.png"))));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].toStdString(),
+              "Failed to write the file: '" + data.file("slideshow.htm") + "': is a folder");
+    // Neither run ends in the window that calls the show ready for viewing.
+    EXPECT_TRUE(Dialogs().empty());
+
+    QuestionService::instance().clear();
+    QuestionService::instance().setScripted(true);
+    testsupport::TempDir out;
+    host.chosenFolder = out.folder();
+    std::filesystem::create_directories(out.file("SlideShow.js"));
+    Answer("Command1");
+    Answer("Command2");
+    Answer("Command2");
+    altruns::listitCD(host);
+    EXPECT_TRUE(fs::exists(out.file("a.png")));
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].toStdString(),
+              "Failed to write the file: '" + out.file("SlideShow.js") + "': is a folder");
+    EXPECT_EQ(Dialogs(), (std::vector<QString>{"Form1", "Form1", "Form1"}));
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(AltRuns, ListitWebWorksTheHandOverListIntoTheTarget) {
     testsupport::TempDir target;
     gImageFolder = pictures.path().string();

@@ -19,7 +19,7 @@ protected:
         const std::string staging = target.folder() + "burn/";
         fs::create_directories(staging);
         for (const auto& s : slides) fs::copy_file(target.file(s.name), staging + s.name);
-        EXPECT_TRUE(slideshow::MakeSlideShow(slides, staging, true, shipped));
+        EXPECT_TRUE(slideshow::MakeSlideShow(slides, staging, true, shipped).complete);
         return staging;
     }
     void Burn(DiscBurner& burner, const std::string& staging) {

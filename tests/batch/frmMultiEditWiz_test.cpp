@@ -39,6 +39,7 @@
 #include "output/frmWarning.h"
 #include "platform/DiscBurner.h"
 #include "platform/Globals.h"
+#include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/ProgramFolder.h"
@@ -729,6 +730,108 @@ TEST_F(WizardTest, EmailRunHandsTheWrittenCopiesToTheMailProgram) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(frmMultiEditWiz::Instance(), &w);
     EXPECT_TRUE(fs::exists(args[1]));
+}
+
+// The texts the finish page shows, one a label.
+std::vector<QString> FinishTexts(const frmMultiEditWiz& w) {
+    std::vector<QString> texts;
+    for (const QLabel* label : w.lblFinishCount->parentWidget()->findChildren<QLabel*>())
+        if (label->isVisibleTo(&w) && !label->text().isEmpty()) texts.push_back(label->text());
+    return texts;
+}
+
+bool Shows(const std::vector<QString>& texts, const QString& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string Lines(const std::vector<QString>& texts) {
+    return QStringList(texts.begin(), texts.end()).join("\n---\n").toStdString();
+}
+
+TEST_F(WizardTest, AMailProgramThatCannotBeStartedIsToldOnTheFinishPage) {
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "b.png", 30, 40, 2);
+    testsupport::TempDir empty;
+    for (const bool onPath : {true, false}) {
+        SCOPED_TRACE(onPath ? "a mail program that fails" : "no mail program");
+        // One that reports a failure, or none on PATH at all.
+        std::unique_ptr<mailtest::MailStandIn> failing;
+        std::unique_ptr<testsupport::ScopedEnv> noPath;
+        if (onPath)
+            failing = std::make_unique<mailtest::MailStandIn>(3);
+        else
+            noPath = std::make_unique<testsupport::ScopedEnv>("PATH", empty.path().string());
+        frmMultiEditWiz& w = Open("Email");
+        ToFolders(w, src, out);
+        RunToFinish(w);
+        const std::string folder = w.StagingFolder();
+        EXPECT_TRUE(fs::exists(folder + "a.jpg") && fs::exists(folder + "b.png"));
+        EXPECT_EQ(Messages().back(),
+                  "No mail program could be started. Please check that a mail program is set "
+                  "up for e-mail (xdg-email).");
+        const std::vector<QString> texts = FinishTexts(w);
+        EXPECT_FALSE(Shows(texts, "Your mail program was opened with the pictures attached."))
+            << Lines(texts);
+        EXPECT_TRUE(Shows(texts, "The pictures were not mailed")) << Lines(texts);
+        EXPECT_TRUE(Shows(texts,
+                          "Your mail program could not be opened with the pictures. They were written "
+                          "to this folder:\n" +
+                              QString::fromStdString(paths::WithoutSlash(folder))))
+            << Lines(texts);
+        EXPECT_TRUE(Shows(texts, "2 of 2 pictures were written.")) << Lines(texts);
+        wizardtest::Close();
+    }
+}
+
+TEST_F(WizardTest, ASlideShowPageThatCannotBeWrittenIsToldWithItsReason) {
+    Photo(src / "a.jpg", 40, 30, 1);
+    // A disc writer, so that the disc is offered.
+    const mailtest::DiscWriterStandIn writer;
+    const struct {
+        const char* mode;
+        const char* selection;
+        QString ready;
+        QString burn;  // what the page adds about the disc
+    } cases[] = {
+        {"Web", "Copy to a folder on my computer", "Your web slide show is ready.", ""},
+        {"CD", "Copy to a folder on my computer", "Your CD/DVD slide show is ready.", ""},
+        {"CD", "Burn to CD/DVD", "Your CD/DVD slide show is ready.",
+         "\nFinish writes a disc image of the files that were written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ", " + c.selection);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        QuestionService::instance().clear();
+        QuestionService::instance().setScripted(true);
+        frmMultiEditWiz& w = Open(c.mode);
+        w.cboselection->setCurrentText(c.selection);
+        ToFolders(w, src, out);
+        const fs::path target =
+            w.StagingFolder().empty() ? out : fs::path(paths::WithoutSlash(w.StagingFolder()));
+        // A folder where the page would go.
+        fs::create_directories(target / "slideshow.htm");
+        RunToFinish(w);
+        EXPECT_TRUE(fs::exists(target / "a.jpg"));
+        EXPECT_TRUE(fs::is_directory(target / "slideshow.htm"));
+        EXPECT_TRUE(
+            Shows(Messages(), QString::fromStdString("Failed to write the file: '" +
+                                                     (target / "slideshow.htm").string() + "': is a folder")))
+            << Lines(Messages());
+        const std::vector<QString> texts = FinishTexts(w);
+        EXPECT_FALSE(Shows(texts, c.ready)) << Lines(texts);
+        EXPECT_FALSE(w.frmFinishBurn->isVisibleTo(&w));
+        EXPECT_TRUE(Shows(texts, "The slide show is incomplete")) << Lines(texts);
+        EXPECT_TRUE(
+            Shows(texts, QString::fromStdString("Some files of the slide show could not be written. The "
+                                                "pictures were written to this folder:\n" +
+                                                target.string()) +
+                             c.burn))
+            << Lines(texts);
+        EXPECT_FALSE(w.btnPreviewSlideShow->isVisibleTo(&w));
+        EXPECT_FALSE(w.btnPreview21->isVisibleTo(&w));
+        wizardtest::Close();
+    }
 }
 
 TEST_F(WizardTest, PicturesOfOneOutputNameEachReachTheMailAndThePageOnce) {

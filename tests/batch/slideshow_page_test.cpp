@@ -14,7 +14,7 @@ namespace {
 class SlideShowPage : public slidetest::SlideShowTest {};
 
 TEST_F(SlideShowPage, SplicesTemplatesAndEscapedOptionLinesByteForByte) {
-    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped).complete);
     const std::string options =
         " <option value ='a.png'>Sea</option>"
         " <option value ='b c #1.png'>O&#39;Neil &lt;b&gt;&amp;amp;</option>"
@@ -37,12 +37,12 @@ TEST_F(SlideShowPage, WebAndDiscRunsAddExactlyTheirFilesInOrder) {
     testsupport::writeFile(target.file("slideshow.htm"), "old");
     testsupport::writeFile(target.file("SlideShow.js"), "old");
 
-    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped));
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, target.folder(), false, shipped).complete);
     EXPECT_EQ(gSlideShowFiles, (std::vector<std::string>{"slideshow.htm", "SlideShow.js"}));
     EXPECT_EQ(readFile(target.file("SlideShow.js")), readFile(shipped + "slideshow.js"));
 
     testsupport::TempDir disc;
-    ASSERT_TRUE(slideshow::MakeSlideShow(slides, disc.folder(), true, shipped));
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, disc.folder(), true, shipped).complete);
     EXPECT_EQ(gSlideShowFiles,
               (std::vector<std::string>{"slideshow.htm", "autorun.inf", "movie32.ico", "SlideShow.js"}));
     EXPECT_EQ(FolderNames(disc.path()),
@@ -62,7 +62,11 @@ TEST_F(SlideShowPage, MissingShippedFilesAreNamedOnceAndNeverRecorded) {
 
     {
         testsupport::PipeWatchdog watchdog(data.file("DHTML2.txt"));
-        EXPECT_FALSE(slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), true, data.folder()));
+        const slideshow::MadeShow made =
+            slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), true, data.folder());
+        // Without a part of its page or its script the show does not play.
+        EXPECT_FALSE(made.plays);
+        EXPECT_FALSE(made.complete);
         EXPECT_TRUE(watchdog.Done()) << "the page waited for a writer";
     }
     // The page is written without the missing part; the missing files are not claimed.
@@ -82,7 +86,7 @@ TEST_F(SlideShowPage, DataFolderAsTargetKeepsTheShippedFiles) {
     for (const char* name :
          {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
         fs::copy_file(shipped + name, data.file(name));
-    ASSERT_TRUE(slideshow::MakeSlideShow(slides, data.folder(), true, data.folder()));
+    ASSERT_TRUE(slideshow::MakeSlideShow(slides, data.folder(), true, data.folder()).complete);
     for (const char* name :
          {"DHTML1.txt", "DHTML2.txt", "DHTML3.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
         EXPECT_EQ(readFile(data.file(name)), readFile(shipped + name)) << name;
@@ -91,11 +95,13 @@ TEST_F(SlideShowPage, DataFolderAsTargetKeepsTheShippedFiles) {
 
 TEST_F(SlideShowPage, UnwritableTargetIsReportedAndNotRecorded) {
     const std::string missing = target.folder() + "no such folder/";
-    EXPECT_FALSE(slideshow::MakeSlideShow(slides, missing, false, shipped));
+    EXPECT_FALSE(slideshow::MakeSlideShow(slides, missing, false, shipped).complete);
     EXPECT_TRUE(gSlideShowFiles.empty());
     const auto messages = Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages[0].contains("slideshow.htm"));
+    // The system's reason is told, in the words the picture saves use.
+    EXPECT_EQ(messages[0].toStdString(),
+              "Failed to write the file: '" + missing + "slideshow.htm': folder not found");
 }
 
 }  // namespace
