@@ -9,6 +9,7 @@
 #include "output/SaveWait.h"
 #include "output/SaverCommon.h"
 #include "output/SaverHost.h"
+#include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
@@ -53,9 +54,10 @@ std::string GdipSaver::SaveFile(SaverArgs& a) {
     cDib* dib = host->CanvasDib();
     const bool ok = !a.SaveAsName.empty() && dib && dib->hDIB() &&
                     mGDIpEx::SaveDibGdip(*dib, target, s_.format, quality, 24, 6);
+    const std::string reason = ok ? std::string() : atomicfile::LastFailureReason();
     savewait::Hide();
     if (!ok) {
-        ShowSaveFailed(target);
+        ShowSaveFailed(target, reason);
         return {};
     }
     gPictureChanged = false;

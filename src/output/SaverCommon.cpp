@@ -183,23 +183,31 @@ bool IsReplaceConfirmed(const std::string& path) {
     return !gConfirmedReplace.empty() && path == gConfirmedReplace;
 }
 
-QString SaveFailedText(const std::string& path) {
+QString SaveFailedText(const std::string& path, const std::string& reason) {
     QString text = QString("Failed to save the picture to the file: '") + QString::fromStdString(path) + "'";
-    const std::string& reason = atomicfile::LastFailureReason();
     if (!reason.empty()) text += "\n" + QString::fromStdString(reason);
     return text;
 }
 
-void ShowSaveFailed(const std::string& path) {
-    MsgBox(SaveFailedText(path), vb::vbOKOnly | vb::vbExclamation);
+QString SaveFailedText(const std::string& path) {
+    return SaveFailedText(path, atomicfile::LastFailureReason());
+}
+
+void ShowSaveFailed(const std::string& path, const std::string& reason) {
+    MsgBox(SaveFailedText(path, reason), vb::vbOKOnly | vb::vbExclamation);
     // A reason is told once; a later failure that writes nothing has none.
     atomicfile::ClearFailureReason();
 }
 
+void ShowSaveFailed(const std::string& path) {
+    ShowSaveFailed(path, atomicfile::LastFailureReason());
+}
+
 std::string FinishSave(SaverHost& host, bool ok, const std::string& target, SaverImageControl* reshow) {
     if (!ok) {
+        const std::string reason = atomicfile::LastFailureReason();
         savewait::Unload();
-        ShowSaveFailed(target);
+        ShowSaveFailed(target, reason);
         return {};
     }
     gPictureChanged = false;

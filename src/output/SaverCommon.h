@@ -61,9 +61,14 @@ void ShowOptimizedSize(SaverHost& host, bool ok, const std::string& path);
 void ShowOriginalSize(SaverHost& host, const std::string& path);
 
 // The message every saver shows when its write fails: "Failed to save the picture to the file:
-// '<path>'", and on a second line the system's reason when the disk refused the write.
+// '<path>'", and on a second line the system's reason when the disk refused the write. Without a
+// reason given, the reason is the thread's last failed write's: a saver that lets events run
+// between its failure and the message takes the reason first, since any write meanwhile (a
+// settings store) clears it.
 QString SaveFailedText(const std::string& path);
+QString SaveFailedText(const std::string& path, const std::string& reason);
 void ShowSaveFailed(const std::string& path);
+void ShowSaveFailed(const std::string& path, const std::string& reason);
 
 // While it lives, the user has already agreed to replace `path` (the Save dialog asked): a
 // saver that keeps an existing file (JPEG) or asks about it again (BMP) writes over it.

@@ -228,7 +228,9 @@ bool frmICO::WriteIco(std::string& FileName) {
     if (FileName.empty()) FileName = gWorkFolder + "written.ico";
     const bool ok = modICO::CreateIcon(FileName, picBmp_, static_cast<int>(gIconBitDepth), n);
     QApplication::restoreOverrideCursor();
-    DoEvents();
+    // A failure returns without letting events run, so that the caller still finds its reason:
+    // any write meanwhile (a settings store) would clear it.
+    if (ok) DoEvents();
 
     Picture icon;
     if (ok && codec::LoadPicture(FileName, icon) != GpStatus::Ok) icon = Picture{};

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -19,10 +21,13 @@
 #include "output/PictureBox.h"
 #include "output/SaverObject.h"
 #include "output/frmMakeItFit.h"
+#include "platform/AtomicFile.h"
+#include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "shell/basThumbs.h"
 #include "shell/frmSaveWait.h"
 #include "support/NodeFiles.h"
+#include "support/ScriptedWindow.h"
 
 using namespace mwtest;
 
@@ -389,6 +394,52 @@ TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
                                                 QString::fromStdString(c.target) + "'\n" + c.reason);
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.file("locked")));
+}
+
+// The reason is the failed write's own, however the window thread writes other files between the
+// failure and the message (a settings store, a work file): the icon creator, and File > Save as
+// an icon or a PNG, keep it.
+TEST_F(MainCommandsTest, AFailedSaveKeepsItsReasonWhileOtherFilesAreWritten) {
+    OpenPattern(48, 48);
+    testsupport::writeFile(home.file("plain"), "a file, not a folder");
+    const std::string target = home.file("plain/y.ico");
+    QTimer otherWrites;
+    QObject::connect(&otherWrites, &QTimer::timeout,
+                     [this] { atomicfile::WriteBytes(home.file("other.txt"), "written meanwhile"); });
+    otherWrites.start(0);
+    auto& qs = QuestionService::instance();
+    AnswerIconCreator(target);
+    Run("IconCreator");
+    ASSERT_FALSE(qs.history().empty());
+    EXPECT_EQ(qs.history().back().text.toStdString(),
+              "Failed to save the picture to the file: '" + target + "'\nNot a directory");
+
+    // File > Save as an icon (the creator, then the icon saver) and as PNG: between the failure
+    // and the message the save-wait window fades out, which lets the window thread work.
+    for (const codec::Format type : {codec::Format::Ico, codec::Format::Png}) {
+        const std::string saved = home.file("plain/z") + pictureformats::DotExtension(type);
+        SCOPED_TRACE(saved);
+        qs.clear();
+        const int index = mwtest::SaveDialogIndex(type);
+        testsupport::QueueFor("mDialogEx", [index, saved](QDialog& d) {
+            auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(types->itemText(index));
+            mwtest::TypeName(d, QString::fromStdString(saved));
+            d.accept();
+            return d.result();
+        });
+        if (type == codec::Format::Ico) qs.queueDialog([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        EXPECT_FALSE(window->Export(QString()));
+        ASSERT_FALSE(qs.history().empty());
+        EXPECT_EQ(qs.history().back().text.toStdString(),
+                  "Failed to save the picture to the file: '" + saved + "'\nNot a directory");
+    }
+    otherWrites.stop();
 }
 
 TEST_F(MainCommandsTest, BatchAndSlideShowStoreTheWizardMode) {
