@@ -424,7 +424,8 @@ TEST_F(SettingsTest, WhatARunStoresIsReadBackWhenTheFileCannotTakeIt) {
         bool fileHeld;
     } cases[] = {
         {"a read-only settings file", dir_.path() / "read-only", [&seed] { seed(0444); }, false, true},
-        // The file and its folder are root's, and the run is another user's.
+        // The file and its folder are root's, and the run is another user's: only a test run as
+        // root can make them so.
         {"another user's settings file", dir_.path() / "theirs",
          [&seed, this] {
              seed(0644);
@@ -434,6 +435,7 @@ TEST_F(SettingsTest, WhatARunStoresIsReadBackWhenTheFileCannotTakeIt) {
         {"a settings folder path that is a regular file", dir_.path() / "blocked", [] {}, false, false},
     };
     for (const auto& c : cases) {
+        if (c.asAnotherUser && ::geteuid() != 0) continue;
         SCOPED_TRACE(c.name);
         setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
         c.block();
