@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "controls/ColorsHost.h"
@@ -31,6 +33,20 @@ constexpr int px(int twips) {
 
 // The colour dialog starts from the colour it last held for elements without a sample.
 long gDialogColor = 0;
+
+// The pickers are small pictures; a file of the data folder that holds more is none of them.
+constexpr uint64_t kMaxPickerBytes = 16 << 20;
+
+// A picture of the data folder, read as every file there is read, so that nothing but a regular
+// file is ever opened; nullopt when it cannot be read.
+std::optional<QPixmap> dataPicture(const std::string& path) {
+    std::string bytes;
+    if (fileaccess::ReadWholeFile(path, bytes, kMaxPickerBytes) != fileaccess::ReadStatus::Ok)
+        return std::nullopt;
+    QPixmap picture;
+    picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
+    return picture;
+}
 
 QPixmap skinPicture(int index) {
     ColorsHost* host = colorshost::Get();
@@ -291,13 +307,10 @@ bool frmColors::LoadAllSkinSchemes() {
 void frmColors::LoadINISettings() {
     setTag2("500x300");
     if (ColorsHost* host = colorshost::Get()) picControls->setPixmap(host->FormPicture());
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const std::string square = gDataFolder + "Bitmaps/ColorSquare.Jpg";
-    const std::string palette = gDataFolder + "Bitmaps/ColorPicker.Jpg";
-    if (fs::is_regular_file(square, ec)) picColorsSquare->setPixmap(QPixmap(QString::fromStdString(square)));
-    if (fs::is_regular_file(palette, ec))
-        picColorPalette->setPixmap(QPixmap(QString::fromStdString(palette)));
+    if (const auto square = dataPicture(gDataFolder + "Bitmaps/ColorSquare.Jpg"))
+        picColorsSquare->setPixmap(*square);
+    if (const auto palette = dataPicture(gDataFolder + "Bitmaps/ColorPicker.Jpg"))
+        picColorPalette->setPixmap(*palette);
 
     const std::string ini = localIni();
     const auto read = [&](const char* key) {

@@ -326,7 +326,7 @@ bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)
 bool CopyFile(const std::string& source, const std::string& target) {
     tLastReason.clear();
     fileaccess::ReadableFile in(source);
-    if (!in.isOpen()) return fail(nullptr, "", in.error());
+    if (!in.isOpen()) return fail(nullptr, "", in.error(), fileaccess::ErrorText(in.error()).c_str());
     return WriteFile(target, [&in](std::FILE* f) { return in.CopyTo(f); });
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace fileaccess {
 
@@ -83,16 +84,26 @@ bool ReadableFile::CopyTo(std::FILE* to) {
     }
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& out) {
+std::string ErrorText(int error) {
+    return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit) {
     out.clear();
-    ReadableFile file(path);
-    if (!file.isOpen())
-        return file.error() == ENOENT || file.error() == ENOTDIR ? ReadStatus::Missing
-                                                                 : ReadStatus::Unreadable;
-    if (!file.ReadAll(out)) {
+    const auto unreadable = [&out](int error) {
         out.clear();
+        errno = error;
         return ReadStatus::Unreadable;
+    };
+    ReadableFile file(path);
+    if (!file.isOpen()) {
+        if (file.error() == ENOENT || file.error() == ENOTDIR) return ReadStatus::Missing;
+        return unreadable(file.error());
     }
+    if (file.size() > limit) return unreadable(EFBIG);
+    // One byte past the bound tells a file that holds more from one that holds just as much.
+    if (!file.ReadAll(out, limit == UINT64_MAX ? limit : limit + 1)) return unreadable(errno);
+    if (out.size() > limit) return unreadable(EFBIG);
     return ReadStatus::Ok;
 }
 

@@ -18,6 +18,11 @@ namespace fileaccess {
 // replaced: the one the system itself gives when a socket is opened.
 inline constexpr int kNotRegularFile = ENXIO;
 
+// The words for an errno value a read, a copy or a store failed with: the system's ("Permission
+// denied", "No space left on device"), and "not a regular file" for kNotRegularFile, whose own
+// text would speak of a missing device.
+std::string ErrorText(int error);
+
 // A regular file opened for reading, closed with the object. The open never waits: what the
 // path names is checked before the open and again on what was opened, and anything but a
 // regular file is refused. Reads then wait as they do on any regular file.
@@ -49,8 +54,10 @@ private:
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
-// Reads the whole file into `out` (cleared otherwise).
-ReadStatus ReadWholeFile(const std::string& path, std::string& out);
+// Reads the whole file into `out` (cleared otherwise). A file that holds more than `limit` bytes is
+// Unreadable whatever length it tells (a file of the system's may read without end). On
+// Unreadable, errno holds why: EFBIG past the bound, as ReadableFile::error() for a refused open.
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = UINT64_MAX);
 
 // False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
 // it has no write permission bit (the read-only attribute here), or this user may not write it.

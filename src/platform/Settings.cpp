@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
@@ -85,10 +85,24 @@ thread_local Gathered tGathered;
 std::atomic<std::int64_t> gLocks{0};
 std::atomic<std::int64_t> gReplacements{0};
 
+// What this process stored that its store's file did not take, per file, in order: read back for
+// the rest of the run, as a store that was written would be, and written with the next update
+// that succeeds. Updates of one process go one at a time, so that each writes what the one
+// before it left.
+std::mutex gUpdateMutex;
+std::mutex gUnwrittenMutex;
+std::map<std::string, std::vector<Change>> gUnwritten;
+
 ini::Document read(const std::string& app) {
+    const std::string path = SettingsFilePath(app);
     std::string bytes;
-    fileaccess::ReadWholeFile(SettingsFilePath(app), bytes);
+    fileaccess::ReadWholeFile(path, bytes, kMaxStoreBytes);
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
+    {
+        const std::lock_guard lock(gUnwrittenMutex);
+        if (const auto unwritten = gUnwritten.find(path); unwritten != gUnwritten.end())
+            applyAll(doc, unwritten->second);
+    }
     if (const std::vector<Change>* pending = tGathered.of(app)) applyAll(doc, *pending);
     return doc;
 }
@@ -113,7 +127,8 @@ int tryUpdate(const std::string& path, const std::vector<Change>& changes) {
     if (const int refusal = fileaccess::ReplaceRefusal(path)) return refusal;
     std::string bytes;
     errno = 0;
-    if (fileaccess::ReadWholeFile(path, bytes) == fileaccess::ReadStatus::Unreadable) return lastError();
+    if (fileaccess::ReadWholeFile(path, bytes, kMaxStoreBytes) == fileaccess::ReadStatus::Unreadable)
+        return lastError();
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
     if (!applyAll(doc, changes)) return 0;
     errno = 0;
@@ -122,10 +137,27 @@ int tryUpdate(const std::string& path, const std::vector<Change>& changes) {
     return 0;
 }
 
-// Updates the store and tells the listener when that failed. False when it failed.
+// Updates the store with what it did not take before and `changes`, and tells the listener when
+// that failed. False when it failed.
 bool update(const std::string& app, const std::vector<Change>& changes) {
     StoreFailure failure{SettingsFilePath(app), 0};
-    failure.error = tryUpdate(failure.path, changes);
+    {
+        const std::lock_guard updating(gUpdateMutex);
+        std::vector<Change> all;
+        {
+            // The changes count as the run's before the write: a read meanwhile sees them
+            // whether the file has taken them yet or not.
+            const std::lock_guard lock(gUnwrittenMutex);
+            std::vector<Change>& unwritten = gUnwritten[failure.path];
+            unwritten.insert(unwritten.end(), changes.begin(), changes.end());
+            all = unwritten;
+        }
+        failure.error = tryUpdate(failure.path, all);
+        if (failure.error == 0) {
+            const std::lock_guard lock(gUnwrittenMutex);
+            gUnwritten.erase(failure.path);
+        }
+    }
     if (failure.error == 0) return true;
     std::function<void(const StoreFailure&)> listener;
     {
@@ -150,7 +182,7 @@ bool store(const std::string& app, Change change) {
 }  // namespace
 
 std::string StoreFailure::reason() const {
-    return std::strerror(error);
+    return fileaccess::ErrorText(error);
 }
 
 void SetFailureListener(std::function<void(const StoreFailure&)> listener) {

@@ -5,7 +5,8 @@
 // the order in which they were first written. Each write re-reads the file under an advisory
 // lock, applies the changes of one action (one key, or every key a Transaction gathered) and
 // replaces the file atomically, so processes running side by side never lose each other's
-// keys.
+// keys. What a write could not put in the file stays this run's: it is read back for the rest of
+// the run and goes with the next write that succeeds, while the file keeps what it held.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,12 +20,16 @@ inline constexpr const char* kAppName = "Lumarind";
 
 std::string SettingsFilePath(const std::string& app);
 
+// A settings file that holds more is refused as an unreadable one: far above any real settings
+// file, and a bound for a file of the system's that reads without end.
+inline constexpr std::uint64_t kMaxStoreBytes = 16 << 20;
+
 // Reads see the changes the thread's open Transaction has gathered.
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& defaultValue = "");
-// Returns false (and changes nothing) when the store cannot be written. Inside a Transaction
-// the change is gathered and true returned; the Transaction's commit tells whether it was
-// written.
+// Returns false (and leaves the file as it was) when the store cannot be written; the value is
+// read back all the same. Inside a Transaction the change is gathered and true returned; the
+// Transaction's commit tells whether it was written.
 bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);
 // Deletes one key, or the whole section when `key` is empty.
@@ -37,7 +42,7 @@ std::vector<std::pair<std::string, std::string>> GetAllSettings(const std::strin
 // SaveSetting and DeleteSetting of the thread that made it is gathered in order; when the last
 // open Transaction of that thread ends (commit() or the destructor), the store is locked,
 // read, changed and replaced once. A Transaction made inside another one writes nothing of its
-// own. A failed write leaves the store as it was and drops what was gathered.
+// own. A failed write leaves the file as it was and keeps what was gathered as this run's.
 class Transaction {
 public:
     Transaction();
@@ -58,7 +63,8 @@ private:
 bool WriteGathered();
 
 // A write of the store that failed: the store's file and the system's reason, an errno value
-// ("No space left on device", "Read-only file system", "Permission denied").
+// ("No space left on device", "Read-only file system", "Permission denied"; kNotRegularFile for
+// a pipe, a socket or a device in the file's place, EFBIG for a file past kMaxStoreBytes).
 struct StoreFailure {
     std::string path;
     int error = 0;

@@ -1,6 +1,8 @@
 #include "controls/frmColors.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -9,8 +11,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "ControlsTestUtil.h"
 #include "controls/ColorsHost.h"
@@ -20,6 +24,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QuestionService.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -205,6 +210,34 @@ TEST_F(ColorsTest, LoadsTheShippedPickersTheSchemesAndTheSettings) {
     EXPECT_TRUE(w.picColorsSquare->isVisible());
     EXPECT_EQ(w.lblHideSolidColors->text(), "Hide Solid Colors");
     EXPECT_FALSE(w.ChangesPending());
+}
+
+// The pickers are read as every file of the data folder is: a name that turns into a named pipe
+// between a look at it and the read is never waited on, and a picker read whole shows.
+TEST_F(ColorsTest, APickerThatTurnsIntoAPipeIsNeverWaitedOn) {
+    frmColors& w = open();
+    const std::string square = (dir.path() / "Bitmaps" / "ColorSquare.Jpg").string();
+    const std::string pipe = dir.file("pipe");
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    std::atomic<bool> stop{false};
+    // The picker and the pipe swap names over and over, each swap whole.
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, pipe.c_str(), AT_FDCWD, square.c_str(), RENAME_EXCHANGE);
+    });
+    bool waited = false;
+    {
+        testsupport::PipeWatchdog watchdog(square);
+        for (int i = 0; i < 500; ++i) w.LoadINISettings();
+        waited = !watchdog.Done();
+        stop = true;
+        swapper.join();
+    }
+    EXPECT_FALSE(waited) << "a picker's read waited for a writer";
+    if (!fs::is_regular_file(fs::symlink_status(square)))
+        ::renameat2(AT_FDCWD, pipe.c_str(), AT_FDCWD, square.c_str(), RENAME_EXCHANGE);
+    w.picColorsSquare->setPixmap(QPixmap());
+    w.LoadINISettings();
+    EXPECT_EQ(w.picColorsSquare->pixmap().size(), QSize(141, 107));
 }
 
 TEST_F(ColorsTest, EachElementColoursItsOwnSamples) {

@@ -53,19 +53,6 @@ inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
     body();
 }
 
-// Runs `body` as a user whom folder permissions bind: the test's own user, or, when the tests
-// run as root (who writes anywhere), a child process that has become the user "nobody".
-// Returns what `body` returned; false when the child could not run it.
-inline bool AsUnprivilegedUser(const std::function<bool()>& body) {
-    if (::geteuid() != 0) return body();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(body() ? 1 : 0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
-    return WEXITSTATUS(status) == 1;
-}
+using testsupport::AsUnprivilegedUser;
 
 }  // namespace imagingtest

@@ -24,6 +24,22 @@ struct PresetCase {
 
 class Presets : public MainWindowTest, public ::testing::WithParamInterface<PresetCase> {};
 
+// A settings file the user may not write, holding options but no presets: the window's load
+// writes the built-in presets, and the file cannot take them.
+class ReadOnlyStore : public MainWindowTest {
+protected:
+    bool SeedPresets() const override {
+        const std::filesystem::path store = settings::SettingsFilePath(settings::kAppName);
+        std::filesystem::create_directories(store.parent_path());
+        testsupport::writeFile(store, kHeld);
+        std::filesystem::permissions(store, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+        return false;
+    }
+    static constexpr const char* kHeld = "[Options]\nScale=Pixels\n";
+};
+
 void TypeKeys(QLineEdit* field, const QString& keys) {
     for (QChar c : keys) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -73,6 +89,21 @@ TEST_F(MainWindowTest, OriginalSizeShowsTheUntouchedPictureInPixels) {
     EXPECT_EQ(window->lblNewHeight->text(), "90");
     EXPECT_EQ(gUndoTable[window->UndoStep()][0], "Quick Size");
     EXPECT_EQ(settings::GetSetting(settings::kAppName, "Options", "Scale"), "Pixels");
+}
+
+// The presets the load could not store are the run's all the same: each gives its size.
+TEST_F(ReadOnlyStore, APresetGivesItsSizeThoughTheFileCannotTakeThePresets) {
+    ASSERT_EQ(window->cboQuickSize->topLevelItemCount(), 37);
+    OpenPattern(120, 90);
+    Pick("Email Small");
+    EXPECT_EQ(CanvasSize(), QSize(350, 262));
+    Pick("Web 320x240");
+    EXPECT_EQ(CanvasSize(), QSize(320, 240));
+    Pick("Original Size");
+    EXPECT_EQ(CanvasSize(), QSize(120, 90));
+    const std::vector<QString> messages = Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), ResizeRules::SizeRangeMessage()), 0);
+    EXPECT_EQ(testsupport::readFile(settings::SettingsFilePath(settings::kAppName)), kHeld);
 }
 
 TEST_F(MainWindowTest, TypedSizesInEachUnitGiveTheirPixels) {

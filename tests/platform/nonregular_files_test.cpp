@@ -75,9 +75,11 @@ TEST(NonRegularFiles, EveryReaderRefusesThemAtOnce) {
              return fileaccess::ReadWholeFile(p, bytes) == fileaccess::ReadStatus::Unreadable &&
                     bytes.empty();
          }},
+        // The reason it records says what the source is.
         {"CopyFile",
          [&dir](const std::string& p) {
-             return !atomicfile::CopyFile(p, dir.file("copy.jpg")) && !fs::exists(dir.file("copy.jpg"));
+             return !atomicfile::CopyFile(p, dir.file("copy.jpg")) && !fs::exists(dir.file("copy.jpg")) &&
+                    atomicfile::LastFailureReason() == "not a regular file";
          }},
     };
     for (const char* node : {"pipe.jpg", "to-pipe.jpg", "null.jpg", "to-null.jpg"}) {

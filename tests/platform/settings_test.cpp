@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FileAccess.h"
 #include "support/Joined.h"
+#include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -107,7 +109,6 @@ TEST_F(SettingsTest, UnreadableOrUnwritableStoreChangesNothing) {
     EXPECT_FALSE(settings::SaveSetting("App", "A", "new", "2"));
     EXPECT_FALSE(settings::DeleteSetting("App", "A"));
     EXPECT_EQ(readFile(storePath()), before);
-    EXPECT_EQ(settings::GetSetting("App", "A", "k"), "1");
 
     // A folder where the store should be: reads give the default, writes fail.
     std::filesystem::create_directories(dir_.path() / "Halvick Dare" / "Dir.ini");
@@ -117,7 +118,7 @@ TEST_F(SettingsTest, UnreadableOrUnwritableStoreChangesNothing) {
     writeFile(dir_.path() / "blocked", "x");
     setenv("XDG_CONFIG_HOME", (dir_.path() / "blocked").c_str(), 1);
     EXPECT_FALSE(settings::SaveSetting("App", "A", "k", "1"));
-    EXPECT_EQ(settings::GetSetting("App", "A", "k", "DEF"), "DEF");
+    EXPECT_FALSE(std::filesystem::exists(settings::SettingsFilePath("App")));
 }
 
 TEST_F(SettingsTest, KeepsOtherLinesOfAHandEditedStore) {
@@ -259,9 +260,9 @@ TEST_F(SettingsTest, TransactionGathersOnlyItsOwnThread) {
     EXPECT_EQ(readFile(storePath()), "[A]\nother=2\nmine=1\n");
 }
 
-// A store that cannot be written: the commit says so, the file stays as it was and what was
-// gathered is dropped. WriteGathered writes what open transactions hold so far, and they go on
-// gathering.
+// A store that cannot be written: the commit says so and the file stays as it was; what was
+// gathered is read back and goes with the next write that succeeds. WriteGathered writes what
+// open transactions hold so far, and they go on gathering.
 TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly) {
     ASSERT_TRUE(settings::SaveSetting("App", "A", "k", "1"));
     const std::string before = readFile(storePath());
@@ -273,7 +274,7 @@ TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly
         EXPECT_FALSE(action.commit());
     }
     EXPECT_EQ(readFile(storePath()), before);
-    EXPECT_EQ(settings::GetSetting("App", "A", "new", "none"), "none");
+    EXPECT_EQ(settings::GetSetting("App", "A", "new", "none"), "3");
     ::chmod(storePath().c_str(), 0644);
 
     const settings::StoreCounts start = settings::Counts();
@@ -281,22 +282,27 @@ TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly
     settings::Transaction inner;
     settings::SaveSetting("App", "A", "k", "4");
     ASSERT_TRUE(settings::WriteGathered());
-    EXPECT_EQ(readFile(storePath()), "[A]\nk=4\n");
+    EXPECT_EQ(readFile(storePath()), "[A]\nk=4\nnew=3\n");
     settings::SaveSetting("App", "A", "k", "5");
     EXPECT_TRUE(inner.commit());
     EXPECT_EQ(settings::GetSetting("App", "A", "k"), "5");
     EXPECT_TRUE(outer.commit());
-    EXPECT_EQ(readFile(storePath()), "[A]\nk=5\n");
+    EXPECT_EQ(readFile(storePath()), "[A]\nk=5\nnew=3\n");
     EXPECT_EQ(settings::Counts().replacements, start.replacements + 2);
 }
 
 // A write of the store that fails tells the one failure listener the store's file and the
 // system's reason, once a failed write (a Transaction's once, at its commit), on the thread that
-// wrote; reads and writes that succeed tell nothing, and the old file stays whole.
+// wrote; reads and writes that succeed tell nothing, and the old file stays whole. A refused file
+// that is not a regular file is said to be one.
 TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
     std::vector<settings::StoreFailure> heard;
     settings::SetFailureListener(
         [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
+    // A test that stops early leaves no listener behind that speaks of `heard`.
+    const struct Unlisten {
+        ~Unlisten() { settings::SetFailureListener({}); }
+    } unlisten;
     writeFile(dir_.path() / "blocked", "a file, not a folder");
     testsupport::SmallDisk disk(16);
     const auto fillDisk = [&disk] {
@@ -311,13 +317,24 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
         const char* name;
         std::filesystem::path config;
         int error;
+        const char* reason;  // nullptr: the system's words for the error
         bool possible;
         std::function<void()> block;
     } cases[] = {
-        {"a read-only settings file", dir_.path(), EACCES, true,
+        {"a read-only settings file", dir_.path(), EACCES, nullptr, true,
          [this] { ::chmod(storePath().c_str(), 0444); }},
-        {"a folder that is a file", dir_.path() / "blocked", ENOTDIR, true, [] {}},
-        {"a full disk", disk.path(), ENOSPC, disk.mounted(), fillDisk},
+        {"a folder that is a file", dir_.path() / "blocked", ENOTDIR, nullptr, true, [] {}},
+        {"a pipe in the file's place", dir_.path() / "pipe", fileaccess::kNotRegularFile,
+         "not a regular file", true,
+         [] {
+             std::filesystem::remove(settings::SettingsFilePath("App"));
+             ASSERT_TRUE(testsupport::MakePipe(settings::SettingsFilePath("App")));
+         }},
+        {"a file past the bound", dir_.path() / "huge", EFBIG, "File too large", true,
+         [] {
+             std::filesystem::resize_file(settings::SettingsFilePath("App"), settings::kMaxStoreBytes + 1);
+         }},
+        {"a full disk", disk.path(), ENOSPC, nullptr, disk.mounted(), fillDisk},
     };
     for (const auto& c : cases) {
         if (!c.possible) continue;
@@ -326,7 +343,8 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
         const std::string path = settings::SettingsFilePath("App");
         settings::SaveSetting("App", "A", "k", "1");
         c.block();
-        const std::string before = readFile(path);
+        const testsupport::Node node = testsupport::NodeAt(path);
+        const std::string before = node.mode != 0 && S_ISREG(node.mode) ? readFile(path) : "";
         heard.clear();
 
         EXPECT_FALSE(settings::SaveSetting("App", "A", "k", std::string(8000, 'x')));
@@ -341,14 +359,117 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
         ASSERT_EQ(heard.size(), 2u);
         for (const settings::StoreFailure& failure : heard) {
             EXPECT_EQ(failure.path, path);
-            EXPECT_EQ(failure.error, c.error) << std::strerror(failure.error);
+            EXPECT_EQ(failure.error, c.error) << failure.reason();
+            EXPECT_EQ(failure.reason(), c.reason ? c.reason : std::strerror(c.error));
         }
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(testsupport::NodeAt(path), node);
+        if (S_ISREG(node.mode)) {
+            EXPECT_EQ(readFile(path), before);
+        }
     }
     heard.clear();
     setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     ::chmod(storePath().c_str(), 0644);
     EXPECT_TRUE(settings::SaveSetting("App", "A", "k", "4"));
     EXPECT_TRUE(heard.empty());
-    settings::SetFailureListener({});
+}
+
+// A store whose file cannot take a change, whoever runs: what the run stores, alone or in a
+// Transaction, is read back for the rest of the run, what the file held stays readable, and the
+// file stays as it was, for the next start to read. Once the file takes changes again, the next
+// write stores them all.
+TEST_F(SettingsTest, WhatARunStoresIsReadBackWhenTheFileCannotTakeIt) {
+    const std::string held = "[A]\nkept=file\nk=old\n[Gone]\nx=1\n";
+    writeFile(dir_.path() / "blocked", "a file, not a folder");
+    const auto seed = [&held](mode_t mode) {
+        std::filesystem::create_directories(
+            std::filesystem::path(settings::SettingsFilePath("App")).parent_path());
+        writeFile(settings::SettingsFilePath("App"), held);
+        ::chmod(settings::SettingsFilePath("App").c_str(), mode);
+    };
+    // What this run reads back, checked where the run is; false and said on standard error when
+    // any of it fails (a child process has no test to fail).
+    const auto readsBack = [](bool fileHeld) {
+        const std::string path = settings::SettingsFilePath("App");
+        const std::string before = std::filesystem::exists(path) ? readFile(path) : "";
+        std::vector<std::string> faults;
+        const auto expect = [&faults](bool holds, const std::string& what) {
+            if (!holds) faults.push_back(what);
+        };
+        expect(!settings::SaveSetting("App", "A", "k", "run"), "a stored value was written");
+        expect(settings::GetSetting("App", "A", "k") == "run", "a stored value is not read back");
+        {
+            settings::Transaction action;
+            settings::SaveSetting("App", "B", "one", "1");
+            settings::SaveSetting("App", "B", "two", "2");
+            settings::DeleteSetting("App", "Gone");
+            expect(!action.commit(), "a Transaction was written");
+        }
+        expect(settings::GetAllSettings("App", "B") ==
+                   std::vector<std::pair<std::string, std::string>>{{"one", "1"}, {"two", "2"}},
+               "a Transaction's values are not read back");
+        expect(settings::GetSetting("App", "Gone", "x", "none") == "none", "a deleted section is read back");
+        expect(settings::GetSetting("App", "A", "kept", "none") == (fileHeld ? "file" : "none"),
+               "what the file held is not read as it was");
+        expect((std::filesystem::exists(path) ? readFile(path) : "") == before, "the file changed");
+        for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+        return faults.empty();
+    };
+
+    const struct {
+        const char* name;
+        std::filesystem::path config;
+        std::function<void()> block;
+        bool asAnotherUser;
+        bool fileHeld;
+    } cases[] = {
+        {"a read-only settings file", dir_.path() / "read-only", [&seed] { seed(0444); }, false, true},
+        // The file and its folder are root's, and the run is another user's: only a test run as
+        // root can make them so.
+        {"another user's settings file", dir_.path() / "theirs",
+         [&seed, this] {
+             seed(0644);
+             ::chmod(dir_.path().c_str(), 0755);
+         },
+         true, true},
+        {"a settings folder path that is a regular file", dir_.path() / "blocked", [] {}, false, false},
+    };
+    for (const auto& c : cases) {
+        if (c.asAnotherUser && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+        c.block();
+        if (c.asAnotherUser) {
+            EXPECT_TRUE(testsupport::AsUnprivilegedUser([&] { return readsBack(c.fileHeld); }));
+        } else {
+            EXPECT_TRUE(readsBack(c.fileHeld));
+        }
+    }
+
+    setenv("XDG_CONFIG_HOME", (dir_.path() / "read-only").c_str(), 1);
+    ::chmod(settings::SettingsFilePath("App").c_str(), 0644);
+    EXPECT_TRUE(settings::SaveSetting("App", "A", "z", "3"));
+    EXPECT_EQ(readFile(settings::SettingsFilePath("App")), "[A]\nkept=file\nk=run\nz=3\n[B]\none=1\ntwo=2\n");
+}
+
+// A settings file that reads without end, or holds far more than any settings file, is refused
+// at the bound as an unreadable one: the run goes on with the defaults and what it stores.
+TEST_F(SettingsTest, AStoreThatReadsWithoutEndIsRefusedAtTheBound) {
+    std::filesystem::create_directories(dir_.path() / "Halvick Dare");
+    std::filesystem::create_symlink("/proc/self/pagemap", storePath());
+    EXPECT_EQ(settings::GetSetting("App", "Options", "Scale", "Inches"), "Inches");
+    EXPECT_FALSE(settings::SaveSetting("App", "Options", "Scale", "Pixels"));
+    EXPECT_EQ(settings::GetSetting("App", "Options", "Scale", "Inches"), "Pixels");
+    EXPECT_TRUE(std::filesystem::is_symlink(storePath()));
+
+    std::string bytes;
+    const std::string huge = dir_.file("huge.ini");
+    writeFile(huge, "[Options]\nScale=Pixels\n");
+    std::filesystem::resize_file(huge, settings::kMaxStoreBytes + 1);
+    EXPECT_EQ(fileaccess::ReadWholeFile(huge, bytes, settings::kMaxStoreBytes),
+              fileaccess::ReadStatus::Unreadable);
+    EXPECT_EQ(errno, EFBIG);
+    std::filesystem::resize_file(huge, settings::kMaxStoreBytes);
+    EXPECT_EQ(fileaccess::ReadWholeFile(huge, bytes, settings::kMaxStoreBytes), fileaccess::ReadStatus::Ok);
+    EXPECT_EQ(bytes.size(), settings::kMaxStoreBytes);
 }

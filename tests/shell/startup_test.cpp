@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/Globals.h"
 #include "platform/Settings.h"
@@ -26,6 +28,7 @@
 #include "shell/OpenUrl.h"
 #include "shell/basThumbsMain.h"
 #include "shell/frmCheck.h"
+#include "support/NodeFiles.h"
 #include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
@@ -364,6 +367,67 @@ TEST_F(StartupTest, AFailedSettingsStoreIsSaidOnceFromTheWindowThreadOutsideAnyQ
     }
     EXPECT_TRUE(settings::SaveSetting(settings::kAppName, "Options", "Scale", "Points"));
     EXPECT_EQ(get("Options", "Scale"), "Points");
+}
+
+// A settings file the start cannot read or replace, whatever stands in its place, leaves the
+// start on the defaults and what it stores, and is said once with the file and why.
+TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        std::string reason;
+    } cases[] = {
+        {"a pipe", [](const std::string& file) { ASSERT_TRUE(testsupport::MakePipe(file)); },
+         "not a regular file"},
+        // A file of the system's that reads without end, and that no one may replace.
+        {"a link to an endless file",
+         [](const std::string& file) { fs::create_symlink("/proc/self/pagemap", file); },
+         std::strerror(EACCES)},
+        {"a file past the bound",
+         [](const std::string& file) {
+             testsupport::writeFile(file, "[Options]\nScale=Pixels\n");
+             fs::resize_file(file, settings::kMaxStoreBytes + 1);
+         },
+         std::strerror(EFBIG)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv config{"XDG_CONFIG_HOME", (home.path() / c.name).string()};
+        const std::string file = settings::SettingsFilePath(settings::kAppName);
+        fs::create_directories(fs::path(file).parent_path());
+        c.make(file);
+        const testsupport::Node node = testsupport::NodeAt(file);
+        QuestionService::instance().clear();
+        QuestionService::instance().queueAnswer(vb::vbNo);
+        QuestionService::instance().queueDialog(clickWelcome("btnClose"));
+
+        testsupport::PipeWatchdog watchdog(file);
+        ASSERT_TRUE(basThumbs::Main());
+        EXPECT_EQ(window->scale, "Inches");
+        EXPECT_EQ(window->newWidth, "6");
+        EXPECT_EQ(window->newHeight, "4");
+        EXPECT_EQ(countQuestions(kUpdateQuestion), 1);
+        EXPECT_EQ(get("Update", "FirstRun"), "1");
+
+        // The messages that name the settings file; the update question is asked besides.
+        const auto aboutTheFile = [&file] {
+            std::vector<QString> said;
+            for (const QString& message : testsupport::Messages())
+                if (message.contains(QString::fromStdString(file))) said.push_back(message);
+            return said;
+        };
+        QElapsedTimer bound;
+        bound.start();
+        while (aboutTheFile().empty() && bound.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(watchdog.Done()) << "the start waited for a writer";
+        ASSERT_EQ(aboutTheFile().size(), 1u);
+        const QString message = aboutTheFile()[0];
+        EXPECT_TRUE(message.contains(QString::fromStdString(": " + c.reason + "."))) << message.toStdString();
+        EXPECT_EQ(testsupport::NodeAt(file), node);
+        basThumbs::Shutdown();
+    }
 }
 
 TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {

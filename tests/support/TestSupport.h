@@ -91,6 +91,12 @@ private:
     std::unique_ptr<std::string> old_;
 };
 
+// Runs `body` as a user whom permissions bind: the test's own user, or, when the tests run as root
+// (who writes anywhere), a child process that has become the user "nobody" with no other group.
+// Returns what `body` returned; false when the child could not run it. The test process itself
+// never changes its user: its other threads share it.
+bool AsUnprivilegedUser(const std::function<bool()>& body);
+
 // Runs `work(0)` .. `work(processes - 1)` in as many child processes, released together once
 // all of them exist; returns how many did not end with `work` returning true.
 int RunProcessesAtOnce(int processes, const std::function<bool(int index)>& work);
