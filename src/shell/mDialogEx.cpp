@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/DialogPlacement.h"
 #include "shell/FileDialogQuestions.h"
 #include "shell/MainWindowServices.h"
 #include "shell/PreviewCanvas.h"
@@ -73,6 +73,7 @@ public:
     ExtendedFileDialog(QWidget* owner, bool open) : QFileDialog(owner), open_(open) {
         setObjectName("mDialogEx");
         setOption(QFileDialog::DontUseNativeDialog, true);
+        filedialog::NameTypesByName(*this);
         // The overwrite question goes through the program's question service instead.
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setOption(QFileDialog::HideNameFilterDetails, true);
@@ -126,7 +127,11 @@ public:
             selectNameFilter(QtNameFilter(entries_[size_t(filterIndex - 1)]));
     }
 
-    // Sets `panel` beside the dialog's controls and makes room for it.
+    // Sets `panel` beside the dialog's controls and makes room for it, and centres the dialog on
+    // the window that opens it, inside the available area of that window's screen. The room is
+    // measured once, on the dialog never shown: what its controls ask for grows once it has shown
+    // (by as much as the panel's height), and a dialog that grew with each call would outgrow the
+    // screen.
     void AttachPanel(fDialogEx* panel) {
         panel_ = panel;
         if (!panel_) return;
@@ -143,13 +148,15 @@ public:
         }
         panel_->show();
         panel_->fraJPEGOptions->setVisible(!open_ && TakesQuality(CurrentPattern()));
-        const QSize grown(before.width() + panel_->width(), before.height() + kExtraHeight);
-        resize(grown);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - grown.width()) / 2,
-                 area.y() + (area.height() - grown.height()) / 2);
+        if (!withPanel_.isValid())
+            withPanel_ = QSize(before.width() + panel_->width(), before.height() + kExtraHeight);
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner) {
+            resize(withPanel_);
+            return;
         }
+        resize(withPanel_.boundedTo(dialogplacement::RoomOnScreen(owner)));
+        dialogplacement::CentreOn(this, owner);
     }
 
     // Gives the panel back to its former parent, hidden, so that it outlives the dialog; the
@@ -197,7 +204,8 @@ public:
             // A name without extension gets the one of the type selected now.
             const QString pattern = CurrentPattern();
             if (!QFileInfo(path).fileName().contains('.') && pattern.size() > 2) path += pattern.mid(1);
-            if (QFileInfo::exists(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this)) return;
+            if (filedialog::AsksToReplace(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this))
+                return;
         }
         chosen_ = path;
         QFileDialog::accept();
@@ -257,6 +265,7 @@ private:
     QWidget* panelParent_ = nullptr;
     Qt::WindowFlags panelFlags_;
     int panelColumn_ = -1;
+    QSize withPanel_;  // the dialog's size with a panel
     QString chosen_;
     QString lastPreview_;
 };
