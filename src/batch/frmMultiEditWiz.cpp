@@ -137,8 +137,8 @@ void frmMultiEditWiz::unloadNow() {
 // A window of the dialog kind, so that the window manager knows its owner and keeps it above that
 // window; with the buttons of a main window.
 frmMultiEditWiz::frmMultiEditWiz(QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                         Qt::WindowCloseButtonHint) {
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName("frmMultiEditWiz");
     setWindowTitle("Lumarind Wizard");
     build();

@@ -129,14 +129,14 @@ public:
 
     // Sets `panel` beside the dialog's controls and makes room for it, and centres the dialog on
     // the window that opens it, inside the available area of that window's screen. The room is
-    // measured once, on the dialog never shown: what its controls ask for grows once it has shown
-    // (by as much as the panel's height), and a dialog that grew with each call would outgrow the
-    // screen.
+    // measured at the first call, on the dialog never shown, and kept: what the controls ask for
+    // changes once the dialog has shown, and at a later call it asked for more than a 1024 x 768
+    // screen holds.
     void AttachPanel(fDialogEx* panel) {
         panel_ = panel;
         if (!panel_) return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
-        const QSize before = sizeHint();
+        const QSize before = withPanel_.isValid() ? QSize() : sizeHint();
         panelParent_ = panel_->parentWidget();
         panelFlags_ = panel_->windowFlags();
         if (grid) {
