@@ -1980,6 +1980,7 @@ int main(int argc, char** argv) {
             OpenThroughTheDialog(window, picture);
             SaveAsFromTheSaveButton(window, folder, "save-as-from-save-button");
             SaveAsFromTheQuestion(window, folder, "save-as-from-question");
+            gPictureChanged = false;
         } else {
             window->OpenImage(picture);
             Shots(window, folder);
