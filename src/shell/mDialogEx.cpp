@@ -127,11 +127,9 @@ public:
             selectNameFilter(QtNameFilter(entries_[size_t(filterIndex - 1)]));
     }
 
-    // Sets `panel` beside the dialog's controls and makes room for it, and centres the dialog on
-    // the window that opens it, inside the available area of that window's screen. The room is
-    // measured at the first call, on the dialog never shown, and kept: what the controls ask for
-    // changes once the dialog has shown, and at a later call it asked for more than a 1024 x 768
-    // screen holds.
+    // Sets `panel` beside the dialog's controls and makes room for it. The room is measured at the
+    // first call, on the dialog never shown, and kept: what the controls ask for changes once the
+    // dialog has shown, and at a later call it asked for more than a 1024 x 768 screen holds.
     void AttachPanel(fDialogEx* panel) {
         panel_ = panel;
         if (!panel_) return;
@@ -150,13 +148,15 @@ public:
         panel_->fraJPEGOptions->setVisible(!open_ && TakesQuality(CurrentPattern()));
         if (!withPanel_.isValid())
             withPanel_ = QSize(before.width() + panel_->width(), before.height() + kExtraHeight);
-        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        if (!owner) {
-            resize(withPanel_);
-            return;
-        }
-        resize(withPanel_.boundedTo(dialogplacement::RoomOnScreen(owner)));
-        dialogplacement::CentreOn(this, owner);
+        resize(withPanel_);
+    }
+
+    // Centres the dialog on `opener`, the window that opens it, inside the available area of that
+    // window's screen, which a dialog with a panel is made no larger than.
+    void PlaceOver(QWidget* opener) {
+        if (!opener) return;
+        if (panel_) resize(withPanel_.boundedTo(dialogplacement::RoomOnScreen(opener)));
+        dialogplacement::CentreOn(this, opener);
     }
 
     // Gives the panel back to its former parent, hidden, so that it outlives the dialog; the
@@ -351,6 +351,9 @@ QString ShowFileDialog(const QString& FileName, const QString& Filter, int& Filt
     if (!FileName.isEmpty()) dialog->selectFile(initial.fileName());
     dialog->SelectEntry(FilterIndex);
     dialog->AttachPanel(Panel);
+    // The main window keeps the dialog; the window that opens it, that one or another, has it over it.
+    QWidget* opener = dialogplacement::OwnerFor(dialog);
+    dialog->PlaceOver(opener ? opener : owner);
     dialog->Ready();
 
     const int result = QuestionService::instance().execDialog(*dialog);

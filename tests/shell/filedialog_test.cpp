@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QTest>
 #include <QValidator>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -444,6 +446,47 @@ TEST_F(FileDialog, TheListNamesTypesByNameAndOpensNoFile) {
             EXPECT_EQ(types[name].toStdString(),
                       mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment().toStdString())
                 << name.toStdString();
+    }
+}
+
+// Each file dialog opens over the window that opens it, the main window or another, centred on it
+// as far as the screen's available area allows and wholly inside that area, even where the Save
+// dialog with its panel is larger than the screen leaves room for (the offscreen screen is
+// 800 x 600).
+TEST_F(FileDialog, OpensOverItsOpenerWhollyOnTheScreen) {
+    QWidget opener;
+    opener.setGeometry(560, 420, 200, 150);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    struct Road {
+        const char* name;
+        bool open;
+        fDialogEx* panel;
+    };
+    const Road roads[] = {{"Save as with its panel", false, panel.get()},
+                          {"Save as with its panel again", false, panel.get()},
+                          {"Open without a panel", true, nullptr}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        QRect shown;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            shown = d.frameGeometry();
+            d.reject();
+            return d.result();
+        });
+        int index = 0;
+        mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", road.open,
+                                  road.panel);
+        const QRect area = opener.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(shown))
+            << testsupport::SizeText(shown.size()) << " at " << shown.x() << "," << shown.y();
+        QRect expected(QPoint(), shown.size());
+        expected.moveCenter(opener.frameGeometry().center());
+        expected.moveLeft(std::clamp(expected.left(), area.left(), area.right() + 1 - expected.width()));
+        expected.moveTop(std::clamp(expected.top(), area.top(), area.bottom() + 1 - expected.height()));
+        EXPECT_LE((shown.topLeft() - expected.topLeft()).manhattanLength(), 4)
+            << shown.x() << "," << shown.y() << " instead of " << expected.x() << "," << expected.y();
     }
 }
 
