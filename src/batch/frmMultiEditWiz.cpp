@@ -134,7 +134,11 @@ void frmMultiEditWiz::unloadNow() {
     deleteLater();
 }
 
-frmMultiEditWiz::frmMultiEditWiz(QWidget* owner) : QWidget(owner, Qt::Window) {
+// A window of the dialog kind, so that the window manager knows its owner and keeps it above that
+// window; with the buttons of a main window.
+frmMultiEditWiz::frmMultiEditWiz(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName("frmMultiEditWiz");
     setWindowTitle("Lumarind Wizard");
     build();

@@ -133,6 +133,8 @@ void OpenMultiEditWizard(const QString& mode) {
     if (!wizard->isVisible()) dialogplacement::CentreOn(wizard, frmVesk::Instance());
     wizard->show();
     wizard->raise();
+    // A wizard shown already and brought back takes the keyboard, as a newly shown one does.
+    wizard->activateWindow();
     DoEvents(3);
 }
 

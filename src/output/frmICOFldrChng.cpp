@@ -11,6 +11,7 @@
 #include "output/modIconFolder.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 
 namespace {
 // Where the icon chooser opens: the folder of the last icon chosen.
@@ -82,6 +83,7 @@ void frmICOFldrChng::cmdIcon_Click() {
     QFileDialog dialog(this, "Select Icon File");
     dialog.setObjectName("SelectIconFile");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    filedialog::NameTypesByName(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter("Icon Files (*.ico)");
     dialog.setDirectory(start);

@@ -9,6 +9,7 @@
 #include "platform/FileAccess.h"
 #include "platform/Profile.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 
 namespace modIconFolder {
 
@@ -32,6 +33,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title) {
     QFileDialog dialog(owner, title);
     dialog.setObjectName("BrowseForFolder");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    filedialog::NameTypesByName(dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setDirectory(QDir::homePath());

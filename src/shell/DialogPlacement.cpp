@@ -125,6 +125,14 @@ void CentreOn(QWidget* window, const QWidget* owner) {
     window->setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), window->size()));
 }
 
+QSize RoomOnScreen(const QWidget* owner) {
+    owner = owner->window();
+    const QScreen* screen = owner->screen();
+    if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QMargins frame = frameMargins(owner);
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
 void PlaceOnOwner(QWidget* dialog, QWidget* owner) {
     if (!dialog || !owner) return;
     owner = owner->window();

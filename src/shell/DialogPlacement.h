@@ -4,6 +4,7 @@
 // window manager would otherwise stack and place them freely: behind the main window, or at the
 // screen's top left corner. An application-wide watch gives each such dialog, as it is shown, the
 // opening window as its transient parent and centres it there, inside the screen.
+class QSize;
 class QWidget;
 
 namespace dialogplacement {
@@ -22,6 +23,10 @@ QWidget* OwnerFor(const QWidget* dialog);
 // A window not shown yet is measured at the size it will show with (what its layout needs), and
 // one the window manager has not framed yet is given the owner's frame margins.
 void CentreOn(QWidget* window, const QWidget* owner);
+
+// The largest size a window framed like `owner` may have to lie wholly within the available area
+// of the owner's screen.
+QSize RoomOnScreen(const QWidget* owner);
 
 // Makes `owner` the transient parent of `dialog` and centres `dialog` on it, inside the
 // available area of the owner's screen.

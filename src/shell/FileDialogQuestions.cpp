@@ -1,13 +1,57 @@
 #include "shell/FileDialogQuestions.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QStringList>
 
+#include "platform/FileAccess.h"
 #include "platform/qt/QuestionService.h"
 
 namespace filedialog {
+namespace {
+
+// Qt's own provider reads the start of a file whose name does not settle its type, on the
+// window thread: a file that says it is regular but blocks its reader (/proc/kmsg) would hold
+// the window for good. This one goes by the name; what is not a regular file Qt names without
+// reading it.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::icon(info);
+        const QMimeType mime = TypeOf(info);
+        return QIcon::fromTheme(
+            mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(QAbstractFileIconProvider::File)));
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QMimeType mime = TypeOf(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeType TypeOf(const QFileInfo& info) const {
+        return types_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase types_;
+};
+
+// Keeps a dialog's provider as long as the dialog: a child made after the dialog's folder model,
+// so deleted after it.
+class ProviderHolder : public QObject {
+public:
+    explicit ProviderHolder(QObject* dialog) : QObject(dialog) {}
+    NameOnlyIconProvider provider;
+};
+
+}  // namespace
 
 QString NameFilter(const QString& description, const QString& patterns) {
     QStringList list = patterns.split(';', Qt::SkipEmptyParts);
@@ -25,6 +69,11 @@ void ReportFileNotFound(const QString& path, const QString& title, QWidget* dial
         vb::vbOKOnly | vb::vbExclamation, title, dialog);
 }
 
+bool AsksToReplace(const QString& path) {
+    return QFileInfo::exists(path) &&
+           fileaccess::ReplaceRefusal(QFile::encodeName(path).toStdString()) != fileaccess::kNotRegularFile;
+}
+
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog) {
     return QuestionService::instance().msgBox(
                QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
@@ -37,6 +86,10 @@ void SelectFilledNames(QFileDialog& dialog) {
     QObject::connect(name, &QLineEdit::textChanged, name, [name] {
         if (!name->isModified()) name->selectAll();
     });
+}
+
+void NameTypesByName(QFileDialog& dialog) {
+    dialog.setIconProvider(&(new ProviderHolder(&dialog))->provider);
 }
 
 }  // namespace filedialog

@@ -1,7 +1,7 @@
 #pragma once
 // What the program's file dialogs share: the name filter Qt's dialog gets for one entry, the
-// two questions a chosen name can raise, asked through the question service, and the name box
-// that selects the names the dialog puts in.
+// two questions a chosen name can raise, asked through the question service, the name box
+// that selects the names the dialog puts in, and a file list that never reads a listed file.
 #include <QString>
 
 class QFileDialog;
@@ -16,6 +16,11 @@ QString NameFilter(const QString& description, const QString& patterns);
 // "<name>\nFile not found. ..." for a file the user named that does not exist.
 void ReportFileNotFound(const QString& path, const QString& title, QWidget* dialog);
 
+// Whether a Save dialog asks before it takes `path`: when it names something that exists, but for
+// a named pipe, a socket or a device (or a link to one), which the save refuses at once with its
+// own message, as it does a folder.
+bool AsksToReplace(const QString& path);
+
 // "<name> already exists. Do you want to replace it?"; true when the user answered Yes.
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog);
 
@@ -23,5 +28,10 @@ bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog);
 // the list) is selected, as in desktop file dialogs, so that a path the user types replaces it
 // instead of following it. What the user types stays as typed.
 void SelectFilledNames(QFileDialog& dialog);
+
+// From now on the dialog names each listed file's type, and picks its icon, from the file's name
+// alone, so that listing a folder opens none of its files. Called as the dialog is made, before
+// it lists a folder.
+void NameTypesByName(QFileDialog& dialog);
 
 }  // namespace filedialog

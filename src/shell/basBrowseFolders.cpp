@@ -9,6 +9,7 @@
 
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 
 namespace basBrowseFolders {
 
@@ -20,6 +21,7 @@ QString BrowseFolder(QWidget* Owner, const QString& Prompt, const QString& Start
     QFileDialog dialog(Owner, "Folder Selection");
     dialog.setObjectName("BrowseFolder");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    filedialog::NameTypesByName(dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

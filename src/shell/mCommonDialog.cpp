@@ -55,6 +55,7 @@ public:
     PlainFileDialog(QWidget* owner, const Request& request) : QFileDialog(owner), request_(request) {
         setObjectName("mCommonDialog");
         setOption(QFileDialog::DontUseNativeDialog, true);
+        filedialog::NameTypesByName(*this);
         // The overwrite question goes through the question service, when it is asked for.
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setOption(QFileDialog::HideNameFilterDetails, true);
@@ -84,7 +85,7 @@ public:
                 return;
             }
         }
-        if (!request_.open && request_.has(OFN_OVERWRITEPROMPT) && QFileInfo::exists(path) &&
+        if (!request_.open && request_.has(OFN_OVERWRITEPROMPT) && filedialog::AsksToReplace(path) &&
             !filedialog::ReplaceAgreed(path, windowTitle(), this))
             return;
         QFileDialog::accept();

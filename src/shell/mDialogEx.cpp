@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "platform/PictureFormats.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/DialogPlacement.h"
 #include "shell/FileDialogQuestions.h"
 #include "shell/MainWindowServices.h"
 #include "shell/PreviewCanvas.h"
@@ -73,6 +73,7 @@ public:
     ExtendedFileDialog(QWidget* owner, bool open) : QFileDialog(owner), open_(open) {
         setObjectName("mDialogEx");
         setOption(QFileDialog::DontUseNativeDialog, true);
+        filedialog::NameTypesByName(*this);
         // The overwrite question goes through the program's question service instead.
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setOption(QFileDialog::HideNameFilterDetails, true);
@@ -126,12 +127,14 @@ public:
             selectNameFilter(QtNameFilter(entries_[size_t(filterIndex - 1)]));
     }
 
-    // Sets `panel` beside the dialog's controls and makes room for it.
+    // Sets `panel` beside the dialog's controls and makes room for it. The room is measured at the
+    // first call, on the dialog never shown, and kept: what the controls ask for changes once the
+    // dialog has shown, and at a later call it asked for more than a 1024 x 768 screen holds.
     void AttachPanel(fDialogEx* panel) {
         panel_ = panel;
         if (!panel_) return;
         auto* grid = qobject_cast<QGridLayout*>(layout());
-        const QSize before = sizeHint();
+        const QSize before = withPanel_.isValid() ? QSize() : sizeHint();
         panelParent_ = panel_->parentWidget();
         panelFlags_ = panel_->windowFlags();
         if (grid) {
@@ -143,13 +146,17 @@ public:
         }
         panel_->show();
         panel_->fraJPEGOptions->setVisible(!open_ && TakesQuality(CurrentPattern()));
-        const QSize grown(before.width() + panel_->width(), before.height() + kExtraHeight);
-        resize(grown);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - grown.width()) / 2,
-                 area.y() + (area.height() - grown.height()) / 2);
-        }
+        if (!withPanel_.isValid())
+            withPanel_ = QSize(before.width() + panel_->width(), before.height() + kExtraHeight);
+        resize(withPanel_);
+    }
+
+    // Centres the dialog on `opener`, the window that opens it, inside the available area of that
+    // window's screen, which a dialog with a panel is made no larger than.
+    void PlaceOver(QWidget* opener) {
+        if (!opener) return;
+        if (panel_) resize(withPanel_.boundedTo(dialogplacement::RoomOnScreen(opener)));
+        dialogplacement::CentreOn(this, opener);
     }
 
     // Gives the panel back to its former parent, hidden, so that it outlives the dialog; the
@@ -197,7 +204,8 @@ public:
             // A name without extension gets the one of the type selected now.
             const QString pattern = CurrentPattern();
             if (!QFileInfo(path).fileName().contains('.') && pattern.size() > 2) path += pattern.mid(1);
-            if (QFileInfo::exists(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this)) return;
+            if (filedialog::AsksToReplace(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this))
+                return;
         }
         chosen_ = path;
         QFileDialog::accept();
@@ -257,6 +265,7 @@ private:
     QWidget* panelParent_ = nullptr;
     Qt::WindowFlags panelFlags_;
     int panelColumn_ = -1;
+    QSize withPanel_;  // the dialog's size with a panel
     QString chosen_;
     QString lastPreview_;
 };
@@ -342,6 +351,9 @@ QString ShowFileDialog(const QString& FileName, const QString& Filter, int& Filt
     if (!FileName.isEmpty()) dialog->selectFile(initial.fileName());
     dialog->SelectEntry(FilterIndex);
     dialog->AttachPanel(Panel);
+    // The main window keeps the dialog; the window that opens it, that one or another, has it over it.
+    QWidget* opener = dialogplacement::OwnerFor(dialog);
+    dialog->PlaceOver(opener ? opener : owner);
     dialog->Ready();
 
     const int result = QuestionService::instance().execDialog(*dialog);

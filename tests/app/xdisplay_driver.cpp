@@ -7,15 +7,20 @@
 //   lumarind_screenshots wizard          checks the wizard's own windows in the same way: where
 //                                        the wizard, its windows and its questions open, and
 //                                        that they fit the screen
+//   lumarind_screenshots dialogs         checks where the file dialogs open on every road, and
+//                                        that the wizard stays above the main window and comes
+//                                        back active
 //   lumarind_screenshots wizard-shots <folder>
-//                                        saves the wizard's pages in its four modes and a page
-//                                        check's message where the program puts them, for a
-//                                        small screen
+//                                        saves the wizard's pages in its four modes, a page
+//                                        check's message and the Save as dialog that the
+//                                        save-changes question opens, where the program puts
+//                                        them, for a small screen
 // All expect fresh user folders (HOME, XDG_*) and write their own test picture there.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -1647,6 +1652,172 @@ void EditorMessage(frmVesk* window) {
     Wait(300);
 }
 
+// ---- The file dialogs and the wizard on the smallest screen, where the program puts them.
+
+// Runs `open` after a real click on `button`, answering each question with a real click on the
+// next caption of `answers`, until a file dialog is mapped; reports whether that dialog, where the
+// program put it, lies wholly within the screen's available area with its buttons and type list,
+// centred on the main window as far as the area lets it; then cancels it. With `folder`, the
+// screen is saved as `shot` first.
+void ReportFileDialogOnScreen(const char* check, frmVesk* window, QWidget* button, const QStringList& answers,
+                              const QString& folder = {}, const QString& shot = {}) {
+    Answerer answerer(answers);
+    bool seen = false, closed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (seen || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+        seen = true;
+        poll.stop();
+        Settle(dialog);
+        Wait(300);
+        if (!folder.isEmpty()) Grab(folder, shot);
+        const QRect area = dialog->screen()->availableGeometry();
+        const QRect frame = XFrame(dialog);
+        const QRect expected = CentredInside(frame.size(), XFrame(window), area);
+        QStringList faults;
+        if (!area.contains(frame)) faults << "outside the " + FrameText(area) + " area";
+        if ((frame.topLeft() - expected.topLeft()).manhattanLength() > 40)
+            faults << "centred on the main window it would stand at " + FrameText(expected);
+        for (QWidget* part : {static_cast<QWidget*>(dialog->findChild<QDialogButtonBox*>("buttonBox")),
+                              static_cast<QWidget*>(dialog->findChild<QComboBox*>("fileTypeCombo"))}) {
+            const QRect at = part ? QRect(part->mapToGlobal(QPoint()), part->size()) : QRect();
+            if (!part || !area.contains(at))
+                faults << (part ? part->objectName() + " at " + FrameText(at) : QString("a part is missing"));
+        }
+        Report(faults.isEmpty() ? "PASS" : "FAIL", check,
+               QString("\"%1\" at %2 %3").arg(dialog->windowTitle(), FrameText(frame), faults.join("; ")));
+        dialog->reject();
+        closed = true;
+    });
+    poll.start(50);
+    RealClick(button);
+    QElapsedTimer t;
+    t.start();
+    while (!closed && t.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    poll.stop();
+    WaitAnswered(answerer, 2000);
+    if (!seen) Report("FAIL", check, "no file dialog was mapped; asked: " + answerer.asked.join(" / "));
+}
+
+void SaveAsFromTheSaveButton(frmVesk* window, const QString& folder = {}, const QString& shot = {}) {
+    ReportFileDialogOnScreen("the Save as dialog from the Save button within the screen over the main window",
+                             window, window->btnSave, {}, folder, shot);
+}
+
+// A changed picture (Quick Sharpen, with a real click), then Open and Yes to the question whether
+// to save it first: the Save as dialog that opens. `folder` and `shot` as above.
+void SaveAsFromTheQuestion(frmVesk* window, const QString& folder = {}, const QString& shot = {}) {
+    RealClick(window->btnSharpenQuick);
+    QElapsedTimer t;
+    t.start();
+    while (!gPictureChanged && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!gPictureChanged) std::printf("Quick Sharpen did not change the picture\n");
+    ReportFileDialogOnScreen(
+        "the Save as dialog from the save-changes question within the screen over the "
+        "main window",
+        window, window->btnOpen, {"Yes"}, folder, shot);
+}
+
+// The window manager's owner of `w` (WM_TRANSIENT_FOR), 0 without one.
+qulonglong TransientFor(const QWidget* w) {
+    const QString out = Run("xprop", {"-id", QString::number(w->winId()), "WM_TRANSIENT_FOR"});
+    const int hash = out.indexOf('#');
+    bool ok = false;
+    const qulonglong id = hash < 0 ? 0 : out.mid(hash + 1).trimmed().toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
+// The wizard opened from the main window is owned by it: a real click on the main window's title
+// bar leaves the wizard above it, and F9 typed on the main window brings the wizard back active.
+void WizardOwnedByTheMainWindow(frmVesk* window) {
+    const char* owned = "the wizard is owned by the main window";
+    const char* above = "the wizard stays above the main window after a click on it";
+    const char* back = "F9 brings the wizard back in front and active";
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+    if (!wizard || !WaitMapped(wizard)) {
+        for (const char* check : {owned, above, back}) Report("FAIL", check, "the wizard did not show");
+        return;
+    }
+    Settle(wizard);
+    const qulonglong owner = TransientFor(wizard);
+    Report(owner == window->winId() ? "PASS" : "FAIL", owned,
+           QString("WM_TRANSIENT_FOR %1, the main window %2").arg(owner, 0, 16).arg(window->winId(), 0, 16));
+
+    // A point of the main window's title bar that the wizard leaves free.
+    const QRect mainFrame = XFrame(window), wizardFrame = XFrame(wizard), mainClient = XGeometry(window);
+    std::optional<QPoint> point;
+    for (int y = mainFrame.top() + 4; y < mainClient.top() - 2 && !point; ++y)
+        for (int x = mainFrame.left() + 60; x < mainFrame.right() - 140 && !point; x += 10)
+            if (!wizardFrame.contains(x, y)) point = QPoint(x, y);
+    if (!point) {
+        Report("FAIL", above, "the wizard covers the main window's title bar");
+    } else {
+        Run("xdotool", {"mousemove", "--sync", QString::number(point->x()), QString::number(point->y())});
+        Run("xdotool", {"click", "1"});
+        QElapsedTimer t;
+        t.start();
+        while (ActiveWindow() != window->winId() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Wait(300);
+        const std::vector<qulonglong> stack = Stacking();
+        const auto at = [&](qulonglong id) {
+            return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
+        const long wizardAt = at(wizard->winId()), mainAt = at(window->winId()), size = long(stack.size());
+        Report(wizardAt < size && mainAt < size && wizardAt > mainAt ? "PASS" : "FAIL", above,
+               QString("stacking position %1, the main window %2 of %3; active window %4")
+                   .arg(wizardAt)
+                   .arg(mainAt)
+                   .arg(size)
+                   .arg(ActiveWindow(), 0, 16));
+    }
+
+    // F9 goes to the main window, which has the keyboard now.
+    Run("xdotool", {"key", "F9"});
+    ReportInFront(back, wizard, window);
+    frmMultiEditWiz::Unload();
+    WaitGone(wizard);
+}
+
+// Opens `picture` as a user does: a real click on Open, the picture's name typed into the Open
+// dialog, and Open.
+void OpenThroughTheDialog(frmVesk* window, const QString& picture) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+        poll.stop();
+        WaitMapped(dialog);
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(picture);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(50);
+    RealClick(window->btnOpen);
+    QElapsedTimer t;
+    t.start();
+    while (gCurrentFile != picture.toStdString() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    poll.stop();
+    if (gCurrentFile != picture.toStdString()) std::printf("the picture did not open\n");
+    Wait(500);
+}
+
+// The checks of the file dialogs and the wizard on the smallest screen.
+void DialogsSmoke(frmVesk* window, const QString& picture) {
+    WaitMapped(window, 10000);
+    Settle(window);
+    OpenThroughTheDialog(window, picture);
+    // The Save as dialog is kept from one use to the next: the question's is its second.
+    SaveAsFromTheSaveButton(window);
+    SaveAsFromTheQuestion(window);
+    gPictureChanged = false;
+    ReportFileDialogOnScreen("the Open dialog within the screen over the main window", window,
+                             window->btnOpen, {});
+    WizardOwnedByTheMainWindow(window);
+}
+
 void Smoke(frmVesk* window, const QString& picture) {
     if (WaitMapped(window, 10000))
         Report("PASS", "main window appears");
@@ -1802,8 +1973,14 @@ int main(int argc, char** argv) {
             Smoke(window, picture);
         } else if (mode == "wizard") {
             WizardSmoke();
+        } else if (mode == "dialogs") {
+            DialogsSmoke(window, picture);
         } else if (mode == "wizard-shots") {
             WizardPlacedShots(folder);
+            OpenThroughTheDialog(window, picture);
+            SaveAsFromTheSaveButton(window, folder, "save-as-from-save-button");
+            SaveAsFromTheQuestion(window, folder, "save-as-from-question");
+            gPictureChanged = false;
         } else {
             window->OpenImage(picture);
             Shots(window, folder);

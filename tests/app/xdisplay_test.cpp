@@ -140,3 +140,24 @@ TEST(XDisplay, TheWizardsWindowsOpenOverItAndFitTheSmallestScreen) {
                << QString("the loading window's labels whole ") + when;
     ExpectPassed(out, checks);
 }
+
+// On the smallest screen (1024 x 768), where the program puts them: the Save as dialog that the
+// question whether to save a changed picture opens, the one the Save button opens and the Open
+// dialog each lie wholly within the screen over the main window, with their buttons and type list;
+// the wizard is owned by the main window, stays above it after a click on it, and F9 brings it
+// back in front and active.
+TEST(XDisplay, FileDialogsFitTheSmallestScreenAndTheWizardStaysAboveItsOwner) {
+    std::string missing;
+    if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+    testsupport::XDisplay x(1024, 768);
+    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunDriver(x, "dialogs", out));
+    ExpectPassed(
+        out,
+        {"the Save as dialog from the save-changes question within the screen over the main window",
+         "the Save as dialog from the Save button within the screen over the main window",
+         "the Open dialog within the screen over the main window", "the wizard is owned by the main window",
+         "the wizard stays above the main window after a click on it",
+         "F9 brings the wizard back in front and active"});
+}

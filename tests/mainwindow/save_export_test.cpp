@@ -356,9 +356,9 @@ TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
     }
 }
 
-// Save as onto a named pipe or a device node, named or through a link, after Yes to the question
-// that it exists: refused with a message that says it is no picture file; every node stays as it
-// was and the picture stays unsaved.
+// Save as onto a named pipe or a device node, named or through a link: refused at once, with no
+// question whether to replace it first, with a message that says it is no picture file; every
+// node stays as it was and the picture stays unsaved.
 TEST_F(SaveExport, ASaveOntoAPipeOrADeviceIsRefusedAndLeavesItAsItWas) {
     OpenAndResize();
     const std::string pipe = pics() + "pipe.png";
@@ -376,14 +376,13 @@ TEST_F(SaveExport, ASaveOntoAPipeOrADeviceIsRefusedAndLeavesItAsItWas) {
         SCOPED_TRACE(name);
         gPictureChanged = true;
         QuestionService::instance().clear();
-        QuestionService::instance().queueAnswer(vb::vbYes);
         AnswerSaveDialog(kPng, QString::fromStdString(name));
         testsupport::PipeWatchdog watchdog(pipe);
         EXPECT_FALSE(w->Export(QString()));
         EXPECT_TRUE(watchdog.Done()) << "the save waited for a reader";
         const auto messages = Messages();
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[1], "Failed to save the picture to the file: '" +
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Failed to save the picture to the file: '" +
                                    QString::fromStdString(pics() + name) + "'\nNot a picture file");
         EXPECT_TRUE(gPictureChanged);
         for (size_t i = 0; i < names.size(); ++i)

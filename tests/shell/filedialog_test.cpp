@@ -1,23 +1,35 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
+#include <QTest>
 #include <QValidator>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "MainWindowStandIn.h"
 #include "platform/PictureFormats.h"
 #include "shell/PreviewCanvas.h"
 #include "shell/fDialogEx.h"
+#include "shell/mCommonDialog.h"
 #include "shell/mDialogEx.h"
+#include "support/NodeFiles.h"
 #include "support/ShownColour.h"
 
 namespace {
@@ -322,7 +334,214 @@ TEST_F(FileDialog, SwitchesReportToTheMainWindow) {
     EXPECT_FALSE(main->preview);
 }
 
+// The names of the files of a folder that anything opens from now on, as the kernel reports them.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~OpenedFiles() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    // The files opened since the last call; the folder's own listing is left out.
+    std::set<std::string> Take() {
+        std::set<std::string> names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR)) names.insert(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd_;
+};
+
+// The type the dialog's list gives each file of `folder`, once it has listed `count` of them
+// (waits up to 10 s).
+std::map<QString, QString> ListedTypes(QFileDialog& dialog, const QString& folder, int count) {
+    std::map<QString, QString> types;
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model) return types;
+    QElapsedTimer t;
+    t.start();
+    const QModelIndex root = model->index(folder);
+    while (model->rowCount(root) < count && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    for (int row = 0; row < model->rowCount(root); ++row)
+        types[model->index(row, 0, root).data().toString()] = model->index(row, 2, root).data().toString();
+    return types;
+}
+
 }  // namespace
+
+// The dialogs' file list names a file's type from its name and opens none of the files it lists,
+// on every dialog the program makes and whether the folder is listed or a path into it is typed
+// (the name box looks the path up at once): a file that says it is regular and blocks its reader
+// cannot hold the window. The files below hold pictures their names do not tell.
+TEST_F(FileDialog, TheListNamesTypesByNameAndOpensNoFile) {
+    const QString listed = folder + "/listed";
+    QDir(folder).mkdir("listed");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.save(listed + "/notes", "PNG");
+    picture.save(listed + "/scan", "JPG");
+    picture.save(listed + "/photo.png", "JPG");
+    const QStringList names = {"notes", "scan", "photo.png"};
+    // The preview reads the picture a typed name selects; it is off here.
+    panel->chkPreview->setChecked(false);
+    const QMimeDatabase mimes;
+    struct Road {
+        const char* name;
+        std::function<void()> open;
+    };
+    int32_t index = 2, owner = -1, flags = 0;
+    QString fileName, fileTitle, filter = "Pictures|*.png|All files|*.*", initial, title = "Save As",
+                                 extension;
+    bool overwrite = true;
+    const Road roads[] = {
+        {"Open",
+         [&] {
+             int i = 2;
+             mDialogEx::ShowFileDialog("", "Pictures|*.png|All files|*.*", i, "Open", true, panel.get());
+         }},
+        {"Save as",
+         [&] {
+             int i = 2;
+             mDialogEx::ShowFileDialog("", "Pictures|*.png|All files|*.*", i, "Save as", false, panel.get());
+         }},
+        {"plain Save As",
+         [&] {
+             mCommonDialog::ShowSaveDialog(fileName, fileTitle, overwrite, filter, index, initial, title,
+                                           extension, owner, flags);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Each road lists a folder of its own, which no dialog has read yet.
+        const QString copy = folder + "/" + road.name;
+        QDir(folder).mkdir(road.name);
+        for (const QString& name : names) QFile::copy(listed + "/" + name, copy + "/" + name);
+        OpenedFiles opened(copy);
+        ASSERT_TRUE(opened.watching());
+        std::map<QString, QString> types;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            // A path typed into a folder not listed yet, then the folder listed.
+            NameBox(d)->setText(copy + "/notes");
+            AsFileDialog(d).setDirectory(copy);
+            types = ListedTypes(AsFileDialog(d), copy, int(names.size()));
+            d.reject();
+            return d.result();
+        });
+        road.open();
+        EXPECT_EQ(opened.Take(), std::set<std::string>{});
+        ASSERT_EQ(types.size(), names.size());
+        for (const QString& name : names)
+            EXPECT_EQ(types[name].toStdString(),
+                      mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment().toStdString())
+                << name.toStdString();
+    }
+}
+
+// Each file dialog opens over the window that opens it, the main window or another, centred on it
+// as far as the screen's available area allows and wholly inside that area, even where the Save
+// dialog with its panel is larger than the screen leaves room for (the offscreen screen is
+// 800 x 600).
+TEST_F(FileDialog, OpensOverItsOpenerWhollyOnTheScreen) {
+    QWidget opener;
+    opener.setGeometry(560, 420, 200, 150);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    struct Road {
+        const char* name;
+        bool open;
+        fDialogEx* panel;
+    };
+    const Road roads[] = {{"Save as with its panel", false, panel.get()},
+                          {"Save as with its panel again", false, panel.get()},
+                          {"Open without a panel", true, nullptr}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        QRect shown;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            shown = d.frameGeometry();
+            d.reject();
+            return d.result();
+        });
+        int index = 0;
+        mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", road.open,
+                                  road.panel);
+        const QRect area = opener.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(shown))
+            << testsupport::SizeText(shown.size()) << " at " << shown.x() << "," << shown.y();
+        QRect expected(QPoint(), shown.size());
+        expected.moveCenter(opener.frameGeometry().center());
+        expected.moveLeft(std::clamp(expected.left(), area.left(), area.right() + 1 - expected.width()));
+        expected.moveTop(std::clamp(expected.top(), area.top(), area.bottom() + 1 - expected.height()));
+        EXPECT_LE((shown.topLeft() - expected.topLeft()).manhattanLength(), 4)
+            << shown.x() << "," << shown.y() << " instead of " << expected.x() << "," << expected.y();
+    }
+}
+
+// Both Save dialogs take the name of a named pipe, a socket or a device, or of a link to one, at
+// once, without asking whether to replace it, as they take a folder's: the save refuses it with
+// its own message.
+TEST_F(FileDialog, SaveTakesANodeThatIsNoFileWithoutAQuestion) {
+    const std::string at = pics.path().string() + "/";
+    ASSERT_TRUE(testsupport::MakePipe(at + "pipe.jpg"));
+    ASSERT_TRUE(testsupport::MakeSocket(at + "socket.jpg"));
+    std::vector<QString> nodes = {"pipe.jpg", "socket.jpg", "to-pipe.jpg"};
+    std::filesystem::create_symlink("pipe.jpg", at + "to-pipe.jpg");
+    if (testsupport::MakeDevice(at + "zero.jpg", 1, 5)) nodes.push_back("zero.jpg");
+    struct Road {
+        const char* name;
+        std::function<QString()> save;
+    };
+    const Road roads[] = {
+        {"Save as",
+         [&] {
+             int index = 0;
+             return mDialogEx::ShowFileDialog(folder + "/photo.jpg", kSaveFilter, index, "Save as", false,
+                                              panel.get());
+         }},
+        {"plain Save As with the replace question",
+         [&] {
+             QString name, fileTitle, filter = kSaveFilter, initial = folder, title = "Save As", extension;
+             bool overwrite = true;
+             int32_t index = 3, owner = -1, flags = 0;
+             mCommonDialog::ShowSaveDialog(name, fileTitle, overwrite, filter, index, initial, title,
+                                           extension, owner, flags);
+             return name;
+         }},
+    };
+    for (const Road& road : roads) {
+        for (const QString& node : nodes) {
+            SCOPED_TRACE(std::string(road.name) + ": " + node.toStdString());
+            QuestionService::instance().clear();
+            bool closedAtOnce = false;
+            QuestionService::instance().queueDialog([&](QDialog& d) {
+                AsFileDialog(d).setDirectory(folder);
+                NameBox(d)->setText(node);
+                d.accept();
+                closedAtOnce = d.result() == QDialog::Accepted;
+                if (!closedAtOnce) d.reject();
+                return d.result();
+            });
+            const QString chosen = road.save();
+            EXPECT_TRUE(closedAtOnce);
+            EXPECT_EQ(chosen.toStdString(), (folder + "/" + node).toStdString());
+            for (const auto& record : QuestionService::instance().history())
+                EXPECT_NE(record.kind.toStdString(), "MsgBox") << record.text.toStdString();
+        }
+    }
+}
 
 // A file the preview cannot read clears the picture before it and says so; the next good file
 // shows again.
