@@ -324,11 +324,13 @@ void DismissMessages(const std::function<void()>& action) {
 }
 
 // The finish pages of runs that did not make what was asked: no picture written (both are
-// damaged), nothing to work on (the list emptied, and an empty subfolder), and a CD slide show
-// to burn with no disc writer on PATH.
+// damaged), nothing to work on (the list emptied, and an empty subfolder), a CD slide show to
+// burn with no disc writer on PATH, an e-mail with no mail program on PATH, and a web slide show
+// whose page cannot be written (a folder has its name).
 void WizardFinishShots(const QString& folder) {
     const QDir home = QDir::home();
-    for (const char* name : {"finish-failed", "finish-empty", "finish-empty/A", "finish-burn", "finish-out"})
+    for (const char* name : {"finish-failed", "finish-empty", "finish-empty/A", "finish-burn", "finish-out",
+                             "finish-web/slideshow.htm"})
         home.mkpath(name);
     for (const char* name : {"finish-failed/beach.jpg", "finish-failed/cliff.jpg"}) {
         QFile damaged(home.filePath(name));
@@ -343,17 +345,21 @@ void WizardFinishShots(const QString& folder) {
         bool emptyList;
         bool noWriter;
         const char* shot;
+        const char* target = "finish-out";
     };
-    for (const Run& run : {Run{"Resize", "finish-failed", false, false, "wizard-finish-failed"},
-                           Run{"Resize", "finish-empty", true, false, "wizard-finish-empty"},
-                           Run{"CD", "finish-burn", false, true, "wizard-finish-no-writer"}}) {
+    for (const Run& run :
+         {Run{"Resize", "finish-failed", false, false, "wizard-finish-failed"},
+          Run{"Resize", "finish-empty", true, false, "wizard-finish-empty"},
+          Run{"CD", "finish-burn", false, true, "wizard-finish-no-writer"},
+          Run{"Email", "finish-burn", false, true, "wizard-finish-no-mail"},
+          Run{"Web", "finish-burn", false, false, "wizard-finish-show-unwritten", "finish-web"}}) {
         mdlGeneral::OpenMultiEditWizard(run.mode);
         frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
         if (!wizard) return;
         WaitMapped(wizard);
         wizard->cmdNext_Click();
         wizard->txtSrcFolder->setText(home.filePath(run.source) + "/");
-        if (!run.noWriter) wizard->txtTgtFolder->setText(home.filePath("finish-out") + "/");
+        if (!run.noWriter) wizard->txtTgtFolder->setText(home.filePath(run.target) + "/");
         if (run.emptyList) {
             wizard->chkSubfoldersDo->setChecked(true);
             wizard->chkSubfolderPrompt->setChecked(false);
