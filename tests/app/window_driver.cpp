@@ -55,6 +55,7 @@
 #include "output/frmMakeItFit.h"
 #include "platform/DiscBurner.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbsMain.h"
 
@@ -149,6 +150,24 @@ struct Window {
     std::function<void(frmVesk&)> open;
     std::function<bool(frmVesk&)> ready;
 };
+
+// A run whose third picture's write is held while the wizard's Cancel is pressed and at once
+// `end` ends the program; the write goes on once `end` has returned. "READY" comes from there.
+Window WizardCancelledThen(std::function<void(frmVesk&)> end) {
+    return {[end](frmVesk& main) {
+                const QString source = PictureFolder("run-in", 12, 600, 450);
+                QDir::home().mkpath("run-out");
+                const EngineWatch watch(2, [&main, end] {
+                    if (frmMultiEditWiz* wizard = frmMultiEditWiz::Instance()) wizard->cmdCancel_Click();
+                    end(main);
+                    Say("READY");
+                });
+                if (frmMultiEditWiz* wizard =
+                        WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
+                    NextToFinish(wizard);
+            },
+            [](frmVesk&) { return false; }};
+}
 
 std::map<QString, Window> Windows() {
     static bool scribbled = false, warping = false;
@@ -311,6 +330,9 @@ std::map<QString, Window> Windows() {
         // The program ends by itself: through the main window's close box, or File > Exit.
         {"close", {[](frmVesk& w) { w.close(); }, [](frmVesk&) { return false; }}},
         {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
+        // The same while a run stops after Cancel, its picture under way.
+        {"wizard-cancelled-close", WizardCancelledThen([](frmVesk& w) { w.close(); })},
+        {"wizard-cancelled-exit", WizardCancelledThen([](frmVesk& w) { w.mnuExit_Click(); })},
         {"open-dialog",
          {[](frmVesk& w) { w.btnOpen_Click(); },
           [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
@@ -326,7 +348,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumarind");
     QApplication::setQuitOnLastWindowClosed(false);
-    termination::Watch(app);
+    termination::Watch();
     const std::map<QString, Window> windows = Windows();
     const auto it = argc > 1 ? windows.find(argv[1]) : windows.end();
     if (it == windows.end()) {
@@ -361,5 +383,6 @@ int main(int argc, char** argv) {
         poll.start();
         window.open(*main);
     });
-    return termination::EndOfProgram(app.exec());
+    app.exec();
+    return programend::EndOfProgram();
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/Globals.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -118,7 +119,7 @@ protected:
     }
 
     void TearDown() override {
-        basThumbs::Shutdown();
+        platform::RemoveWorkFolder();
         frmCheck::Unload();
         basThumbs::hooks() = basThumbs::Hooks{};
         weblaunch::SetBrowserFinderForTests({});
@@ -366,7 +367,7 @@ TEST_F(StartupTest, AFailedSettingsStoreIsSaidOnceFromTheWindowThreadOutsideAnyQ
     EXPECT_EQ(get("Options", "Scale"), "Points");
 }
 
-TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
+TEST_F(StartupTest, RemovingTheWorkFolderKeepsTheDataFolder) {
     settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
     settings::SaveSetting(settings::kAppName, "Welcome", "Show", "0");
     ASSERT_TRUE(basThumbs::Main());
@@ -374,7 +375,7 @@ TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
     const std::string data = gDataFolder;
     testsupport::writeFile(work + "b1000.dat", "undo step");
 
-    basThumbs::Shutdown();
+    platform::RemoveWorkFolder();
 
     EXPECT_FALSE(fs::exists(work));
     EXPECT_TRUE(fs::is_directory(data));
