@@ -40,6 +40,7 @@
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
+#include "shell/basThumbsMain.h"
 #include "shell/basInitEntry.h"
 
 namespace {
@@ -399,7 +400,7 @@ void BrowserWindow::EndProgram() {
             return;
         }
     }
-    QCoreApplication::quit();
+    basThumbs::End();
 }
 
 void BrowserWindow::pointAtStartFolder() {
