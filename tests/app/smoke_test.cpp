@@ -591,10 +591,11 @@ TEST(Smoke, ATerminationRequestStopsARunAsCancelDoesThenTheProgramEnds) {
 }
 
 // The main window's close box, or File > Exit, at once after Cancel while the run writes a
-// picture: the program ends once that picture is written whole, with success and without its work
-// folder, whatever window the run left open while it stopped.
-TEST(Smoke, ACloseOrExitWhileAStoppedRunWritesEndsTheProgramOnceThePictureIsWritten) {
-    for (const char* road : {"wizard-cancelled-close", "wizard-cancelled-exit"}) {
+// picture, and File > Exit without Cancel: the program ends once that picture is written whole,
+// with no other picture begun, with success and without its work folder, whatever window the run
+// left open while it stopped.
+TEST(Smoke, ACloseOrExitWhileARunWritesEndsTheProgramOnceThePictureIsWritten) {
+    for (const char* road : {"wizard-cancelled-close", "wizard-cancelled-exit", "wizard-writing-exit"}) {
         SCOPED_TRACE(road);
         testsupport::TempDir home;
         const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";

@@ -151,14 +151,15 @@ struct Window {
     std::function<bool(frmVesk&)> ready;
 };
 
-// A run whose third picture's write is held while the wizard's Cancel is pressed and at once
-// `end` ends the program; the write goes on once `end` has returned. "READY" comes from there.
-Window WizardCancelledThen(std::function<void(frmVesk&)> end) {
-    return {[end](frmVesk& main) {
+// A run whose third picture's write is held while `end` ends the program, after the wizard's
+// Cancel when `cancel`; the write goes on once `end` has returned. "READY" comes from there.
+Window WizardWritingThen(bool cancel, std::function<void(frmVesk&)> end) {
+    return {[cancel, end](frmVesk& main) {
                 const QString source = PictureFolder("run-in", 12, 600, 450);
                 QDir::home().mkpath("run-out");
-                const EngineWatch watch(2, [&main, end] {
-                    if (frmMultiEditWiz* wizard = frmMultiEditWiz::Instance()) wizard->cmdCancel_Click();
+                const EngineWatch watch(2, [&main, cancel, end] {
+                    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+                    if (cancel && wizard) wizard->cmdCancel_Click();
                     end(main);
                     Say("READY");
                 });
@@ -330,9 +331,10 @@ std::map<QString, Window> Windows() {
         // The program ends by itself: through the main window's close box, or File > Exit.
         {"close", {[](frmVesk& w) { w.close(); }, [](frmVesk&) { return false; }}},
         {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
-        // The same while a run stops after Cancel, its picture under way.
-        {"wizard-cancelled-close", WizardCancelledThen([](frmVesk& w) { w.close(); })},
-        {"wizard-cancelled-exit", WizardCancelledThen([](frmVesk& w) { w.mnuExit_Click(); })},
+        // The same while a run writes a picture, stopped by Cancel or not.
+        {"wizard-cancelled-close", WizardWritingThen(true, [](frmVesk& w) { w.close(); })},
+        {"wizard-cancelled-exit", WizardWritingThen(true, [](frmVesk& w) { w.mnuExit_Click(); })},
+        {"wizard-writing-exit", WizardWritingThen(false, [](frmVesk& w) { w.mnuExit_Click(); })},
         {"open-dialog",
          {[](frmVesk& w) { w.btnOpen_Click(); },
           [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
