@@ -40,8 +40,8 @@
 #include "platform/qt/QuestionService.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
-#include "shell/basThumbsMain.h"
 #include "shell/basInitEntry.h"
+#include "shell/basThumbsMain.h"
 
 namespace {
 
