@@ -2,6 +2,7 @@
 
 #include "app/Termination.h"
 #include "mainwindow/MainWindowStartup.h"
+#include "platform/qt/ProgramEnd.h"
 #include "shell/basThumbsMain.h"
 
 // Lumarind reads no command line: start-up builds its state from the settings store.
@@ -13,9 +14,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // A logout, Ctrl+C or a closed terminal ends the process whatever window is open, also
     // while start-up still shows its windows.
-    termination::Watch(app);
+    termination::Watch();
     InstallMainWindow();
-    // Start-up returns false when the program cannot start or was asked to end meanwhile.
-    const bool started = basThumbs::Main();
-    return termination::EndOfProgram(started ? app.exec() : 0);
+    // Start-up returns false when the program cannot start or was asked to end meanwhile; the
+    // event loop ends once the program's own end may go ahead.
+    if (basThumbs::Main()) app.exec();
+    return programend::EndOfProgram();
 }

@@ -41,6 +41,7 @@
 #include "shell/MainWindowServices.h"
 #include "shell/basImageView.h"
 #include "shell/basInitEntry.h"
+#include "shell/basThumbsMain.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ void BrowserWindow::EndProgram() {
             return;
         }
     }
-    QCoreApplication::quit();
+    basThumbs::End();
 }
 
 void BrowserWindow::pointAtStartFolder() {

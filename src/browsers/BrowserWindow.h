@@ -84,7 +84,7 @@ public:
     ~BrowserWindow() override;
 
     // Unloads nothing itself: ends the program through the main window's close when there is
-    // one, else quits.
+    // one, else through the program's own end (basThumbs::End).
     static void EndProgram();
     // Runs a window's unload handling and discards it.
     static void Discard(std::unique_ptr<BrowserWindow> window);

@@ -237,6 +237,8 @@ void frmVesk::mnuExit_Click() {
     pvClearAllDIB();
     closing_ = true;
     endSizePreviews();
+    // A wizard run stops at its next picture, as at the close box.
+    frmMultiEditWiz::Unload();
     basThumbs::End();
     close();
 }

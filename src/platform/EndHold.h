@@ -1,8 +1,8 @@
 #pragma once
-// Work that the process's end on a termination request waits for. The request stops what is
-// under way and ends the process once nothing holds the end any more: a batch run holds it
-// while it goes, so that the picture it is writing when the request comes is finished and kept,
-// as at Cancel, and no file is cut off halfway.
+// Work that the program's end waits for, whatever its road (platform/qt/ProgramEnd.h). The end
+// stops what is under way and ends the process once nothing holds the end any more: a batch run
+// holds it while it goes, so that the picture it is writing when the end comes is finished and
+// kept, as at Cancel, and no file is cut off halfway.
 #include <atomic>
 
 namespace endhold {

@@ -172,12 +172,17 @@ bool StartFolders() {
     return true;
 }
 
-void RemoveWorkFolder() {
-    paths::SettleDiscards();
-    if (gWorkFolder.empty()) return;
-    std::error_code ec;
-    fs::remove_all(gWorkFolder, ec);
-    gWorkFolder.clear();
+void RemoveWorkFolder(bool fromWindowThread) {
+    if (fromWindowThread) paths::SettleDiscards();
+    const std::string work = gWorkFolder;
+    if (work.empty()) return;
+    // A file a worker thread adds meanwhile makes the removal fail: it is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        if (!ec) break;
+    }
+    if (fromWindowThread) gWorkFolder.clear();
 }
 
 }  // namespace platform

@@ -45,8 +45,10 @@ namespace platform {
 // data folder's ini and beside the settings (atomicfile::RemoveLeftovers); sets gDataFolder,
 // gWorkFolder and gIniPath (Globals.h). Returns false when the work folder could not be created.
 bool StartFolders();
-// Shut-down: removes this process's work folder with everything in it.
-void RemoveWorkFolder();
+// Shut-down: removes this process's work folder with everything in it. From the window thread it
+// first lets the work files it discarded go and then forgets the folder; from another thread (an
+// end while the window thread may still run) it leaves both alone.
+void RemoveWorkFolder(bool fromWindowThread = true);
 // Removes the work folders under `dataFolder` whose process no longer runs; returns how many.
 int RemoveStaleWorkFolders(const std::string& dataFolder);
 // True while the process `pid` runs (also when it is another user's).

@@ -8,9 +8,7 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
+#include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/DialogPlacement.h"
 #include "shell/MainWindowServices.h"
@@ -35,15 +34,11 @@ namespace {
 // Pixels to the inch at 15 twips to the pixel.
 constexpr int kDefaultPixelsPerInch = 96;
 
-bool gEndRequested = false;
-std::atomic<bool> gEndUnderWay{false};
-
 // The failed settings stores of this run.
 struct StoreFailures {
     std::mutex mutex;
     bool messageDue = false;                       // the run's one message is on its way or shown
     std::optional<settings::StoreFailure> unsaid;  // its failure, until the message shows it
-    std::optional<settings::StoreFailure> last;    // the last one, which the end tells
 };
 
 StoreFailures& storeFailures() {
@@ -57,7 +52,7 @@ constexpr int kQuestionCloseCheckMs = 200;
 // Runs on the window thread. The message never opens inside another question or modal window
 // (it waits until that has closed), and never once the end is under way: the end says it then.
 void sayStoreFailure() {
-    if (gEndUnderWay || QuestionService::instance().ending()) return;
+    if (programend::Requested()) return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         QTimer::singleShot(kQuestionCloseCheckMs, QCoreApplication::instance(), &sayStoreFailure);
         return;
@@ -77,13 +72,13 @@ void sayStoreFailure() {
 }
 
 // Told of every failed store, on the thread that stored, which may be a worker's: the message is
-// left to the window thread.
+// left to the window thread, and the end tells the last one.
 void onStoreFailure(const settings::StoreFailure& failure) {
+    programend::NoteStoreFailure(failure);
     {
         StoreFailures& failures = storeFailures();
         const std::lock_guard lock(failures.mutex);
-        failures.last = failure;
-        if (gEndUnderWay || failures.messageDue) return;
+        if (programend::Requested() || failures.messageDue) return;
         failures.messageDue = true;
         failures.unsaid = failure;
     }
@@ -98,7 +93,6 @@ void watchSettingsStores() {
         const std::lock_guard lock(failures.mutex);
         failures.messageDue = false;
         failures.unsaid.reset();
-        failures.last.reset();
     }
     settings::SetFailureListener(&onStoreFailure);
 }
@@ -178,8 +172,6 @@ QString VersionText(const ProgramVersionParts& v) {
 }
 
 bool Main() {
-    gEndRequested = false;
-    gEndUnderWay = false;
     watchSettingsStores();
     dialogplacement::Install();
 
@@ -266,18 +258,16 @@ bool Main() {
     });
 
     ignoringErrors([&] {
-        if (checkRan || gEndRequested) return;
+        if (checkRan || programend::Requested()) return;
         if (settings::GetSetting(settings::kAppName, "Welcome", "Show", "1") != "1") return;
         showWelcome(window);
     });
 
     desktop::DoEvents(1);
-    return !gEndRequested;
+    return !programend::Requested();
 }
 
 void End() {
-    gEndUnderWay = true;
-    gEndRequested = true;
     // The process may end before an action that is under way (start-up, a command whose
     // question is open) ends its transaction: what it gathered is stored now.
     settings::WriteGathered();
@@ -285,39 +275,17 @@ void End() {
         hooks().end();
         return;
     }
-    // Queued, so that the handler that asked returns first and the loop then ends.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (programend::Request(programend::Road::Close)) programend::SettingsStored();
 }
 
 void EndWithoutQuestions() {
-    gEndUnderWay = true;
-    QuestionService::instance().setEnding(true);
-    if (MainWindowServices* window = mainwindow_services::IfLoaded()) window->endWithoutQuestions();
-    // Without a window, or with one that had closed already, the end is asked for here.
-    if (!gEndRequested) End();
-}
-
-bool Ending() {
-    return gEndUnderWay;
-}
-
-bool ReportStoreFailureAtEnd() {
-    std::optional<settings::StoreFailure> failure;
-    {
-        StoreFailures& failures = storeFailures();
-        const std::lock_guard lock(failures.mutex);
-        failure = failures.last;
-    }
-    if (!failure) return false;
-    std::fprintf(stderr, "Lumarind: the settings could not be stored in the file \"%s\": %s\n",
-                 failure->path.c_str(), failure->reason().c_str());
-    std::fflush(stderr);
-    return true;
-}
-
-void Shutdown() {
-    platform::RemoveWorkFolder();
+    if (!programend::Request(programend::Road::TerminationRequest)) return;
+    // The window stores its settings, closes and ends the program; without one, the end is asked
+    // for here.
+    if (MainWindowServices* window = mainwindow_services::IfLoaded())
+        window->endWithoutQuestions();
+    else
+        End();
 }
 
 }  // namespace basThumbs

@@ -1,7 +1,8 @@
 #pragma once
-// The program's start-up and shut-down: basThumbs::Main prepares the process-wide state,
-// shows the main window, makes the first-run update offer and shows the welcome window;
-// basThumbs::Shutdown cleans up once the event loop has ended.
+// The program's start-up and the roads into its end: basThumbs::Main prepares the process-wide
+// state, shows the main window, makes the first-run update offer and shows the welcome window;
+// End and EndWithoutQuestions hand the end to its one owner (platform/qt/ProgramEnd.h), which
+// waits for what the end waits for, removes the work folder and ends the process.
 #include <QString>
 #include <functional>
 #include <string>
@@ -11,34 +12,25 @@ class QWidget;
 namespace basThumbs {
 
 // Runs start-up. Returns false when the program cannot start (the picture codecs failed their
-// check, after "Error loading GDI+!"): the caller then ends without entering the event loop.
+// check, after "Error loading GDI+!") or was asked to end meanwhile: the caller then ends without
+// entering the event loop. From Main on, a settings store that fails is said once a run, in a
+// message from the window thread that names the settings file and the system's reason, outside
+// any other question, unless the end is under way by then; the program goes on. The end, where
+// no window may ask anything, writes the reason of the last failed store to standard error and
+// ends with a status other than 0.
 bool Main();
 
-// Ends the program: the event loop is asked to finish once the running handler returns (this
-// also works before the loop has started). The clean-up itself runs in Shutdown.
+// The program closes itself (the main window's close, File > Exit, the update's close): what the
+// action under way has gathered is stored now, and the end goes ahead once nothing holds it (a
+// batch run's picture under way). The caller has stored what it stores at the end.
 void End();
 
 // Ends the program on a termination request (SIGTERM, SIGINT, SIGHUP): as closing the main
 // window does, but without a question. Open questions and modal windows are dismissed, none is
-// shown from now on, the main window stores its settings and closes, and the event loop is asked
-// to end. The process's handling of the request then removes the work files and ends the
-// process at once, so that no modal loop runs on.
+// shown from now on, and the main window stores its settings and closes (one still loading does
+// so once it is loaded). The process then ends at once, so that no modal loop runs on. Nothing
+// happens when the watcher of termination requests is ending the process already.
 void EndWithoutQuestions();
-
-// Whether the program's end is under way: End or EndWithoutQuestions has begun. Any thread may
-// ask.
-bool Ending();
-
-// A settings store that fails is said once a run, in a message from the window thread that names
-// the settings file and the system's reason, outside any other question, unless the end is under
-// way by then; the program goes on. Main starts this. At the end, where no window may ask
-// anything, a run whose settings could not all be stored says so: this writes the reason of the
-// last failed store to standard error and returns true, and the process then ends with a status
-// other than 0.
-bool ReportStoreFailureAtEnd();
-
-// The clean-up when the process really ends: removes this process's work folder.
-void Shutdown();
 
 // The program's version from the build, and the stamp start-up stores in "Version"/"Version":
 // major, a full stop, then minor and revision written together (4.5.10 gives "4.510").
@@ -64,7 +56,8 @@ struct Hooks {
     // The check that stands in for starting GDI+: true when the picture codecs work.
     // Empty: a small JPEG is encoded in memory.
     std::function<bool()> startCodecs;
-    // Ending the process. Empty: the application's event loop is asked to quit.
+    // Handing the end to its owner once End has stored what was gathered. Empty: the program's
+    // end goes ahead (ProgramEnd.h).
     std::function<void()> end;
 };
 Hooks& hooks();

@@ -547,6 +547,21 @@ TEST(Smoke, AFailedSettingsStoreIsSaidOnceAndTheEndSaysWhyAndFails) {
     }
 }
 
+namespace {
+
+// The width and height of each picture a run of the driver wrote, each checked to load.
+std::vector<std::pair<int, int>> RunPicturesWritten(const testsupport::TempDir& home) {
+    std::vector<std::pair<int, int>> written;
+    for (const auto& entry : fs::directory_iterator(home.path() / "run-out")) {
+        Picture picture;
+        EXPECT_EQ(codec::LoadPicture(entry.path().string(), picture), GpStatus::Ok) << entry.path();
+        written.emplace_back(picture.width, picture.height);
+    }
+    return written;
+}
+
+}  // namespace
+
 // A termination request while a run writes a picture stops the run as Cancel does: the picture
 // being written is finished and kept, no other picture begins, and the program then ends with
 // its settings stored.
@@ -566,16 +581,34 @@ TEST(Smoke, ATerminationRequestStopsARunAsCancelDoesThenTheProgramEnds) {
     EXPECT_FALSE(out.contains("BEGUN")) << out.toStdString();
 
     // The two pictures before the held one and the held one, each whole; nothing else.
-    std::vector<std::pair<int, int>> written;
-    for (const auto& entry : fs::directory_iterator(home.path() / "run-out")) {
-        Picture picture;
-        EXPECT_EQ(codec::LoadPicture(entry.path().string(), picture), GpStatus::Ok) << entry.path();
-        written.emplace_back(picture.width, picture.height);
-    }
+    const std::vector<std::pair<int, int>> written = RunPicturesWritten(home);
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0], std::make_pair(150, 112));
     EXPECT_EQ(written[1], written[0]);
     EXPECT_EQ(written[2], written[0]);
     const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
     EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+}
+
+// The main window's close box, or File > Exit, at once after Cancel while the run writes a
+// picture, and File > Exit without Cancel: the program ends once that picture is written whole,
+// with no other picture begun, with success and without its work folder, whatever window the run
+// left open while it stopped.
+TEST(Smoke, ACloseOrExitWhileARunWritesEndsTheProgramOnceThePictureIsWritten) {
+    for (const char* road : {"wizard-cancelled-close", "wizard-cancelled-exit", "wizard-writing-exit"}) {
+        SCOPED_TRACE(road);
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+        WriteStartingSettings(home);
+        QProcess driver;
+        QByteArray out;
+        ASSERT_TRUE(StartWithWindowOpen(driver, home, road, out)) << "the run did not start\n"
+                                                                  << out.toStdString();
+        ASSERT_TRUE(EndsWithin(driver, 30000)) << "Lumarind did not end once its run had stopped";
+        const std::string err = driver.readAllStandardError().toStdString();
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(driver.exitCode(), 0) << err;
+        EXPECT_FALSE(HasWorkFolder(data));
+        EXPECT_EQ(RunPicturesWritten(home).size(), 3u);
+    }
 }

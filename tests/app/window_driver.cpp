@@ -55,6 +55,7 @@
 #include "output/frmMakeItFit.h"
 #include "platform/DiscBurner.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbsMain.h"
 
@@ -149,6 +150,25 @@ struct Window {
     std::function<void(frmVesk&)> open;
     std::function<bool(frmVesk&)> ready;
 };
+
+// A run whose third picture's write is held while `end` ends the program, after the wizard's
+// Cancel when `cancel`; the write goes on once `end` has returned. "READY" comes from there.
+Window WizardWritingThen(bool cancel, std::function<void(frmVesk&)> end) {
+    return {[cancel, end](frmVesk& main) {
+                const QString source = PictureFolder("run-in", 12, 600, 450);
+                QDir::home().mkpath("run-out");
+                const EngineWatch watch(2, [&main, cancel, end] {
+                    frmMultiEditWiz* wizard = frmMultiEditWiz::Instance();
+                    if (cancel && wizard) wizard->cmdCancel_Click();
+                    end(main);
+                    Say("READY");
+                });
+                if (frmMultiEditWiz* wizard =
+                        WizardAtFolders("Resize", source, QDir::home().filePath("run-out/")))
+                    NextToFinish(wizard);
+            },
+            [](frmVesk&) { return false; }};
+}
 
 std::map<QString, Window> Windows() {
     static bool scribbled = false, warping = false;
@@ -311,6 +331,10 @@ std::map<QString, Window> Windows() {
         // The program ends by itself: through the main window's close box, or File > Exit.
         {"close", {[](frmVesk& w) { w.close(); }, [](frmVesk&) { return false; }}},
         {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
+        // The same while a run writes a picture, stopped by Cancel or not.
+        {"wizard-cancelled-close", WizardWritingThen(true, [](frmVesk& w) { w.close(); })},
+        {"wizard-cancelled-exit", WizardWritingThen(true, [](frmVesk& w) { w.mnuExit_Click(); })},
+        {"wizard-writing-exit", WizardWritingThen(false, [](frmVesk& w) { w.mnuExit_Click(); })},
         {"open-dialog",
          {[](frmVesk& w) { w.btnOpen_Click(); },
           [](frmVesk&) { return QApplication::activeModalWidget() != nullptr; }}},
@@ -326,7 +350,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumarind");
     QApplication::setQuitOnLastWindowClosed(false);
-    termination::Watch(app);
+    termination::Watch();
     const std::map<QString, Window> windows = Windows();
     const auto it = argc > 1 ? windows.find(argv[1]) : windows.end();
     if (it == windows.end()) {
@@ -361,5 +385,6 @@ int main(int argc, char** argv) {
         poll.start();
         window.open(*main);
     });
-    return termination::EndOfProgram(app.exec());
+    app.exec();
+    return programend::EndOfProgram();
 }

@@ -78,6 +78,7 @@
 #include "output/frmWarning.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
 #include "shell/basThumbsMain.h"
@@ -1998,8 +1999,9 @@ int main(int argc, char** argv) {
         });
         window->close();
     });
-    const int rc = app.exec();
-    basThumbs::Shutdown();
+    const int loop = app.exec();
+    const int end = programend::EndOfProgram();
+    const int rc = loop != 0 ? loop : end;
     if (mode == "smoke" && rc == 0) Report("PASS", "the program closes cleanly");
     return rc;
 }

@@ -57,7 +57,7 @@ protected:
         mainwindow_services::Reset();
         saverhost::Register(nullptr);
         basThumbs::hooks() = {};
-        basThumbs::Shutdown();
+        platform::RemoveWorkFolder();
         QuestionService::instance().clear();
         gIniPath.clear();
         for (const auto& [name, value] : saved_) {

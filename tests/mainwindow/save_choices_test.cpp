@@ -20,6 +20,7 @@
 #include "mainwindow/clsMainCommands.h"
 #include "output/MakeItFitHost.h"
 #include "output/SaverCommon.h"
+#include "platform/qt/ProgramEnd.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/fDialogEx.h"
 #include "support/ModalWindow.h"
@@ -308,8 +309,8 @@ TEST_F(SaveChoices, ATerminationRequestClosesWithoutAsking) {
     });
     window->close();
     // No question is shown from now on.
-    const bool noMoreQuestions = QuestionService::instance().ending();
-    QuestionService::instance().setEnding(false);
+    const bool noMoreQuestions = programend::QuestionsClosed();
+    programend::ResetForTests();
     QuestionService::instance().setScripted(true);
     EXPECT_TRUE(questionClosed);
     EXPECT_TRUE(noMoreQuestions);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/qt/ProgramEnd.h"
 #include "support/ModalWindow.h"
 
 namespace {
@@ -191,14 +192,14 @@ TEST_F(QuestionServiceTest, EndingDismissesTheOpenQuestionAndShowsNoOther) {
     q.setScripted(false);
     int later = 0;
     testsupport::WhenModalShows<QMessageBox>([&](QMessageBox&) {
-        q.setEnding(true);
+        programend::Request(programend::Road::TerminationRequest);
         // Not shown: a shown box would wait here for an answer that never comes.
         later = q.msgBox("Another?", vb::vbYesNo, QString(), nullptr, vb::vbCancel);
     });
     const int open = q.msgBox("Open?", vb::vbYesNo, QString(), nullptr, vb::vbCancel);
     QDialog window;
     EXPECT_EQ(q.execDialog(window), QDialog::Rejected);
-    q.setEnding(false);
+    programend::ResetForTests();
     q.setScripted(true);
     EXPECT_EQ(open, vb::vbCancel);
     EXPECT_EQ(later, vb::vbCancel);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Globals.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
@@ -121,7 +122,7 @@ protected:
     }
 
     void TearDown() override {
-        basThumbs::Shutdown();
+        platform::RemoveWorkFolder();
         frmCheck::Unload();
         basThumbs::hooks() = basThumbs::Hooks{};
         weblaunch::SetBrowserFinderForTests({});
@@ -426,11 +427,11 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
         const QString message = aboutTheFile()[0];
         EXPECT_TRUE(message.contains(QString::fromStdString(": " + c.reason + "."))) << message.toStdString();
         EXPECT_EQ(testsupport::NodeAt(file), node);
-        basThumbs::Shutdown();
+        platform::RemoveWorkFolder();
     }
 }
 
-TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
+TEST_F(StartupTest, RemovingTheWorkFolderKeepsTheDataFolder) {
     settings::SaveSetting(settings::kAppName, "Update", "FirstRun", "1");
     settings::SaveSetting(settings::kAppName, "Welcome", "Show", "0");
     ASSERT_TRUE(basThumbs::Main());
@@ -438,7 +439,7 @@ TEST_F(StartupTest, ShutdownRemovesOnlyThisProcesssWorkFolder) {
     const std::string data = gDataFolder;
     testsupport::writeFile(work + "b1000.dat", "undo step");
 
-    basThumbs::Shutdown();
+    platform::RemoveWorkFolder();
 
     EXPECT_FALSE(fs::exists(work));
     EXPECT_TRUE(fs::is_directory(data));

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "platform/qt/ProgramEnd.h"
+
 namespace {
 
 struct ButtonSpec {
@@ -112,7 +114,7 @@ QuestionService& QuestionService::instance() {
 int QuestionService::msgBox(const QString& text, int buttons, const QString& title, QWidget* parent,
                             int escapeAnswer, const QString& details) {
     if (escapeAnswer == 0) escapeAnswer = closeAnswer(buttons);
-    if (ending_) return escapeAnswer;
+    if (programend::QuestionsClosed()) return escapeAnswer;
     if (!parent && ownerFinder_) parent = ownerFinder_();
     Record rec;
     rec.kind = QStringLiteral("MsgBox");
@@ -158,7 +160,7 @@ int QuestionService::msgBox(const QString& text, int buttons, const QString& tit
 }
 
 int QuestionService::execDialog(QDialog& dialog) {
-    if (ending_) {
+    if (programend::QuestionsClosed()) {
         dialog.reject();
         return QDialog::Rejected;
     }
@@ -182,9 +184,7 @@ int QuestionService::execDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-void QuestionService::setEnding(bool ending) {
-    ending_ = ending;
-    if (!ending) return;
+void QuestionService::dismissOpen() {
     // Menus first, then the modal windows from the innermost out; each one's exec returns to
     // the code that asked, which gets the answer of a dismissal.
     while (QWidget* popup = QApplication::activePopupWidget()) {

@@ -63,11 +63,10 @@ public:
     // clicks buttons) and its return value is the result; without one the window is rejected.
     int execDialog(QDialog& dialog);
 
-    // While the program ends on a termination request, no question is shown: each gives the
-    // answer Esc gives and each modal window is rejected at once, and the questions and modal
-    // windows open now are closed the same way.
-    void setEnding(bool ending);
-    bool ending() const { return ending_; }
+    // Once the program's end has closed questions (ProgramEnd.h: a termination request), no
+    // question is shown: each gives the answer Esc gives and each modal window is rejected at
+    // once. dismissOpen closes the menus, questions and modal windows open now the same way.
+    void dismissOpen();
 
     // Names the window a question opens over when its caller gives none.
     void setOwnerFinder(OwnerFinder finder);
@@ -82,7 +81,6 @@ public:
 
 private:
     bool scripted_ = false;
-    bool ending_ = false;
     std::deque<int> answers_;
     std::deque<DialogScript> scripts_;
     OwnerFinder ownerFinder_;
