@@ -571,19 +571,22 @@ bool frmColors::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
+bool frmColors::MayLeaveChanges() {
+    if (!changesPending_) return true;
+    const int answer = QuestionService::instance().msgBox(
+        "Save changes before exiting?", vb::vbYesNoCancel | vb::vbQuestion, "Save Changes...", this);
+    if (answer == vb::vbCancel) return false;
+    if (answer == vb::vbYes && !SaveChanges()) {
+        ReportSaveFailure();
+        return false;
+    }
+    return true;
+}
+
 void frmColors::closeEvent(QCloseEvent* e) {
-    if (changesPending_) {
-        const int answer =
-            MsgBox("Save changes before exiting?", vb::vbYesNoCancel | vb::vbQuestion, "Save Changes...");
-        if (answer == vb::vbCancel) {
-            e->ignore();
-            return;
-        }
-        if (answer == vb::vbYes && !SaveChanges()) {
-            ReportSaveFailure();
-            e->ignore();
-            return;
-        }
+    if (!MayLeaveChanges()) {
+        e->ignore();
+        return;
     }
     SaveINISettings();
     // QDialog's own close handling would reject, which comes back here.

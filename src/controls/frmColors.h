@@ -80,6 +80,9 @@ public:
     bool SaveChanges();
     // Tells the user that the colours did not reach the scheme file.
     void ReportSaveFailure();
+    // With colours changed since the last save, asks whether to save them first: false after
+    // Cancel, or after Yes when the save failed; the window and its colours then stay as they are.
+    bool MayLeaveChanges();
     void Apply();
     void MoreColors();
     void SelectElement(int element);

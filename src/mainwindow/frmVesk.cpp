@@ -28,10 +28,13 @@
 
 #include "batch/frmMultiEditWiz.h"
 #include "controls/CandyButton.h"
+#include "controls/frmColors.h"
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
+#include "editor/frmPaint.h"
 #include "mainwindow/UntouchedCopy.h"
 #include "mainwindow/clsMainCommands.h"
+#include "mainwindow/frmVeskColors.h"
 #include "mainwindow/frmVeskServices.h"
 #include "output/PictureBox.h"
 #include "output/TrialRunner.h"
@@ -196,10 +199,26 @@ bool frmVesk::Form_Unload() {
     CommandGuard guard(mResizing);
     // A save on the question and the close store their keys in one update.
     const settings::Transaction closeKeys;
-    if (!guard.entered() || !confirmSaveChanges()) return false;
+    if (!guard.entered() || !confirmEnd()) return false;
     pvClearAllDIB();
     finishClosing();
     return true;
+}
+
+bool frmVesk::OtherWindowsMayEnd() {
+    // The end closes no window one by one, so a window's unsaved work is asked about here,
+    // before anything ends.
+    if (frmPaint* editor = frmPaint::IfLoaded(); editor && !editor->MayReplacePicture()) return false;
+    if (frmColors* colors = frmveskcolors::IfShown(); colors && colors->ChangesPending()) {
+        colors->raise();
+        colors->activateWindow();
+        if (!colors->MayLeaveChanges()) return false;
+    }
+    return true;
+}
+
+bool frmVesk::confirmEnd() {
+    return OtherWindowsMayEnd() && confirmSaveChanges();
 }
 
 void frmVesk::EndWithoutQuestions() {
@@ -233,7 +252,7 @@ void frmVesk::Form_Terminate() {
 void frmVesk::mnuExit_Click() {
     CommandGuard guard(mResizing);
     const settings::Transaction exitKeys;
-    if (!guard.entered() || !confirmSaveChanges()) return;
+    if (!guard.entered() || !confirmEnd()) return;
     pvClearAllDIB();
     closing_ = true;
     endSizePreviews();

@@ -311,10 +311,14 @@ public:
     // ==== Window state, loading, closing and progress ====
     void Form_Load();
     void Form_Activate();
-    // Closing: false when the user stopped it at the save-changes question.
+    // Closing: false when the user stopped it at a save question.
     bool Form_Unload();
     void Form_Terminate();
     void mnuExit_Click();
+    // Before the program closes itself, each other window shown with unsaved work asks its own
+    // save question, in front: the paint editor, then the colour settings. False at the first
+    // Cancel, or when a save after Yes did not happen: every window then stays as it was.
+    bool OtherWindowsMayEnd();
     // The close on a termination request: what Form_Unload does after its question, whatever
     // runs or is open. Work files that a running command may still use are left to the end
     // of the process.
@@ -862,6 +866,9 @@ private:
     bool resizeToTypedSize();
     // The save-changes question of the running command; the save it asks for may run inside it.
     bool confirmSaveChanges();
+    // The questions before the program closes itself: OtherWindowsMayEnd, then this window's
+    // own question about its changed picture.
+    bool confirmEnd();
     // Writes `picture` as the new untouched copy; a failed write leaves the former copy whole.
     bool ReplaceUntouchedCopy(const cDib& picture);
     // A change of the untouched copy at full size: begin hands its picture to the canvas (the

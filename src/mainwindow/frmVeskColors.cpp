@@ -29,9 +29,19 @@ void frmVeskColorsHost::RedrawMainWindow() {
 
 namespace frmveskcolors {
 
+namespace {
+
+// The one colour settings window while it exists.
+QPointer<frmColors>& theWindow() {
+    static QPointer<frmColors> window;
+    return window;
+}
+
+}  // namespace
+
 frmColors* ShowColorSettings() {
     static frmVeskColorsHost host;
-    static QPointer<frmColors> window;
+    QPointer<frmColors>& window = theWindow();
     colorshost::Register(&host);
     if (!window) {
         window = new frmColors(frmVesk::Instance());
@@ -39,6 +49,11 @@ frmColors* ShowColorSettings() {
     }
     window->show();
     return window;
+}
+
+frmColors* IfShown() {
+    frmColors* window = theWindow();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 }  // namespace frmveskcolors

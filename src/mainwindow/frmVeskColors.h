@@ -17,4 +17,6 @@ namespace frmveskcolors {
 // Registers the main window with the colour settings window, makes the window when there is
 // none and shows it modeless. Closing the window ends it; the next call makes a new one.
 frmColors* ShowColorSettings();
+// The colour settings window while it is shown, else nullptr.
+frmColors* IfShown();
 }  // namespace frmveskcolors

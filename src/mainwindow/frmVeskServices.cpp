@@ -108,6 +108,9 @@ void frmVeskServices::createMainCommands() {
 void frmVeskServices::endWithoutQuestions() {
     w_.EndWithoutQuestions();
 }
+bool frmVeskServices::otherWindowsMayEnd() {
+    return w_.OtherWindowsMayEnd();
+}
 
 cDib* frmVeskServices::CanvasDib() {
     return &w_.Canvas->DIB;

@@ -43,6 +43,7 @@ public:
     void layoutAfterStartup() override;
     void createMainCommands() override;
     void endWithoutQuestions() override;
+    bool otherWindowsMayEnd() override;
 
     // SaverHost
     cDib* CanvasDib() override;

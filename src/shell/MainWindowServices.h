@@ -67,6 +67,9 @@ public:
     virtual void createMainCommands() {}
     // Closes the window as its close does, without asking anything, and ends the program.
     virtual void endWithoutQuestions() {}
+    // Before the program closes itself: each other window with unsaved work asks its own save
+    // question; false when one of them keeps the program open.
+    virtual bool otherWindowsMayEnd() { return true; }
 };
 
 namespace mainwindow_services {

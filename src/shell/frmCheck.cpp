@@ -247,8 +247,10 @@ void frmCheck::runCheck() {
         bool closeNow = false;
         if (MsgBox("Lumarind needs to be closed for the new update, would you like to close now?",
                    vb::vbYesNo, "Close Lumarind") == vb::vbYes) {
-            // A save that was cancelled or failed keeps the program open.
-            closeNow = basThumbs::ConfirmSaveChanges();
+            // Each window's save question comes first, as at any close of the program; a Cancel,
+            // or a save that was cancelled or failed, keeps the program open.
+            MainWindowServices* w = mainwindow_services::IfLoaded();
+            closeNow = (!w || w->otherWindowsMayEnd()) && basThumbs::ConfirmSaveChanges();
         }
         if (!weblaunch::Launch(target)) {
             weblaunch::ReportUrlFailed(this);

@@ -178,10 +178,13 @@ fs::path WriteStartingSettings(const testsupport::TempDir& home) {
 }
 
 // Starts the window driver with `window` open, in the user folders of `home` (its bin folder
-// first on the path); false, with the reason in `out`, when it could not start.
-bool StartDriver(QProcess& driver, const testsupport::TempDir& home, const char* window, QByteArray& out) {
+// first on the path), its message boxes answered with the buttons captioned `answers` in turn
+// (then with their default buttons); false, with the reason in `out`, when it could not start.
+bool StartDriver(QProcess& driver, const testsupport::TempDir& home, const char* window, QByteArray& out,
+                 const QStringList& answers = {}) {
     QProcessEnvironment env = Environment(home);
     env.insert("PATH", QString::fromStdString((home.path() / "bin").string()) + ":" + env.value("PATH"));
+    env.insert("LUMARIND_DRIVER_ANSWERS", answers.join(','));
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_WINDOW_DRIVER, QStringList{window});
     if (driver.waitForStarted(30000)) return true;
@@ -192,8 +195,8 @@ bool StartDriver(QProcess& driver, const testsupport::TempDir& home, const char*
 // Starts the driver as StartDriver does and gathers its lines into `out` up to the one that
 // says the window is open. A driver that never says so is stopped, its errors added to `out`.
 bool StartWithWindowOpen(QProcess& driver, const testsupport::TempDir& home, const char* window,
-                         QByteArray& out) {
-    if (!StartDriver(driver, home, window, out)) return false;
+                         QByteArray& out, const QStringList& answers = {}) {
+    if (!StartDriver(driver, home, window, out, answers)) return false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!out.contains("READY\n") && driver.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < giveUp) {
@@ -610,5 +613,52 @@ TEST(Smoke, ACloseOrExitWhileARunWritesEndsTheProgramOnceThePictureIsWritten) {
         EXPECT_EQ(driver.exitCode(), 0) << err;
         EXPECT_FALSE(HasWorkFolder(data));
         EXPECT_EQ(RunPicturesWritten(home).size(), 3u);
+    }
+}
+
+// The program's own close (the close box, File > Exit) while the paint editor holds a stroke asks
+// the editor's save question: Cancel keeps the program with both windows and the stroke, and a
+// termination request then still ends it at once, asking nothing, with 0; No lets the stroke go
+// and the program ends with 0.
+TEST(Smoke, TheProgramsCloseAsksBeforeItDropsTheEditorsDrawing) {
+    const std::vector<std::string> asked = {"MESSAGE Do you want to save the changes?"};
+    for (const char* road : {"editor-changed-close", "editor-changed-exit"}) {
+        SCOPED_TRACE(road);
+        {
+            testsupport::TempDir home;
+            const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+            WriteStartingSettings(home);
+            QProcess driver;
+            QByteArray out;
+            ASSERT_TRUE(StartWithWindowOpen(driver, home, road, out, {"Cancel"})) << out.toStdString();
+            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << out.toStdString();
+            EXPECT_EQ(LinesStartingWith(out, "KEPT "),
+                      std::vector<std::string>{"KEPT main=1 editor=1 changed=1 stroke=1"})
+                << out.toStdString();
+            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+            ASSERT_TRUE(EndsWithin(driver, 30000)) << "Lumarind did not end at the request";
+            out += driver.readAllStandardOutput();
+            const std::string err = driver.readAllStandardError().toStdString();
+            EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+            EXPECT_EQ(driver.exitCode(), 0) << err;
+            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << "the request asked something";
+            EXPECT_FALSE(HasWorkFolder(data));
+        }
+        {
+            testsupport::TempDir home;
+            const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+            WriteStartingSettings(home);
+            QProcess driver;
+            QByteArray out;
+            ASSERT_TRUE(StartDriver(driver, home, road, out, {"No"})) << out.toStdString();
+            ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end after No";
+            out += driver.readAllStandardOutput();
+            const std::string err = driver.readAllStandardError().toStdString();
+            EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+            EXPECT_EQ(driver.exitCode(), 0) << err;
+            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << out.toStdString();
+            EXPECT_FALSE(out.contains("KEPT")) << out.toStdString();
+            EXPECT_FALSE(HasWorkFolder(data));
+        }
     }
 }

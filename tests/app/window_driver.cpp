@@ -6,7 +6,8 @@
 // on the monotonic clock, so that the test can tell a window shown after its request. A burn
 // also prints "PART <path>", the half image its disc writer writes, and a run whose write is
 // held prints "BEGUN <index>" for each picture that begins once that write is let go. A message
-// box is printed as "MESSAGE <text>" and answered with its default button, as a user would.
+// box is printed as "MESSAGE <text>" and answered with its default button, as a user would, or
+// with the button of the next caption in LUMARIND_DRIVER_ANSWERS (captions split by commas).
 // It expects fresh user folders (HOME, XDG_*) and writes its pictures there.
 #include <time.h>
 
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -74,21 +76,32 @@ long long MonotonicNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// Reports every window shown, and answers every message box with its default button.
+// Reports every window shown, and answers every message box with the next of the answers given,
+// else with its default button.
 class ShowWatch : public QObject {
+public:
+    ShowWatch() : answers_(qEnvironmentVariable("LUMARIND_DRIVER_ANSWERS").split(',', Qt::SkipEmptyParts)) {}
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             Say(QString("SHOWN %1 %2").arg(o->metaObject()->className()).arg(MonotonicNs()));
             if (auto* box = qobject_cast<QMessageBox*>(o)) {
                 Say("MESSAGE " + box->text().replace('\n', ' '));
-                QTimer::singleShot(0, box, [box] {
-                    if (QPushButton* answer = box->defaultButton()) answer->click();
+                const QString caption = answers_.isEmpty() ? QString() : answers_.takeFirst();
+                QTimer::singleShot(0, box, [box, caption] {
+                    QAbstractButton* answer = box->defaultButton();
+                    for (QAbstractButton* b : box->buttons())
+                        if (!caption.isEmpty() && b->text().remove('&') == caption) answer = b;
+                    if (answer) answer->click();
                 });
             }
         }
         return false;
     }
+
+private:
+    QStringList answers_;
 };
 
 // A folder of `count` pictures for the wizard.
@@ -168,6 +181,30 @@ Window WizardWritingThen(bool cancel, std::function<void(frmVesk&)> end) {
                     NextToFinish(wizard);
             },
             [](frmVesk&) { return false; }};
+}
+
+// The paint editor holding a stroke, then `end` (the main window's close box, or File > Exit),
+// whose questions are answered as LUMARIND_DRIVER_ANSWERS says. When the program stays, it prints
+// what is open ("KEPT main=<0|1> editor=<0|1> changed=<0|1> stroke=<0|1>"), then "READY".
+Window EditorChangedThen(std::function<void(frmVesk&)> end) {
+    auto ended = std::make_shared<bool>(false);
+    return {[](frmVesk& w) { w.Image2_DblClick(); },
+            [end, ended](frmVesk& main) {
+                frmPaint* editor = Editor();
+                // Once only: the program may still be ending when this is asked again.
+                if (!editor || *ended) return false;
+                *ended = true;
+                Scribble(editor);
+                const QImage drawn = editor->surface->Picture();
+                end(main);
+                if (!main.isVisible()) return false;
+                frmPaint* kept = Editor();
+                Say(QString("KEPT main=1 editor=%1 changed=%2 stroke=%3")
+                        .arg(int(kept == editor))
+                        .arg(int(gEditorChanged))
+                        .arg(int(kept && kept->surface->Picture() == drawn)));
+                return true;
+            }};
 }
 
 std::map<QString, Window> Windows() {
@@ -331,6 +368,8 @@ std::map<QString, Window> Windows() {
         // The program ends by itself: through the main window's close box, or File > Exit.
         {"close", {[](frmVesk& w) { w.close(); }, [](frmVesk&) { return false; }}},
         {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
+        {"editor-changed-close", EditorChangedThen([](frmVesk& w) { w.close(); })},
+        {"editor-changed-exit", EditorChangedThen([](frmVesk& w) { w.mnuExit_Click(); })},
         // The same while a run writes a picture, stopped by Cancel or not.
         {"wizard-cancelled-close", WizardWritingThen(true, [](frmVesk& w) { w.close(); })},
         {"wizard-cancelled-exit", WizardWritingThen(true, [](frmVesk& w) { w.mnuExit_Click(); })},

@@ -1474,6 +1474,26 @@ void ReportInFront(const char* check, QWidget* front, QWidget* behind) {
     Report(ok ? "PASS" : "FAIL", check, detail);
 }
 
+// A point of `window`'s title bar that `cover` leaves free, as the X server has them.
+std::optional<QPoint> FreeTitleBarPoint(const QWidget* window, const QWidget* cover) {
+    const QRect frame = XFrame(window), covered = XFrame(cover), client = XGeometry(window);
+    for (int y = frame.top() + 4; y < client.top() - 2; ++y)
+        for (int x = frame.left() + 60; x < frame.right() - 140; x += 10)
+            if (!covered.contains(x, y)) return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A real click at `point`, then waits (bounded) for the window manager to make `window` active.
+void ClickToActivate(const QWidget* window, const QPoint& point) {
+    Run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    Run("xdotool", {"click", "1"});
+    QElapsedTimer t;
+    t.start();
+    while (ActiveWindow() != window->winId() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Wait(300);
+}
+
 // A short stroke of the editor's active tool.
 void Scribble(frmPaint* editor) {
     EditingSurface* s = editor->surface;
@@ -1659,6 +1679,71 @@ void EditorMessage(frmVesk* window) {
     Wait(300);
 }
 
+// The program's own close while the paint editor holds unsaved drawing: Alt+F4 typed on the X
+// keyboard with the main window active asks the editor's save question, over the editor brought
+// in front; a real click on Cancel keeps the program with both windows and the drawing, the
+// editor in front and active.
+void EditorAtTheEnd(frmVesk* window) {
+    const char* asked = "the program's close asks the editor's save question over the editor";
+    const char* kept = "Cancel at the editor's question keeps the program, the editor and its drawing";
+    window->Image2_DblClick();
+    frmPaint* editor = WaitForEditor(5000);
+    if (!editor) {
+        Report("FAIL", asked, "the editor did not open");
+        Report("FAIL", kept, "the editor did not open");
+        return;
+    }
+    Scribble(editor);
+    const QImage drawn = editor->surface->Picture();
+    // The main window made active by a real click on its title bar.
+    if (const std::optional<QPoint> point = FreeTitleBarPoint(window, editor))
+        ClickToActivate(window, *point);
+
+    // The question, once mapped: where it stands, then a real click on its Cancel.
+    QString text, where;
+    bool seen = false, centred = false;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (seen || !box) return;
+        seen = true;
+        WaitMapped(box);
+        text = box->text();
+        centred = CentredOver(box, editor, where);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == "Cancel") RealClick(b);
+    });
+    poll.start();
+    Run("xdotool", {"key", "alt+F4"});
+    QElapsedTimer t;
+    t.start();
+    while (!(seen && !QApplication::activeModalWidget()) && window->isVisible() && t.elapsed() < 10000)
+        Wait(50);
+    poll.stop();
+    if (text.isEmpty())
+        Report("FAIL", asked,
+               (window->isVisible() ? QString("no question was asked") : QString("the program closed")) +
+                   QString(" (active window %1, the main window %2 at %4, the editor %3 at %5)")
+                       .arg(ActiveWindow(), 0, 16)
+                       .arg(window->winId(), 0, 16)
+                       .arg(editor->winId(), 0, 16)
+                       .arg(FrameText(XFrame(window)), FrameText(XFrame(editor))));
+    else
+        Report(text == "Do you want to save the changes?" && centred ? "PASS" : "FAIL", asked,
+               "\"" + text + "\": " + where);
+
+    if (!window->isVisible() || frmPaint::IfLoaded() != editor || !editor->isVisible())
+        Report("FAIL", kept, "a window closed");
+    else if (editor->surface->Picture() != drawn || !gEditorChanged)
+        Report("FAIL", kept, "the drawing is gone");
+    else
+        ReportInFront(kept, editor, window);
+    // Hidden, the editor lets the program's last close go without a question.
+    editor->Command2_Click();
+    Wait(300);
+}
+
 // ---- The file dialogs and the wizard on the smallest screen, where the program puts them.
 
 // Runs `open` after a real click on `button`, answering each question with a real click on the
@@ -1752,22 +1837,11 @@ void WizardOwnedByTheMainWindow(frmVesk* window) {
     Report(owner == window->winId() ? "PASS" : "FAIL", owned,
            QString("WM_TRANSIENT_FOR %1, the main window %2").arg(owner, 0, 16).arg(window->winId(), 0, 16));
 
-    // A point of the main window's title bar that the wizard leaves free.
-    const QRect mainFrame = XFrame(window), wizardFrame = XFrame(wizard), mainClient = XGeometry(window);
-    std::optional<QPoint> point;
-    for (int y = mainFrame.top() + 4; y < mainClient.top() - 2 && !point; ++y)
-        for (int x = mainFrame.left() + 60; x < mainFrame.right() - 140 && !point; x += 10)
-            if (!wizardFrame.contains(x, y)) point = QPoint(x, y);
+    const std::optional<QPoint> point = FreeTitleBarPoint(window, wizard);
     if (!point) {
         Report("FAIL", above, "the wizard covers the main window's title bar");
     } else {
-        Run("xdotool", {"mousemove", "--sync", QString::number(point->x()), QString::number(point->y())});
-        Run("xdotool", {"click", "1"});
-        QElapsedTimer t;
-        t.start();
-        while (ActiveWindow() != window->winId() && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        Wait(300);
+        ClickToActivate(window, *point);
         const std::vector<qulonglong> stack = Stacking();
         const auto at = [&](qulonglong id) {
             return std::find(stack.begin(), stack.end(), id) - stack.begin();
@@ -1931,6 +2005,7 @@ void Smoke(frmVesk* window, const QString& picture) {
     StripDoubleClick(window);
     EditorStacking(window);
     EditorMessage(window);
+    EditorAtTheEnd(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
     // check waits (bounded) until the window has its maximised size, then lets it lay out.

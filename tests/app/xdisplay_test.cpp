@@ -70,7 +70,9 @@ void ExpectPassed(const QString& out, const QStringList& checks) {
 // background does not leave it following the pointer, the Save dialog opens, each question takes
 // the keyboard with the focus on its default button and answers Esc, the paint editor is in front
 // and active after the questions around its opening and its hand-back and after a message of its
-// own, the sidebar keeps its place in the maximised window, and the program ends cleanly.
+// own, Alt+F4 on the main window asks the editor's save question over it while it holds unsaved
+// drawing and Cancel keeps both windows, the sidebar keeps its place in the maximised window, and the program
+// ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
@@ -91,6 +93,8 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                           "the editor stays in front after its own question at a second opening",
                           "the editor stays in front after its hand-back questions",
                           "the editor stays in front and active after its message",
+                          "the program's close asks the editor's save question over the editor",
+                          "Cancel at the editor's question keeps the program, the editor and its drawing",
                           "the sidebar keeps its place when maximised",
                           "the program closes cleanly"};
     for (const char* question : {"the close question", "the replace question", "the overwrite question",

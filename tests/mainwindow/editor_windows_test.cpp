@@ -316,6 +316,103 @@ TEST_F(EditorWindows, NoThenCancelKeepsTheEditorOpenAndEveryLeavingAsksOnce) {
     EXPECT_EQ(mwtest::Rgb(window->Canvas->DIB), before);
 }
 
+// The program's own close (the close box, which Alt+F4 also sends, and File > Exit) asks the
+// shown editor's save question first, over the editor: Cancel keeps the program with every window
+// as it was; No lets the drawing go and the program ends.
+TEST_F(EditorWindows, TheProgramsCloseAsksTheEditorsSaveQuestionAndCancelKeepsEverything) {
+    OpenPattern(60, 40);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    DrawRedDiagonal(editor);
+    const QImage drawn = editor->surface->Picture();
+    const std::vector<uint8_t> shown = mwtest::Rgb(window->Canvas->DIB);
+    const std::string current = gCurrentFile;
+    auto& qs = QuestionService::instance();
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the close box", [&] { window->close(); }}, {"File > Exit", [&] { window->mnuExit->trigger(); }}};
+    for (const auto& [road, end] : roads) {
+        SCOPED_TRACE(road);
+        qs.clear();
+        qs.queueAnswer(vb::vbCancel);
+        end();
+        Flush();
+        EXPECT_EQ(Asked(), std::vector<QString>{"Do you want to save the changes?"});
+        ASSERT_FALSE(qs.history().empty());
+        EXPECT_EQ(qs.history()[0].owner, "frmPaint");
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(frmPaint::IfLoaded(), editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->surface->Picture(), drawn);
+        EXPECT_TRUE(editor->surface->Ring().CanUndo());
+        EXPECT_TRUE(gEditorChanged);
+        EXPECT_EQ(mwtest::Rgb(window->Canvas->DIB), shown);
+        EXPECT_EQ(gCurrentFile, current);
+    }
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    window->close();
+    Flush();
+    EXPECT_EQ(Asked(), std::vector<QString>{"Do you want to save the changes?"});
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Yes at the editor's question saves the drawing before the end; the main window's question about
+// its own changed picture comes after it, as it always has, and its Cancel keeps the program.
+TEST_F(EditorWindows, YesAtTheEditorsQuestionSavesTheDrawingThenTheMainWindowAsks) {
+    OpenPattern(60, 40);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    DrawRedDiagonal(editor);
+    gPictureChanged = true;
+    auto& qs = QuestionService::instance();
+    const std::string drawing = pics() + "drawing.png";
+    qs.clear();
+    qs.queueAnswer(vb::vbYes);
+    qs.queueDialog([drawing](QDialog& d) {
+        d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(drawing));
+        d.accept();
+        return d.result();
+    });
+    qs.queueAnswer(vb::vbCancel);
+    window->mnuExit_Click();
+    Flush();
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[0], "Do you want to save the changes?");
+    EXPECT_TRUE(Asked()[1].startsWith("The picture appears to have changed.")) << Asked()[1].toStdString();
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(window->isVisible());
+    QImage file;
+    ASSERT_TRUE(FileImage(drawing, file));
+    EXPECT_TRUE(IsRed(file, 20, 20));
+    EXPECT_FALSE(gEditorChanged);
+
+    // Saved, the editor asks nothing more: the main window's No ends the program.
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    window->close();
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(ends, 1);
+}
+
+// An editor that is hidden (its Cancel) or that holds no unsaved drawing asks nothing at the end.
+TEST_F(EditorWindows, AnEditorWithNothingToLoseAsksNothingAtTheEnd) {
+    OpenPattern(60, 40);
+    window->Image2_DblClick();
+    frmPaint* editor = frmPaint::IfLoaded();
+    ASSERT_NE(editor, nullptr);
+    DrawRedDiagonal(editor);
+    Click(editor->lblExit);
+    ASSERT_FALSE(editor->isVisible());
+    QuestionService::instance().clear();
+    window->close();
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(EditorWindows, TheEditKeyAndAThumbnailOpenTheEditorWhichKeepsItsToolsAfterCancel) {
     const std::string opened = OpenPattern(50, 30);
     gEditorChanged = true;

@@ -4,8 +4,10 @@
 
 #include <QPointer>
 
+#include "../controls/ControlsTestUtil.h"
 #include "MainWindowFixture.h"
 #include "controls/frmColors.h"
+#include "platform/qt/QuestionService.h"
 
 using namespace mwtest;
 
@@ -28,5 +30,35 @@ TEST_F(MainWindowTest, ColorSettingsOpenOnceWithTheMainWindowsPictures) {
     EXPECT_TRUE(second);
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    colorshost::Register(nullptr);
+}
+
+// The program's own close asks the colour settings window's question while it holds colours not
+// yet saved: Cancel keeps the program and the window with its colours; No lets them go and ends.
+TEST_F(MainWindowTest, TheProgramsCloseAsksTheColourSettingsAboutColoursNotYetSaved) {
+    QPointer<frmColors> colors = frmveskcolors::ShowColorSettings();
+    ASSERT_TRUE(colors);
+    controlstest::press(colors->picColorPalette, QPoint(100, 30));
+    controlstest::release(colors->picColorPalette, QPoint(100, 30));
+    ASSERT_TRUE(colors->ChangesPending());
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueAnswer(vb::vbCancel);
+    window->close();
+    EXPECT_EQ(Messages(), std::vector<QString>{"Save changes before exiting?"});
+    ASSERT_FALSE(qs.history().empty());
+    EXPECT_EQ(qs.history()[0].owner, "frmColors");
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(colors);
+    EXPECT_TRUE(colors->isVisible());
+    EXPECT_TRUE(colors->ChangesPending());
+
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    window->mnuExit_Click();
+    EXPECT_EQ(Messages(), std::vector<QString>{"Save changes before exiting?"});
+    EXPECT_EQ(ends, 1);
+    delete colors.data();
     colorshost::Register(nullptr);
 }

@@ -102,6 +102,13 @@ public:
     void openImage(const QString&) override {}
     bool exportPicture(const QString&) override { return true; }
     void clearAllDib() override { ++clearAllDibCalls; }
+    // Whether the other windows let the program end (false: one of them was cancelled).
+    bool othersLetGo = true;
+    int otherWindowQuestions = 0;
+    bool otherWindowsMayEnd() override {
+        ++otherWindowQuestions;
+        return othersLetGo;
+    }
 };
 
 const char* kIndexPage = "/corvel/index.php?option=com_content&task=view&id=54&Itemid=60";
@@ -305,6 +312,22 @@ TEST_F(UpdateTest, ClosingForTheUpdateClearsWorkFilesOnlyAfterTheBrowserStarted)
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(endCalls, 1);
     EXPECT_EQ(clearsBeforeEnd, 1);
+}
+
+// Closing for the update asks the other windows' save questions first, as every close of the
+// program does; a Cancel there keeps the program and its work files.
+TEST_F(UpdateTest, ClosingForTheUpdateAsksTheOtherWindowsFirst) {
+    serveNewVersion("1.1");
+    window.othersLetGo = false;
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    QuestionService::instance().queueAnswer(vb::vbYes);
+
+    frmCheck::Get().DoIt();
+
+    EXPECT_EQ(window.otherWindowQuestions, 1);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(endCalls, 0);
+    EXPECT_EQ(window.clearAllDibCalls, 0);
 }
 
 TEST_F(UpdateTest, FailedBrowserStartKeepsTheProgramAndItsWorkFiles) {
