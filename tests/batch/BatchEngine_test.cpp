@@ -682,7 +682,7 @@ TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestio
             recording.asked.clear();
             BatchResult r;
             {
-                testsupport::PipeWatchdog watchdog(pipe);
+                testsupport::PipeWatchdog watchdog(target);
                 r = asking.Run(settings, {{"a.png"}, {"b.png"}});
                 EXPECT_TRUE(watchdog.Done()) << "the run waited on the pipe";
             }
