@@ -23,6 +23,7 @@
 #include "imaging/mGDIpEx.h"
 #include "platform/AtomicFile.h"
 #include "platform/EndHold.h"
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/OrderedWork.h"
 #include "platform/PictureBudget.h"
@@ -57,6 +58,13 @@ std::string BaseOf(const std::string& name) {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+// A folder, a named pipe, a socket or a device, or a link to one, is never replaced: there is
+// nothing to ask about such a name, and the write refuses it in its own words.
+bool NoFileToReplace(const std::string& path) {
+    const int refusal = fileaccess::ReplaceRefusal(path);
+    return refusal == EISDIR || refusal == fileaccess::kNotRegularFile;
 }
 
 }  // namespace
@@ -547,7 +555,7 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
                 if (writtenNow.count(path)) {
                     // a.jpg and a.jpeg, or same.png and same.jpg made JPEG: the next number.
                     path = SequentialPath(path);
-                } else if (Exists(path) && s.askOnClash) {
+                } else if (s.askOnClash && Exists(path) && !NoFileToReplace(path)) {
                     const ClashAnswer answer = AskClash(question_, path, name, row.name, dib);
                     switch (answer.decision) {
                         case ClashDecision::Skip:

@@ -71,7 +71,9 @@ struct BatchSettings {
     // The new name ("" for none) and the highest number already used after it.
     std::string newName;
     int renameStart = 0;
-    // False where existing files are overwritten without a question (the run's own folders).
+    // False where existing files are overwritten without a question (the run's own folders). A
+    // folder, a named pipe, a socket or a device at an output name is never asked about: the
+    // write refuses it and the run names it among its failures.
     bool askOnClash = true;
     // Worker threads; 0 means one per core.
     int workers = 0;

@@ -36,9 +36,10 @@ bool readTemplate(const std::string& folder, const std::string& name, std::strin
 }
 
 // Tells that `target` could not be written, with the system's reason in the words the picture
-// saves use.
+// saves use, save that no file of a show is a picture: a named pipe, a socket or a device in its
+// place is told as not a regular file.
 void reportWriteFailure(const std::string& target) {
-    const std::string reason = atomicfile::FailureInWords(atomicfile::LastFailureReason());
+    const std::string reason = atomicfile::NonPictureFailureInWords(atomicfile::LastFailureReason());
     atomicfile::ClearFailureReason();
     MsgBox(QString::fromStdString("Failed to write the file: '" + target + "'" +
                                   (reason.empty() ? "" : ": " + reason)),

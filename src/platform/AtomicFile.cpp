@@ -226,6 +226,11 @@ std::string FailureInWords(const std::string& systemReason) {
     return systemReason;
 }
 
+std::string NonPictureFailureInWords(const std::string& systemReason) {
+    if (systemReason == kNotRegularReason) return fileaccess::ErrorText(fileaccess::kNotRegularFile);
+    return FailureInWords(systemReason);
+}
+
 namespace {
 
 bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error,

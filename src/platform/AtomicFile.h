@@ -66,5 +66,8 @@ void ClearFailureReason();
 // "permission denied", "disk full (No space left on device)", "is a folder", "not a picture
 // file"; any other reason as it is ("" for none).
 std::string FailureInWords(const std::string& systemReason);
+// The same for a file that is no picture (a web page, a script, a disc's files): a named pipe, a
+// socket or a device it would have replaced is "not a regular file".
+std::string NonPictureFailureInWords(const std::string& systemReason);
 
 }  // namespace atomicfile

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "batch/WarningClashQuestion.h"
 #include "controls/CandyButton.h"
@@ -256,6 +258,10 @@ TEST(BatchRules, SequentialCountsOnToAFreeName) {
     // A folder holding the next name: the number counts on.
     fs::create_directories(d.path() / "photo_013.jpg");
     EXPECT_EQ(fs::path(SequentialPath(d.file("photo.jpg"))).filename(), "photo_014.jpg");
+    // So it does past a named pipe and a link to it: neither is a name to write to.
+    ASSERT_TRUE(testsupport::MakePipe(d.file("photo_014.jpg")));
+    fs::create_symlink("photo_014.jpg", d.path() / "photo_015.jpg");
+    EXPECT_EQ(fs::path(SequentialPath(d.file("photo.jpg"))).filename(), "photo_016.jpg");
     testsupport::TempDir e;
     testsupport::writeFile(e.path() / "photo.jpg", "x");
     EXPECT_EQ(fs::path(SequentialPath(e.file("photo.jpg"))).filename(), "photo_001.jpg");
@@ -608,6 +614,91 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
     EXPECT_EQ(r.failures,
               std::vector<std::string>{"Failed to save the picture to the file: '" + disk.path().string() +
                                        "/good.png': disk full (No space left on device)"});
+}
+
+// A named pipe, a socket, a device or a folder at the name a picture goes to is no file to
+// replace: the run asks nothing, whatever answer stands, leaves the node as it was, names it in
+// its failures and goes on with the next picture.
+TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestion) {
+    // Records every clash it is asked about, and would replace them all.
+    struct Recording : ClashQuestion {
+        std::optional<ClashAnswer> standing;
+        std::vector<std::string> asked;
+        std::optional<ClashAnswer> StandingAnswer(const std::string& path) override {
+            asked.push_back("standing answer for " + path);
+            return standing;
+        }
+        ClashAnswer Ask(Clash clash) override {
+            asked.push_back(clash.question);
+            return {ClashDecision::Overwrite, {}};
+        }
+    } recording;
+    BatchEngine asking{recording};
+    settings.askOnClash = true;
+    settings.originalSize = true;
+    Photo("a.png", 40, 30);
+    Photo("b.png", 30, 20);
+    const fs::path nodes = dir.path() / "nodes";
+    fs::create_directories(nodes);
+    const std::string pipe = (nodes / "pipe").string(), zero = (nodes / "zero").string();
+    ASSERT_TRUE(testsupport::MakePipe(pipe));
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a named pipe", testsupport::MakePipe, "not a picture file"},
+        {"a socket", testsupport::MakeSocket, "not a picture file"},
+        {"a link to a named pipe",
+         [&](const std::string& at) {
+             fs::create_symlink(pipe, at);
+             return true;
+         },
+         "not a picture file"},
+        {"a folder", [](const std::string& at) { return fs::create_directory(at); }, "is a folder"},
+    };
+    if (testsupport::MakeDevice(zero, 1, 5))
+        cases.push_back({"a link to the zero device",
+                         [&](const std::string& at) {
+                             fs::create_symlink(zero, at);
+                             return true;
+                         },
+                         "not a picture file"});
+    const std::pair<const char*, std::optional<ClashAnswer>> standing[] = {
+        {"nothing answered yet", std::nullopt},
+        {"Yes to all replaces", ClashAnswer{ClashDecision::Overwrite, {}}},
+        {"No to all skips", ClashAnswer{ClashDecision::Skip, {}}}};
+    const std::string target = out() + "/a.png";
+    for (const Case& c : cases) {
+        for (const auto& [told, answer] : standing) {
+            SCOPED_TRACE(std::string(c.what) + ", " + told);
+            fs::remove_all(out());
+            fs::create_directories(out());
+            ASSERT_TRUE(c.make(target));
+            const std::vector<testsupport::Node> before = {
+                testsupport::NodeAt(target), testsupport::NodeAt(pipe), testsupport::NodeAt(zero)};
+            recording.standing = answer;
+            recording.asked.clear();
+            BatchResult r;
+            {
+                testsupport::PipeWatchdog watchdog(target);
+                r = asking.Run(settings, {{"a.png"}, {"b.png"}});
+                EXPECT_TRUE(watchdog.Done()) << "the run waited on the pipe";
+            }
+            EXPECT_EQ(recording.asked, std::vector<std::string>{});
+            EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" +
+                                                           target + "': " + c.reason});
+            EXPECT_TRUE(r.skipped.empty());
+            EXPECT_EQ(r.written, std::vector<std::string>{out() + "/b.png"});
+            int w = 0, h = 0;
+            EXPECT_EQ(codec::ReadPictureSize(out() + "/b.png", w, h), GpStatus::Ok);
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(30, 20));
+            const std::vector<testsupport::Node> after = {
+                testsupport::NodeAt(target), testsupport::NodeAt(pipe), testsupport::NodeAt(zero)};
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 TEST_F(BatchEngineTest, WrittenPicturesAreShownAtMostEveryTenthOfASecondAndTheLastAlways) {

@@ -53,6 +53,7 @@
 #include "shell/frmSaveWait.h"
 #include "support/FileFilterTypes.h"
 #include "support/Joined.h"
+#include "support/NodeFiles.h"
 #include "support/QuestionHistory.h"
 #include "support/ScriptedWindow.h"
 #include "support/TestSupport.h"
@@ -489,6 +490,33 @@ TEST_F(WizardTest, CdRunAsksBeforeReplacingTheUsersFilesAndAddsTheDiscFiles) {
                                                     "slideshow.htm"}));
     EXPECT_TRUE(fs::exists(data.path() / "autorun.inf"));
     EXPECT_TRUE(fs::exists(data.path() / "DHTML1.txt"));
+}
+
+// A named pipe at a name the run writes is no file to replace: the run asks nothing about it,
+// names it among the pictures not saved, leaves it a pipe and writes the other pictures.
+TEST_F(WizardTest, APipeAtAnOutputNameIsRefusedWithoutTheReplaceQuestion) {
+    Photo(src / "a.jpg", 40, 30, 1);
+    Photo(src / "b.jpg", 30, 40, 2);
+    const fs::path pipe = out / "a.jpg";
+    ASSERT_TRUE(testsupport::MakePipe(pipe.string()));
+    frmMultiEditWiz& w = Open("Resize");
+    ToFolders(w, src, out);
+    {
+        testsupport::PipeWatchdog watchdog(pipe.string());
+        RunToFinish(w);
+        EXPECT_TRUE(watchdog.Done()) << "the run waited on the pipe";
+    }
+    for (const auto& record : QuestionService::instance().history())
+        EXPECT_NE(record.kind.toStdString(), "frmWarning") << record.text.toStdString();
+    EXPECT_EQ(w.lblFinishCount->text().toStdString(),
+              "1 of 2 pictures were written. 1 could not be written.");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().toStdString(),
+              "These pictures were not saved:\nFailed to save the picture to "
+              "the file: '" +
+                  pipe.string() + "': not a picture file\n");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    EXPECT_TRUE(fs::is_regular_file(out / "b.jpg"));
 }
 
 TEST_F(WizardTest, TheRunPageShowsThePicturesItWritesAndKeepsTheLast) {

@@ -104,4 +104,21 @@ TEST_F(SlideShowPage, UnwritableTargetIsReportedAndNotRecorded) {
               "Failed to write the file: '" + missing + "slideshow.htm': folder not found");
 }
 
+// A named pipe at a file of the show is no picture and is not replaced: it is told as not a
+// regular file and stays a pipe.
+TEST_F(SlideShowPage, APipeAtAFileOfTheShowIsToldAsNotARegularFile) {
+    const char* const names[] = {"slideshow.htm", "autorun.inf", "movie32.ico", "SlideShow.js"};
+    std::vector<std::string> expected;
+    for (const char* name : names) {
+        ASSERT_TRUE(testsupport::MakePipe(target.file(name)));
+        expected.push_back("Failed to write the file: '" + target.file(name) + "': not a regular file");
+    }
+    EXPECT_FALSE(slideshow::MakeSlideShow(slides, target.folder(), true, shipped).plays);
+    EXPECT_TRUE(gSlideShowFiles.empty());
+    std::vector<std::string> messages;
+    for (const QString& message : Messages()) messages.push_back(message.toStdString());
+    EXPECT_EQ(messages, expected);
+    for (const char* name : names) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target.file(name)))) << name;
+}
+
 }  // namespace
