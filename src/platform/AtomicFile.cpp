@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "platform/FileAccess.h"
 #include "platform/Paths.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace atomicfile {
 
@@ -27,43 +27,6 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// Whether the system would follow the link `link` (of status `st`) for this process: a link in a
-// sticky folder everyone may write (as /tmp) only when this user or the folder's owner owns it,
-// so that a link another user planted there never steers a save, whether or not the system's
-// own protection is switched on.
-bool mayFollow(const std::string& link, const struct stat& st) {
-    if (st.st_uid == ::geteuid()) return true;
-    struct stat folder {};
-    if (::stat(folderOf(link).c_str(), &folder) != 0) return false;
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & kShared) != kShared || folder.st_uid == st.st_uid;
-}
-
-// The file a path finally names once every symbolic link on it is followed; a link to a file
-// that does not exist yet names that file. A loop of links stays where it is, and the open
-// then fails on it. Returns EACCES, with `target` unset, at a link the system would not follow.
-int followLinks(const std::string& path, std::string& target) {
-    std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            target = at;
-            return 0;
-        }
-        if (!mayFollow(at, st)) return EACCES;
-        char to[PATH_MAX];
-        ssize_t n = ::readlink(at.c_str(), to, sizeof to - 1);
-        if (n <= 0) {
-            target = at;
-            return 0;
-        }
-        to[n] = '\0';
-        at = to[0] == '/' ? std::string(to) : folderOf(at) + "/" + to;
-    }
-    target = path;
-    return 0;
 }
 
 // The reason a write onto a pipe, a socket or a device is refused, in the form of the system's.
@@ -238,7 +201,7 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     tLastReason.clear();
     if (error) error->clear();
     std::string target;
-    if (int refusal = followLinks(path, target))
+    if (int refusal = sharedlinks::FollowLinks(path, target))
         return fail(error, "cannot follow the link " + path, refusal);
     if (int refusal = fileaccess::ReplaceRefusal(target))
         return fail(error, "cannot replace " + path, refusal,

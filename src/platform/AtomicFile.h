@@ -21,10 +21,11 @@ namespace atomicfile {
 // reached the disk, renames the temporary file to `path`. A symbolic link is written through:
 // the temporary file goes beside the link's final target, which it replaces, and the link
 // stays; but a link in a sticky folder everyone may write (as /tmp) that neither the user nor
-// the folder's owner owns is refused (EACCES), as the system refuses to follow it. A replaced
-// file's permission bits are kept, never a set-ID or sticky bit. A file without write permission (the
-// read-only attribute), a folder, a named pipe, a socket or a device is not replaced. On failure
-// the temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
+// the folder's owner owns is refused (EACCES), wherever on the name it stands, as the system's
+// protection for such links refuses it (sharedlinks::FollowLinks). A replaced file's permission
+// bits are kept, never a set-ID or sticky bit. A file without write permission (the read-only
+// attribute), a folder, a named pipe, a socket or a device is not replaced. On failure the
+// temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
 // LastFailureReason() hold the reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);

@@ -10,8 +10,11 @@ namespace filelock {
 class ExclusiveLock {
 public:
     enum class On {
-        LockFile,  // `path` is a lock file, created when missing and left in place
-        Folder,    // `path` is an existing folder
+        // `path` is a lock file, created when missing and left in place; a link to it is
+        // followed as a save follows one, and another user's link in a shared folder is not:
+        // the lock then fails with errno EACCES.
+        LockFile,
+        Folder,  // `path` is an existing folder
     };
     // Waits until the lock is held; locked() tells whether it could be taken.
     ExclusiveLock(const std::string& path, On on);

@@ -1,5 +1,6 @@
 #include "shell/clsFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,12 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/QuestionService.h"
 
 namespace fs = std::filesystem;
@@ -28,16 +31,24 @@ std::size_t lastCharLength(const std::string& s) {
     return n;
 }
 
+// Changes the mode through a link as a save writes through one, and never through another
+// user's link in a shared folder. The name found is changed without following a link at its
+// end, so that one put there since it was looked at steers nothing.
 void setWritable(const std::string& path, bool writable) {
+    std::string target;
+    if (const int refusal = sharedlinks::FollowLinks(path, target)) {
+        errno = refusal;
+        return;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
+    if (::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
     mode_t mode = st.st_mode & 07777;
     if (writable) {
         mode |= S_IWUSR;
     } else {
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     }
-    ::chmod(path.c_str(), mode);
+    ::fchmodat(AT_FDCWD, target.c_str(), mode, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "platform/Paths.h"
 #include "support/NodeFiles.h"
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -66,22 +67,17 @@ TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
 // it, and nothing is made or changed at its far end. Handing a link to another user takes root.
 TEST(AtomicFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
-    constexpr uid_t kOther = 54321, kThird = 54322;
+    using testsupport::kOtherUser, testsupport::kThirdUser;
     TempDir dir;
-    const fs::path shared = dir.path() / "shared", theirs = dir.path() / "theirs",
-                   plain = dir.path() / "plain", secret = dir.path() / "secret";
-    for (const fs::path& folder : {shared, theirs, plain, secret}) fs::create_directories(folder);
-    ::chmod(shared.c_str(), 01777);
-    ::chmod(theirs.c_str(), 01777);
-    ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
-    ::chmod(plain.c_str(), 0777);
-    ::chmod(secret.c_str(), 0700);
+    const testsupport::SharedFolders folders(dir.path());
+    ASSERT_TRUE(folders.made);
+    const fs::path &shared = folders.shared, &theirs = folders.theirs, &plain = folders.plain,
+                   &secret = folders.secret;
     testsupport::writeFile(secret / "private.jpg", "private");
     ::chmod((secret / "private.jpg").c_str(), 0600);
 
     const auto link = [](const fs::path& to, const fs::path& at, uid_t owner) {
-        fs::create_symlink(to, at);
-        ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+        ASSERT_TRUE(testsupport::PlantLink(to, at, owner));
     };
     struct Case {
         const char* name;
@@ -92,16 +88,16 @@ TEST(AtomicFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     };
     const Case cases[] = {
         {"another user's link in a shared folder, to a new file", shared / "out.jpg", secret / "new.jpg",
-         kOther, false},
+         kOtherUser, false},
         {"another user's link in a shared folder, to a private file", shared / "over.jpg",
-         secret / "private.jpg", kOther, false},
-        {"the folder owner's link in their shared folder", theirs / "out.jpg", secret / "theirs.jpg", kOther,
-         true},
+         secret / "private.jpg", kOtherUser, false},
+        {"the folder owner's link in their shared folder", theirs / "out.jpg", secret / "theirs.jpg",
+         kOtherUser, true},
         {"a third user's link in another user's shared folder", theirs / "over.jpg", secret / "private.jpg",
-         kThird, false},
+         kThirdUser, false},
         {"the user's own link in a shared folder", shared / "mine.jpg", secret / "mine.jpg", 0, true},
         {"another user's link in a folder that is not sticky", plain / "out.jpg", secret / "plain.jpg",
-         kOther, true},
+         kOtherUser, true},
     };
     for (const Case& c : cases) link(c.to, c.at, c.owner);
     // A chain: the user's own link in a plain folder leads to a planted one.
@@ -134,6 +130,34 @@ TEST(AtomicFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(Names(secret), (std::set<std::string>{"private.jpg", "theirs.jpg", "mine.jpg", "plain.jpg"}))
         << "nothing was made at a refused link's far end";
     EXPECT_EQ(Names(shared), (std::set<std::string>{"out.jpg", "over.jpg", "mine.jpg"}));
+}
+
+// The rule holds for every link the name walks, not only its last part: another user's link to a
+// folder, planted in a shared folder, steers no save made through it ("/tmp/planted/sub/x.jpg").
+TEST(AtomicFile, EveryLinkTheNameWalksTakesTheSameRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    TempDir dir;
+    const testsupport::SharedFolders folders(dir.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, ".jpg");
+    ASSERT_FALSE(cases.empty());
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const bool written = atomicfile::WriteBytes(c.at.string(), c.name, &error);
+        if (c.followed) {
+            EXPECT_TRUE(written) << error;
+            EXPECT_EQ(testsupport::readFile(c.far), c.name);
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(atomicfile::LastFailureReason(), "Permission denied");
+        }
+    }
+    std::set<std::string> made{"sub"}, madeInSub;
+    for (const testsupport::LinkCase& c : cases)
+        if (c.followed) (c.far.parent_path() == folders.secret ? made : madeInSub).insert(c.far.filename());
+    EXPECT_EQ(Names(folders.secret), made) << "nothing is made at a refused link's far end";
+    EXPECT_EQ(Names(folders.secret / "sub"), madeInSub);
 }
 
 // A replaced file keeps its permission bits and nothing more: a set-user-ID, set-group-ID or sticky

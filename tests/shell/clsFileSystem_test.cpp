@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/qt/QuestionService.h"
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -169,6 +170,31 @@ TEST_F(FileSystemTest, AttributesMapOntoPermissionsAndDotNames) {
     fso.SetHidden(dir.file("f.jpg"));  // replaces read-only; the name stays
     EXPECT_EQ(fso.GetAttrib(dir.file("f.jpg")), "Normal");
     fso.SetSystem(dir.file("missing"));  // silent
+}
+
+// Read-only is set and cleared through a link the user or a shared folder's owner planted, and
+// never through another user's link in a shared folder, wherever on the name the link stands.
+TEST_F(FileSystemTest, ReadOnlyChangesThroughALinkAsASaveWritesThroughOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    TempDir dir;
+    const testsupport::SharedFolders folders(dir.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, ".jpg");
+    ASSERT_FALSE(cases.empty());
+    const auto mode = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.far, "picture");
+        ::chmod(c.far.c_str(), 0644);
+        fso.SetReadOnly(c.at.string());
+        EXPECT_EQ(mode(c.far), c.followed ? 0444u : 0644u);
+        ::chmod(c.far.c_str(), 0444);
+        fso.SetNormal(c.at.string());
+        EXPECT_EQ(mode(c.far), c.followed ? 0644u : 0444u);
+    }
 }
 
 TEST_F(FileSystemTest, GetFileDate) {
