@@ -67,12 +67,16 @@ private:
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
+// The bound of a whole-file read whose caller names none, as large as the settings store may be.
+// Each caller names the bound that fits its file.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(16) << 20;
+
 // Reads the whole file into `out` (cleared otherwise). A file that holds more than `limit` bytes is
 // Unreadable whatever length it tells, and so is one that reads on past the allowance beyond the
 // length it tells (a file of the system's may read without end). On Unreadable, errno holds why:
 // EFBIG past the bound or the allowance, ENOMEM when the file's bytes cannot be held, as
 // ReadableFile::error() for a refused open.
-ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = UINT64_MAX);
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = kMaxWholeFileBytes);
 
 // False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
 // it has no write permission bit (the read-only attribute here), or this user may not write it.

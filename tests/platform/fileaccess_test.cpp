@@ -85,6 +85,22 @@ TEST(FileAccess, AFileIsReadUpToItsAllowancePastTheLengthItStated) {
     }
 }
 
+// A read whose caller names no bound has one all the same.
+TEST(FileAccess, AWholeFileReadIsBoundedByDefault) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("data.txt");
+    testsupport::writeFile(path, "text");
+    std::string bytes;
+    fs::resize_file(path, fileaccess::kMaxWholeFileBytes);
+    EXPECT_EQ(fileaccess::ReadWholeFile(path, bytes), fileaccess::ReadStatus::Ok);
+    EXPECT_EQ(bytes.size(), fileaccess::kMaxWholeFileBytes);
+    fs::resize_file(path, fileaccess::kMaxWholeFileBytes + 1);
+    errno = 0;
+    EXPECT_EQ(fileaccess::ReadWholeFile(path, bytes), fileaccess::ReadStatus::Unreadable);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+}
+
 // /proc/self/pagemap states no length and reads on for gigabytes: even the largest bound refuses
 // it as too large once it passes the allowance. The read runs in a child whose memory is capped,
 // so that a read that does not stop fails the test at the cap.
