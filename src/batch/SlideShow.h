@@ -38,8 +38,9 @@ std::vector<std::string>& MissingShippedFiles();
 // Writes targetFolder + "slideshow.htm": "DHTML1.txt", "DHTML2.txt", the option lines on one
 // line in list order, "DHTML3.txt" and CRLF, the template bytes unchanged. The templates come
 // from `from` (the data folder by default). A missing template, or one that cannot be read, is
-// left out and remembered in MissingShippedFiles. Records "slideshow.htm" only when the page was written; a page that
-// cannot be written is reported with the system's reason and false is returned.
+// left out and remembered in MissingShippedFiles. Records "slideshow.htm" only when the page was
+// written; a page that cannot be written is reported with the system's reason and false is
+// returned.
 bool WriteSlideShowPage(const std::vector<Slide>& slides, const std::string& targetFolder,
                         const std::string& from = {});
 

@@ -21,7 +21,8 @@ constexpr const char* kKey = "Icon";
 // so a file they cannot read is never taken for an empty one.
 bool isEmptyFile(const std::string& path) {
     std::string bytes;
-    if (fileaccess::ReadWholeFile(path, bytes, profile::kMaxIniBytes) != fileaccess::ReadStatus::Ok) return false;
+    if (fileaccess::ReadWholeFile(path, bytes, profile::kMaxIniBytes) != fileaccess::ReadStatus::Ok)
+        return false;
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 }  // namespace

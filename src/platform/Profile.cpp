@@ -45,7 +45,8 @@ std::string stripTrailingBlanks(std::string s) {
 }
 
 // The file's document; `status` (when given) tells whether it was read, and `error` why not.
-ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status = nullptr, int* error = nullptr) {
+ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status = nullptr,
+                   int* error = nullptr) {
     std::string bytes;
     const auto st = fileaccess::ReadWholeFile(fileName, bytes, kMaxIniBytes);
     if (error) *error = st == fileaccess::ReadStatus::Unreadable ? errno : 0;

@@ -143,8 +143,8 @@ TEST_F(FolderIconTest, ADesktopFileThatCannotBeReadIsLeftAsItIs) {
         w.txtIcon->setText(icon);
         w.cmdSetIcon->click();
         EXPECT_EQ(last().title, "Error: 75");
-        EXPECT_TRUE(last().text.endsWith(QString::fromStdString("cannot read " + desktopFile() + ": File too large")))
-            << last().text.toStdString();
+        const QString why = QString::fromStdString("cannot read " + desktopFile() + ": File too large");
+        EXPECT_TRUE(last().text.endsWith(why)) << last().text.toStdString();
 
         chooseFolder(folder);
         w.cmdReset->click();
