@@ -28,9 +28,10 @@ void noteMissing(const std::string& name) {
     if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
 }
 
-// The whole file as bytes; false when it cannot be read.
+// The whole file as bytes; false when it cannot be read or holds more than kMaxTemplateBytes.
 bool readTemplate(const std::string& folder, const std::string& name, std::string& text) {
-    if (fileaccess::ReadWholeFile(folder + name, text) == fileaccess::ReadStatus::Ok) return true;
+    if (fileaccess::ReadWholeFile(folder + name, text, kMaxTemplateBytes) == fileaccess::ReadStatus::Ok)
+        return true;
     noteMissing(name);
     return false;
 }

@@ -3,10 +3,15 @@
 // "slideshow.htm" spliced from the three shipped templates and one option line per picture,
 // the script "SlideShow.js", and for a disc "autorun.inf" and "movie32.ico". Each file that
 // really lands in the target folder is named in gSlideShowFiles, in the order it was made.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace slideshow {
+
+// The largest page template read; the shipped ones hold less than a kilobyte. A larger one cannot
+// be read and counts as missing.
+inline constexpr uint64_t kMaxTemplateBytes = uint64_t(1) << 20;
 
 // One picture of the show: the name of the file the run wrote and its caption as typed.
 struct Slide {
@@ -32,9 +37,10 @@ std::vector<std::string>& MissingShippedFiles();
 
 // Writes targetFolder + "slideshow.htm": "DHTML1.txt", "DHTML2.txt", the option lines on one
 // line in list order, "DHTML3.txt" and CRLF, the template bytes unchanged. The templates come
-// from `from` (the data folder by default). A missing template is left out and remembered in
-// MissingShippedFiles. Records "slideshow.htm" only when the page was written; a page that
-// cannot be written is reported with the system's reason and false is returned.
+// from `from` (the data folder by default). A missing template, or one that cannot be read, is
+// left out and remembered in MissingShippedFiles. Records "slideshow.htm" only when the page was
+// written; a page that cannot be written is reported with the system's reason and false is
+// returned.
 bool WriteSlideShowPage(const std::vector<Slide>& slides, const std::string& targetFolder,
                         const std::string& from = {});
 

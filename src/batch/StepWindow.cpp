@@ -405,9 +405,11 @@ bool StepWindow::OpenJpeg() {
 }
 
 bool StepWindow::LoadJpegBytes() {
+    // The trial picture goes to the buffer load, which takes at most INT32_MAX bytes.
+    constexpr uint64_t kMaxTrialJpegBytes = INT32_MAX;
     const QString name = QString::fromStdString(gDataFolder + "test.jpg");
     std::string bytes;
-    fileaccess::ReadWholeFile(gDataFolder + "test.jpg", bytes);
+    fileaccess::ReadWholeFile(gDataFolder + "test.jpg", bytes, kMaxTrialJpegBytes);
     if (!bytes.empty() && bytes.size() <= size_t(INT32_MAX) &&
         mIntelJPEGLibrary::LoadJpegBuffer(Dib(), reinterpret_cast<const uint8_t*>(bytes.data()),
                                           static_cast<int32_t>(bytes.size())))

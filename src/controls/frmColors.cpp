@@ -273,7 +273,9 @@ void frmColors::Form_Load() {
 bool frmColors::LoadAllSkinSchemes() {
     namespace fs = std::filesystem;
     std::string text;
-    if (fileaccess::ReadWholeFile(gDataFolder + "Skins.INI", text) != fileaccess::ReadStatus::Ok)
+    // The list is an INI file of the data folder, bound as the profile functions bind one.
+    if (fileaccess::ReadWholeFile(gDataFolder + "Skins.INI", text, profile::kMaxIniBytes) !=
+        fileaccess::ReadStatus::Ok)
         return false;
     std::error_code ec;
     cboSkinSchemes->clear();

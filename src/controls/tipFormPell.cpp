@@ -104,7 +104,7 @@ void tipFormPell::Form_Load() {
 bool tipFormPell::LoadTips(const QString& FileName) {
     if (FileName.isEmpty()) return false;
     std::string text;
-    if (fileaccess::ReadWholeFile(QFile::encodeName(FileName).toStdString(), text) !=
+    if (fileaccess::ReadWholeFile(QFile::encodeName(FileName).toStdString(), text, kMaxTipFileBytes) !=
         fileaccess::ReadStatus::Ok)
         return false;
     // Carriage returns are dropped as a text-mode read drops them, so a line written with one ends

@@ -5,6 +5,7 @@
 // pointer; the check box shows and stores "Options"/"Show Tips at Startup".
 #include <QPixmap>
 #include <QStringList>
+#include <cstdint>
 #include <random>
 
 #include "controls/SingleWindow.h"
@@ -17,6 +18,8 @@ class tipFormPell : public SkinnedWindow, public SingleWindow<tipFormPell> {
 public:
     // The tips file's name in the data folder.
     static constexpr const char* kTipsFile = "TIPOFDAY.TXT";
+    // The largest tips file read, far more tips than anyone writes; a larger one cannot be read.
+    static constexpr uint64_t kMaxTipFileBytes = uint64_t(1) << 20;
     // The generator of the random tips; tests seed it.
     static std::mt19937& Generator();
 

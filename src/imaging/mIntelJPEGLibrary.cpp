@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,12 @@
 namespace mIntelJPEGLibrary {
 
 namespace {
+
+// A JPEG file is held whole while it is decoded, as the codec layer holds every picture file it
+// opens: whatever its length, up to what one allocation may ask for, so that this load takes every
+// picture the others take. A file of the system's that states no length costs no more for it: the
+// read stops a little past the length the file stated when it was opened.
+constexpr uint64_t kMaxJpegFileBytes = uint64_t(SIZE_MAX / 2);
 
 std::function<void(const std::string&)>& messageHandler() {
     static std::function<void(const std::string&)> h;
@@ -141,7 +148,8 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
 
 bool LoadJpegFile(cDIBSection& Dib, const std::string& FileName) {
     std::string data;
-    if (fileaccess::ReadWholeFile(FileName, data) != fileaccess::ReadStatus::Ok || data.empty()) {
+    if (fileaccess::ReadWholeFile(FileName, data, kMaxJpegFileBytes) != fileaccess::ReadStatus::Ok ||
+        data.empty()) {
         show("Failed to read JPG");
         return false;
     }

@@ -17,10 +17,12 @@ namespace {
 constexpr const char* kSection = "Desktop Entry";
 constexpr const char* kKey = "Icon";
 
-// True when the file holds nothing but blank lines.
+// True when the file holds nothing but blank lines. It is read as the profile functions read it,
+// so a file they cannot read is never taken for an empty one.
 bool isEmptyFile(const std::string& path) {
     std::string bytes;
-    if (fileaccess::ReadWholeFile(path, bytes) != fileaccess::ReadStatus::Ok) return false;
+    if (fileaccess::ReadWholeFile(path, bytes, profile::kMaxIniBytes) != fileaccess::ReadStatus::Ok)
+        return false;
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 }  // namespace

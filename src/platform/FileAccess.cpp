@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace fileaccess {
 
@@ -60,28 +62,60 @@ ReadableFile::~ReadableFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ReadableFile::ReadAll(std::string& out, uint64_t limit) {
+template <class Take>
+bool ReadableFile::readRest(uint64_t limit, Take take) {
     if (fd_ < 0) return false;
+    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    uint64_t at = start > 0 ? uint64_t(start) : 0;
+    const uint64_t ceiling = size_ > UINT64_MAX - kMaxReadPastSize ? UINT64_MAX : size_ + kMaxReadPastSize;
+    // Whole buffers are asked for even near the end: a file of the system's may refuse a read of
+    // a length it does not expect (pagemap gives whole entries of 8 bytes), and what goes past the
+    // limit is not taken.
     char buffer[65536];
     while (limit > 0) {
-        const ssize_t got = ReadSome(fd_, buffer, size_t(std::min<uint64_t>(limit, sizeof buffer)));
+        const ssize_t got = ReadSome(fd_, buffer, sizeof buffer);
         if (got < 0) return false;
         if (got == 0) break;
-        out.append(buffer, size_t(got));
-        limit -= uint64_t(got);
+        at += uint64_t(got);
+        if (at > ceiling) {
+            errno = EFBIG;
+            return false;
+        }
+        const size_t kept = size_t(std::min(limit, uint64_t(got)));
+        if (!take(buffer, kept)) return false;
+        limit -= kept;
     }
     return true;
 }
 
-bool ReadableFile::CopyTo(std::FILE* to) {
+bool ReadableFile::ReadAll(std::string& out, uint64_t limit) {
     if (fd_ < 0) return false;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ReadSome(fd_, buffer, sizeof buffer);
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (std::fwrite(buffer, 1, size_t(got), to) != size_t(got)) return false;
+    // Room for what the file states is taken at once, so that a large file is never held twice
+    // while the string grows; a large one has room for the allowance as well, which costs nothing
+    // until a file that grows fills it.
+    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    const uint64_t at = start > 0 ? uint64_t(start) : 0;
+    const uint64_t stated = size_ > at ? size_ - at : 0;
+    const uint64_t room = stated < kMaxReadPastSize ? stated + 1 : stated + kMaxReadPastSize + 1;
+    try {
+        out.reserve(out.size() + size_t(std::min(limit, room)));
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    } catch (const std::length_error&) {
+        errno = ENOMEM;
+        return false;
     }
+    return readRest(limit, [&out](const char* bytes, size_t count) {
+        out.append(bytes, count);
+        return true;
+    });
+}
+
+bool ReadableFile::CopyTo(std::FILE* to) {
+    return readRest(UINT64_MAX, [to](const char* bytes, size_t count) {
+        return std::fwrite(bytes, 1, count, to) == count;
+    });
 }
 
 std::string ErrorText(int error) {

@@ -18,6 +18,12 @@ namespace fileaccess {
 // replaced: the one the system itself gives when a socket is opened.
 inline constexpr int kNotRegularFile = ENXIO;
 
+// What a read may take past the length a file stated when it was opened. A regular file that grows
+// while it is read is still read whole; a file of the system's that states no length and reads on
+// without end (/proc/self/pagemap) is refused as too large once it has given this much more, so it
+// costs no more memory or time than this whatever bound its caller gives.
+inline constexpr uint64_t kMaxReadPastSize = uint64_t(1) << 20;
+
 // The words for an errno value a read, a copy or a store failed with: the system's ("Permission
 // denied", "No space left on device"), and "not a regular file" for kNotRegularFile, whose own
 // text would speak of a missing device.
@@ -41,12 +47,19 @@ public:
     int error() const { return error_; }
     // The file's length when it was opened.
     uint64_t size() const { return size_; }
-    // Appends the rest of the file to `out`, up to `limit` bytes; false on a read error.
+    // Appends the rest of the file to `out`, up to `limit` bytes. False on a read error, with errno
+    // ENOMEM when the bytes the file states cannot be held, and EFBIG when the file gives more
+    // than kMaxReadPastSize bytes past the length it stated.
     bool ReadAll(std::string& out, uint64_t limit = UINT64_MAX);
-    // Writes the rest of the file to `to`; false when a read or a write fails.
+    // Writes the rest of the file to `to`. False when a read or a write fails, and with errno EFBIG
+    // when the file gives more than kMaxReadPastSize bytes past the length it stated.
     bool CopyTo(std::FILE* to);
 
 private:
+    // Hands the rest of the file to `take`, up to `limit` bytes and never past the allowance.
+    template <class Take>
+    bool readRest(uint64_t limit, Take take);
+
     int fd_ = -1;
     int error_ = 0;
     uint64_t size_ = 0;
@@ -54,10 +67,16 @@ private:
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
+// The bound of a whole-file read whose caller names none, as large as the settings store may be.
+// Each caller names the bound that fits its file.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(16) << 20;
+
 // Reads the whole file into `out` (cleared otherwise). A file that holds more than `limit` bytes is
-// Unreadable whatever length it tells (a file of the system's may read without end). On
-// Unreadable, errno holds why: EFBIG past the bound, as ReadableFile::error() for a refused open.
-ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = UINT64_MAX);
+// Unreadable whatever length it tells, and so is one that reads on past the allowance beyond the
+// length it tells (a file of the system's may read without end). On Unreadable, errno holds why:
+// EFBIG past the bound or the allowance, ENOMEM when the file's bytes cannot be held, as
+// ReadableFile::error() for a refused open.
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = kMaxWholeFileBytes);
 
 // False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
 // it has no write permission bit (the read-only attribute here), or this user may not write it.

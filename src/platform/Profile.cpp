@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
@@ -43,9 +44,12 @@ std::string stripTrailingBlanks(std::string s) {
     return s;
 }
 
-ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status = nullptr) {
+// The file's document; `status` (when given) tells whether it was read, and `error` why not.
+ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status = nullptr,
+                   int* error = nullptr) {
     std::string bytes;
-    auto st = fileaccess::ReadWholeFile(fileName, bytes);
+    const auto st = fileaccess::ReadWholeFile(fileName, bytes, kMaxIniBytes);
+    if (error) *error = st == fileaccess::ReadStatus::Unreadable ? errno : 0;
     if (status) *status = st;
     return ini::Document::Parse(bytes, ini::Mode::Profile);
 }
@@ -120,10 +124,11 @@ bool ChangePrivateProfile(const std::string& fileName, const std::function<bool(
         return false;
     }
     fileaccess::ReadStatus status;
-    ini::Document doc = load(fileName, &status);
+    int why = 0;
+    ini::Document doc = load(fileName, &status, &why);
     // Writing over a file we could not read would lose its other keys.
     if (status == fileaccess::ReadStatus::Unreadable) {
-        if (error) *error = "cannot read " + fileName;
+        if (error) *error = "cannot read " + fileName + (why ? ": " + fileaccess::ErrorText(why) : "");
         return false;
     }
     if (!fileaccess::MayReplace(fileName)) {

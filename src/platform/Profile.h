@@ -4,6 +4,7 @@
 // missing key, a buffer length that cuts long values, a missing key deleting a section, a
 // missing value deleting a key, other lines kept as they were, and every write replacing
 // the file atomically.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@
 #include "platform/IniDocument.h"
 
 namespace profile {
+
+// The largest INI file the profile functions read; the program's INI files hold a few hundred
+// lines at most. A larger file, or one that reads on past it, cannot be read: its keys give their
+// defaults and no write replaces it.
+inline constexpr std::uint64_t kMaxIniBytes = std::uint64_t(1) << 20;
 
 // Returns what the Windows function copies into a buffer of `bufferLength` characters: the
 // value (or `defaultValue`), cut to bufferLength - 1 characters. With no key, the section's

@@ -80,6 +80,27 @@ TEST_F(SlideShowPage, MissingShippedFilesAreNamedOnceAndNeverRecorded) {
     EXPECT_FALSE(messages[0].contains("DHTML1.txt"));
 }
 
+// A template past its bound, or one of the system's that reads on without end, cannot be read and
+// counts as missing.
+TEST_F(SlideShowPage, TemplatesThatCannotBeReadCountAsMissing) {
+    testsupport::TempDir data;
+    for (const char* name : {"DHTML2.txt", "slideshow.js", "autorun.inf", "movie32.ico"})
+        fs::copy_file(shipped + name, data.file(name));
+    testsupport::writeFile(data.file("DHTML1.txt"), "<one>");
+    fs::resize_file(data.file("DHTML1.txt"), slideshow::kMaxTemplateBytes + 1);
+    fs::create_symlink("/proc/self/pagemap", data.file("DHTML3.txt"));
+
+    EXPECT_FALSE(slideshow::MakeSlideShow({{"a.png", "Sea"}}, target.folder(), false, data.folder()).plays);
+    // Compared whole, so that a page holding a template's megabyte is not printed.
+    const std::string page = readFile(target.file("slideshow.htm"));
+    EXPECT_TRUE(page == readFile(shipped + "DHTML2.txt") + " <option value ='a.png'>Sea</option>\r\n")
+        << page.size() << " bytes";
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const char* name : {"DHTML1.txt", "DHTML3.txt"}) EXPECT_TRUE(messages[0].contains(name)) << name;
+    EXPECT_FALSE(messages[0].contains("DHTML2.txt"));
+}
+
 TEST_F(SlideShowPage, DataFolderAsTargetKeepsTheShippedFiles) {
     // A disc run whose target is the data folder itself copies each disc file onto itself.
     testsupport::TempDir data;

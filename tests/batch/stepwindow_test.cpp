@@ -6,6 +6,9 @@
 
 #include "AltRunFixture.h"
 #include "imaging/cDIBSection.h"
+#include "imaging/mIntelJPEGLibrary.h"
+#include "platform/FileAccess.h"
+#include "support/MemoryCap.h"
 #include "support/NodeFiles.h"
 
 using alttest::Mouse;
@@ -204,6 +207,39 @@ TEST_F(StepWindowTest, JpegRoutinesRoundTripTheWindowsPicture) {
     w.FitPicture();
     EXPECT_EQ(w.Image2->size(), QSize(201, 50));
     EXPECT_EQ(w.Image2->pos(), QPoint(w.Picture1->x(), w.Picture1->y() + 67));
+}
+
+// The trial picture is read whole up to what the buffer load takes, past the bound of a read that
+// names none; one longer than that, or a file of the system's that reads on without end, is told
+// as one that cannot be read. Those loads run in a child whose memory is capped, so that a read
+// that does not stop fails the test at the cap.
+TEST_F(StepWindowTest, TheTrialPictureIsReadWholeUpToWhatTheBufferTakes) {
+    StepWindow& w = StepWindow::Get(Kind::Form1);
+    const std::string trial = data.file("test.jpg");
+    w.Dib().CreateFromPicture(slidetest::Plain(32, 16, 40, 90, 200));
+    ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(w.Dib(), trial, 90));
+    w.Dib().ClearUp();
+    // Bytes after the picture's end are no part of it.
+    std::filesystem::resize_file(trial, fileaccess::kMaxWholeFileBytes + 1);
+    ASSERT_TRUE(w.LoadJpegBytes());
+    EXPECT_EQ(w.Dib().Width(), 32);
+    EXPECT_NEAR(w.Dib().DIBSectionBitsPtr()[2], 200, 4);
+
+    for (const bool system : {false, true}) {
+        SCOPED_TRACE(system ? "a link to /proc/self/pagemap" : "a file past what the buffer takes");
+        if (system) {
+            std::filesystem::remove(trial);
+            std::filesystem::create_symlink("/proc/self/pagemap", trial);
+        } else {
+            std::filesystem::resize_file(trial, uint64_t(INT32_MAX) + 1);
+        }
+        EXPECT_TRUE(testsupport::WithinMemory(uint64_t(256) << 20, [&] {
+            const bool loaded = w.LoadJpegBytes();
+            const auto messages = slidetest::Messages();
+            return !loaded && messages.size() == 1 &&
+                   messages[0].toStdString() == "Failed to load from the file '" + trial;
+        }));
+    }
 }
 
 }  // namespace

@@ -481,4 +481,14 @@ TEST_F(ColorsTest, NoSchemeListWithoutSkinsIni) {
     window.reset();
     testsupport::writeFile(dir.path() / "Skins.INI", "");
     EXPECT_FALSE(open().cboSkinSchemes->isEnabled());
+    // A list past the bound of an INI file, or one of the system's that reads on without end,
+    // cannot be read and gives no list either.
+    window.reset();
+    testsupport::writeFile(dir.path() / "Skins.INI", "Ocean\r\nForest\r\n");
+    fs::resize_file(dir.path() / "Skins.INI", profile::kMaxIniBytes + 1);
+    EXPECT_FALSE(open().cboSkinSchemes->isEnabled());
+    window.reset();
+    fs::remove(dir.path() / "Skins.INI");
+    fs::create_symlink("/proc/self/pagemap", dir.path() / "Skins.INI");
+    EXPECT_FALSE(open().cboSkinSchemes->isEnabled());
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QSet>
+#include <filesystem>
 
 #include "ControlsTestUtil.h"
 #include "controls/Transp.h"
@@ -16,6 +17,7 @@
 #include "support/TestSupport.h"
 
 using namespace controlstest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -111,6 +113,28 @@ TEST_F(TipWindow, MissingFileNamesTheDataFolder) {
     testsupport::PipeWatchdog watchdog(pipe);
     EXPECT_FALSE(tip->LoadTips(QString::fromStdString(pipe)));
     EXPECT_TRUE(watchdog.Done()) << "the read waited for a writer";
+}
+
+// A tips file past its bound, or one of the system's that reads on without end, cannot be read:
+// the window says so as it does for a missing file.
+TEST_F(TipWindow, ATipsFileThatCannotBeReadNamesTheDataFolder) {
+    const std::string file = (data.path() / "TIPOFDAY.TXT").string();
+    for (const bool system : {false, true}) {
+        SCOPED_TRACE(system ? "a link to /proc/self/pagemap" : "a file past the bound");
+        fs::remove(file);
+        if (system) {
+            fs::create_symlink("/proc/self/pagemap", file);
+        } else {
+            WriteTips("first tip\n");
+            fs::resize_file(file, tipFormPell::kMaxTipFileBytes + 1);
+        }
+        tipFormPell* tip = tipFormPell::Get();
+        EXPECT_TRUE(tip->lbltiptext->text().startsWith("That the TIPOFDAY.TXT file was not found?"))
+            << tip->lbltiptext->text().toStdString();
+        EXPECT_FALSE(tip->LoadTips(QString::fromStdString(file)));
+        tipFormPell::Unload(tip);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(TipWindow, CheckBoxShowsAndStoresTheSettingAndTheWindowStays) {

@@ -12,7 +12,9 @@
 
 #include "ImagingTestHelpers.h"
 #include "imaging/cDIBSection.h"
+#include "platform/FileAccess.h"
 #include "platform/PictureCodec.h"
+#include "support/MemoryCap.h"
 #include "support/NodeFiles.h"
 #include "support/TestSupport.h"
 
@@ -230,4 +232,36 @@ TEST(mIntelJPEGLibraryTest, BuffersRoundTripAndReportFailures) {
     mIntelJPEGLibrary::SetMessageHandler({});
     EXPECT_EQ(messages, (std::vector<std::string>{"Failed to read JPG", "Cannot read Image Data from file.",
                                                   "Failed to read JPG", "Failed to read JPG"}));
+}
+
+// A JPEG file is read whole however long it is, as the codec layer reads every picture: one past the
+// bound of a read that names none still opens. A file of the system's in its place that reads on
+// without end fails as one that cannot be read; its load runs in a child whose memory is capped,
+// so that a read that does not stop fails the test at the cap.
+TEST(mIntelJPEGLibraryTest, AFileIsReadWholeButNeverWithoutEnd) {
+    TempDir dir;
+    cDIBSection s;
+    ASSERT_TRUE(s.Create(5, 4));
+    FillSection(s);
+    // Bytes after the picture's end are no part of it.
+    const std::string path = dir.file("long.jpg");
+    ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, path, 95));
+    std::filesystem::resize_file(path, fileaccess::kMaxWholeFileBytes + 1);
+    Picture elsewhere;
+    ASSERT_EQ(codec::LoadPicture(path, elsewhere), GpStatus::Ok);
+    cDIBSection back;
+    ASSERT_TRUE(mIntelJPEGLibrary::LoadJpegFile(back, path));
+    ASSERT_EQ(back.Width(), 5);
+    ASSERT_EQ(back.Height(), 4);
+    EXPECT_NEAR(SectionPixel(back, 4, 3)[0], SectionPixel(s, 4, 3)[0], 24);
+
+    const std::string link = dir.file("pagemap.jpg");
+    std::filesystem::create_symlink("/proc/self/pagemap", link);
+    EXPECT_TRUE(testsupport::WithinMemory(uint64_t(256) << 20, [&link] {
+        std::vector<std::string> messages;
+        mIntelJPEGLibrary::SetMessageHandler([&](const std::string& m) { messages.push_back(m); });
+        cDIBSection none;
+        const bool loaded = mIntelJPEGLibrary::LoadJpegFile(none, link);
+        return !loaded && none.hDIB() == 0 && messages == std::vector<std::string>{"Failed to read JPG"};
+    }));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "output/modIconFolder.h"
+#include "platform/Profile.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 #include "support/TestSupport.h"
@@ -122,6 +123,40 @@ TEST_F(FolderIconTest, SetAndResetKeepTheFilesOtherKeys) {
         "application that cannot be changed\n" +
             folder);
     EXPECT_EQ(testsupport::readFile(desktopFile()), before);
+}
+
+// A folder's ".directory" past the bound of an INI file, or one of the system's that reads on
+// without end, cannot be read: Set says why it fails, Restore finds no icon, and it stays as it was.
+TEST_F(FolderIconTest, ADesktopFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string past = "[Desktop Entry]\nIcon=/old.png\n";
+    for (const bool system : {false, true}) {
+        SCOPED_TRACE(system ? "a link to /proc/self/pagemap" : "a file past the bound");
+        fs::remove(desktopFile());
+        if (system) {
+            fs::create_symlink("/proc/self/pagemap", desktopFile());
+        } else {
+            testsupport::writeFile(desktopFile(), past);
+            fs::resize_file(desktopFile(), profile::kMaxIniBytes + 1);
+        }
+        frmICOFldrChng w;
+        w.txtFolder->setText(folder);
+        w.txtIcon->setText(icon);
+        w.cmdSetIcon->click();
+        EXPECT_EQ(last().title, "Error: 75");
+        const QString why = QString::fromStdString("cannot read " + desktopFile() + ": File too large");
+        EXPECT_TRUE(last().text.endsWith(why)) << last().text.toStdString();
+
+        chooseFolder(folder);
+        w.cmdReset->click();
+        EXPECT_TRUE(last().text.startsWith("The icon for the folder is either the default icon"))
+            << last().text.toStdString();
+        if (system) {
+            EXPECT_TRUE(fs::is_symlink(desktopFile()));
+        } else {
+            EXPECT_EQ(fs::file_size(desktopFile()), profile::kMaxIniBytes + 1);
+            EXPECT_EQ(testsupport::readFile(desktopFile()).substr(0, past.size()), past);
+        }
+    }
 }
 
 TEST_F(FolderIconTest, ResetDeletesAFileLeftEmpty) {

@@ -95,6 +95,28 @@ TEST(Profile, MissingOrUnreadableFileGivesDefault) {
     EXPECT_EQ(get(dir.file("folder.ini"), "S", "k"), "DEF");
 }
 
+// An INI file past the bound, or one of the system's that reads on without end, cannot be read:
+// its keys give their defaults, and a write says why it fails and leaves the file as it was.
+TEST(Profile, AFilePastTheBoundCannotBeRead) {
+    TempDir dir;
+    const std::string atBound = dir.file("at.ini"), past = dir.file("past.ini"), link = dir.file("link.ini");
+    for (const std::string& f : {atBound, past}) writeFile(f, "[S]\nk=1\n");
+    std::filesystem::resize_file(atBound, profile::kMaxIniBytes);
+    std::filesystem::resize_file(past, profile::kMaxIniBytes + 1);
+    std::filesystem::create_symlink("/proc/self/pagemap", link);
+    EXPECT_EQ(get(atBound, "S", "k"), "1");
+    for (const std::string& f : {past, link}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(get(f, "S", "k"), "DEF");
+        std::string why;
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", f, &why));
+        EXPECT_EQ(why, "cannot read " + f + ": File too large");
+    }
+    EXPECT_EQ(std::filesystem::file_size(past), profile::kMaxIniBytes + 1);
+    EXPECT_EQ(readFile(past).substr(0, 8), "[S]\nk=1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 TEST(Profile, WriteChangesOnlyItsKeyAndKeepsOddLines) {
     TempDir dir;
     std::string f = dir.file("a.ini");
