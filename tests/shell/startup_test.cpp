@@ -371,8 +371,9 @@ TEST_F(StartupTest, AFailedSettingsStoreIsSaidOnceFromTheWindowThreadOutsideAnyQ
     EXPECT_EQ(get("Options", "Scale"), "Points");
 }
 
-// A settings file the start cannot read or replace, whatever stands in its place, leaves the
-// start on the defaults and what it stores, and is said once with the file and why.
+// A settings file the start cannot read, whatever stands in its place, leaves the start on the
+// defaults and what it stores, and is said once with the file and why: it could not be read, and
+// the default settings are in use.
 TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
     const struct {
         const char* name;
@@ -432,6 +433,8 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
         ASSERT_EQ(aboutTheFile().size(), 1u);
         const QString message = aboutTheFile()[0];
         EXPECT_TRUE(message.contains(QString::fromStdString(": " + c.reason + "."))) << message.toStdString();
+        EXPECT_TRUE(message.contains("could not be read")) << message.toStdString();
+        EXPECT_TRUE(message.contains("default settings")) << message.toStdString();
         EXPECT_EQ(testsupport::NodeAt(file), node);
         platform::RemoveWorkFolder();
     }
