@@ -3,13 +3,15 @@
 // over a folder with one subfolder, and the main window's close. Each write locks the store,
 // reads it, writes and syncs a new file and renames it over the old one; on a disk busy with
 // other writes each sync can wait a tenth of a second or more, so the writes an action makes
-// are what it costs there.
+// are what it costs there. Then a store whose file refuses every write (read-only): one key
+// stored 50,000 times, each store adding to what the run keeps for the file, and one read after
+// them, which reads back what is kept.
 //
 //   bench_settings
 //
 // Prints one line an action, with the store's locks and replaced files (the counters the tests
-// read) and the action's seconds on this disk:
-//   bench settings-<action> locks=<n> replaced=<n> seconds=<s>
+// read), the changes kept that the files have not taken, and the action's seconds on this disk:
+//   bench settings-<action> locks=<n> replaced=<n> kept=<n> seconds=<s>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -46,9 +48,10 @@ void Measure(const char* action, const std::function<void()>& run) {
     run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const settings::StoreCounts after = settings::Counts();
-    std::printf("bench settings-%s locks=%lld replaced=%lld seconds=%.3f\n", action,
+    std::printf("bench settings-%s locks=%lld replaced=%lld kept=%lld seconds=%.3f\n", action,
                 static_cast<long long>(after.locks - before.locks),
-                static_cast<long long>(after.replacements - before.replacements), seconds);
+                static_cast<long long>(after.replacements - before.replacements),
+                static_cast<long long>(after.kept), seconds);
 }
 
 }  // namespace
@@ -112,6 +115,27 @@ int main(int argc, char** argv) {
     gPictureChanged = false;
     Measure("close", [&] { window->close(); });
     delete window;
+
+    // A settings file that refuses every write: read-only, which binds root too.
+    constexpr int kRefusedStores = 50000;
+    const std::string refused = "Refused";
+    const fs::path refusedFile = settings::SettingsFilePath(refused);
+    fs::create_directories(refusedFile.parent_path());
+    if (std::FILE* f = std::fopen(refusedFile.c_str(), "wb")) {
+        std::fputs("[Options]\nScale=Inches\n", f);
+        std::fclose(f);
+    }
+    fs::permissions(refusedFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Measure("refused-stores", [&] {
+        for (int i = 0; i < kRefusedStores; ++i)
+            settings::SaveSetting(refused, "Options", "Scale", std::to_string(i));
+    });
+    std::string last;
+    Measure("read-after-refused", [&] { last = settings::GetSetting(refused, "Options", "Scale"); });
+    if (last != std::to_string(kRefusedStores - 1)) {
+        std::fprintf(stderr, "bench_settings: the refused stores did not read back\n");
+        return 1;
+    }
     fs::remove_all(home);
     return 0;
 }

@@ -6,7 +6,9 @@
 // lock, applies the changes of one action (one key, or every key a Transaction gathered) and
 // replaces the file atomically, so processes running side by side never lose each other's
 // keys. What a write could not put in the file stays this run's: it is read back for the rest of
-// the run and goes with the next write that succeeds, while the file keeps what it held.
+// the run and goes with the next write that succeeds, while the file keeps what it held. What is
+// kept is folded as it comes, one change a key, so that a run storing over a file that refuses
+// every write keeps no more than the keys it stored.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +70,9 @@ bool WriteGathered();
 struct StoreFailure {
     std::string path;
     int error = 0;
+    // The file itself could not be read (not a regular file, past kMaxStoreBytes, a read error):
+    // the reads give the defaults, with what the run stored.
+    bool unreadable = false;
     std::string reason() const;
 };
 // Sets the one listener told of every failed write (a SaveSetting or DeleteSetting outside a
@@ -75,12 +80,21 @@ struct StoreFailure {
 // lock is let go; empty for none. Reads tell it nothing.
 void SetFailureListener(std::function<void(const StoreFailure&)> listener);
 
+// The last failed write of each store whose file still lacks something this process stored (a
+// write failed and none succeeded after it); empty when every file holds all it was given.
+std::vector<StoreFailure> UnwrittenFailures();
+
 // How often this process locked the store for an update and how often it replaced the store's
-// file; the tests and the benchmark count the writes of one action with them.
+// file, and how many changes it keeps that their files have not taken; the tests and the
+// benchmark count the writes of one action with them.
 struct StoreCounts {
     std::int64_t locks = 0;
     std::int64_t replacements = 0;
+    std::int64_t kept = 0;
 };
 StoreCounts Counts();
+
+// Tests: forgets what the stores of this process did not take, as a fresh process has it.
+void ResetForTests();
 
 }  // namespace settings

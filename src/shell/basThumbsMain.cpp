@@ -64,17 +64,28 @@ void sayStoreFailure() {
         failure.swap(failures.unsaid);
     }
     if (!failure) return;
-    MsgBox(
-        QString("The settings could not be stored in the file \"%1\": %2.\n\nLumarind goes on working, but "
-                "the settings it cannot store are lost.")
-            .arg(QString::fromStdString(failure->path), QString::fromLocal8Bit(failure->reason().c_str())),
-        vb::vbOKOnly | vb::vbExclamation);
+    // What becomes of what the run stores: the store keeps it and writes it with the next store
+    // that succeeds.
+    const QString file = QString::fromStdString(failure->path);
+    const QString reason = QString::fromLocal8Bit(failure->reason().c_str());
+    const QString text =
+        failure->unreadable
+            ? QString(
+                  "The settings file \"%1\" could not be read: %2.\n\nLumarind works with the default "
+                  "settings. It keeps the settings it stores for as long as it runs, and writes them to "
+                  "the file the next time it stores settings successfully.")
+                  .arg(file, reason)
+            : QString(
+                  "The settings could not be stored in the file \"%1\": %2.\n\nLumarind goes on working. "
+                  "It keeps the settings it could not store for as long as it runs, and writes them to "
+                  "the file the next time it stores settings successfully.")
+                  .arg(file, reason);
+    MsgBox(text, vb::vbOKOnly | vb::vbExclamation);
 }
 
 // Told of every failed store, on the thread that stored, which may be a worker's: the message is
-// left to the window thread, and the end tells the last one.
+// left to the window thread. The end asks the store itself what is still not in the file.
 void onStoreFailure(const settings::StoreFailure& failure) {
-    programend::NoteStoreFailure(failure);
     {
         StoreFailures& failures = storeFailures();
         const std::lock_guard lock(failures.mutex);

@@ -662,3 +662,156 @@ TEST(Smoke, TheProgramsCloseAsksBeforeItDropsTheEditorsDrawing) {
         }
     }
 }
+
+namespace {
+
+// Reads the driver's lines into `out` until a message holds `text`, for at most two minutes;
+// false when the driver ended or never showed one.
+bool UntilMessageWith(QProcess& driver, QByteArray& out, const std::string& text) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        for (const std::string& line : LinesStartingWith(out, "MESSAGE "))
+            if (line.find(text) != std::string::npos) return true;
+        if (driver.state() != QProcess::Running) return false;
+        driver.waitForReadyRead(1000);
+        out += driver.readAllStandardOutput();
+    }
+    return false;
+}
+
+// The driver's messages that name `file`.
+std::vector<std::string> MessagesNaming(const QByteArray& out, const fs::path& file) {
+    std::vector<std::string> naming;
+    for (const std::string& line : LinesStartingWith(out, "MESSAGE "))
+        if (line.find(file.string()) != std::string::npos) naming.push_back(line);
+    return naming;
+}
+
+// Writes into `file` until its disk is full.
+void FillDisk(const fs::path& file) {
+    std::FILE* filler = std::fopen(file.c_str(), "wb");
+    const std::string block(1024, 'f');
+    while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    if (filler) std::fclose(filler);
+}
+
+}  // namespace
+
+// The settings folder cannot take a store from the start (a full disk; its path taken by a
+// regular file, which binds root too): the failure is said once. Once the folder takes stores
+// again, the end's store writes everything the run stored, and the program ends with success
+// and says nothing.
+TEST(Smoke, WhatAFailedStoreKeptIsWrittenOnceTheFolderTakesItAndTheEndSucceeds) {
+    testsupport::SmallDisk disk(64);
+    const fs::path filler = disk.path() / "filler";
+    const struct {
+        const char* name;
+        bool possible;
+        const char* reason;
+        std::function<void(const fs::path& configHome)> block;  // before the start
+        std::function<void(const fs::path& configHome)> free;
+    } cases[] = {
+        {"a full disk", disk.mounted(), "No space left on device",
+         [&](const fs::path& configHome) {
+             fs::create_directory_symlink(disk.path(), configHome);
+             fs::create_directories(configHome / "Halvick Dare");
+             testsupport::writeFile(configHome / "Halvick Dare" / "Lumarind.ini",
+                                    "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n[Kept]\nA key=its value\n");
+             FillDisk(filler);
+         },
+         [&](const fs::path&) { fs::remove(filler); }},
+        {"a settings folder path that is a regular file", true, "Not a directory",
+         [](const fs::path& configHome) {
+             fs::create_directories(configHome);
+             testsupport::writeFile(configHome / "Halvick Dare", "a file, not a folder");
+         },
+         [](const fs::path& configHome) { fs::remove(configHome / "Halvick Dare"); }},
+    };
+    for (const auto& c : cases) {
+        if (!c.possible) continue;
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir home;
+        const fs::path configHome = home.path() / "config";
+        const fs::path config = configHome / "Halvick Dare" / "Lumarind.ini";
+        c.block(configHome);
+        QProcess driver;
+        QByteArray out;
+        ASSERT_TRUE(StartWithWindowOpen(driver, home, "zoom", out)) << out.toStdString();
+        ASSERT_TRUE(UntilMessageWith(driver, out, config.string())) << out.toStdString();
+        c.free(configHome);
+        ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+        out += driver.readAllStandardOutput();
+        const std::string err = driver.readAllStandardError().toStdString();
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(driver.exitCode(), 0) << err;
+        // Only Qt's own notes may be there: the program says nothing.
+        EXPECT_EQ(err.find("Lumarind:"), std::string::npos) << err;
+        EXPECT_EQ(err.find(config.string()), std::string::npos) << err;
+
+        const std::vector<std::string> messages = MessagesNaming(out, config);
+        ASSERT_EQ(messages.size(), 1u) << out.toStdString();
+        EXPECT_NE(messages[0].find("could not be stored"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+        const std::string held = testsupport::readFile(config);
+        const ini::Document settings = ini::Document::Parse(held, ini::Mode::Settings);
+        EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size") << held;
+        EXPECT_NE(held.find(kLastPreset), std::string::npos) << held;
+        EXPECT_EQ(settings.Get("Version", "Ver"), "0") << held;
+        EXPECT_EQ(settings.Get("Update", "FirstRun"), "1") << held;
+    }
+}
+
+// A settings file that cannot be read (a named pipe; a file past the store's bound of 16 MiB,
+// made sparse): the start says once that the file could not be read, why, and that the program
+// works with the default settings. Nothing the run stores can go into that file, so the end says
+// why on standard error and fails; the file stays as it was.
+TEST(Smoke, ASettingsFileThatCannotBeReadIsSaidWithTheDefaultsInUse) {
+    constexpr std::uintmax_t kPastTheBound = (std::uintmax_t{16} << 20) + 1;
+    const struct {
+        const char* name;
+        const char* reason;
+        std::function<void(const fs::path& config)> make;
+        std::function<bool(const fs::path& config)> asItWas;
+    } cases[] = {
+        {"a named pipe", "not a regular file",
+         [](const fs::path& config) { ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0); },
+         [](const fs::path& config) { return fs::is_fifo(config); }},
+        {"a file past 16 MiB", "File too large",
+         [&](const fs::path& config) {
+             testsupport::writeFile(config, "[Update]\nFirstRun=1\n[Welcome]\nShow=0\n");
+             fs::resize_file(config, kPastTheBound);
+         },
+         [&](const fs::path& config) {
+             return fs::is_regular_file(config) && fs::file_size(config) == kPastTheBound;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir home;
+        const fs::path config = home.path() / "config" / "Halvick Dare" / "Lumarind.ini";
+        fs::create_directories(config.parent_path());
+        c.make(config);
+        QProcess driver;
+        QByteArray out;
+        ASSERT_TRUE(StartWithWindowOpen(driver, home, "zoom", out)) << out.toStdString();
+        ASSERT_TRUE(UntilMessageWith(driver, out, config.string())) << out.toStdString();
+        ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+        out += driver.readAllStandardOutput();
+        const std::string err = driver.readAllStandardError().toStdString();
+
+        const std::vector<std::string> messages = MessagesNaming(out, config);
+        ASSERT_EQ(messages.size(), 1u) << out.toStdString();
+        for (const char* said : {"could not be read", c.reason, "default settings"})
+            EXPECT_NE(messages[0].find(said), std::string::npos) << said << "\n" << messages[0];
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_NE(driver.exitCode(), 0) << err;
+        for (const std::string& said :
+             {config.string(), std::string("could not be read"), std::string(c.reason)})
+            EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
+        EXPECT_TRUE(c.asItWas(config));
+    }
+}

@@ -294,7 +294,8 @@ TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly
 // A write of the store that fails tells the one failure listener the store's file and the
 // system's reason, once a failed write (a Transaction's once, at its commit), on the thread that
 // wrote; reads and writes that succeed tell nothing, and the old file stays whole. A refused file
-// that is not a regular file is said to be one.
+// that is not a regular file is said to be one, and a file that cannot be read is said to be
+// unreadable.
 TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
     std::vector<settings::StoreFailure> heard;
     settings::SetFailureListener(
@@ -318,23 +319,24 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
         std::filesystem::path config;
         int error;
         const char* reason;  // nullptr: the system's words for the error
+        bool unreadable;     // the file itself could not be read
         bool possible;
         std::function<void()> block;
     } cases[] = {
-        {"a read-only settings file", dir_.path(), EACCES, nullptr, true,
+        {"a read-only settings file", dir_.path(), EACCES, nullptr, false, true,
          [this] { ::chmod(storePath().c_str(), 0444); }},
-        {"a folder that is a file", dir_.path() / "blocked", ENOTDIR, nullptr, true, [] {}},
+        {"a folder that is a file", dir_.path() / "blocked", ENOTDIR, nullptr, false, true, [] {}},
         {"a pipe in the file's place", dir_.path() / "pipe", fileaccess::kNotRegularFile,
-         "not a regular file", true,
+         "not a regular file", true, true,
          [] {
              std::filesystem::remove(settings::SettingsFilePath("App"));
              ASSERT_TRUE(testsupport::MakePipe(settings::SettingsFilePath("App")));
          }},
-        {"a file past the bound", dir_.path() / "huge", EFBIG, "File too large", true,
+        {"a file past the bound", dir_.path() / "huge", EFBIG, "File too large", true, true,
          [] {
              std::filesystem::resize_file(settings::SettingsFilePath("App"), settings::kMaxStoreBytes + 1);
          }},
-        {"a full disk", disk.path(), ENOSPC, nullptr, disk.mounted(), fillDisk},
+        {"a full disk", disk.path(), ENOSPC, nullptr, false, disk.mounted(), fillDisk},
     };
     for (const auto& c : cases) {
         if (!c.possible) continue;
@@ -361,6 +363,7 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
             EXPECT_EQ(failure.path, path);
             EXPECT_EQ(failure.error, c.error) << failure.reason();
             EXPECT_EQ(failure.reason(), c.reason ? c.reason : std::strerror(c.error));
+            EXPECT_EQ(failure.unreadable, c.unreadable);
         }
         EXPECT_EQ(testsupport::NodeAt(path), node);
         if (S_ISREG(node.mode)) {
@@ -472,4 +475,154 @@ TEST_F(SettingsTest, AStoreThatReadsWithoutEndIsRefusedAtTheBound) {
     std::filesystem::resize_file(huge, settings::kMaxStoreBytes);
     EXPECT_EQ(fileaccess::ReadWholeFile(huge, bytes, settings::kMaxStoreBytes), fileaccess::ReadStatus::Ok);
     EXPECT_EQ(bytes.size(), settings::kMaxStoreBytes);
+}
+
+// A store that succeeds after failed ones takes all they kept: nothing of the run is left
+// unwritten, and the failure is no longer told as that of a file that lacks something.
+TEST_F(SettingsTest, AStoreThatSucceedsAfterFailedOnesLeavesNothingUnwritten) {
+    const auto failureHere = [this]() -> std::optional<settings::StoreFailure> {
+        for (const settings::StoreFailure& failure : settings::UnwrittenFailures())
+            if (failure.path == storePath()) return failure;
+        return std::nullopt;
+    };
+    // The settings folder's path is a regular file, which binds root too.
+    writeFile(dir_.path() / "Halvick Dare", "a file, not a folder");
+    const std::int64_t before = settings::Counts().kept;
+    EXPECT_FALSE(settings::SaveSetting("App", "A", "k", "1"));
+    {
+        settings::Transaction action;
+        settings::SaveSetting("App", "B", "j", "2");
+        EXPECT_FALSE(action.commit());
+    }
+    const std::optional<settings::StoreFailure> failure = failureHere();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->error, ENOTDIR);
+    EXPECT_FALSE(failure->unreadable);
+    EXPECT_EQ(settings::Counts().kept - before, 2);
+
+    std::filesystem::remove(dir_.path() / "Halvick Dare");
+    EXPECT_TRUE(settings::SaveSetting("App", "C", "i", "3"));
+    EXPECT_FALSE(failureHere());
+    EXPECT_EQ(settings::Counts().kept, before);
+    EXPECT_EQ(readFile(storePath()), "[A]\nk=1\n[B]\nj=2\n[C]\ni=3\n");
+}
+
+// What a file that refuses the writes keeps is folded, and still reads back and is written as a
+// file that took every change would be: a Set after a Set leaves the key where the first put it, a
+// Set after the key's removal lands at the end of its section, a section's removal drops what came
+// before it in that section, a section begun by a key removed later keeps its place, and a value
+// set back to the one the file holds is written as a Set writes it. The same holds for changes a
+// Transaction gathers, alone or after changes kept before it.
+TEST_F(SettingsTest, KeptChangesAreFoldedAndGiveWhatEveryChangeWouldHave) {
+    struct Step {
+        const char* section;
+        const char* key;    // "" with no value: the section is removed
+        const char* value;  // nullptr: removed
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } sequences[] = {
+        {"sets and re-sets across two sections",
+         {{"A", "k", "1"},
+          {"B", "j", "1"},
+          {"A", "m", "1"},
+          {"a", "K", "2"},
+          {"B", "j", "2"},
+          {"A", "k", "3"}}},
+        {"a key removed, then set again",
+         {{"A", "k", "1"},
+          {"A", "m", "1"},
+          {"A", "k", nullptr},
+          {"B", "j", "1"},
+          {"A", "k", "2"},
+          {"A", "m", "2"}}},
+        {"a section begun by a key that is removed",
+         {{"A", "k", "1"},
+          {"B", "j", "1"},
+          {"A", "k", nullptr},
+          {"B", "i", "1"},
+          {"A", "m", "1"},
+          {"A", "k", "2"},
+          {"A", "k", nullptr}}},
+        {"a section removed, then set again",
+         {{"A", "k", "1"},
+          {"B", "j", "1"},
+          {"A", "", nullptr},
+          {"B", "j", "2"},
+          {"A", "m", "1"},
+          {"A", "k", "2"},
+          {"a", "", nullptr},
+          {"A", "k", "3"}}},
+        {"a value set back to the one the file holds",
+         {{"A", "x", "5"}, {"A", "x", "0"}, {"A", "y", "7"}, {"A", "y", "7"}, {"B", "y", nullptr}}},
+    };
+    // No section yet; both sections there, with a value the file spells otherwise than a Set does.
+    const std::string bases[] = {"", "[A]\nx=\\0\nk=0\n[B]\ny=2\n"};
+    std::filesystem::create_directories(dir_.path() / "Halvick Dare");
+    int run = 0;
+    for (const std::string& base : bases) {
+        for (const auto& sequence : sequences) {
+            const std::size_t count = sequence.steps.size();
+            // How many steps are stored alone before a Transaction gathers the rest.
+            for (const std::size_t alone : {count, std::size_t{0}, count / 2}) {
+                SCOPED_TRACE(testsupport::Joined(sequence.name, ", ", alone, " alone, over \"", base, "\""));
+                const std::string took = testsupport::Joined("Took", run);
+                const std::string kept = testsupport::Joined("Kept", run++);
+                writeFile(settings::SettingsFilePath(took), base);
+                writeFile(settings::SettingsFilePath(kept), base);
+                ::chmod(settings::SettingsFilePath(kept).c_str(), 0444);
+                std::optional<settings::Transaction> action;
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (i == alone) action.emplace();
+                    const Step& step = sequence.steps[i];
+                    const auto change = [&step](const std::string& app) {
+                        if (step.value) {
+                            settings::SaveSetting(app, step.section, step.key, step.value);
+                        } else {
+                            settings::DeleteSetting(app, step.section, step.key);
+                        }
+                    };
+                    // On a thread of its own, the store that takes every change is written at
+                    // once, whatever this thread gathers.
+                    std::thread([&] { change(took); }).join();
+                    change(kept);
+                    for (const char* section : {"A", "B"})
+                        EXPECT_EQ(settings::GetAllSettings(kept, section),
+                                  settings::GetAllSettings(took, section))
+                            << "section " << section << " after step " << i;
+                }
+                if (action) {
+                    EXPECT_FALSE(action->commit());
+                }
+                for (const char* section : {"A", "B"})
+                    EXPECT_EQ(settings::GetAllSettings(kept, section),
+                              settings::GetAllSettings(took, section))
+                        << "section " << section;
+                // The next store that succeeds writes what was kept.
+                ::chmod(settings::SettingsFilePath(kept).c_str(), 0644);
+                for (const std::string& app : {took, kept})
+                    ASSERT_TRUE(settings::SaveSetting(app, "Z", "last", "1"));
+                EXPECT_EQ(readFile(settings::SettingsFilePath(kept)),
+                          readFile(settings::SettingsFilePath(took)));
+            }
+        }
+    }
+}
+
+// A key stored again and again over a file that refuses the writes, alone or in a Transaction, is
+// kept as one change, which reads back as the last value stored.
+TEST_F(SettingsTest, AKeyStoredManyTimesOverARefusingFileIsKeptAsOneChange) {
+    std::filesystem::create_directories(dir_.path() / "Halvick Dare");
+    writeFile(storePath(), "[A]\nk=file\n");
+    ::chmod(storePath().c_str(), 0444);
+    const std::int64_t before = settings::Counts().kept;
+    for (int i = 0; i < 1000; ++i) settings::SaveSetting("App", "A", "k", std::to_string(i));
+    EXPECT_EQ(settings::Counts().kept - before, 1);
+    {
+        settings::Transaction action;
+        for (int i = 1000; i < 2000; ++i) settings::SaveSetting("App", "A", "k", std::to_string(i));
+    }
+    EXPECT_EQ(settings::Counts().kept - before, 1);
+    EXPECT_EQ(settings::GetSetting("App", "A", "k"), "1999");
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -370,8 +371,9 @@ TEST_F(StartupTest, AFailedSettingsStoreIsSaidOnceFromTheWindowThreadOutsideAnyQ
     EXPECT_EQ(get("Options", "Scale"), "Points");
 }
 
-// A settings file the start cannot read or replace, whatever stands in its place, leaves the
-// start on the defaults and what it stores, and is said once with the file and why.
+// A settings file the start cannot read, whatever stands in its place, leaves the start on the
+// defaults and what it stores, and is said once with the file and why: it could not be read, and
+// the default settings are in use.
 TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
     const struct {
         const char* name;
@@ -380,10 +382,15 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
     } cases[] = {
         {"a pipe", [](const std::string& file) { ASSERT_TRUE(testsupport::MakePipe(file)); },
          "not a regular file"},
-        // A file of the system's that reads without end, and that no one may replace.
+        // A file of the system's that reads without end, and that no one may replace: the read
+        // fails as the system fails it, or stops at the bound.
         {"a link to an endless file",
          [](const std::string& file) { fs::create_symlink("/proc/self/pagemap", file); },
-         std::strerror(EACCES)},
+         [] {
+             std::string bytes;
+             fileaccess::ReadWholeFile("/proc/self/pagemap", bytes, settings::kMaxStoreBytes);
+             return fileaccess::ErrorText(errno);
+         }()},
         {"a file past the bound",
          [](const std::string& file) {
              testsupport::writeFile(file, "[Options]\nScale=Pixels\n");
@@ -426,6 +433,8 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
         ASSERT_EQ(aboutTheFile().size(), 1u);
         const QString message = aboutTheFile()[0];
         EXPECT_TRUE(message.contains(QString::fromStdString(": " + c.reason + "."))) << message.toStdString();
+        EXPECT_TRUE(message.contains("could not be read")) << message.toStdString();
+        EXPECT_TRUE(message.contains("default settings")) << message.toStdString();
         EXPECT_EQ(testsupport::NodeAt(file), node);
         platform::RemoveWorkFolder();
     }

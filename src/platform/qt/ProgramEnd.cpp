@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ChildProcess.h"
 #include "platform/EndHold.h"
@@ -21,7 +21,7 @@ namespace programend {
 
 namespace {
 
-// A run whose settings could not all be stored ends with this status.
+// A run that ends with something it stored not in its settings file ends with this status.
 constexpr int kFailedStatus = 1;
 
 // How often the window thread looks whether the end may go ahead, once it waits for it.
@@ -36,8 +36,6 @@ struct State {
     std::atomic<Taker> taker{Taker::Nobody};
     std::atomic<bool> questionsClosed{false};
     std::atomic<bool> stored{false};
-    std::mutex failureMutex;
-    std::optional<settings::StoreFailure> lastFailure;
     // Guards the watcher's calls to the window thread against the final step, after which the
     // application object may go.
     std::mutex handOver;
@@ -60,20 +58,24 @@ void RemoveWhatTheProcessLeaves(bool onWindowThread) {
     platform::RemoveWorkFolder(onWindowThread);
 }
 
-// Writes the reason of the run's last failed settings store to standard error; false when every
-// store succeeded.
+// Writes to standard error why a settings file lacks something the run stored, with the reason
+// of that file's last failed store; false when every file holds all the run stored (a failed
+// store that a later one made good leaves nothing to say).
 bool SayStoreFailure() {
-    State& s = state();
-    std::optional<settings::StoreFailure> failure;
-    {
-        const std::lock_guard lock(s.failureMutex);
-        failure = s.lastFailure;
+    const std::vector<settings::StoreFailure> failures = settings::UnwrittenFailures();
+    for (const settings::StoreFailure& failure : failures) {
+        if (failure.unreadable) {
+            std::fprintf(stderr,
+                         "Lumarind: the settings could not be stored in the file \"%s\", which could not "
+                         "be read: %s\n",
+                         failure.path.c_str(), failure.reason().c_str());
+        } else {
+            std::fprintf(stderr, "Lumarind: the settings could not be stored in the file \"%s\": %s\n",
+                         failure.path.c_str(), failure.reason().c_str());
+        }
     }
-    if (!failure) return false;
-    std::fprintf(stderr, "Lumarind: the settings could not be stored in the file \"%s\": %s\n",
-                 failure->path.c_str(), failure->reason().c_str());
     std::fflush(stderr);
-    return true;
+    return !failures.empty();
 }
 
 // The final step on the window thread: returns the exit status.
@@ -140,12 +142,6 @@ bool QuestionsClosed() {
     return state().questionsClosed;
 }
 
-void NoteStoreFailure(const settings::StoreFailure& failure) {
-    State& s = state();
-    const std::lock_guard lock(s.failureMutex);
-    s.lastFailure = failure;
-}
-
 int EndOfProgram() {
     Request(Road::WithoutLoop);
     return Finish();
@@ -181,8 +177,6 @@ void ResetForTests() {
     s.taker = Taker::Nobody;
     s.questionsClosed = false;
     s.stored = false;
-    const std::lock_guard lock(s.failureMutex);
-    s.lastFailure.reset();
 }
 
 }  // namespace programend

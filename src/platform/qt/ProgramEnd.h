@@ -6,7 +6,8 @@
 // (the main window closed with its settings stored), and no work holds the end (EndHold.h: a
 // batch run's picture under way is finished and kept). It then stops the outside programs still
 // running (the disc writer), removes the work folder, and ends with the one exit status: 0, or 1
-// when a settings store of the run failed, whose reason it writes to standard error.
+// when a settings file lacks something the run stored (a store failed and none succeeded after
+// it), which it names on standard error with the reason of that file's last failed store.
 //
 // The program's own close leaves the event loop then (QCoreApplication::exit, which no window
 // can refuse, where a quit would ask each window to close and be dropped by one that refuses),
@@ -20,10 +21,6 @@
 // thread hangs or at a second Ctrl+C; whichever of the two threads ends the process does so
 // alone.
 #include <functional>
-
-namespace settings {
-struct StoreFailure;
-}  // namespace settings
 
 namespace programend {
 
@@ -50,9 +47,6 @@ bool Requested();
 
 // Any thread. Whether questions are closed: no question is shown any more.
 bool QuestionsClosed();
-
-// Any thread. A failed settings store of the run; the end says the last one and fails.
-void NoteStoreFailure(const settings::StoreFailure& failure);
 
 // After the event loop, or instead of it: ends by the road taken (WithoutLoop when none was),
 // stops the outside programs, removes the work folder and returns the process's exit status.
