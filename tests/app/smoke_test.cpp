@@ -621,43 +621,34 @@ TEST(Smoke, ACloseOrExitWhileARunWritesEndsTheProgramOnceThePictureIsWritten) {
 // termination request then still ends it at once, asking nothing, with 0; No lets the stroke go
 // and the program ends with 0.
 TEST(Smoke, TheProgramsCloseAsksBeforeItDropsTheEditorsDrawing) {
-    const std::vector<std::string> asked = {"MESSAGE Do you want to save the changes?"};
     for (const char* road : {"editor-changed-close", "editor-changed-exit"}) {
-        SCOPED_TRACE(road);
-        {
+        for (const char* answer : {"Cancel", "No"}) {
+            SCOPED_TRACE(std::string(road) + ", " + answer);
+            const bool cancel = std::string(answer) == "Cancel";
             testsupport::TempDir home;
             const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
             WriteStartingSettings(home);
             QProcess driver;
             QByteArray out;
-            ASSERT_TRUE(StartWithWindowOpen(driver, home, road, out, {"Cancel"})) << out.toStdString();
-            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << out.toStdString();
-            EXPECT_EQ(LinesStartingWith(out, "KEPT "),
-                      std::vector<std::string>{"KEPT main=1 editor=1 changed=1 stroke=1"})
+            if (cancel) {
+                ASSERT_TRUE(StartWithWindowOpen(driver, home, road, out, {answer})) << out.toStdString();
+                EXPECT_EQ(LinesStartingWith(out, "KEPT "),
+                          std::vector<std::string>{"KEPT main=1 editor=1 changed=1 stroke=1"})
+                    << out.toStdString();
+                ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+            } else {
+                ASSERT_TRUE(StartDriver(driver, home, road, out, {answer})) << out.toStdString();
+            }
+            ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+            out += driver.readAllStandardOutput();
+            const std::string err = driver.readAllStandardError().toStdString();
+            EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+            EXPECT_EQ(driver.exitCode(), 0) << err;
+            // The close asked once; the termination request asked nothing.
+            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "),
+                      std::vector<std::string>{"MESSAGE Do you want to save the changes?"})
                 << out.toStdString();
-            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
-            ASSERT_TRUE(EndsWithin(driver, 30000)) << "Lumarind did not end at the request";
-            out += driver.readAllStandardOutput();
-            const std::string err = driver.readAllStandardError().toStdString();
-            EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
-            EXPECT_EQ(driver.exitCode(), 0) << err;
-            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << "the request asked something";
-            EXPECT_FALSE(HasWorkFolder(data));
-        }
-        {
-            testsupport::TempDir home;
-            const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
-            WriteStartingSettings(home);
-            QProcess driver;
-            QByteArray out;
-            ASSERT_TRUE(StartDriver(driver, home, road, out, {"No"})) << out.toStdString();
-            ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end after No";
-            out += driver.readAllStandardOutput();
-            const std::string err = driver.readAllStandardError().toStdString();
-            EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
-            EXPECT_EQ(driver.exitCode(), 0) << err;
-            EXPECT_EQ(LinesStartingWith(out, "MESSAGE "), asked) << out.toStdString();
-            EXPECT_FALSE(out.contains("KEPT")) << out.toStdString();
+            EXPECT_EQ(out.contains("KEPT"), cancel) << out.toStdString();
             EXPECT_FALSE(HasWorkFolder(data));
         }
     }

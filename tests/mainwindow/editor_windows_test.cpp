@@ -123,6 +123,16 @@ protected:
                   Qt::ShiftModifier);
     }
 
+    // The editor opened on a 60 x 40 picture, a red diagonal drawn on it and not saved; nullptr
+    // when it did not open.
+    frmPaint* EditorWithDrawing() {
+        OpenPattern(60, 40);
+        window->Image2_DblClick();
+        frmPaint* editor = frmPaint::IfLoaded();
+        if (editor) DrawRedDiagonal(editor);
+        return editor;
+    }
+
     int QuickSizeSteps() const {
         int n = 0;
         for (int i = 0; i <= window->UndoMax(); ++i) n += gUndoTable[i][0] == "Quick Size";
@@ -222,11 +232,8 @@ TEST_F(EditorWindows, AtAPresetTheEditorWorksOnTheFullSizePictureAndTheHandBackK
 // question first: Cancel keeps the drawing, its undo and the window in front; No lets the new
 // picture in.
 TEST_F(EditorWindows, ASecondOpeningAsksBeforeItReplacesUnsavedDrawing) {
-    OpenPattern(60, 40);
-    window->Image2_DblClick();
-    frmPaint* editor = frmPaint::IfLoaded();
+    frmPaint* editor = EditorWithDrawing();
     ASSERT_NE(editor, nullptr);
-    DrawRedDiagonal(editor);
     const QImage drawn = editor->surface->Picture();
     ASSERT_TRUE(gEditorChanged);
     ASSERT_TRUE(IsRed(drawn, 20, 20));
@@ -320,11 +327,8 @@ TEST_F(EditorWindows, NoThenCancelKeepsTheEditorOpenAndEveryLeavingAsksOnce) {
 // shown editor's save question first, over the editor: Cancel keeps the program with every window
 // as it was; No lets the drawing go and the program ends.
 TEST_F(EditorWindows, TheProgramsCloseAsksTheEditorsSaveQuestionAndCancelKeepsEverything) {
-    OpenPattern(60, 40);
-    window->Image2_DblClick();
-    frmPaint* editor = frmPaint::IfLoaded();
+    frmPaint* editor = EditorWithDrawing();
     ASSERT_NE(editor, nullptr);
-    DrawRedDiagonal(editor);
     const QImage drawn = editor->surface->Picture();
     const std::vector<uint8_t> shown = mwtest::Rgb(window->Canvas->DIB);
     const std::string current = gCurrentFile;
@@ -362,11 +366,8 @@ TEST_F(EditorWindows, TheProgramsCloseAsksTheEditorsSaveQuestionAndCancelKeepsEv
 // Yes at the editor's question saves the drawing before the end; the main window's question about
 // its own changed picture comes after it, as it always has, and its Cancel keeps the program.
 TEST_F(EditorWindows, YesAtTheEditorsQuestionSavesTheDrawingThenTheMainWindowAsks) {
-    OpenPattern(60, 40);
-    window->Image2_DblClick();
-    frmPaint* editor = frmPaint::IfLoaded();
+    frmPaint* editor = EditorWithDrawing();
     ASSERT_NE(editor, nullptr);
-    DrawRedDiagonal(editor);
     gPictureChanged = true;
     auto& qs = QuestionService::instance();
     const std::string drawing = pics() + "drawing.png";
@@ -400,11 +401,8 @@ TEST_F(EditorWindows, YesAtTheEditorsQuestionSavesTheDrawingThenTheMainWindowAsk
 
 // An editor that is hidden (its Cancel) or that holds no unsaved drawing asks nothing at the end.
 TEST_F(EditorWindows, AnEditorWithNothingToLoseAsksNothingAtTheEnd) {
-    OpenPattern(60, 40);
-    window->Image2_DblClick();
-    frmPaint* editor = frmPaint::IfLoaded();
+    frmPaint* editor = EditorWithDrawing();
     ASSERT_NE(editor, nullptr);
-    DrawRedDiagonal(editor);
     Click(editor->lblExit);
     ASSERT_FALSE(editor->isVisible());
     QuestionService::instance().clear();
