@@ -70,11 +70,14 @@ struct StripThumb {
     Picture picture;
 };
 
-// A thumbnail is readable when its header can be read; anything else gets no button and is
-// stepped over.
+// A file is readable when its picture header can be read, also when the picture it describes is
+// refused there (a size past the limits, more pixels than the file can hold): OpenImage then says
+// that it cannot be opened. Anything else is stepped over without a word. The header alone is
+// read.
 bool Readable(const QString& path) {
     int w = 0, h = 0;
-    return codec::ReadPictureSize(path.toStdString(), w, h) == GpStatus::Ok;
+    bool refused = false;
+    return codec::ReadPictureSize(path.toStdString(), w, h, &refused) == GpStatus::Ok || refused;
 }
 
 }  // namespace
