@@ -356,14 +356,15 @@ void frmVesk::showArrivedThumb() {
 }
 
 void frmVesk::reportDamaged(const std::vector<QString>& paths) {
-    // Each damaged file is said once, as Next and Previous say it; one that changed since is
-    // tried, and said, anew.
+    // The strip names each damaged file once, also one that Next or Previous reported before;
+    // one that changed since is named anew. Next and Previous step over them without a word.
     QStringList names;
     for (const QString& path : paths) {
         const auto stamp = FileStamp(path);
-        const auto known = mUnopenable.find(path);
-        if (known != mUnopenable.end() && known->second == stamp) continue;
         mUnopenable[path] = stamp;
+        const auto named = mStripNamed.find(path);
+        if (named != mStripNamed.end() && named->second == stamp) continue;
+        mStripNamed[path] = stamp;
         names << QFileInfo(path).fileName();
     }
     if (names.isEmpty()) return;
@@ -511,7 +512,9 @@ void frmVesk::optThumb_Click(int Index) {
         return;
     }
     if (opened == 0 || opened == 2) {
-        // The file is gone or unreadable: the strip is built again without it.
+        // The file is gone or unreadable: the strip is built again without it. The click has
+        // said that it cannot be opened, and the new strip does not say it again.
+        if (opened == 2) mStripNamed[path] = FileStamp(path);
         Image2->SetPicture(Picture{});
         static int depth = 0;
         if (depth < 2) {
