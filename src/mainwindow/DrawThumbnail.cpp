@@ -148,7 +148,9 @@ Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, co
         out = DrawThumbnail(view, backColor, fullWidth, fullHeight);
     });
     if (load.stopped) return Made::Stopped;
-    if (!load.headerRead) return Made::NotAPicture;
+    // A picture its header describes but that is refused there is as damaged as one whose data
+    // does not decode: neither can be opened.
+    if (!load.headerRead && !load.refused) return Made::NotAPicture;
     if (load.status != GpStatus::Ok || out.isNull()) {
         out = Picture{};
         return Made::Damaged;

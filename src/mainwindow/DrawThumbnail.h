@@ -34,8 +34,10 @@ Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth
                       int boxWidth = kBoxSide, int boxHeight = kBoxSide);
 
 // What became of a file: its thumbnail, no picture at all (its header does not read, as with a
-// file of another kind that has a picture's name), a picture whose data cannot be decoded
-// (damaged or cut short), or no answer because the work stopped while it waited for memory.
+// file of another kind that has a picture's name), a picture that cannot be opened though its
+// header reads (its data damaged or cut short, or refused from its header: a size past the
+// limits, more pixels than the file can hold), or no answer because the work stopped while it
+// waited for memory.
 enum class Made { Thumbnail, NotAPicture, Damaged, Stopped };
 
 // Reads the picture file and draws its thumbnail. A JPEG is decoded at the smallest DCT scale

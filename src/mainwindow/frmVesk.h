@@ -631,8 +631,13 @@ private:
     // Whether a step or a thumbnail may try the file: its header reads, and OpenImage has not
     // failed on it as it is now (a file changed since is tried again).
     bool Steppable(const QString& path) const;
-    // The files OpenImage failed on, with their size and time of change then.
+    // The files OpenImage failed on or the strip found damaged, with their size and time of
+    // change then.
     std::map<QString, std::pair<qint64, qint64>> mUnopenable;
+    // The damaged files the strip has named (in its message, or as the click on its button
+    // failed), with their size and time of change then. A file Next or Previous reported is
+    // still named by the strip, whose message tells why the file has no thumbnail.
+    std::map<QString, std::pair<qint64, qint64>> mStripNamed;
     void showNextPreviousFor(const QString& name);
     // Next (1) and Previous (-1).
     void stepInFolder(int step);

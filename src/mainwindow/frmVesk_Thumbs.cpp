@@ -70,11 +70,14 @@ struct StripThumb {
     Picture picture;
 };
 
-// A thumbnail is readable when its header can be read; anything else gets no button and is
-// stepped over.
+// A file is readable when its picture header can be read, also when the picture it describes is
+// refused there (a size past the limits, more pixels than the file can hold): OpenImage then says
+// that it cannot be opened. Anything else is stepped over without a word. The header alone is
+// read.
 bool Readable(const QString& path) {
     int w = 0, h = 0;
-    return codec::ReadPictureSize(path.toStdString(), w, h) == GpStatus::Ok;
+    bool refused = false;
+    return codec::ReadPictureSize(path.toStdString(), w, h, &refused) == GpStatus::Ok || refused;
 }
 
 }  // namespace
@@ -353,14 +356,15 @@ void frmVesk::showArrivedThumb() {
 }
 
 void frmVesk::reportDamaged(const std::vector<QString>& paths) {
-    // Each damaged file is said once, as Next and Previous say it; one that changed since is
-    // tried, and said, anew.
+    // The strip names each damaged file once, also one that Next or Previous reported before;
+    // one that changed since is named anew. Next and Previous step over them without a word.
     QStringList names;
     for (const QString& path : paths) {
         const auto stamp = FileStamp(path);
-        const auto known = mUnopenable.find(path);
-        if (known != mUnopenable.end() && known->second == stamp) continue;
         mUnopenable[path] = stamp;
+        const auto named = mStripNamed.find(path);
+        if (named != mStripNamed.end() && named->second == stamp) continue;
+        mStripNamed[path] = stamp;
         names << QFileInfo(path).fileName();
     }
     if (names.isEmpty()) return;
@@ -508,7 +512,9 @@ void frmVesk::optThumb_Click(int Index) {
         return;
     }
     if (opened == 0 || opened == 2) {
-        // The file is gone or unreadable: the strip is built again without it.
+        // The file is gone or unreadable: the strip is built again without it. The click has
+        // said that it cannot be opened, and the new strip does not say it again.
+        if (opened == 2) mStripNamed[path] = FileStamp(path);
         Image2->SetPicture(Picture{});
         static int depth = 0;
         if (depth < 2) {

@@ -136,10 +136,11 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
         height = -height;
     }
     if (icoEntry) height /= 2;
+    // The size is known from here on, and kept even when the picture is refused below.
+    dib.width = int(std::clamp<int64_t>(width, 0, INT32_MAX));
+    dib.height = int(std::clamp<int64_t>(height, 0, INT32_MAX));
     GpStatus st = CheckSize(width, height);
     if (st != GpStatus::Ok) return st;
-    dib.width = int(width);
-    dib.height = int(height);
 
     const int bc = dib.bitCount;
     uint32_t comp = dib.compression;
@@ -300,11 +301,10 @@ GpStatus ReadFileHeader(ByteReader& in, DibInfo& dib) {
 
 GpStatus BmpSize(ByteReader& in, int& width, int& height) {
     DibInfo dib;
-    GpStatus st = ReadFileHeader(in, dib);
-    if (st != GpStatus::Ok) return st;
+    const GpStatus st = ReadFileHeader(in, dib);
     width = dib.width;
     height = dib.height;
-    return GpStatus::Ok;
+    return st;
 }
 
 GpStatus LoadBmp(ByteReader& in, RowSink& sink, Picture& out) {

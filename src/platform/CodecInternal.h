@@ -295,7 +295,8 @@ struct LoadRequest {
 };
 
 // A header reader of a format read from memory: `data` holds the first `size` bytes of a file
-// of `fileSize` bytes.
+// of `fileSize` bytes. Like every format's `measure`, it gives the size as soon as it has read
+// it, before it judges it, so a picture refused once its header read leaves its size there.
 using HeaderSize = GpStatus (*)(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
 // Measures such a format from its header: from the file's first bytes where they suffice, else
 // from the whole file. A picture too large is refused from its header, whatever follows.

@@ -90,10 +90,10 @@ GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width
     Decoder d;
     FirstFrame f;
     GpStatus st = FindFirstFrame(d, data, size, fileSize, f);
-    if (st != GpStatus::Ok) return st;
+    // The screen is known once the frame's description read, before it is judged.
     width = f.canvasWidth;
     height = f.canvasHeight;
-    return GpStatus::Ok;
+    return st;
 }
 
 GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {

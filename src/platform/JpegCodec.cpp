@@ -214,10 +214,8 @@ GpStatus CheckHeader(const Decoder& d, uint64_t available) {
 GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Decoder d;
     if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckHeader(d, fileSize);
-    if (st != GpStatus::Ok) return st;
     ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), width, height);
-    return GpStatus::Ok;
+    return CheckHeader(d, fileSize);
 }
 
 namespace {

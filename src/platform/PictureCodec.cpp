@@ -362,8 +362,20 @@ public:
     Format Kind() const { return format_ ? format_->kind : Format::Unknown; }
     SourceFile& Source() { return *source_; }
 
-    // The picture's own (shown) size from its header.
-    GpStatus Measure(int& width, int& height) { return format_->measure(*source_, width, height); }
+    // The picture's own (shown) size from its header. `refused` tells a picture refused once its
+    // header read, whose size the reader gives before it refuses it, from a header that did not
+    // read.
+    GpStatus Measure(int& width, int& height, bool& refused) {
+        int w = 0, h = 0;
+        GpStatus st = format_->measure(*source_, w, h);
+        if (st == GpStatus::Ok) st = CheckSize(w, h);
+        refused = st != GpStatus::Ok && w > 0 && h > 0;
+        if (st == GpStatus::Ok) {
+            width = w;
+            height = h;
+        }
+        return st;
+    }
     GpStatus Read(const LoadRequest& request, Picture& out, int& width, int& height) {
         // Only the JPEG reader writes over a block brought in; the others make their own.
         if (format_->kind != Format::Jpeg) out.bits.clear();
@@ -412,13 +424,11 @@ private:
     std::optional<SourceFile> source_;
 };
 
-// Loads or measures one file. `sizeOnly` asks for the header alone. width/height receive the
-// picture's own (shown) size.
-GpStatus Load(const std::string& path, const LoadRequest& request, bool sizeOnly, Picture& out, int& width,
-              int& height) {
+// Loads one file. width/height receive the picture's own (shown) size.
+GpStatus Load(const std::string& path, const LoadRequest& request, Picture& out, int& width, int& height) {
     OpenedPicture picture(path);
     if (picture.Status() != GpStatus::Ok) return picture.Status();
-    return sizeOnly ? picture.Measure(width, height) : picture.Read(request, out, width, height);
+    return picture.Read(request, out, width, height);
 }
 
 // The block of pixels the calling thread keeps from its last load for its next one, up to a
@@ -499,7 +509,7 @@ GpStatus LoadInto(const std::string& path, int minWidth, int minHeight, bool kee
     pic.bits.swap(out.bits);
     GpStatus st;
     try {
-        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices}, false, pic, width, height);
+        st = Load(path, LoadRequest{minWidth, minHeight, keepIndices}, pic, width, height);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
@@ -532,8 +542,7 @@ BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int widt
     uint64_t bytes = 0;
     done.status = picture.Status();
     try {
-        if (done.status == GpStatus::Ok) done.status = picture.Measure(width, height);
-        if (done.status == GpStatus::Ok) done.status = CheckSize(width, height);
+        if (done.status == GpStatus::Ok) done.status = picture.Measure(width, height, done.refused);
         if (done.status == GpStatus::Ok) {
             done.headerRead = true;
             done.width = width;
@@ -611,21 +620,18 @@ uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth,
     return picture.LoadBytes(width, height, LoadRequest{minWidth, minHeight, true});
 }
 
-GpStatus ReadPictureSize(const std::string& path, int& width, int& height) {
-    Picture unused;
-    int w = 0, h = 0;
+GpStatus ReadPictureSize(const std::string& path, int& width, int& height, bool* refused) {
+    bool headerRefused = false;
     GpStatus st;
     try {
-        st = Load(path, LoadRequest{}, true, unused, w, h);
+        OpenedPicture picture(path);
+        st = picture.Status();
+        if (st == GpStatus::Ok) st = picture.Measure(width, height, headerRefused);
     } catch (const std::bad_alloc&) {
         st = GpStatus::OutOfMemory;
     }
-    if (st != GpStatus::Ok) return st;
-    st = CheckSize(w, h);
-    if (st != GpStatus::Ok) return st;
-    width = w;
-    height = h;
-    return GpStatus::Ok;
+    if (refused) *refused = headerRefused;
+    return st;
 }
 
 }  // namespace codec

@@ -46,8 +46,11 @@ GpStatus LoadPicture(const std::string& path, Picture& out);
 GpStatus LoadPicturePixels(const std::string& path, Picture& out);
 
 // Reads the picture's size (as shown, after its orientation) without decoding its pixels. A size past
-// the limits is refused with OutOfMemory, as LoadPicture would refuse it.
-GpStatus ReadPictureSize(const std::string& path, int& width, int& height);
+// the limits is refused with OutOfMemory, as LoadPicture would refuse it. `refused`, when given,
+// tells a header that read from one that did not: it is set when the header read but the picture
+// it describes is refused there (a size past the limits, more pixel data than the file's bytes
+// can hold, a variant not read), a picture that LoadPicture refuses too.
+GpStatus ReadPictureSize(const std::string& path, int& width, int& height, bool* refused = nullptr);
 
 // Reads a picture at reduced size: a JPEG is decoded at the smallest DCT scale (1/8, 2/8, ...
 // 8/8) whose result still covers minWidth x minHeight; other formats are reduced by the largest
@@ -78,6 +81,9 @@ struct BoxLoad {
     GpStatus status = GpStatus::GenericError;
     // The header read and its size is within the limits: a later failure is the picture data's.
     bool headerRead = false;
+    // The header read, but the picture it describes was refused there, before anything was
+    // claimed: as ReadPictureSize's `refused`.
+    bool refused = false;
     // The work stopped while the claim waited for budget: nothing was decoded.
     bool stopped = false;
     // The picture's own (shown) size, once the header read.

@@ -43,7 +43,9 @@ struct PictureFormat {
 
     // Reading: whether a file's first bytes (up to 16) are of this format, the picture's size
     // from its header, and the picture itself; each checks the picture's size before it takes
-    // pixel memory.
+    // pixel memory. `measure` gives the size as soon as it has read it, also when it then refuses
+    // the picture (past the limits, too large for the file's bytes); a header that does not read
+    // gives none (0 x 0, or the sizes left as they were).
     bool (*sniff)(const uint8_t* head, size_t size) = nullptr;
     GpStatus (*measure)(codec::detail::SourceFile& file, int& width, int& height) = nullptr;
     GpStatus (*read)(codec::detail::SourceFile& file, const codec::detail::LoadRequest& request, Picture& out,

@@ -137,11 +137,9 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
 GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
     Reader r;
     if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckHeader(r, fileSize);
-    if (st != GpStatus::Ok) return st;
-    width = int(r.width);
-    height = int(r.height);
-    return GpStatus::Ok;
+    width = int(std::min<png_uint_32>(r.width, INT32_MAX));
+    height = int(std::min<png_uint_32>(r.height, INT32_MAX));
+    return CheckHeader(r, fileSize);
 }
 
 GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {

@@ -351,10 +351,12 @@ GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& hei
 GpStatus TiffSize(SourceFile& file, int& width, int& height) {
     Reader r(file);
     uint32_t w = 0, h = 0;
-    GpStatus st = Open(r, file.path(), w, h);
-    if (st != GpStatus::Ok) return st;
-    ShownSize(r.file.patch.orientation, int(w), int(h), width, height);
-    return GpStatus::Ok;
+    const GpStatus st = Open(r, file.path(), w, h);
+    // Both sides read or neither counts: the size is given even when the picture is refused.
+    if (w == 0 || h == 0) w = h = 0;
+    ShownSize(r.file.patch.orientation, int(std::min<uint32_t>(w, INT32_MAX)),
+              int(std::min<uint32_t>(h, INT32_MAX)), width, height);
+    return st;
 }
 
 GpStatus LoadTiff(SourceFile& file, Picture& out) {

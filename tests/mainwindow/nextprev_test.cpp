@@ -1,10 +1,12 @@
 // Next and previous picture of the folder in the real main window: stepping through the
-// folder's pictures, past files that cannot be read, and the visibility of the two buttons.
+// folder's pictures, past files that cannot be read or opened, and the visibility of the two
+// buttons.
 #include <QAction>
 #include <QToolButton>
 #include <fstream>
 
 #include "MainWindowFixture.h"
+#include "UnopenablePictures.h"
 #include "controls/CandyButton.h"
 
 using namespace mwtest;
@@ -190,4 +192,45 @@ TEST_F(NextPrevTest, ADamagedPictureIsReportedOnceAndSteppedPast) {
     put("0.gif", 30);
     window->btnPrevious_Click();
     EXPECT_EQ(gCurrentFile, path("0.gif"));
+}
+
+// Each kind of file whose header reads but whose picture cannot be opened, between two pictures:
+// the step that meets it reports it once and ends with the picture on screen as it was, the next
+// step goes past it, and a step back over it says nothing again.
+TEST_F(NextPrevTest, EveryKindOfUnopenablePictureIsReportedOnceAndSteppedPast) {
+    for (const UnopenablePicture& bad : UnopenablePictures(home)) {
+        for (const int step : {1, -1}) {
+            SCOPED_TRACE(bad.name + (step < 0 ? ", Previous" : ", Next"));
+            const std::filesystem::path folder = home.path() / (bad.name + (step < 0 ? "-back" : "-on"));
+            std::filesystem::create_directories(folder);
+            const auto put = [&](const std::string& name, int width) {
+                const std::filesystem::path written = WritePicture("written.jpg", Pattern(width, 10, width));
+                std::filesystem::rename(written, folder / name);
+                return (folder / name).string();
+            };
+            const std::string first = put("1.jpg", 31), last = put("3.jpg", 33);
+            testsupport::writeFile(folder / ("2" + bad.name), bad.bytes);
+            const std::string from = step < 0 ? last : first, to = step < 0 ? first : last;
+            const auto press = [&](int way) {
+                way < 0 ? window->btnPrevious_Click() : window->btnNext_Click();
+            };
+
+            window->OpenImage(QString::fromStdString(from));
+            ASSERT_EQ(gCurrentFile, from);
+            const std::vector<uint8_t> shown = Rgb(window->Canvas->DIB);
+            QuestionService::instance().clear();
+            press(step);
+            EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+            EXPECT_EQ(gCurrentFile, from);
+            EXPECT_TRUE(Rgb(window->Canvas->DIB) == shown) << "the picture on screen changed";
+            EXPECT_TRUE(step < 0 ? PreviousShown() : NextShown());
+
+            press(step);
+            EXPECT_EQ(gCurrentFile, to);
+            EXPECT_EQ(Width(), step < 0 ? 31 : 33);
+            press(-step);
+            EXPECT_EQ(gCurrentFile, from);
+            EXPECT_EQ(Messages().size(), 1u);
+        }
+    }
 }

@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "MainWindowFixture.h"
+#include "UnopenablePictures.h"
 #include "controls/CandyButton.h"
 #include "editor/EditingSurface.h"
 #include "editor/frmPaint.h"
@@ -412,6 +413,32 @@ TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// Every kind of file whose header reads but whose picture cannot be opened gets no thumbnail,
+// and the fill names them all in one message: the one Next has reported already too, since the
+// strip's message is what tells why a file of the folder has no thumbnail.
+TEST_F(StripTest, TheFillNamesEveryUnopenablePictureInOneMessage) {
+    const std::string first = Put("a.jpg", Pattern(31, 21, 1));
+    Put("z.png", Pattern(39, 29, 9));
+    std::vector<std::string> bad;
+    for (const UnopenablePicture& picture : UnopenablePictures(home)) {
+        testsupport::writeFile(home.path() / "pics" / picture.name, picture.bytes);
+        bad.push_back(picture.name);
+    }
+    window->OpenImage(QString::fromStdString(first));
+    QuestionService::instance().clear();
+    window->btnNext_Click();
+    ASSERT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+    QuestionService::instance().clear();
+
+    Choose(folder, true);
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "z.png"}));
+    const std::vector<QString> said = Messages();
+    ASSERT_EQ(said.size(), 1u);
+    for (const std::string& name : bad)
+        EXPECT_TRUE(said[0].contains(QString::fromStdString(name))) << name << " is not named in\n"
+                                                                    << said[0].toStdString();
+}
+
 // Clicks on another thumbnail while the picture on screen is changed, in the order the window
 // system delivers them: the save question is modal, so a press while it is open never reaches
 // the strip, and two presses in quick succession make a double-click. A click asks once the
@@ -745,6 +772,23 @@ TEST_F(StripTest, ClickOnAVanishedFileRebuildsTheStripWithoutIt) {
 
     EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "b.PNG", "d.gif", "e.BMP", "f.TIFF"}));
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(gCurrentFile, (folder + "/a.jpg").toStdString());
+}
+
+// A file damaged since the fill: its click says once that it cannot be opened, and the strip
+// built again without it does not name it a second time.
+TEST_F(StripTest, ClickOnAFileDamagedSinceTheFillSaysItOnce) {
+    MakeMixedFolder();
+    Choose(folder);
+    const std::filesystem::path damaged = home.path() / "pics" / "d.gif";
+    const std::string whole = testsupport::readFile(damaged);
+    testsupport::writeFile(damaged, whole.substr(0, whole.size() - 30));
+    QuestionService::instance().clear();
+
+    window->optThumb[3]->click();
+
+    EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."});
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "b.PNG", "c.tif", "e.BMP", "f.TIFF"}));
     EXPECT_EQ(gCurrentFile, (folder + "/a.jpg").toStdString());
 }
 

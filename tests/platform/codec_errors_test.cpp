@@ -188,8 +188,63 @@ TEST(CodecErrors, SizesPastTheLimitsAreRefusedBeforeLoading) {
         EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::OutOfMemory) << c.name;
         EXPECT_TRUE(pic.isNull());
         int w = 0, h = 0;
-        EXPECT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::OutOfMemory) << c.name;
+        bool refused = false;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::OutOfMemory) << c.name;
+        EXPECT_TRUE(refused) << c.name << ": its header read";
         EXPECT_EQ(codec::LoadPictureScaled(path, 8, 8, pic), GpStatus::OutOfMemory) << c.name;
+        EXPECT_TRUE(codec::LoadForBox(path, {}, {}, {}).refused) << c.name;
+    }
+}
+
+// A header that reads, of a picture the file is too short for, is refused from its header as a
+// picture too large is, and told from a header that does not read: a file cut inside its header,
+// or one with a picture's first bytes and nothing a header can be read from.
+TEST(CodecErrors, AHeaderThatReadsIsToldFromOneThatDoesNot) {
+    TempDir dir;
+    auto bits = Gradient(16, 16);
+    PixelView view{16, 16, bits.data()};
+    ASSERT_EQ(codec::SaveJpeg(dir.file("small.jpg"), view, 80), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveTiff(dir.file("small.tif"), view), GpStatus::Ok);
+    ASSERT_EQ(codec::SavePng(dir.file("small.png"), view), GpStatus::Ok);
+    ASSERT_EQ(codec::SaveBmp(dir.file("small.bmp"), view), GpStatus::Ok);
+    std::vector<uint8_t> idx(16 * 16, 1);
+    ASSERT_EQ(codec::SaveGif(dir.file("small.gif"), 16, 16, {0, 0xFFFFFF}, idx), GpStatus::Ok);
+    const auto bytes = [&](const char* name) { return testsupport::readFile(dir.file(name)); };
+    const std::string bmp = bytes("small.bmp");
+
+    struct Case {
+        std::string name, bytes;
+        GpStatus status;
+        bool refused;
+    } cases[] = {
+        // 16000 x 15625 is within the limits; a few bytes cannot hold it.
+        {"claiming.png", PngClaiming(16000, 15625), GpStatus::InvalidParameter, true},
+        {"claiming.jpg", JpegClaiming(bytes("small.jpg"), 16000, 15625), GpStatus::InvalidParameter, true},
+        {"claiming.gif", GifClaiming(bytes("small.gif"), 16000, 15625), GpStatus::InvalidParameter, true},
+        {"claiming.tif", TiffClaiming(bytes("small.tif"), 16000, 15625), GpStatus::InvalidParameter, true},
+        {"short.bmp", bmp.substr(0, bmp.size() - 20), GpStatus::InvalidParameter, true},
+        {"empty.png", "", GpStatus::UnknownImageFormat, false},
+        {"text.jpg", "not a picture at all", GpStatus::UnknownImageFormat, false},
+        {"signature.bmp", "BM" + std::string(12, '\xFF'), GpStatus::InvalidParameter, false},
+        {"cut.png", bytes("small.png").substr(0, 20), GpStatus::InvalidParameter, false},
+        {"cut.jpg", bytes("small.jpg").substr(0, 20), GpStatus::InvalidParameter, false},
+        {"cut.gif", bytes("small.gif").substr(0, 20), GpStatus::InvalidParameter, false},
+        {"cut.bmp", bmp.substr(0, 20), GpStatus::InvalidParameter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        testsupport::writeFile(path, c.bytes);
+        Picture pic;
+        EXPECT_EQ(codec::LoadPicture(path, pic), c.status);
+        int w = 0, h = 0;
+        bool refused = !c.refused;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), c.status);
+        EXPECT_EQ(refused, c.refused);
+        const codec::BoxLoad load = codec::LoadForBox(path, {}, {}, {});
+        EXPECT_EQ(load.status, c.status);
+        EXPECT_EQ(load.refused, c.refused);
+        EXPECT_FALSE(load.headerRead);
     }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// Picture files whose header reads but whose picture cannot be opened, one for each way the
+// loader turns such a file down: a header that claims a picture past the size limits, a file too
+// short for the pixels its header claims, and picture data that does not decode.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "support/TestSupport.h"
+
+namespace mwtest {
+
+struct UnopenablePicture {
+    std::string name;
+    std::string bytes;
+};
+
+// Written from small pictures made in `scratch`.
+inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::TempDir& scratch) {
+    const auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 255);
+        return s;
+    };
+    // A 256-colour BMP of 100000 x 100000 pixels: its headers and palette, 1,078 bytes, and
+    // no pixels.
+    std::string huge = "BM" + le(1078, 4) + le(0, 4) + le(1078, 4);
+    huge += le(40, 4) + le(100000, 4) + le(100000, 4) + le(1, 2) + le(8, 2) + le(0, 4) + le(0, 4);
+    huge += le(0, 4) + le(0, 4) + le(256, 4) + le(0, 4);
+    for (uint32_t i = 0; i < 256; ++i) huge += le(i * 0x010101u, 4);
+
+    const Picture picture = Pattern(300, 200, 9);
+    const auto written = [&](const std::string& name, GpStatus status) {
+        EXPECT_EQ(status, GpStatus::Ok) << name;
+        return testsupport::readFile(scratch.file(name));
+    };
+    const std::string bmp = written("w.bmp", codec::SaveBmp(scratch.file("w.bmp"), View(picture)));
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 17 * 0x010101u);
+    std::vector<uint8_t> indices(size_t(picture.width) * picture.height);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = picture.bits[i * 4] & 0x0F;
+    const std::string gif = written(
+        "w.gif", codec::SaveGif(scratch.file("w.gif"), picture.width, picture.height, palette, indices));
+    const std::string png = written("w.png", codec::SavePng(scratch.file("w.png"), View(picture)));
+    const std::string jpg = written("w.jpg", codec::SaveJpeg(scratch.file("w.jpg"), View(picture), 95));
+    // The JPEG with a frame header that claims 16000 x 15625 pixels, within the limits, which
+    // its few bytes cannot hold.
+    std::string claiming = jpg;
+    const size_t frame = claiming.find("\xFF\xC0");
+    claiming.replace(frame + 5, 4, std::string("\x3D\x09\x3E\x80", 4));
+
+    return {
+        {"huge.bmp", huge},
+        {"short.bmp", bmp.substr(0, bmp.size() - 300)},
+        {"cut.gif", gif.substr(0, gif.size() - 30)},
+        {"cut.png", png.substr(0, png.size() - 30)},
+        {"cut.jpg", jpg.substr(0, jpg.size() / 2)},
+        {"claim.jpg", claiming},
+    };
+}
+
+}  // namespace mwtest
