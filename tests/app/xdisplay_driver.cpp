@@ -1105,6 +1105,9 @@ void ReportQuestion(const QString& name, const Answered& a, const QString& after
            !a.closedByEsc ? QString("Esc left it open") : afterEsc);
 }
 
+frmPaint* WaitForEditor(int ms);
+void Scribble(frmPaint* editor);
+
 // The program's questions on the X display: each opens with the keyboard focus on its default
 // button, and Esc gives the answer that changes nothing. With `folder`, each is grabbed as
 // question-<name>.png.
@@ -1126,6 +1129,22 @@ void Questions(frmVesk* window, const QString& folder) {
     ReportQuestion("the close question", a,
                    window->isVisible() && gPictureChanged ? QString() : QString("the window closed"));
     gPictureChanged = false;
+
+    // Closing while the paint editor holds unsaved drawing: the editor's own question, over it;
+    // Esc is Cancel and keeps the program, the editor and its drawing.
+    window->Image2_DblClick();
+    if (frmPaint* editor = WaitForEditor(5000)) {
+        Scribble(editor);
+        a = EscapeQuestion([&] { window->close(); }, boxDefault, folder, shot("close-editor"));
+        ReportQuestion("the editor's question at the close", a,
+                       window->isVisible() && editor->isVisible() && gEditorChanged
+                           ? QString()
+                           : QString("a window closed or the drawing went"));
+        editor->Command2_Click();
+        Wait(300);
+    } else {
+        ReportQuestion("the editor's question at the close", Answered{}, QString());
+    }
 
     // Save as onto a file that exists: Esc keeps the file.
     const QString existing = QDir::home().filePath("test-picture.png");

@@ -97,7 +97,8 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
                           "Cancel at the editor's question keeps the program, the editor and its drawing",
                           "the sidebar keeps its place when maximised",
                           "the program closes cleanly"};
-    for (const char* question : {"the close question", "the replace question", "the overwrite question",
+    for (const char* question : {"the close question", "the editor's question at the close", "the replace question",
+                                 "the overwrite question",
                                  "the TIFF filter message", "the size warning", "Make It Fit"})
         checks << QString(question) + " opens with the focus on its default button"
                << QString(question) + " answers Esc";
