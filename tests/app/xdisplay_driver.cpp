@@ -567,8 +567,9 @@ struct XPlace {
 // client area by those extents, Qt has it where the X server has it, and it has not moved while
 // the window manager dealt with everything asked of it before (the program's moves too). Waits on
 // the X server's events and the program's, and moves nothing.
-XPlace Settle(const QWidget* w, int ms = 30000) {
+XPlace Settle(const QWidget* widget, int ms = 30000) {
     XPlace place;
+    const QPointer<const QWidget> w = widget;  // the program may close it meanwhile
     const xcb_window_t id = w ? xcb_window_t(w->internalWinId()) : 0;
     XServer& x = XServer::Get();
     if (!id || !x.Connected()) {
@@ -582,6 +583,10 @@ XPlace Settle(const QWidget* w, int ms = 30000) {
     xcb_window_t watched = id;
     for (;;) {
         const XServer::Place now = x.Read(id);
+        if (!w) {
+            place.why = "it was closed";
+            return place;
+        }
         place.client = now.client;
         place.frame = now.frame;
         place.why = !now.exists     ? QString("it is not on the display")
@@ -911,8 +916,8 @@ void FailureList(const QString& folder = {}) {
             if (!folder.isEmpty()) Grab(folder, "wizard-failures");
             const QRect screen = box->screen()->geometry();
             QAbstractButton* ok = box->button(QMessageBox::Ok);
-            const QRect okAt = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
             const QRect frame = XFrame(box);
+            const QRect okAt = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
             Report(screen.contains(frame) && screen.contains(okAt) ? "PASS" : "FAIL", fits,
                    QString("frame %1,%2 %3x%4 on a %5x%6 screen")
                        .arg(frame.x())
@@ -2148,12 +2153,14 @@ void Smoke(frmVesk* window, const QString& picture) {
     EditorMessage(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
-    // check waits (bounded) until the window has its maximised size, then lets it lay out.
+    // check waits (bounded) until the window has its maximised size and the window manager has
+    // placed it, then lets it lay out.
     const QSize normal = window->size();
     window->showMaximized();
     QElapsedTimer maximising;
     maximising.start();
     while (!(window->isMaximized() && window->size() != normal) && maximising.elapsed() < 10000) Wait(50);
+    Settle(window);
     Wait(300);
     const QRect view = window->Canvas->geometry(), side = window->frmQuickEditor->geometry();
     if (view.contains(side) && view.right() - side.right() < 40 &&

@@ -39,10 +39,10 @@ void RunDriver(const testsupport::XDisplay& x, const char* mode, QString& out) {
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_XDISPLAY_DRIVER, {mode});
     ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
-    if (!driver.waitForFinished(150000)) {
+    if (!driver.waitForFinished(270000)) {
         driver.kill();
         driver.waitForFinished(2000);
-        FAIL() << "the driver did not end within 150 s\n" << driver.readAllStandardOutput().toStdString();
+        FAIL() << "the driver did not end within 270 s\n" << driver.readAllStandardOutput().toStdString();
     }
     out = QString::fromUtf8(driver.readAllStandardOutput());
     const std::string err = driver.readAllStandardError().toStdString();
