@@ -131,8 +131,19 @@ void Grab(const QString& folder, const QString& name) {
     std::fflush(stdout);
 }
 
+// The windows measured since the last check's verdict that the window manager had not placed by
+// then (Settle notes them): the next verdict fails and names them.
+QStringList gNotPlaced;
+
 void Report(const char* verdict, const char* check, const QString& detail = QString()) {
-    std::printf("%s %s%s%s\n", verdict, check, detail.isEmpty() ? "" : ": ", qPrintable(detail));
+    QString said = detail;
+    if (!gNotPlaced.isEmpty()) {
+        verdict = "FAIL";
+        said += (said.isEmpty() ? "" : "; ") +
+                QString("measured where the window manager had not placed it: ") + gNotPlaced.join("; ");
+        gNotPlaced.clear();
+    }
+    std::printf("%s %s%s%s\n", verdict, check, said.isEmpty() ? "" : ": ", qPrintable(said));
     std::fflush(stdout);
 }
 
@@ -561,13 +572,8 @@ struct XPlace {
     QString why;           // why it is not settled
 };
 
-// Waits (bounded) until the window manager has framed and placed the window and it stands still,
-// and tells where it stands, as every measurement of a window's place must: the window is mapped,
-// in a frame of the window manager's with the frame extents it gives it, its frame holds its
-// client area by those extents, Qt has it where the X server has it, and it has not moved while
-// the window manager dealt with everything asked of it before (the program's moves too). Waits on
-// the X server's events and the program's, and moves nothing.
-XPlace Settle(const QWidget* widget, int ms = 30000) {
+// The waiting of Settle, below.
+XPlace WaitPlaced(const QWidget* widget, int ms) {
     XPlace place;
     const QPointer<const QWidget> w = widget;  // the program may close it meanwhile
     const xcb_window_t id = w ? xcb_window_t(w->internalWinId()) : 0;
@@ -625,6 +631,20 @@ XPlace Settle(const QWidget* widget, int ms = 30000) {
     }
 }
 
+// Waits (bounded) until the window manager has framed and placed the window and it stands still,
+// and tells where it stands, as every measurement of a window's place must: the window is mapped,
+// in a frame of the window manager's with the frame extents it gives it, its frame holds its
+// client area by those extents, Qt has it where the X server has it, and it has not moved while
+// the window manager dealt with everything asked of it before (the program's moves too). Waits on
+// the X server's events and the program's, and moves nothing. A window it could not see placed
+// fails the next check.
+XPlace Settle(const QWidget* widget, int ms = 30000) {
+    const QString name = widget ? widget->metaObject()->className() : "no window";
+    const XPlace place = WaitPlaced(widget, ms);
+    if (!place.settled) gNotPlaced << name + " (" + place.why + ")";
+    return place;
+}
+
 // Where the X server has the window's client area, once the window manager has placed it.
 QRect XGeometry(const QWidget* w) {
     return Settle(w).client;
@@ -665,8 +685,6 @@ bool CentredOver(const QWidget* w, const QWidget* over, QString& detail) {
                  .arg(under.y())
                  .arg(under.width())
                  .arg(under.height());
-    if (!placed.settled) detail += ", not placed: " + placed.why;
-    if (!beneath.settled) detail += ", the wizard not placed: " + beneath.why;
     return placed.settled && beneath.settled && off.manhattanLength() <= 40 && screen.contains(frame);
 }
 
