@@ -110,7 +110,7 @@ TEST_P(RealProgramTermination, EndsAtOnceAndCleanly) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xev", "import"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
     testsupport::XDisplay x;
-    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(x.ready()) << x.Why();
 
     testsupport::TempDir home;
     const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";

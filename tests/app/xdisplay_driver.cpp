@@ -16,10 +16,13 @@
 //                                        save-changes question opens, where the program puts
 //                                        them, for a small screen
 // All expect fresh user folders (HOME, XDG_*) and write their own test picture there.
+#include <xcb/xcb.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -43,7 +47,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -125,8 +131,19 @@ void Grab(const QString& folder, const QString& name) {
     std::fflush(stdout);
 }
 
+// The windows measured since the last check's verdict that the window manager had not placed by
+// then (Settle notes them): the next verdict fails and names them.
+QStringList gNotPlaced;
+
 void Report(const char* verdict, const char* check, const QString& detail = QString()) {
-    std::printf("%s %s%s%s\n", verdict, check, detail.isEmpty() ? "" : ": ", qPrintable(detail));
+    QString said = detail;
+    if (!gNotPlaced.isEmpty()) {
+        verdict = "FAIL";
+        said += (said.isEmpty() ? "" : "; ") +
+                QString("measured where the window manager had not placed it: ") + gNotPlaced.join("; ");
+        gNotPlaced.clear();
+    }
+    std::printf("%s %s%s%s\n", verdict, check, said.isEmpty() ? "" : ": ", qPrintable(said));
     std::fflush(stdout);
 }
 
@@ -381,6 +398,263 @@ void WizardFinishShots(const QString& folder) {
     }
 }
 
+// ---- Where the window manager has a window, as the X server has it.
+
+QString FrameText(const QRect& f) {
+    return QString("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+// The driver's own connection to the X server, beside Qt's: it reads where the window manager has
+// framed and placed a window, hears of each change to it, and asks the window manager a question
+// that it answers only once it has dealt with everything asked of it before.
+class XServer : public QObject {
+public:
+    // A window as the X server has it.
+    struct Place {
+        bool exists = false;
+        bool viewable = false;
+        bool framed = false;  // in a frame of the window manager's, with its frame extents set
+        QRect client;         // the client area, in root coordinates
+        QRect frame;          // the frame: the window's ancestor just below the root window
+        QMargins extents;     // what the window manager says the frame adds around the client area
+        xcb_window_t frameWindow = 0;
+        bool operator==(const Place&) const = default;
+    };
+
+    static XServer& Get() {
+        static QPointer<XServer> server;
+        if (!server) server = new XServer(qApp);
+        return *server;
+    }
+
+    bool Connected() const { return !xcb_connection_has_error(c_); }
+
+    Place Read(xcb_window_t w) {
+        const auto attributesAsked = xcb_get_window_attributes(c_, w);
+        const auto geometryAsked = xcb_get_geometry(c_, w);
+        const auto originAsked = xcb_translate_coordinates(c_, w, root_, 0, 0);
+        const auto extentsAsked = xcb_get_property(c_, 0, w, extents_, XCB_ATOM_CARDINAL, 0, 4);
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c_, attributesAsked, nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, geometryAsked, nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c_, originAsked, nullptr));
+        const Reply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c_, extentsAsked, nullptr));
+        Place p;
+        p.frameWindow = w;
+        for (;;) {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c_, xcb_query_tree(c_, p.frameWindow), nullptr));
+            if (!tree) return {};
+            if (tree->parent == root_ || tree->parent == XCB_NONE) break;
+            p.frameWindow = tree->parent;
+        }
+        const Reply<xcb_get_geometry_reply_t> outer(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, p.frameWindow), nullptr));
+        if (!attributes || !geometry || !origin || !outer) return {};
+        p.exists = true;
+        p.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        p.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        const int border = 2 * outer->border_width;
+        p.frame = QRect(outer->x, outer->y, outer->width + border, outer->height + border);
+        if (extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) == 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+            p.extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+            p.framed = p.frameWindow != w;
+        }
+        // A window the window manager leaves alone has no frame but itself.
+        if (attributes->override_redirect) p.framed = true;
+        return p;
+    }
+
+    // Hears from now on of each change to `w`: its map, its frame, its place and its properties.
+    void Watch(xcb_window_t w) {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+
+    // Waits (until `limit`) for the window manager to have dealt with every request made so far,
+    // Qt's included. Qt's come first: once its connection has a reply, the X server has carried
+    // out all Qt sent before, and what the window manager is to handle of it is queued for it
+    // ahead of the question asked here. The window manager answers a request for the frame
+    // extents of a window it does not manage (the driver's own, never mapped) by setting them on
+    // that window, which the driver hears of.
+    bool CaughtUp(const QDeadlineTimer& limit) {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()),
+                                                nullptr));
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = probe_;
+        ask.type = request_;
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c_);
+        const unsigned asked = ++asked_;
+        while (answered_ < asked) {
+            if (limit.hasExpired() || !Connected()) return false;
+            WaitForEvent(limit);
+        }
+        return true;
+    }
+
+    // Waits (until `limit`) for the next event of the program's or of the X server's, and runs
+    // the program's.
+    void WaitForEvent(const QDeadlineTimer& limit) {
+        // Events read in with a reply wake nothing: they are looked at once.
+        if (Drain() > 0) return;
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(int(std::max<qint64>(0, limit.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    template <typename T>
+    using Reply = std::unique_ptr<T, Free>;
+
+    explicit XServer(QObject* parent) : QObject(parent), c_(xcb_connect(nullptr, nullptr)) {
+        if (!Connected()) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        extents_ = Atom("_NET_FRAME_EXTENTS");
+        request_ = Atom("_NET_REQUEST_FRAME_EXTENTS");
+        probe_ = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, 0, probe_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+        notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            Drain();
+            if (!Connected()) notifier_->setEnabled(false);
+        });
+    }
+    ~XServer() override { xcb_disconnect(c_); }
+
+    xcb_atom_t Atom(const char* name) {
+        const Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr));
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // Takes the events that came in; counts the window manager's answers.
+    int Drain() {
+        int n = 0;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            ++n;
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property->window == probe_ &&
+                property->atom == extents_)
+                ++answered_;
+            std::free(e);
+        }
+        return n;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0, probe_ = 0;
+    xcb_atom_t extents_ = XCB_ATOM_NONE, request_ = XCB_ATOM_NONE;
+    unsigned asked_ = 0, answered_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// A window where the window manager has put it.
+struct XPlace {
+    bool settled = false;  // framed, placed and standing still
+    QRect client;          // the client area, in root coordinates
+    QRect frame;           // the window manager's frame around it
+    QString why;           // why it is not settled
+};
+
+// The waiting of Settle, below.
+XPlace WaitPlaced(const QWidget* widget, int ms) {
+    XPlace place;
+    const QPointer<const QWidget> w = widget;  // the program may close it meanwhile
+    const xcb_window_t id = w ? xcb_window_t(w->internalWinId()) : 0;
+    XServer& x = XServer::Get();
+    if (!id || !x.Connected()) {
+        place.why = id ? "the driver has no connection to the X server" : "it has no window on the display";
+        return place;
+    }
+    const QDeadlineTimer limit(ms);
+    x.Watch(id);
+    QCoreApplication::processEvents();
+    std::optional<XServer::Place> last;
+    xcb_window_t watched = id;
+    for (;;) {
+        const XServer::Place now = x.Read(id);
+        if (!w) {
+            place.why = "it was closed";
+            return place;
+        }
+        place.client = now.client;
+        place.frame = now.frame;
+        place.why = !now.exists     ? QString("it is not on the display")
+                    : !now.viewable ? QString("it is not mapped")
+                    : !now.framed   ? QString("the window manager has not framed it")
+                    : now.frame != now.client.marginsAdded(now.extents)
+                        ? QString("its frame %1 does not hold its client area %2")
+                              .arg(FrameText(now.frame), FrameText(now.client))
+                    : now.client != w->geometry()
+                        ? QString("the X server has its client area at %1, Qt at %2")
+                              .arg(FrameText(now.client), FrameText(w->geometry()))
+                        : QString();
+        if (now.frameWindow && now.frameWindow != watched) x.Watch(watched = now.frameWindow);
+        if (place.why.isEmpty()) {
+            if (last == now) {
+                place.settled = true;
+                return place;
+            }
+            // Looked at again once the window manager has dealt with all asked of it until now.
+            last = now;
+            if (limit.hasExpired())
+                place.why = "it kept moving";
+            else if (x.CaughtUp(limit))
+                continue;
+            else
+                place.why = "the window manager did not answer";
+        } else {
+            last.reset();
+            if (!limit.hasExpired()) {
+                x.WaitForEvent(limit);
+                continue;
+            }
+        }
+        place.why += QString(" within %1 s").arg(ms / 1000);
+        return place;
+    }
+}
+
+// Waits (bounded) until the window manager has framed and placed the window and it stands still,
+// and tells where it stands, as every measurement of a window's place must: the window is mapped,
+// in a frame of the window manager's with the frame extents it gives it, its frame holds its
+// client area by those extents, Qt has it where the X server has it, and it has not moved while
+// the window manager dealt with everything asked of it before (the program's moves too). Waits on
+// the X server's events and the program's, and moves nothing. A window it could not see placed
+// fails the next check.
+XPlace Settle(const QWidget* widget, int ms = 30000) {
+    const QString name = widget ? widget->metaObject()->className() : "no window";
+    const XPlace place = WaitPlaced(widget, ms);
+    if (!place.settled) gNotPlaced << name + " (" + place.why + ")";
+    return place;
+}
+
+// Where the X server has the window's client area, once the window manager has placed it.
+QRect XGeometry(const QWidget* w) {
+    return Settle(w).client;
+}
+
+// Where the X server has the window's frame, once the window manager has placed it.
+QRect XFrame(const QWidget* w) {
+    return Settle(w).frame;
+}
+
 // ---- The wizard's own windows: where they open, what they show while the wizard works.
 
 void RealClick(QWidget* w);
@@ -390,39 +664,16 @@ void RealClick(QWidget* w);
 // to have moved it. The places chosen keep the wizard inside a 1024 x 768 screen.
 void MoveWizard(frmMultiEditWiz* wizard, const QPoint& to) {
     wizard->move(to);
-    for (int i = 0; i < 40 && wizard->frameGeometry().topLeft() != to; ++i) Wait(50);
-    Wait(300);
-}
-
-// Where the X server has the window's client area, as xwininfo tells it.
-QRect XGeometry(const QWidget* w) {
-    const QString out = Run("xwininfo", {"-id", QString::number(w->winId())});
-    const auto field = [&out](const char* name) {
-        const int at = out.indexOf(name);
-        return at < 0 ? 0 : out.mid(at + int(qstrlen(name))).section('\n', 0, 0).trimmed().toInt();
-    };
-    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-                 field("Height:"));
-}
-
-// The window's frame where the X server has it: the client area as xwininfo tells it, with the
-// frame margins the window manager gave it.
-QRect XFrame(const QWidget* w) {
-    const QRect client = XGeometry(w);
-    const QMargins margins(w->geometry().left() - w->frameGeometry().left(),
-                           w->geometry().top() - w->frameGeometry().top(),
-                           w->frameGeometry().right() - w->geometry().right(),
-                           w->frameGeometry().bottom() - w->geometry().bottom());
-    return client.marginsAdded(margins);
+    Settle(wizard);
 }
 
 // Whether `w` stands centred over `over` (within 40 pixels) and wholly inside the screen, as the
 // X server has them; `detail` tells where it stands.
 bool CentredOver(const QWidget* w, const QWidget* over, QString& detail) {
-    const QRect frame = XFrame(w);
-    const QPoint off = frame.center() - XFrame(over).center();
+    const XPlace placed = Settle(w), beneath = Settle(over);
+    const QRect frame = placed.frame, under = beneath.frame;
+    const QPoint off = frame.center() - under.center();
     const QRect screen = w->screen()->geometry();
-    const QRect under = XFrame(over);
     detail = QString("frame %1,%2 %3x%4, its centre %5,%6 off that of the wizard at %7,%8 %9x%10")
                  .arg(frame.x())
                  .arg(frame.y())
@@ -434,7 +685,7 @@ bool CentredOver(const QWidget* w, const QWidget* over, QString& detail) {
                  .arg(under.y())
                  .arg(under.width())
                  .arg(under.height());
-    return off.manhattanLength() <= 40 && screen.contains(frame);
+    return placed.settled && beneath.settled && off.manhattanLength() <= 40 && screen.contains(frame);
 }
 
 // Whether the loading window shows its labels whole: "Overall Progress:" and "Loading:" on one
@@ -683,8 +934,8 @@ void FailureList(const QString& folder = {}) {
             if (!folder.isEmpty()) Grab(folder, "wizard-failures");
             const QRect screen = box->screen()->geometry();
             QAbstractButton* ok = box->button(QMessageBox::Ok);
-            const QRect okAt = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
             const QRect frame = XFrame(box);
+            const QRect okAt = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
             Report(screen.contains(frame) && screen.contains(okAt) ? "PASS" : "FAIL", fits,
                    QString("frame %1,%2 %3x%4 on a %5x%6 screen")
                        .arg(frame.x())
@@ -782,26 +1033,11 @@ void WizardModeShots(const QString& folder) {
 
 // ---- The wizard where the program places it, on the smallest screen.
 
-// Waits (bounded) until the X server has the window where Qt has it, so that a move or a resize
-// the window manager has still to carry out is not taken for the window's place.
-void Settle(QWidget* w) {
-    QElapsedTimer t;
-    t.start();
-    for (int same = 0; same < 2 && t.elapsed() < 5000;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        same = XGeometry(w) == w->geometry() ? same + 1 : 0;
-    }
-}
-
 // Waits (bounded) until the unloaded wizard is gone.
 void WaitGone(QPointer<frmMultiEditWiz> wizard) {
     QElapsedTimer t;
     t.start();
     while (wizard && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-QString FrameText(const QRect& f) {
-    return QString("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
 }
 
 // Where a frame of `size` stands when centred on `over` and then kept inside `area`.
@@ -1931,6 +2167,8 @@ void Smoke(frmVesk* window, const QString& picture) {
     if (!fit || !WaitMapped(fit)) {
         Report("FAIL", "Make It Fit opens", "not mapped within 5 s");
     } else {
+        // Where the window manager has put them both.
+        const QRect fitFrame = XFrame(fit), mainFrame = XFrame(window);
         const std::vector<qulonglong> stack = Stacking();
         const auto at = [&](qulonglong id) {
             return std::find(stack.begin(), stack.end(), id) - stack.begin();
@@ -1945,22 +2183,22 @@ void Smoke(frmVesk* window, const QString& picture) {
                        .arg(fitAt)
                        .arg(mainAt)
                        .arg(stack.size()));
-        const QPoint offCentre = fit->frameGeometry().center() - window->frameGeometry().center();
+        const QPoint offCentre = fitFrame.center() - mainFrame.center();
         if (offCentre.manhattanLength() <= 40)
             Report("PASS", "Make It Fit centred on the main window");
         else
             Report("FAIL", "Make It Fit centred on the main window",
                    QString("its centre is %1,%2 off").arg(offCentre.x()).arg(offCentre.y()));
         const QRect screen = fit->screen()->geometry();
-        if (screen.contains(fit->frameGeometry()))
+        if (screen.contains(fitFrame))
             Report("PASS", "Make It Fit inside the screen");
         else
             Report("FAIL", "Make It Fit inside the screen",
                    QString("frame %1,%2 %3x%4 on a %5x%6 screen")
-                       .arg(fit->frameGeometry().x())
-                       .arg(fit->frameGeometry().y())
-                       .arg(fit->frameGeometry().width())
-                       .arg(fit->frameGeometry().height())
+                       .arg(fitFrame.x())
+                       .arg(fitFrame.y())
+                       .arg(fitFrame.width())
+                       .arg(fitFrame.height())
                        .arg(screen.width())
                        .arg(screen.height()));
 
@@ -1972,14 +2210,14 @@ void Smoke(frmVesk* window, const QString& picture) {
             Wait(300);
             Run("xdotool", {"click", "1"});
             Wait(600);
-            const QPoint before = fit->frameGeometry().topLeft();
+            const QPoint before = XFrame(fit).topLeft();
             Run("xdotool", {"mousemove", "--sync", QString::number(point->x() + 160),
                             QString::number(point->y() + 120)});
             Wait(600);
             Run("xdotool", {"mousemove", "--sync", QString::number(point->x() + 220),
                             QString::number(point->y() + 180)});
             Wait(600);
-            const QPoint after = fit->frameGeometry().topLeft();
+            const QPoint after = XFrame(fit).topLeft();
             if (after == before)
                 Report("PASS", "Make It Fit stays put after a click");
             else
@@ -2011,7 +2249,7 @@ void Smoke(frmVesk* window, const QString& picture) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     });
     poll.start();
-    QTimer::singleShot(15000, [&] { poll.stop(); });
+    QTimer::singleShot(15000, &poll, &QTimer::stop);
     window->btnSave_Click();
     Wait(300);
     poll.stop();
@@ -2027,12 +2265,14 @@ void Smoke(frmVesk* window, const QString& picture) {
     EditorAtTheEnd(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
-    // check waits (bounded) until the window has its maximised size, then lets it lay out.
+    // check waits (bounded) until the window has its maximised size and the window manager has
+    // placed it, then lets it lay out.
     const QSize normal = window->size();
     window->showMaximized();
     QElapsedTimer maximising;
     maximising.start();
     while (!(window->isMaximized() && window->size() != normal) && maximising.elapsed() < 10000) Wait(50);
+    Settle(window);
     Wait(300);
     const QRect view = window->Canvas->geometry(), side = window->frmQuickEditor->geometry();
     if (view.contains(side) && view.right() - side.right() < 40 &&

@@ -39,10 +39,10 @@ void RunDriver(const testsupport::XDisplay& x, const char* mode, QString& out) {
     driver.setProcessEnvironment(env);
     driver.start(LUMARIND_XDISPLAY_DRIVER, {mode});
     ASSERT_TRUE(driver.waitForStarted(10000)) << driver.errorString().toStdString();
-    if (!driver.waitForFinished(150000)) {
+    if (!driver.waitForFinished(270000)) {
         driver.kill();
         driver.waitForFinished(2000);
-        FAIL() << "the driver did not end within 150 s\n" << driver.readAllStandardOutput().toStdString();
+        FAIL() << "the driver did not end within 270 s\n" << driver.readAllStandardOutput().toStdString();
     }
     out = QString::fromUtf8(driver.readAllStandardOutput());
     const std::string err = driver.readAllStandardError().toStdString();
@@ -63,7 +63,48 @@ void ExpectPassed(const QString& out, const QStringList& checks) {
     }
 }
 
+// What the root window of `display` says of the window manager (_NET_SUPPORTING_WM_CHECK).
+QString WindowManagerOn(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QProcess xprop;
+    xprop.setProcessEnvironment(env);
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.waitForFinished(30000);
+    return QString::fromUtf8(xprop.readAllStandardOutput() + xprop.readAllStandardError()).trimmed();
+}
+
 }  // namespace
+
+// Another X server that takes the display number a display is about to start on, at that very
+// moment, as a test running beside this one does: the display starts on another number with its
+// window manager, and leaves the other server alone.
+TEST(XDisplay, StartsOnAnotherNumberWhenAnotherServerTakesItsNumber) {
+    for (const char* tool : {"Xvfb", "openbox", "xprop"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    struct Server {
+        pid_t pid = -1;
+        ~Server() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } other;
+    QString taken;
+    std::string why;
+    testsupport::XDisplay x(1024, 768, [&](int number) {
+        if (other.pid > 0) return;
+        taken = QString(":%1").arg(number);
+        other.pid = testsupport::XDisplay::StartServer(number, "640x480x24", why);
+    });
+    ASSERT_GT(other.pid, 0) << why;
+    ASSERT_TRUE(x.ready()) << x.Why();
+    const QString display = x.Environment().value("DISPLAY");
+    EXPECT_NE(display, taken);
+    EXPECT_TRUE(WindowManagerOn(display).contains("window id")) << WindowManagerOn(display).toStdString();
+    EXPECT_EQ(::waitpid(other.pid, nullptr, WNOHANG), 0) << "the other server ended";
+    EXPECT_FALSE(WindowManagerOn(taken).contains("window id")) << "openbox went onto the other server";
+}
 
 // The program's windows as a window manager places, stacks and moves them: the main window
 // appears, Make It Fit opens in front of it, centred on it and inside the screen, a click on its
@@ -77,7 +118,7 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
     testsupport::XDisplay x;
-    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(x.ready()) << x.Why();
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "smoke", out));
 
@@ -118,7 +159,7 @@ TEST(XDisplay, TheWizardsWindowsOpenOverItAndFitTheSmallestScreen) {
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
     if (QStandardPaths::findExecutable("xorriso").isEmpty()) GTEST_SKIP() << "xorriso is not installed";
     testsupport::XDisplay x(1024, 768);
-    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(x.ready()) << x.Why();
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "wizard", out));
     QStringList checks = {"the disc image question centred on the wizard",
@@ -155,7 +196,7 @@ TEST(XDisplay, FileDialogsFitTheSmallestScreenAndTheWizardStaysAboveItsOwner) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
     testsupport::XDisplay x(1024, 768);
-    ASSERT_TRUE(x.ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(x.ready()) << x.Why();
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "dialogs", out));
     ExpectPassed(
