@@ -41,9 +41,7 @@ void noteActive(QWidget* window) {
 
 // The margins the window manager gave the window's frame; none before it has framed it.
 QMargins frameMargins(const QWidget* w) {
-    const QRect inner = w->geometry(), outer = w->frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return dialogplacement::FrameMargins(w->geometry(), w->frameGeometry());
 }
 
 class Watch : public QObject {
@@ -96,6 +94,15 @@ QWidget* OwnerFor(const QWidget* dialog) {
         if (!fallback) fallback = top;
     }
     return fallback;
+}
+
+QMargins FrameMargins(const QRect& inner, const QRect& outer) {
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    // A frame that does not hold the window is one worked out before the window manager framed it
+    // (from the window's first 1 x 1 size on X, say): no margins are known yet.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
 }
 
 void CentreOn(QWidget* window, const QWidget* owner) {

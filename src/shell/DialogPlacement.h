@@ -4,6 +4,8 @@
 // window manager would otherwise stack and place them freely: behind the main window, or at the
 // screen's top left corner. An application-wide watch gives each such dialog, as it is shown, the
 // opening window as its transient parent and centres it there, inside the screen.
+class QMargins;
+class QRect;
 class QSize;
 class QWidget;
 
@@ -18,6 +20,11 @@ void Install();
 // just closed over, before it is active again), else a visible main window; never `dialog`
 // itself. nullptr when no window is shown.
 QWidget* OwnerFor(const QWidget* dialog);
+
+// The margins of a window's frame `outer` around its own area `inner`; none (null margins) when
+// the frame does not hold the window, as a frame worked out before the window manager framed the
+// window may not.
+QMargins FrameMargins(const QRect& inner, const QRect& outer);
 
 // Centres `window`'s frame on `owner`'s window, inside the available area of the owner's screen.
 // A window not shown yet is measured at the size it will show with (what its layout needs), and

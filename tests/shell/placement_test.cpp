@@ -118,3 +118,13 @@ TEST(DragWindow, ClickWithoutMotionMovesNothingAndADragEndsOnScreen) {
     EXPECT_TRUE(area.contains(w.frameGeometry()));
     EXPECT_EQ(w.x(), start.x());
 }
+
+// The margins of a window's frame, and none before the window manager has framed it: a frame that
+// Qt worked out from the window's first 1 x 1 size on X does not hold the window, and taking its
+// margins put the window's corner at its owner's centre.
+TEST(DialogPlacement, AFrameThatDoesNotHoldTheWindowGivesNoMargins) {
+    const QRect window(349, 422, 465, 202);
+    EXPECT_EQ(dialogplacement::FrameMargins(window, QRect(344, 398, 475, 231)), QMargins(5, 24, 5, 5));
+    EXPECT_TRUE(dialogplacement::FrameMargins(window, window).isNull());
+    EXPECT_TRUE(dialogplacement::FrameMargins(window, QRect(349, 422, 1, 1)).isNull());
+}
