@@ -682,9 +682,10 @@ TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestio
             recording.asked.clear();
             BatchResult r;
             {
-                testsupport::PipeWatchdog watchdog(target);
+                std::optional<testsupport::PipeWatchdog> watchdog;
+                if (fs::is_fifo(target)) watchdog.emplace(target);
                 r = asking.Run(settings, {{"a.png"}, {"b.png"}});
-                EXPECT_TRUE(watchdog.Done()) << "the run waited on the pipe";
+                EXPECT_TRUE(!watchdog || watchdog->Done()) << "the run waited on the pipe";
             }
             EXPECT_EQ(recording.asked, std::vector<std::string>{});
             EXPECT_EQ(r.failures, std::vector<std::string>{"Failed to save the picture to the file: '" +

@@ -220,13 +220,14 @@ TEST_F(ColorsTest, APickerThatTurnsIntoAPipeIsNeverWaitedOn) {
     const std::string pipe = dir.file("pipe");
     ASSERT_TRUE(testsupport::MakePipe(pipe));
     std::atomic<bool> stop{false};
-    // The picker and the pipe swap names over and over, each swap whole.
-    std::thread swapper([&] {
-        while (!stop) ::renameat2(AT_FDCWD, pipe.c_str(), AT_FDCWD, square.c_str(), RENAME_EXCHANGE);
-    });
     bool waited = false;
     {
-        testsupport::PipeWatchdog watchdog(square);
+        // The watchdog keeps the pipe under whichever name it has.
+        testsupport::PipeWatchdog watchdog(pipe);
+        // The picker and the pipe swap names over and over, each swap whole.
+        std::thread swapper([&] {
+            while (!stop) ::renameat2(AT_FDCWD, pipe.c_str(), AT_FDCWD, square.c_str(), RENAME_EXCHANGE);
+        });
         for (int i = 0; i < 500; ++i) w.LoadINISettings();
         waited = !watchdog.Done();
         stop = true;

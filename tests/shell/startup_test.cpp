@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -409,7 +410,8 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
         QuestionService::instance().queueAnswer(vb::vbNo);
         QuestionService::instance().queueDialog(clickWelcome("btnClose"));
 
-        testsupport::PipeWatchdog watchdog(file);
+        std::optional<testsupport::PipeWatchdog> watchdog;
+        if (fs::is_fifo(file)) watchdog.emplace(file);
         ASSERT_TRUE(basThumbs::Main());
         EXPECT_EQ(window->scale, "Inches");
         EXPECT_EQ(window->newWidth, "6");
@@ -429,7 +431,7 @@ TEST_F(StartupTest, ARefusedSettingsFileStartsOnTheDefaultsAndIsSaidOnce) {
         while (aboutTheFile().empty() && bound.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(watchdog.Done()) << "the start waited for a writer";
+        EXPECT_TRUE(!watchdog || watchdog->Done()) << "the start waited for a writer";
         ASSERT_EQ(aboutTheFile().size(), 1u);
         const QString message = aboutTheFile()[0];
         EXPECT_TRUE(message.contains(QString::fromStdString(": " + c.reason + "."))) << message.toStdString();
