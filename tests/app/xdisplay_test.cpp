@@ -123,27 +123,28 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "smoke", out));
 
-    QStringList checks = {"main window appears",
-                          "Make It Fit in front of the main window",
-                          "Make It Fit centred on the main window",
-                          "Make It Fit inside the screen",
-                          "Make It Fit stays put after a click",
-                          "the Save dialog opens",
-                          "Esc on a double-click's question keeps the picture and opens nothing",
-                          "a double-click on a thumbnail asks once and opens the editor on its picture",
-                          "the editor opens in front after the main window's save question",
-                          "the editor stays in front after its own question at a second opening",
-                          "the editor stays in front after its hand-back questions",
-                          "the editor stays in front and active after its message",
-                          "the program's close asks the editor's save question over the editor",
-                          "Cancel at the editor's question keeps the program, the editor and its drawing",
-                          "Yes at the editor's question at the close opens the Save As dialog over the editor",
-                          "the editor stays in front of the main window under its Save As dialog",
-                          "the sidebar keeps its place when maximised",
-                          "the program closes cleanly"};
-    for (const char* question : {"the close question", "the editor's question at the close", "the replace question",
-                                 "the overwrite question",
-                                 "the TIFF filter message", "the size warning", "Make It Fit"})
+    QStringList checks = {
+        "main window appears",
+        "Make It Fit in front of the main window",
+        "Make It Fit centred on the main window",
+        "Make It Fit inside the screen",
+        "Make It Fit stays put after a click",
+        "the Save dialog opens",
+        "Esc on a double-click's question keeps the picture and opens nothing",
+        "a double-click on a thumbnail asks once and opens the editor on its picture",
+        "the editor opens in front after the main window's save question",
+        "the editor stays in front after its own question at a second opening",
+        "the editor stays in front after its hand-back questions",
+        "the editor stays in front and active after its message",
+        "the program's close asks the editor's save question over the editor",
+        "Cancel at the editor's question keeps the program, the editor and its drawing",
+        "Yes at the editor's question at the close opens the Save As dialog over the editor",
+        "the editor stays in front of the main window under its Save As dialog",
+        "the sidebar keeps its place when maximised",
+        "the program closes cleanly"};
+    for (const char* question :
+         {"the close question", "the editor's question at the close", "the replace question",
+          "the overwrite question", "the TIFF filter message", "the size warning", "Make It Fit"})
         checks << QString(question) + " opens with the focus on its default button"
                << QString(question) + " answers Esc";
     ExpectPassed(out, checks);
