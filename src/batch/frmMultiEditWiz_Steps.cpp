@@ -808,11 +808,12 @@ void frmMultiEditWiz::cmdFinish_Click() {
         if (main) main->listFolder(txtTgtFolder->text());
         basThumbs::ShowSaveWait(true, "Opening first image that was batch resized...\r\nPlease wait... ");
         if (!gFirstBatchOutput.empty() && fs::is_regular_file(gFirstBatchOutput)) {
+            // The main window's open asks about its changed picture and clears its changed flag
+            // itself once the picture is open; a Cancel there keeps the picture changed.
             if (main) {
                 main->selectQuickSize("Original Size");
                 main->openImage(QString::fromStdString(gFirstBatchOutput));
             }
-            gPictureChanged = false;
             hide();
         }
     }

@@ -64,6 +64,14 @@ QString Title() {
     return name.isEmpty() ? QStringLiteral("Lumarind") : name;
 }
 
+// The window the surface lies in, as the file dialogs' owner: they open over it and keep it in
+// front whatever window is active when they are asked for, as the main window is when the
+// program's close asks the editor to save. None while that window is not shown.
+int32_t OwnerWindow(QWidget* surface) {
+    QWidget* window = surface->window();
+    return window->isVisible() ? int32_t(window->winId()) : -1;
+}
+
 }  // namespace
 
 void EditingSurface::buildFileMenu() {
@@ -135,7 +143,7 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
         if (showDialog) {
             QString name, title, filter = OpenFilter(), folder, caption = "Open", extension;
             bool mustExist = true, multi = false, readOnly = false, hideReadOnly = true;
-            int32_t index = 1, owner = -1,
+            int32_t index = 1, owner = OwnerWindow(this),
                     flags = mCommonDialog::OFN_HIDEREADONLY | mCommonDialog::OFN_FILEMUSTEXIST;
             if (mCommonDialog::ShowOpenDialog(name, title, mustExist, multi, readOnly, hideReadOnly, filter,
                                               index, folder, caption, extension, owner, flags))
@@ -188,7 +196,7 @@ bool EditingSurface::mnuSaveAs_Click() {
                          extension = DefaultExtension();
     if (!mFileName.isEmpty()) name = mFileName;
     bool overwrite = true;
-    int32_t index = 1, owner = -1,
+    int32_t index = 1, owner = OwnerWindow(this),
             flags = mCommonDialog::OFN_HIDEREADONLY | mCommonDialog::OFN_OVERWRITEPROMPT;
     if (!mCommonDialog::ShowSaveDialog(name, title, overwrite, filter, index, folder, caption, extension,
                                        owner, flags) ||

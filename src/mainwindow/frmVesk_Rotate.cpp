@@ -1,6 +1,7 @@
 // Quarter turns: the untouched copy is turned at full size and stored, then the chosen size is
 // applied again, so a turn never works on the resized picture on screen and four turns in one
-// direction give back the untouched copy as it was.
+// direction give back the untouched copy as it was. A turn is the main window's alone: the
+// paint editor's unsaved drawing stays unsaved.
 #include <QTreeWidget>
 
 #include "controls/ucCanvas.h"
@@ -32,7 +33,6 @@ bool frmVesk::QuarterTurn(bool Clockwise) {
     desktop::DoEvents();
     desktop::DoEvents();
     basThumbs::ShowSaveWait(true, Clockwise ? "Rotating image Right..." : "Rotating image left...");
-    gEditorChanged = false;
     desktop::DoEvents();
     if (!Clockwise) {
         const clsFileSystem fs;

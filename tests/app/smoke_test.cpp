@@ -654,6 +654,58 @@ TEST(Smoke, TheProgramsCloseAsksBeforeItDropsTheEditorsDrawing) {
     }
 }
 
+// A stroke in the paint editor, a quarter turn of the main window's picture ("Left"), then the
+// program's close (the close box, File > Exit) or the editor's own close: the turn leaves the
+// drawing unsaved, so the editor still asks about it, first, and the program's close asks the main
+// window's question about its turned picture after it. Cancel at the editor's, or Esc at the main
+// window's, keeps both windows and the stroke, and a termination request then ends the program at
+// once, asking nothing, with 0; No at both lets the work go and the program ends with 0.
+TEST(Smoke, AQuarterTurnInTheMainWindowLeavesTheEditorsDrawingToBeAskedAbout) {
+    const std::string editorAsks = "MESSAGE Do you want to save the changes?";
+    const std::string mainAsks = "MESSAGE The picture appears to have changed.";
+    const std::string handBack = "MESSAGE Open this picture in Lumarind?";
+    struct Case {
+        const char* road;
+        QStringList answers;
+        std::vector<std::string> asked;  // the start of each message, in order
+        bool stays;
+    };
+    const Case cases[] = {
+        {"editor-changed-turn-close", {"Cancel"}, {editorAsks}, true},
+        {"editor-changed-turn-close", {"No", "Esc"}, {editorAsks, mainAsks}, true},
+        {"editor-changed-turn-exit", {"Cancel"}, {editorAsks}, true},
+        {"editor-changed-turn-exit", {"No", "No"}, {editorAsks, mainAsks}, false},
+        {"editor-changed-turn-editor-close", {"No", "Cancel"}, {handBack, editorAsks}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + ", " + c.answers.join(", ").toStdString());
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+        WriteStartingSettings(home);
+        QProcess driver;
+        QByteArray out;
+        if (c.stays) {
+            ASSERT_TRUE(StartWithWindowOpen(driver, home, c.road, out, c.answers)) << out.toStdString();
+            EXPECT_EQ(LinesStartingWith(out, "KEPT "),
+                      std::vector<std::string>{"KEPT main=1 editor=1 changed=1 stroke=1"})
+                << out.toStdString();
+            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        } else {
+            ASSERT_TRUE(StartDriver(driver, home, c.road, out, c.answers)) << out.toStdString();
+        }
+        ASSERT_TRUE(EndsWithin(driver, 60000)) << "Lumarind did not end";
+        out += driver.readAllStandardOutput();
+        const std::string err = driver.readAllStandardError().toStdString();
+        EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(driver.exitCode(), 0) << err;
+        const std::vector<std::string> asked = LinesStartingWith(out, "MESSAGE ");
+        ASSERT_EQ(asked.size(), c.asked.size()) << out.toStdString();
+        for (size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
+        EXPECT_EQ(out.contains("KEPT"), c.stays) << out.toStdString();
+        EXPECT_FALSE(HasWorkFolder(data));
+    }
+}
+
 namespace {
 
 // Reads the driver's lines into `out` until a message holds `text`, for at most two minutes;

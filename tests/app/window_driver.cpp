@@ -7,7 +7,8 @@
 // also prints "PART <path>", the half image its disc writer writes, and a run whose write is
 // held prints "BEGUN <index>" for each picture that begins once that write is let go. A message
 // box is printed as "MESSAGE <text>" and answered with its default button, as a user would, or
-// with the button of the next caption in LUMARIND_DRIVER_ANSWERS (captions split by commas).
+// with the button of the next caption in LUMARIND_DRIVER_ANSWERS (captions split by commas), the
+// caption "Esc" standing for the Esc key.
 // It expects fresh user folders (HOME, XDG_*) and writes its pictures there.
 #include <time.h>
 
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,6 +92,11 @@ protected:
                 Say("MESSAGE " + box->text().replace('\n', ' '));
                 const QString caption = answers_.isEmpty() ? QString() : answers_.takeFirst();
                 QTimer::singleShot(0, box, [box, caption] {
+                    if (caption == "Esc") {
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(box, &esc);
+                        return;
+                    }
                     QAbstractButton* answer = box->defaultButton();
                     for (QAbstractButton* b : box->buttons())
                         if (!caption.isEmpty() && b->text().remove('&') == caption) answer = b;
@@ -183,19 +190,21 @@ Window WizardWritingThen(bool cancel, std::function<void(frmVesk&)> end) {
             [](frmVesk&) { return false; }};
 }
 
-// The paint editor holding a stroke, then `end` (the main window's close box, or File > Exit),
-// whose questions are answered as LUMARIND_DRIVER_ANSWERS says. When the program stays, it prints
-// what is open ("KEPT main=<0|1> editor=<0|1> changed=<0|1> stroke=<0|1>"), then "READY".
-Window EditorChangedThen(std::function<void(frmVesk&)> end) {
+// The paint editor holding a stroke, then `between` (a command of the main window) when given,
+// then `end` (the main window's close box, File > Exit, or the editor's own close), whose
+// questions are answered as LUMARIND_DRIVER_ANSWERS says. When the program stays, it prints what
+// is open ("KEPT main=<0|1> editor=<0|1> changed=<0|1> stroke=<0|1>"), then "READY".
+Window EditorChangedThen(std::function<void(frmVesk&)> end, std::function<void(frmVesk&)> between = {}) {
     auto ended = std::make_shared<bool>(false);
     return {[](frmVesk& w) { w.Image2_DblClick(); },
-            [end, ended](frmVesk& main) {
+            [end, between, ended](frmVesk& main) {
                 frmPaint* editor = Editor();
                 // Once only: the program may still be ending when this is asked again.
                 if (!editor || *ended) return false;
                 *ended = true;
                 Scribble(editor);
                 const QImage drawn = editor->surface->Picture();
+                if (between) between(main);
                 end(main);
                 if (!main.isVisible()) return false;
                 frmPaint* kept = Editor();
@@ -370,6 +379,13 @@ std::map<QString, Window> Windows() {
         {"exit", {[](frmVesk& w) { w.mnuExit_Click(); }, [](frmVesk&) { return false; }}},
         {"editor-changed-close", EditorChangedThen([](frmVesk& w) { w.close(); })},
         {"editor-changed-exit", EditorChangedThen([](frmVesk& w) { w.mnuExit_Click(); })},
+        // The same after a quarter turn of the main window's picture ("Left" on its side panel).
+        {"editor-changed-turn-close",
+         EditorChangedThen([](frmVesk& w) { w.close(); }, [](frmVesk& w) { w.btnRotateLeft_Click(); })},
+        {"editor-changed-turn-exit", EditorChangedThen([](frmVesk& w) { w.mnuExit_Click(); },
+                                                       [](frmVesk& w) { w.btnRotateLeft_Click(); })},
+        {"editor-changed-turn-editor-close",
+         EditorChangedThen([](frmVesk&) { Editor()->close(); }, [](frmVesk& w) { w.btnRotateLeft_Click(); })},
         // The same while a run writes a picture, stopped by Cancel or not.
         {"wizard-cancelled-close", WizardWritingThen(true, [](frmVesk& w) { w.close(); })},
         {"wizard-cancelled-exit", WizardWritingThen(true, [](frmVesk& w) { w.mnuExit_Click(); })},

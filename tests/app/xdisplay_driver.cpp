@@ -674,7 +674,7 @@ bool CentredOver(const QWidget* w, const QWidget* over, QString& detail) {
     const QRect frame = placed.frame, under = beneath.frame;
     const QPoint off = frame.center() - under.center();
     const QRect screen = w->screen()->geometry();
-    detail = QString("frame %1,%2 %3x%4, its centre %5,%6 off that of the wizard at %7,%8 %9x%10")
+    detail = QString("frame %1,%2 %3x%4, its centre %5,%6 off that of the window under it at %7,%8 %9x%10")
                  .arg(frame.x())
                  .arg(frame.y())
                  .arg(frame.width())
@@ -1343,6 +1343,7 @@ void ReportQuestion(const QString& name, const Answered& a, const QString& after
 
 frmPaint* WaitForEditor(int ms);
 void Scribble(frmPaint* editor);
+void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder = {});
 
 // The program's questions on the X display: each opens with the keyboard focus on its default
 // button, and Esc gives the answer that changes nothing. With `folder`, each is grabbed as
@@ -1593,6 +1594,7 @@ void Shots(frmVesk* window, const QString& folder) {
     frmZoom::Get()->LoadPicture(DibToQImage(window->Canvas->DIB));
     ShowAndGrab(frmZoom::Get(), folder, "zoom");
     Questions(window, folder);
+    EditorSaveAsAtTheEnd(window, folder);
     WizardShots(folder);
     WizardMessageShots(folder);
     WizardFinishShots(folder);
@@ -1999,6 +2001,111 @@ void EditorAtTheEnd(frmVesk* window) {
     Wait(300);
 }
 
+qulonglong TransientFor(const QWidget* w);
+
+// Where window `id` stands in the window manager's stacking order `stack`, bottom first; the
+// order's size when it is not there.
+long StackedAt(const std::vector<qulonglong>& stack, qulonglong id) {
+    return long(std::find(stack.begin(), stack.end(), id) - stack.begin());
+}
+
+// The program's close through File > Exit, typed on the X keyboard with the main window active,
+// while the paint editor holds unsaved drawing, and Return at the editor's question: the Save As
+// dialog that saves the drawing opens over the editor, owned by it (WM_TRANSIENT_FOR), centred on
+// it, with the editor kept in front of the main window, as the window manager has them once it has
+// framed and placed the dialog where the program put it. The editor is moved off the main window's
+// centre first, so that a dialog centred on the main window is told apart. With `folder`, the
+// screen is grabbed as save-as-over-editor.png. The dialog is then cancelled, which keeps the
+// program and the drawing.
+void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
+    const char* over = "Yes at the editor's question at the close opens the Save As dialog over the editor";
+    const char* front = "the editor stays in front of the main window under its Save As dialog";
+    window->Image2_DblClick();
+    frmPaint* editor = WaitForEditor(5000);
+    if (!editor) {
+        Report("FAIL", over, "the editor did not open");
+        Report("FAIL", front, "the editor did not open");
+        return;
+    }
+    Scribble(editor);
+    const QRect area = editor->screen()->availableGeometry();
+    editor->move(area.topLeft() + QPoint(20, 20));
+    Settle(editor);
+    if (const std::optional<QPoint> point = FreeTitleBarPoint(window, editor))
+        ClickToActivate(window, *point);
+
+    // Return on the question once it is mapped; then, once the dialog is placed, where it stands.
+    QString asked, where, stacking, shown;
+    bool answered = false, seen = false, centred = false, inFront = false;
+    qulonglong owner = 0;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !answered) {
+            answered = true;
+            asked = box->text();
+            Wait(300);
+            Run("xdotool", {"key", "Return"});
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || seen) return;
+        seen = true;
+        poll.stop();
+        Settle(dialog);
+        shown = dialog->windowTitle();
+        owner = TransientFor(dialog);
+        centred = CentredOver(dialog, editor, where);
+        const std::vector<qulonglong> stack = Stacking();
+        const long dialogAt = StackedAt(stack, dialog->winId()), editorAt = StackedAt(stack, editor->winId()),
+                   mainAt = StackedAt(stack, window->winId()), size = long(stack.size());
+        inFront =
+            dialogAt < size && editorAt < size && mainAt < size && dialogAt > editorAt && editorAt > mainAt;
+        stacking = QString("stacking positions: the dialog %1, the editor %2, the main window %3 of %4")
+                       .arg(dialogAt)
+                       .arg(editorAt)
+                       .arg(mainAt)
+                       .arg(size);
+        if (!folder.isEmpty()) Grab(folder, "save-as-over-editor");
+        dialog->reject();
+    });
+    poll.start();
+    Run("xdotool", {"key", "alt+f"});
+    QElapsedTimer t;
+    t.start();
+    while (!QApplication::activePopupWidget() && t.elapsed() < 5000) Wait(50);
+    Run("xdotool", {"key", "x"});
+    t.restart();
+    while (!(seen && !QApplication::activeModalWidget()) && window->isVisible() && t.elapsed() < 15000)
+        Wait(50);
+    poll.stop();
+    if (!seen) {
+        const QString why =
+            asked.isEmpty() ? QString("no question was asked") : "asked \"" + asked + "\", then no dialog";
+        Report("FAIL", over, why);
+        Report("FAIL", front, why);
+    } else {
+        Report(owner == editor->winId() && centred && asked == "Do you want to save the changes?" ? "PASS"
+                                                                                                  : "FAIL",
+               over,
+               QString("\"%1\" after \"%2\", WM_TRANSIENT_FOR %3, the editor %4, the main window %5; %6")
+                   .arg(shown, asked)
+                   .arg(owner, 0, 16)
+                   .arg(editor->winId(), 0, 16)
+                   .arg(window->winId(), 0, 16)
+                   .arg(where));
+        Report(inFront ? "PASS" : "FAIL", front, stacking);
+    }
+    // The cancelled save keeps the program and the drawing; hidden, the editor lets the program's
+    // last close go without a question.
+    if (!window->isVisible() || !editor->isVisible() || !gEditorChanged)
+        std::printf("the cancelled save did not keep the program and the drawing\n");
+    editor->Command2_Click();
+    Wait(300);
+}
+
 // ---- The file dialogs and the wizard on the smallest screen, where the program puts them.
 
 // Runs `open` after a real click on `button`, answering each question with a real click on the
@@ -2263,6 +2370,7 @@ void Smoke(frmVesk* window, const QString& picture) {
     EditorStacking(window);
     EditorMessage(window);
     EditorAtTheEnd(window);
+    EditorSaveAsAtTheEnd(window);
 
     // Maximised by the window manager, the sidebar keeps to the picture view's right edge. The
     // check waits (bounded) until the window has its maximised size and the window manager has

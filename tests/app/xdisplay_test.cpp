@@ -112,8 +112,9 @@ TEST(XDisplay, StartsOnAnotherNumberWhenAnotherServerTakesItsNumber) {
 // the keyboard with the focus on its default button and answers Esc, the paint editor is in front
 // and active after the questions around its opening and its hand-back and after a message of its
 // own, Alt+F4 on the main window asks the editor's save question over it while it holds unsaved
-// drawing and Cancel keeps both windows, the sidebar keeps its place in the maximised window, and the program
-// ends cleanly.
+// drawing and Cancel keeps both windows, after File > Exit and Yes at that question the Save As
+// dialog opens over the editor, owned by it, with the editor in front of the main window, the
+// sidebar keeps its place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     std::string missing;
     if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
@@ -122,25 +123,28 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     QString out;
     ASSERT_NO_FATAL_FAILURE(RunDriver(x, "smoke", out));
 
-    QStringList checks = {"main window appears",
-                          "Make It Fit in front of the main window",
-                          "Make It Fit centred on the main window",
-                          "Make It Fit inside the screen",
-                          "Make It Fit stays put after a click",
-                          "the Save dialog opens",
-                          "Esc on a double-click's question keeps the picture and opens nothing",
-                          "a double-click on a thumbnail asks once and opens the editor on its picture",
-                          "the editor opens in front after the main window's save question",
-                          "the editor stays in front after its own question at a second opening",
-                          "the editor stays in front after its hand-back questions",
-                          "the editor stays in front and active after its message",
-                          "the program's close asks the editor's save question over the editor",
-                          "Cancel at the editor's question keeps the program, the editor and its drawing",
-                          "the sidebar keeps its place when maximised",
-                          "the program closes cleanly"};
-    for (const char* question : {"the close question", "the editor's question at the close", "the replace question",
-                                 "the overwrite question",
-                                 "the TIFF filter message", "the size warning", "Make It Fit"})
+    QStringList checks = {
+        "main window appears",
+        "Make It Fit in front of the main window",
+        "Make It Fit centred on the main window",
+        "Make It Fit inside the screen",
+        "Make It Fit stays put after a click",
+        "the Save dialog opens",
+        "Esc on a double-click's question keeps the picture and opens nothing",
+        "a double-click on a thumbnail asks once and opens the editor on its picture",
+        "the editor opens in front after the main window's save question",
+        "the editor stays in front after its own question at a second opening",
+        "the editor stays in front after its hand-back questions",
+        "the editor stays in front and active after its message",
+        "the program's close asks the editor's save question over the editor",
+        "Cancel at the editor's question keeps the program, the editor and its drawing",
+        "Yes at the editor's question at the close opens the Save As dialog over the editor",
+        "the editor stays in front of the main window under its Save As dialog",
+        "the sidebar keeps its place when maximised",
+        "the program closes cleanly"};
+    for (const char* question :
+         {"the close question", "the editor's question at the close", "the replace question",
+          "the overwrite question", "the TIFF filter message", "the size warning", "Make It Fit"})
         checks << QString(question) + " opens with the focus on its default button"
                << QString(question) + " answers Esc";
     ExpectPassed(out, checks);

@@ -308,8 +308,9 @@ using PaintMessagesTest = PaintHandlesTest;
 }  // namespace
 
 // The editor's messages and questions open over the editor, whichever window is active when they
-// are asked: a picture that cannot be opened, a save the system refuses and the question before
-// writing into a read-only file.
+// are asked: a picture that cannot be opened, a save the system refuses, the question before
+// replacing the file a name with the added extension names and the question before writing into
+// a read-only file.
 TEST_F(PaintMessagesTest, TheyOpenOverTheEditor) {
     auto& questions = QuestionService::instance();
     questions.setScripted(true);
@@ -317,6 +318,7 @@ TEST_F(PaintMessagesTest, TheyOpenOverTheEditor) {
     testsupport::writeFile(dir.file("damaged.jpg"), std::string("\xFF\xD8\xFF\xE0 not really a jpeg", 22));
     testsupport::writeFile(dir.file("locked.bmp"), "");
     fs::permissions(dir.file("locked.bmp"), fs::perms::owner_read);
+    testsupport::writeFile(dir.file("taken.webp.bmp"), "");
     EditingSurface* surface = editor->surface;
     struct Case {
         const char* what;
@@ -338,6 +340,17 @@ TEST_F(PaintMessagesTest, TheyOpenOverTheEditor) {
              surface->mnuSaveAs_Click();
          },
          "Failed to save the picture"},
+        {"a name whose added extension names a file",
+         [&] {
+             questions.queueDialog([&dir](QDialog& d) {
+                 d.findChild<QLineEdit*>("fileNameEdit")
+                     ->setText(QString::fromStdString(dir.file("taken.webp")));
+                 d.accept();
+                 return d.result();
+             });
+             surface->mnuSaveAs_Click();
+         },
+         "taken.webp.bmp already exists."},
         {"a read-only file",
          [&] {
              surface->mFileName = QString::fromStdString(dir.file("locked.bmp"));
@@ -357,6 +370,41 @@ TEST_F(PaintMessagesTest, TheyOpenOverTheEditor) {
         ASSERT_FALSE(asked.empty());
         EXPECT_TRUE(asked.back().text.startsWith(c.text)) << asked.back().text.toStdString();
         EXPECT_EQ(asked.back().owner, "frmPaint");
+    }
+    questions.clear();
+}
+
+// The editor's Open and Save As dialogs open over the editor, owned by it, whichever window is
+// active when they are asked for: so does the Save As of a Save while the picture has no name,
+// which the save question's Yes runs, at the program's close as well.
+TEST_F(PaintMessagesTest, TheFileDialogsOpenOverTheEditor) {
+    auto& questions = QuestionService::instance();
+    questions.setScripted(true);
+    EditingSurface* surface = editor->surface;
+    surface->mFileName.clear();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"File > Open", [&] { surface->mnuOpen->trigger(); }},
+        {"File > Save As", [&] { surface->mnuSaveAs->trigger(); }},
+        {"File > Save without a name", [&] { surface->mnuSave->trigger(); }},
+    };
+    QWidget other;
+    other.setObjectName("other");
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        questions.clear();
+        other.show();
+        other.activateWindow();
+        QString title;
+        const QWidget* owner = &other;
+        questions.queueDialog([&](QDialog& d) {
+            title = d.windowTitle();
+            owner = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+            d.reject();
+            return d.result();
+        });
+        open();
+        EXPECT_FALSE(title.isEmpty()) << "no dialog opened";
+        EXPECT_EQ(owner, editor) << (owner ? owner->objectName().toStdString() : "no owner");
     }
     questions.clear();
 }

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QuestionService.h"
 #include "support/TestSupport.h"
 
@@ -373,7 +376,9 @@ TEST_F(EditorWindows, YesAtTheEditorsQuestionSavesTheDrawingThenTheMainWindowAsk
     const std::string drawing = pics() + "drawing.png";
     qs.clear();
     qs.queueAnswer(vb::vbYes);
-    qs.queueDialog([drawing](QDialog& d) {
+    const QWidget* savedOver = nullptr;
+    qs.queueDialog([drawing, &savedOver](QDialog& d) {
+        savedOver = d.parentWidget() ? d.parentWidget()->window() : nullptr;
         d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(drawing));
         d.accept();
         return d.result();
@@ -381,6 +386,7 @@ TEST_F(EditorWindows, YesAtTheEditorsQuestionSavesTheDrawingThenTheMainWindowAsk
     qs.queueAnswer(vb::vbCancel);
     window->mnuExit_Click();
     Flush();
+    EXPECT_EQ(savedOver, editor) << "the Save As dialog opens over the editor whose drawing it saves";
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[0], "Do you want to save the changes?");
     EXPECT_TRUE(Asked()[1].startsWith("The picture appears to have changed.")) << Asked()[1].toStdString();
@@ -409,6 +415,183 @@ TEST_F(EditorWindows, AnEditorWithNothingToLoseAsksNothingAtTheEnd) {
     window->close();
     EXPECT_TRUE(Asked().empty());
     EXPECT_EQ(ends, 1);
+}
+
+// Every dialog and question of the editor's save after Yes at its question on the program's close
+// opens over the editor, whatever the main window's File > Exit left active: the Save As dialog
+// (owned by the editor), the question before replacing the file the name with the added extension
+// names, the question before writing into a read-only file, and the message of a failed save. The
+// drawing is not saved in any of these, so the program stays with the drawing unsaved.
+TEST_F(EditorWindows, TheEditorsSaveOnTheProgramsCloseAsksEverythingOverTheEditor) {
+    frmPaint* editor = EditorWithDrawing();
+    ASSERT_NE(editor, nullptr);
+    const QImage drawn = editor->surface->Picture();
+    testsupport::writeFile(pics() + "taken.webp.bmp", "");
+    testsupport::writeFile(pics() + "locked.bmp", "");
+    fs::permissions(pics() + "locked.bmp", fs::perms::owner_read);
+    struct Road {
+        const char* what;
+        std::string name;          // typed into the Save As dialog
+        std::vector<int> answers;  // to the questions after the dialog
+        const char* lastQuestion;  // the start of the last one asked
+    };
+    const Road roads[] = {
+        {"the replace question", pics() + "taken.webp", {vb::vbNo}, "taken.webp.bmp already exists."},
+        {"the read-only question", pics() + "locked.bmp", {vb::vbYes, vb::vbNo}, "The file is read-only"},
+        {"a failed save", pics() + "missing/drawing.bmp", {vb::vbOK}, "Failed to save the picture"},
+    };
+    auto& qs = QuestionService::instance();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        qs.clear();
+        qs.queueAnswer(vb::vbYes);
+        const QWidget* dialogOver = nullptr;
+        qs.queueDialog([&road, &dialogOver](QDialog& d) {
+            dialogOver = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+            d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(road.name));
+            d.accept();
+            return d.result();
+        });
+        for (int answer : road.answers) qs.queueAnswer(answer);
+        window->mnuExit->trigger();
+        Flush();
+        EXPECT_EQ(dialogOver, editor) << (dialogOver ? dialogOver->objectName().toStdString() : "no owner");
+        const auto& asked = qs.history();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked.front().text, "Do you want to save the changes?");
+        EXPECT_TRUE(asked.back().text.startsWith(road.lastQuestion)) << asked.back().text.toStdString();
+        // The questions inside the dialog open over the dialog, which stands over the editor.
+        for (const QuestionService::Record& r : asked) {
+            if (r.kind == "MsgBox") {
+                EXPECT_TRUE(r.owner == "frmPaint" || r.owner == "mCommonDialog") << r.owner.toStdString();
+            }
+        }
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->surface->Picture(), drawn);
+        EXPECT_TRUE(gEditorChanged);
+    }
+    qs.clear();
+    editor->hide();
+}
+
+// A command of the main window, or of the crop and zoom windows, changes their pictures, never the
+// editor's: the editor's unsaved drawing stays unsaved, with its undo, through each of them.
+TEST_F(EditorWindows, NoCommandOfAnotherWindowDropsTheEditorsUnsavedDrawing) {
+    const std::string other = WritePicture("pic50x30_2.png", mwtest::Pattern(50, 30, 2));
+    frmPaint* editor = EditorWithDrawing();
+    ASSERT_NE(editor, nullptr);
+    InstallQtClipboard();
+    auto& qs = QuestionService::instance();
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"Left on the side panel", [&] { Click(window->btnRotateLeft); }},
+        {"Right on the side panel", [&] { Click(window->btnRotateRight); }},
+        {"the tool bar's Rotate Left", [&] { window->ToolBar_ButtonClick("RotateLeft"); }},
+        {"Quick Sharpen", [&] { window->btnSharpenQuick_Click(); }},
+        {"Undo", [&] { window->mnuUndo_Click(); }},
+        {"Previous", [&] { window->btnPrevious_Click(); }},
+        {"Next", [&] { window->btnNext_Click(); }},
+        {"Open", [&] { window->OpenImage(QString::fromStdString(other)); }},
+        {"Paste",
+         [&] {
+             QGuiApplication::clipboard()->setImage(QImage(30, 20, QImage::Format_RGB32));
+             window->mnuPaste_Click();
+         }},
+        {"the crop window and its Apply",
+         [&] {
+             window->btnCropQuick_Click();
+             ASSERT_NE(frmCrop::IfLoaded(), nullptr);
+             frmCrop::IfLoaded()->btnOK_Click();
+         }},
+        {"the crop window's preview", [&] { window->Image5_Click(); }},
+        {"the zoom window",
+         [&] {
+             frmZoom* zoom = frmZoom::Get();
+             zoom->LoadPicture(QImage(30, 20, QImage::Format_RGB32));
+             zoom->show();
+             zoom->btnClose_Click();
+         }},
+    };
+    for (const auto& [command, run] : commands) {
+        SCOPED_TRACE(command);
+        // A command before that failed here leaves a fresh stroke for this one.
+        if (!gEditorChanged) DrawRedDiagonal(editor);
+        const QImage drawn = editor->surface->Picture();
+        qs.clear();
+        // The main window's own question about its changed picture lets that picture go.
+        qs.queueAnswer(vb::vbNo);
+        run();
+        Flush();
+        for (const QString& asked : Asked()) EXPECT_NE(asked, "Do you want to save the changes?");
+        EXPECT_TRUE(gEditorChanged);
+        ASSERT_EQ(frmPaint::IfLoaded(), editor);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->surface->Picture(), drawn);
+        EXPECT_TRUE(editor->surface->Ring().CanUndo());
+    }
+    qs.clear();
+    editor->hide();
+}
+
+// A stroke, a quarter turn, then the program's close (its close box, which Alt+F4 sends, and File
+// > Exit): the editor's question comes first, over the editor, then the main window's about its
+// turned picture; Cancel at either keeps everything. The editor's own close still asks too.
+TEST_F(EditorWindows, AfterATurnBothClosesStillAskAboutTheEditorsDrawing) {
+    frmPaint* editor = EditorWithDrawing();
+    ASSERT_NE(editor, nullptr);
+    Click(window->btnRotateLeft);
+    Flush();
+    const QImage drawn = editor->surface->Picture();
+    const std::vector<uint8_t> turned = mwtest::Rgb(window->Canvas->DIB);
+    ASSERT_EQ(CanvasSize(), QSize(40, 60));
+    ASSERT_TRUE(gPictureChanged);
+    auto& qs = QuestionService::instance();
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the close box", [&] { window->close(); }}, {"File > Exit", [&] { window->mnuExit->trigger(); }}};
+    for (const auto& [road, end] : roads) {
+        for (const bool atTheEditor : {true, false}) {
+            SCOPED_TRACE(std::string(road) + (atTheEditor ? ", Cancel at the editor's question"
+                                                          : ", No there and Cancel at the main window's"));
+            qs.clear();
+            if (!atTheEditor) qs.queueAnswer(vb::vbNo);
+            qs.queueAnswer(vb::vbCancel);
+            end();
+            Flush();
+            const std::vector<QString> asked = Asked();
+            ASSERT_EQ(asked.size(), atTheEditor ? 1u : 2u);
+            EXPECT_EQ(asked[0], "Do you want to save the changes?");
+            EXPECT_EQ(qs.history()[0].owner, "frmPaint");
+            if (!atTheEditor) {
+                EXPECT_TRUE(asked[1].startsWith("The picture appears to have changed."))
+                    << asked[1].toStdString();
+            }
+            EXPECT_EQ(ends, 0);
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_EQ(frmPaint::IfLoaded(), editor);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->surface->Picture(), drawn);
+            EXPECT_TRUE(gEditorChanged);
+            EXPECT_TRUE(gPictureChanged);
+            EXPECT_EQ(mwtest::Rgb(window->Canvas->DIB), turned);
+        }
+    }
+    // A turn again, then the editor's own close: No to the hand-back, then its save question.
+    Click(window->btnRotateRight);
+    Flush();
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    qs.queueAnswer(vb::vbCancel);
+    editor->close();
+    Flush();
+    EXPECT_EQ(Asked(),
+              (std::vector<QString>{"Open this picture in Lumarind?", "Do you want to save the changes?"}));
+    ASSERT_EQ(frmPaint::IfLoaded(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->surface->Picture(), drawn);
+    EXPECT_TRUE(gEditorChanged);
+    qs.clear();
+    editor->hide();
 }
 
 TEST_F(EditorWindows, TheEditKeyAndAThumbnailOpenTheEditorWhichKeepsItsToolsAfterCancel) {

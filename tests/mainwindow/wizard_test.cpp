@@ -101,6 +101,39 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
     EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
 }
 
+// Finish opens the first result through the main window's own Open, which asks first about the
+// main window's changed picture: Cancel there keeps that picture changed, so the program's close
+// still asks about it.
+TEST_F(WizardFromMainWindow, CancelAtTheMainWindowsQuestionOnFinishKeepsItsPictureChanged) {
+    Write("a.jpg", 400, 300);
+    const std::string shown = OpenPattern(60, 40);
+    window->btnSharpenQuick_Click();
+    ASSERT_TRUE(gPictureChanged);
+    const std::vector<uint8_t> sharpened = Rgb(window->Canvas->DIB);
+    frmMultiEditWiz& w = Launch();
+    for (Page page = w.CurrentStep; page != Page::Finish; page = frmMultiEditWiz::NextPage(page))
+        testsupport::LeftClick(w.cmdNext);
+    ASSERT_EQ(w.CurrentStep, Page::Finish);
+    ASSERT_TRUE(w.optOpenCorvel->isChecked());
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueAnswer(vb::vbCancel);
+    testsupport::LeftClick(w.cmdFinish);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].startsWith("The picture appears to have changed."))
+        << Messages()[0].toStdString();
+    EXPECT_EQ(gCurrentFile, shown);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), sharpened);
+    EXPECT_TRUE(gPictureChanged);
+
+    qs.clear();
+    qs.queueAnswer(vb::vbCancel);
+    window->close();
+    EXPECT_EQ(Messages().size(), 1u) << "the close asks about the changed picture";
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindowStopsIt) {
     for (int i = 0; i < 6; ++i) Write(testsupport::Joined("p", i, ".jpg"), 64, 48);
     codec::SaveJpeg((out / "p1.jpg").string(), View(Pattern(8, 8)), 90);
