@@ -72,7 +72,7 @@ private:
 inline constexpr size_t kStreamBlock = size_t(kReadBlock);
 class ByteStream {
 public:
-    explicit ByteStream(ByteReader& in, uint64_t start = 0) : in_(in), next_(start) {}
+    explicit ByteStream(ByteReader& in) : in_(in) {}
     // Up to n bytes into `dst`; fewer only at the end of the bytes or on a failed read.
     size_t Read(void* dst, size_t n);
     bool ReadExactly(void* dst, size_t n) { return Read(dst, n) == n; }
@@ -91,14 +91,13 @@ public:
     void Consume(size_t n) { pos_ += n; }
     // A read of the file failed (not merely ended).
     bool Failed() const { return failed_; }
-    uint64_t size() const { return in_.size(); }
 
 private:
     bool Fill();
 
     ByteReader& in_;
     std::unique_ptr<uint8_t[]> block_;
-    uint64_t next_;  // where the bytes after the block's lie
+    uint64_t next_ = 0;  // where the bytes after the block's lie
     size_t pos_ = 0, filled_ = 0;
     bool failed_ = false;
 };

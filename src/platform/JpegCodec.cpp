@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 // libjpeg's headers need size_t and FILE declared before them.
@@ -453,6 +454,41 @@ uint64_t DecodeBytes(const JpegHeader& h, const Decoder& d, unsigned scaleNum, u
     return LibraryCoefficientBytes(d);
 }
 
+// The bytes of a progressive picture held for the reduced decoder. Each thread keeps its block
+// for its next picture, so a run of photos fills memory already in use, not fresh pages the
+// system must clear first, and the bytes are never cleared before they are read over; a block
+// past kKept goes back.
+class HeldPicture {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    // Reads the first `size` bytes of `in`.
+    bool Read(ByteReader& in, uint64_t size) {
+        if (size > SIZE_MAX / 2) return false;
+        if (size > capacity_) {
+            bytes_.reset(new (std::nothrow) uint8_t[size_t(size)]);
+            capacity_ = bytes_ ? size_t(size) : 0;
+            if (!bytes_) return false;
+        }
+        return in.read(0, bytes_.get(), size_t(size));
+    }
+    void Release() {
+        if (capacity_ > kKept) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKept = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+HeldPicture& ThreadHeldPicture() {
+    thread_local HeldPicture held;
+    return held;
+}
+
 // Decodes a reduced progressive picture from its bytes up to its end, held for the decoder and
 // counted on the picture budget: what the load's claim did not count is topped up first (and
 // `toppedUp` says how much). False when the decoder leaves the file to libjpeg, or the bytes
@@ -469,10 +505,12 @@ bool DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d
         }
         toppedUp += 2 * end - counted;
     }
-    std::vector<uint8_t> held;
-    if (ReadBytes(in, 0, end, held, GpStatus::Win32Error) != GpStatus::Ok) return false;
-    return DecodeProgressiveReduced(held.data(), held.size(), scale, d.cinfo.jpeg_color_space == JCS_YCbCr, w,
-                                    hgt, LibraryMemory(end), rows);
+    HeldPicture& held = ThreadHeldPicture();
+    const bool decoded = held.Read(in, end) && DecodeProgressiveReduced(held.data(), size_t(end), scale,
+                                                                        d.cinfo.jpeg_color_space == JCS_YCbCr,
+                                                                        w, hgt, LibraryMemory(end), rows);
+    held.Release();
+    return decoded;
 }
 
 }  // namespace
