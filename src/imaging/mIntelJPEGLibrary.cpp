@@ -13,17 +13,12 @@
 
 #include "imaging/cDIBSection.h"
 #include "platform/FileAccess.h"
+#include "platform/JpegFileSource.h"
 #include "platform/PictureCodec.h"
 
 namespace mIntelJPEGLibrary {
 
 namespace {
-
-// A JPEG file is held whole while it is decoded, as the codec layer holds every picture file it
-// opens: whatever its length, up to what one allocation may ask for, so that this load takes every
-// picture the others take. A file of the system's that states no length costs no more for it: the
-// read stops a little past the length the file stated when it was opened.
-constexpr uint64_t kMaxJpegFileBytes = uint64_t(SIZE_MAX / 2);
 
 std::function<void(const std::string&)>& messageHandler() {
     static std::function<void(const std::string&)> h;
@@ -51,8 +46,17 @@ void onJpegEmit(j_common_ptr info, int level) {
 
 enum class ReadResult { Ok, BadHeader, BadPixels };
 
+// Where the decoder takes its bytes from: data in memory, or a file read a block at a time as the
+// decoder asks for it (never held whole, nor read past the picture's end).
+struct JpegInput {
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    int fd = -1;
+    uint64_t fileSize = 0;
+};
+
 // Decodes JPEG data into Dib (24-bit, bottom-up); a grey JPEG gives blue = green = red.
-ReadResult readJpegData(cDIBSection& Dib, const uint8_t* data, size_t length) {
+ReadResult readJpegData(cDIBSection& Dib, const JpegInput& input) {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.mgr);
@@ -66,7 +70,11 @@ ReadResult readJpegData(cDIBSection& Dib, const uint8_t* data, size_t length) {
         return headerRead ? ReadResult::BadPixels : ReadResult::BadHeader;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    if (input.fd >= 0) {
+        codec::UseJpegFileSource(&info, input.fd, input.fileSize);
+    } else {
+        jpeg_mem_src(&info, input.data, static_cast<unsigned long>(input.length));
+    }
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
         return ReadResult::BadHeader;
@@ -111,8 +119,8 @@ ReadResult readJpegData(cDIBSection& Dib, const uint8_t* data, size_t length) {
     return ReadResult::Ok;
 }
 
-bool load(cDIBSection& Dib, const uint8_t* data, size_t length) {
-    switch (readJpegData(Dib, data, length)) {
+bool load(cDIBSection& Dib, const JpegInput& input) {
+    switch (readJpegData(Dib, input)) {
         case ReadResult::Ok:
             return true;
         case ReadResult::BadHeader:
@@ -147,13 +155,12 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
 }
 
 bool LoadJpegFile(cDIBSection& Dib, const std::string& FileName) {
-    std::string data;
-    if (fileaccess::ReadWholeFile(FileName, data, kMaxJpegFileBytes) != fileaccess::ReadStatus::Ok ||
-        data.empty()) {
+    const fileaccess::ReadableFile file(FileName);
+    if (!file.isOpen()) {
         show("Failed to read JPG");
         return false;
     }
-    return load(Dib, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    return load(Dib, JpegInput{nullptr, 0, file.fd(), file.size()});
 }
 
 bool LoadJpegBuffer(cDIBSection& Dib, const uint8_t* DataAddress, int32_t DataLength) {
@@ -161,7 +168,7 @@ bool LoadJpegBuffer(cDIBSection& Dib, const uint8_t* DataAddress, int32_t DataLe
         show("Failed to read JPG");
         return false;
     }
-    return load(Dib, DataAddress, static_cast<size_t>(DataLength));
+    return load(Dib, JpegInput{DataAddress, static_cast<size_t>(DataLength)});
 }
 
 bool SaveJpegBuffer(cDIBSection& Dib, uint8_t* BufferAddress, int32_t& BufferSize, int Quality) {

@@ -50,7 +50,7 @@ uint64_t Stride(int width, int bitCount) {
 // Decodes RLE8 or RLE4 into `sink`, a row at a time (file rows run bottom-up). Pixels the
 // stream skips keep index 0. Fails when the stream ends before the picture is complete or
 // leaves it.
-bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, RowSink& sink) {
+bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
     int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
@@ -73,10 +73,9 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, RowSink& sin
         for (int rest = rowY + 1; rest < h; ++rest) sink.FillRow(0);
         return true;
     };
-    size_t i = 0;
-    while (i + 1 < rle.size()) {
-        uint8_t count = rle[i], value = rle[i + 1];
-        i += 2;
+    uint8_t pair[2], literal[256];
+    while (rle.ReadExactly(pair, 2)) {
+        const uint8_t count = pair[0], value = pair[1];
         if (count > 0) {
             if (y >= h) return false;
             for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
@@ -88,22 +87,23 @@ bool DecodeRle(const std::vector<uint8_t>& rle, const DibInfo& dib, RowSink& sin
         } else if (value == 1) {  // end of picture
             return finish();
         } else if (value == 2) {  // move
-            if (i + 1 >= rle.size()) return false;
-            x = std::min(x + rle[i], w);
-            y += rle[i + 1];
-            i += 2;
+            uint8_t move[2];
+            if (!rle.ReadExactly(move, 2)) return false;
+            x = std::min(x + move[0], w);
+            y += move[1];
             // A move past the last row ends the picture; what it skipped stays black.
             if (y >= h) return finish();
         } else {  // literal run, padded to a 16-bit boundary
-            size_t bytes = four ? (size_t(value) + 1) / 2 : value;
-            if (i + bytes > rle.size() || y >= h) return false;
+            const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+            if (y >= h || !rle.ReadExactly(literal, bytes)) return false;
             for (int k = 0; k < value; ++k) {
-                uint8_t b = rle[i + (four ? size_t(k) / 2 : size_t(k))];
+                const uint8_t b = literal[four ? size_t(k) / 2 : size_t(k)];
                 put(four ? ((k & 1) ? (b & 15) : (b >> 4)) : b);
             }
-            i += (bytes + 1) & ~size_t(1);
+            if (bytes & 1) rle.Skip(1);
         }
     }
+    if (rle.Failed()) return false;
     // No end-of-picture code: whole only when every row was reached.
     return y >= h && finish();
 }
@@ -223,9 +223,11 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layO
     if (st != GpStatus::Ok) return st;
 
     if (dib.compression == kRle8 || dib.compression == kRle4) {
-        std::vector<uint8_t> rle;
-        st = ReadBytes(in, dib.bitsOffset, dib.bitsSize, rle, GpStatus::InvalidParameter);
-        if (st != GpStatus::Ok) return st;
+        // The runs are read as they are decoded, never held whole.
+        if (dib.bitsOffset > in.size() || dib.bitsSize > in.size() - dib.bitsOffset)
+            return GpStatus::InvalidParameter;
+        SliceReader runs(in, dib.bitsOffset, dib.bitsSize);
+        ByteStream rle(runs);
         if (!DecodeRle(rle, dib, sink)) return GpStatus::InvalidParameter;
         return sink.End(out);
     }

@@ -66,11 +66,40 @@ private:
     uint64_t size_;
 };
 
-// A whole file in memory as a library's read callback walks through it.
-struct MemorySource {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
+// The bytes of a picture read in order, as a decoder takes them, through one block of
+// kStreamBlock bytes: however long the file, no more of it is held at once. A skip moves on
+// without reading what it passes.
+inline constexpr size_t kStreamBlock = size_t(kReadBlock);
+class ByteStream {
+public:
+    explicit ByteStream(ByteReader& in) : in_(in) {}
+    // Up to n bytes into `dst`; fewer only at the end of the bytes or on a failed read.
+    size_t Read(void* dst, size_t n);
+    bool ReadExactly(void* dst, size_t n) { return Read(dst, n) == n; }
+    // The next byte, or -1 at the end.
+    int Byte() {
+        if (pos_ == filled_ && !Fill()) return -1;
+        return block_[pos_++];
+    }
+    void Skip(uint64_t n);
+    // Where the next byte lies.
+    uint64_t Position() const { return next_ - (filled_ - pos_); }
+    // The bytes not yet given that the block holds, at least `n` of them when the bytes go on
+    // that far (n at most kStreamBlock); `avail` tells how many there are.
+    const uint8_t* Peek(size_t n, size_t& avail);
+    // Marks `n` bytes that Peek showed as given.
+    void Consume(size_t n) { pos_ += n; }
+    // A read of the file failed (not merely ended).
+    bool Failed() const { return failed_; }
+
+private:
+    bool Fill();
+
+    ByteReader& in_;
+    std::unique_ptr<uint8_t[]> block_;
+    uint64_t next_ = 0;  // where the bytes after the block's lie
+    size_t pos_ = 0, filled_ = 0;
+    bool failed_ = false;
 };
 
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
@@ -245,15 +274,12 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
 // picture. OutOfMemory when that block cannot be had.
 GpStatus Orient(PixelBytes& bits, int orientation, int w, int h);
 
-// A picture file opened for reading, as a format's reader gets it: its path and size, its bytes
-// piece by piece, or its first bytes or all of them held in memory. The bytes are held in a block
-// the calling thread keeps for its next file, so a run of reads fills memory already in use.
-class FileBytes;
+// A picture file opened for reading, as a format's reader gets it: its path and size, and its
+// bytes piece by piece. Readers take the bytes as their decoders need them, never the whole file.
 class SourceFile {
 public:
     SourceFile(const std::string& path, int fd, uint64_t size)
         : path_(path), fd_(fd), size_(size), reader_(fd, size) {}
-    ~SourceFile();
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
@@ -261,25 +287,13 @@ public:
     int fd() const { return fd_; }
     uint64_t size() const { return size_; }
     ByteReader& reader() { return reader_; }
-    // Holds the file's first `count` bytes (at most size()) in memory, after those held already.
-    GpStatus Hold(uint64_t count);
-    // Lets go of the bytes held; a later Hold reads them again.
-    void Drop();
-    const uint8_t* data() const;
-    size_t held() const;
 
 private:
     const std::string& path_;
     int fd_;
     uint64_t size_;
     FileReader reader_;
-    FileBytes* bytes_ = nullptr;  // the thread's block, taken by the first Hold
 };
-
-// The headers of a picture usually sit in its first bytes: those are read and judged first,
-// and the whole file only when they do not suffice. A load's claim on the picture budget is
-// reckoned from them too.
-inline constexpr uint64_t kHeaderPrefix = 256 * 1024;
 
 // What a load asks of a reader: the whole picture, or (minWidth and minHeight > 0) a reduced one
 // that still covers that size; keepIndices keeps a whole paletted picture's palette and indices.
@@ -294,51 +308,43 @@ struct LoadRequest {
     std::unique_ptr<RowSink> SinkFor(int width, int height) const;
 };
 
-// A header reader of a format read from memory: `data` holds the first `size` bytes of a file
-// of `fileSize` bytes. Like every format's `measure`, it gives the size as soon as it has read
-// it, before it judges it, so a picture refused once its header read leaves its size there.
-using HeaderSize = GpStatus (*)(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
-// Measures such a format from its header: from the file's first bytes where they suffice, else
-// from the whole file. A picture too large is refused from its header, whatever follows.
-GpStatus MeasureHeader(SourceFile& file, HeaderSize size, int& width, int& height);
-// MeasureHeader, then the whole file held for decoding.
-GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height);
-// A decoder of a whole file in memory that hands its rows to `sink`; `sink.End` gives the picture.
-using SinkDecoder = GpStatus (*)(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
-// HoldMeasured, then the picture decoded by `decode`, reduced where the request asks.
-GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
-                  Picture& out, int& width, int& height);
 // Hands a picture decoded whole to the request: reduced, or without its palette, where the
 // request asks; width/height receive its size.
 GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height);
 
-// Readers of whole files in memory. minWidth/minHeight > 0 ask a JPEG for the smallest DCT
-// scale that still covers them; full* receive the picture's own (shown) size.
-GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight);
-// The bytes of coefficients decoding the JPEG at scaleNum/8 holds until its last scan: none
-// for a file of one scan; for a reduced progressive one that DecodeProgressiveReduced takes,
-// what it keeps of them and a copy of the scans' data (`fileSize` bytes at most); for other
-// multi-scan files, every block of the picture. `data` holds the file's first bytes.
-uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize);
+// JPEG. minWidth/minHeight > 0 ask for the smallest DCT scale that still covers them; full*
+// receive the picture's own (shown) size. The file is read as libjpeg takes it, a block at a
+// time, and no further than the end of the picture; only a reduced progressive picture, which
+// DecodeProgressiveReduced decodes from memory, is held, up to its end.
+GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int* fullWidth, int* fullHeight);
+// The memory decoding the JPEG at scaleNum/8 holds besides its pixels: the coefficients libjpeg
+// keeps until the last scan of a multi-scan picture; for a reduced progressive one that
+// DecodeProgressiveReduced takes, what it keeps of them, and the picture's bytes up to its end
+// held twice (as read, and its scans' data copied), reckoned from its frame until the decode
+// finds that end and tops up what it needs beyond.
+uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
 // top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
-// only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `ycc`:
-// three components are YCbCr rather than RGB. False, with no row added, for a file it leaves
-// to libjpeg: an unusual frame, a damaged or short scan, or a progression out of order.
+// only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `data`
+// holds the file up to the end of its picture. `ycc`: three components are YCbCr rather than
+// RGB. False, with no row added, for a file it leaves to libjpeg: an unusual frame, a damaged or
+// short scan, or a progression out of order.
 bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
                               uint32_t height, uint64_t memoryLimit, TopDownRows& rows);
-// What DecodeProgressiveReduced keeps of the coefficients of the file whose first bytes `data`
-// holds, read from its frame header; 0 when it would not take the file.
-uint64_t ProgressiveReducedBytes(const uint8_t* data, size_t size, unsigned scaleNum);
-// PNG and GIF hand their rows to `sink` as they decode them; `sink.End` gives the picture.
-GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
-GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out);
-// Header readers: `data` holds the first `size` bytes of a file of `fileSize` bytes. Besides
-// the limits they refuse a file too short for the pixels its header claims.
-GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
-GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
-GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height);
+// What DecodeProgressiveReduced keeps of the coefficients of a picture with the frame header
+// `frame` (the segment's bytes after its length); 0 when it would not take the frame.
+uint64_t ProgressiveReducedBytes(const uint8_t* frame, size_t size, unsigned scaleNum);
+// PNG and GIF read as their libraries take the bytes, a block at a time, and hand their rows to
+// `sink` as they decode them; `sink.End` gives the picture.
+GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out);
+GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out);
+// Header readers. They read the header alone (a JPEG's segments up to its first scan, stepping
+// over what they do not need; a PNG's IHDR; a GIF's screen and first frame's description).
+// Besides the limits they refuse a file too short for the pixels its header claims. Like every
+// format's `measure`, each gives the size as soon as it has read it, before it judges it.
+GpStatus JpegSize(ByteReader& in, int& width, int& height);
+GpStatus PngSize(ByteReader& in, int& width, int& height);
+GpStatus GifSize(ByteReader& in, int& width, int& height);
 
 // BMP is read piece by piece so an uncompressed file is never held twice in memory; its rows
 // go to `sink` as they are read.

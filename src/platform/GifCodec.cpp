@@ -15,18 +15,16 @@ namespace detail {
 
 namespace {
 
-int ReadFromMemory(GifFileType* gif, GifByteType* dst, int n) {
-    auto* src = static_cast<MemorySource*>(gif->UserData);
+// giflib takes the file's bytes as it needs them, through the stream's block.
+int ReadFromStream(GifFileType* gif, GifByteType* dst, int n) {
     if (n <= 0) return 0;
-    size_t take = std::min(size_t(n), src->size - src->pos);
-    std::memcpy(dst, src->data + src->pos, take);
-    src->pos += take;
-    return int(take);
+    return int(static_cast<ByteStream*>(gif->UserData)->Read(dst, size_t(n)));
 }
 
 // A decoder that closes itself.
 struct Decoder {
-    MemorySource src{};
+    explicit Decoder(ByteReader& in) : src(in) {}
+    ByteStream src;
     GifFileType* gif = nullptr;
     ~Decoder() {
         if (gif) {
@@ -46,10 +44,9 @@ struct FirstFrame {
 };
 
 // `available` is the file's size: the frame's compressed rows must fit in it.
-GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, uint64_t available, FirstFrame& f) {
-    d.src = MemorySource{data, size, 0};
+GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
     int err = 0;
-    d.gif = DGifOpen(&d.src, ReadFromMemory, &err);
+    d.gif = DGifOpen(&d.src, ReadFromStream, &err);
     if (!d.gif) return err == D_GIF_ERR_NOT_ENOUGH_MEM ? GpStatus::OutOfMemory : GpStatus::InvalidParameter;
     for (;;) {
         GifRecordType type;
@@ -86,20 +83,20 @@ GpStatus FindFirstFrame(Decoder& d, const uint8_t* data, size_t size, uint64_t a
 
 }  // namespace
 
-GpStatus GifSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
-    Decoder d;
+GpStatus GifSize(ByteReader& in, int& width, int& height) {
+    Decoder d(in);
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, fileSize, f);
+    GpStatus st = FindFirstFrame(d, in.size(), f);
     // The screen is known once the frame's description read, before it is judged.
     width = f.canvasWidth;
     height = f.canvasHeight;
     return st;
 }
 
-GpStatus LoadGif(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {
-    Decoder d;
+GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
+    Decoder d(in);
     FirstFrame f;
-    GpStatus st = FindFirstFrame(d, data, size, size, f);
+    GpStatus st = FindFirstFrame(d, in.size(), f);
     if (st != GpStatus::Ok) return st;
     if (!f.colours || f.colours->ColorCount <= 0 || !f.colours->Colors) return GpStatus::InvalidParameter;
 
@@ -190,11 +187,13 @@ bool SniffGif(const uint8_t* head, size_t size) {
 }
 
 GpStatus MeasureGif(SourceFile& file, int& width, int& height) {
-    return MeasureHeader(file, GifSize, width, height);
+    return GifSize(file.reader(), width, height);
 }
 
 GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    return ReadHeld(file, request, GifSize, LoadGif, out, width, height);
+    const GpStatus st = GifSize(file.reader(), width, height);
+    if (st != GpStatus::Ok) return st;
+    return LoadGif(file.reader(), *request.SinkFor(width, height), out);
 }
 
 }  // namespace detail

@@ -93,14 +93,9 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
     Entry e;
     GpStatus st = Choose(file, e);
     if (st != GpStatus::Ok) return st;
-    if (e.png) {
-        std::vector<uint8_t> png;
-        st = ReadBytes(file, e.offset, e.size, png, GpStatus::Win32Error);
-        if (st != GpStatus::Ok) return st;
-        return LoadPng(png.data(), png.size(), *WholePicture(true), out);
-    }
-
     SliceReader in(file, e.offset, e.size);
+    if (e.png) return LoadPng(in, *WholePicture(true), out);
+
     DibInfo dib;
     st = ReadDibHeader(in, 0, 0, true, dib);
     if (st != GpStatus::Ok) return st;

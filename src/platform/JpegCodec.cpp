@@ -10,13 +10,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 // libjpeg's headers need size_t and FILE declared before them.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <vector>
+
 #include "platform/CodecInternal.h"
+#include "platform/JpegFileSource.h"
 #include "platform/PictureBudget.h"
 
 namespace codec {
@@ -45,8 +49,8 @@ void OutputMessage(j_common_ptr) {}
 constexpr uint64_t kLibraryMemory = uint64_t(64) << 20;
 
 // The memory a decode of a `size`-byte file may take for its coefficients.
-uint64_t LibraryMemory(size_t size) {
-    return std::min<uint64_t>(kLibraryMemory + uint64_t(size) * 64, LONG_MAX);
+uint64_t LibraryMemory(uint64_t size) {
+    return std::min<uint64_t>(kLibraryMemory + std::min<uint64_t>(size, LONG_MAX / 64) * 64, LONG_MAX);
 }
 
 void InitErrors(ErrorManager& err) {
@@ -54,6 +58,151 @@ void InitErrors(ErrorManager& err) {
     err.pub.error_exit = ErrorExit;
     err.pub.emit_message = EmitMessage;
     err.pub.output_message = OutputMessage;
+}
+
+// libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
+// memory. A skip past the block moves on without reading what it passes.
+struct ReaderSource {
+    jpeg_source_mgr pub;
+    ByteReader* in;
+    uint64_t next;  // where the bytes after the block's lie
+    JOCTET* block;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillBlock(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    const uint64_t size = src->in->size();
+    size_t n = src->next < size ? size_t(std::min<uint64_t>(kStreamBlock, size - src->next)) : 0;
+    if (n == 0) {
+        // As libjpeg's own sources do at the end of their bytes: a warning, and an end marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->block[0] = 0xFF;
+        src->block[1] = JPEG_EOI;
+        n = 2;
+    } else if (!src->in->read(src->next, src->block, n)) {
+        ERREXIT(cinfo, JERR_FILE_READ);
+    } else {
+        src->next += n;
+    }
+    src->pub.next_input_byte = src->block;
+    src->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void SkipBytes(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    if (size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // The next fill reads from past the skipped bytes.
+    src->next += uint64_t(count) - src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
+}
+
+// Sets `cinfo` reading from `in`, which must outlive the decompressor's use of it.
+void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
+    auto* src = static_cast<ReaderSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                      JPOOL_PERMANENT, sizeof(ReaderSource)));
+    src->block = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kStreamBlock));
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillBlock;
+    src->pub.skip_input_data = SkipBytes;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    src->in = in;
+    src->next = 0;
+    cinfo->src = &src->pub;
+}
+
+// What the walk over a file's segments finds before its first scan.
+struct JpegHeader {
+    bool frameFound = false;
+    uint8_t frameMarker = 0;
+    uint32_t width = 0, height = 0;  // as stored
+    std::vector<uint8_t> frame;      // the first frame header's bytes after its length
+    int orientation = 1;             // from the first APP1 segment that holds EXIF
+    uint64_t scanAt = 0;             // where the first scan's marker lies
+};
+
+// libjpeg steps over stray bytes before a marker; a file with more of them than this where a
+// marker must be is taken for damaged, whatever follows.
+constexpr uint64_t kMostStrayBytes = 64 * 1024;
+
+bool IsFrameMarker(int m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// Walks the segments from the start of the file to its first scan, reading only each marker and
+// length and stepping over the rest, except for the frame header and the first EXIF segment,
+// which are read (a segment is at most 64 KB). InvalidParameter for a file that is no JPEG as
+// libjpeg reads one: no frame before the first scan, an end before it, or no marker where one
+// must be.
+GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
+    ByteStream s(in);
+    uint8_t start[2];
+    if (!s.ReadExactly(start, 2) || start[0] != 0xFF || start[1] != 0xD8)
+        return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+    bool exifSeen = false;
+    std::vector<uint8_t> segment;
+    for (;;) {
+        // The next marker, found as libjpeg finds it: stray bytes and fill bytes stepped over.
+        uint64_t stray = 0;
+        int c = s.Byte();
+        for (;;) {
+            while (c != 0xFF) {
+                if (c < 0 || ++stray > kMostStrayBytes)
+                    return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+                c = s.Byte();
+            }
+            do {
+                c = s.Byte();
+            } while (c == 0xFF);
+            if (c < 0) return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+            if (c != 0) break;
+            stray += 2;
+            c = s.Byte();
+        }
+        const int marker = c;
+        if (marker == 0xD8 || marker == 0xD9) return GpStatus::InvalidParameter;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;  // no length
+        if (marker == 0xDA) {
+            h.scanAt = s.Position() - 2;
+            return h.frameFound ? GpStatus::Ok : GpStatus::InvalidParameter;
+        }
+        uint8_t length[2];
+        if (!s.ReadExactly(length, 2)) return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+        const size_t bytes = Be16(length);
+        if (bytes < 2) return GpStatus::InvalidParameter;
+        const bool frame = IsFrameMarker(marker) && !h.frameFound;
+        const bool exif = marker == 0xE1 && !exifSeen;
+        if (!frame && !exif) {
+            s.Skip(bytes - 2);
+            continue;
+        }
+        segment.resize(bytes - 2);
+        if (!s.ReadExactly(segment.data(), segment.size()))
+            return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+        if (frame) {
+            if (segment.size() < 6) return GpStatus::InvalidParameter;
+            h.frameFound = true;
+            h.frameMarker = uint8_t(marker);
+            h.height = Be16(segment.data() + 1);
+            h.width = Be16(segment.data() + 3);
+            h.frame = segment;
+        } else if (segment.size() >= 6 && std::memcmp(segment.data(), "Exif\0\0", 6) == 0) {
+            exifSeen = true;
+            h.orientation = ParseExifOrientation(segment.data(), segment.size());
+        }
+    }
 }
 
 // Decompressor whose library state is released however the decode ends.
@@ -72,8 +221,9 @@ struct Decoder {
     Decoder& operator=(const Decoder&) = delete;
 };
 
-// Reads the header, the EXIF orientation and sets the output at scaleNum/8.
-bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
+// Reads the header from `in` (the frame and the tables; the segments libjpeg does not use are
+// stepped over unread).
+bool ReadHeader(Decoder& d, ByteReader& in) {
     InitErrors(d.err);
     d.cinfo.err = &d.err.pub;
     if (setjmp(d.err.jump)) return false;
@@ -82,16 +232,9 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
     // A progressive picture's coefficients are all held while its scans arrive, and a scan of a
     // few bytes can stand for all of them: the library may take 64 MB and 64 bytes for each
     // byte of the file (a photo needs a tenth of that), and refuses a file that would need more.
-    d.cinfo.mem->max_memory_to_use = long(LibraryMemory(size));
-    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    d.cinfo.mem->max_memory_to_use = long(LibraryMemory(in.size()));
+    UseReader(&d.cinfo, &in);
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-            d.orientation = ParseExifOrientation(m->data, m->data_length);
-            break;
-        }
-    }
     d.cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.multiScan = jpeg_has_multiple_scans(&d.cinfo);
     return true;
@@ -156,7 +299,8 @@ bool DecodeRows(Decoder& d, TopDownRows& rows) {
             }
         }
     }
-    // The remaining markers after the last scan carry nothing we show.
+    // The remaining markers after the last scan carry nothing we show: the file is read no
+    // further.
     jpeg_abort_decompress(&c);
     return true;
 }
@@ -176,9 +320,9 @@ bool SkipToEnd(Decoder& d, JSAMPROW row) {
 
 // Runs the entropy decoder over the whole scan without making pixels: false when the data
 // ends before the picture does. libjpeg-turbo skips rows by decoding their coefficients only.
-bool ScanIsWhole(const uint8_t* data, size_t size) {
+bool ScanIsWhole(ByteReader& in) {
     Decoder d;
-    if (!ReadHeader(d, data, size) || !SetScale(d, 1)) return false;
+    if (!ReadHeader(d, in) || !SetScale(d, 1)) return false;
     std::vector<JSAMPLE> row;
     try {
         row.resize(size_t(d.cinfo.output_width) * 4);
@@ -209,16 +353,82 @@ GpStatus CheckHeader(const Decoder& d, uint64_t available) {
     return CheckDataBound(available, (blocks + 7) / 8, 1);
 }
 
-}  // namespace
-
-GpStatus JpegSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
-    Decoder d;
-    if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
+// Reads a JPEG's header: its segments walked up to the first scan, then libjpeg's reading of
+// them. width/height receive the shown size once the header read, or once its frame is found
+// past the limits (libjpeg itself refuses a side past 65,500 before it gives one), so that such
+// a picture is told from a file whose header does not read.
+GpStatus OpenJpeg(ByteReader& in, JpegHeader& h, Decoder& d, int& width, int& height) {
+    const GpStatus walked = WalkHeader(in, h);
+    if (h.frameFound) {
+        int w, hh;
+        ShownSize(h.orientation, int(h.width), int(h.height), w, hh);
+        if (CheckSize(w, hh) == GpStatus::OutOfMemory) {
+            width = w;
+            height = hh;
+            return GpStatus::OutOfMemory;
+        }
+    }
+    if (walked != GpStatus::Ok) return walked;
+    if (!ReadHeader(d, in)) return GpStatus::InvalidParameter;
+    d.orientation = h.orientation;
     ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), width, height);
-    return CheckHeader(d, fileSize);
+    return CheckHeader(d, in.size());
 }
 
-namespace {
+// Where the picture ends: the offset just past its end marker, found by walking its segments and
+// scanning its scans' data for the markers that end them. 0 when the file does not hold a whole
+// picture the reduced progressive decoder would read (an unexpected byte where a marker must be,
+// or no end).
+uint64_t PictureEnd(ByteReader& in) {
+    ByteStream s(in);
+    uint8_t start[2];
+    if (!s.ReadExactly(start, 2) || start[0] != 0xFF || start[1] != 0xD8) return 0;
+    int c = s.Byte();
+    for (;;) {
+        if (c != 0xFF) return 0;
+        do {
+            c = s.Byte();
+        } while (c == 0xFF);
+        if (c < 0) return 0;
+        if (c == 0xD9) return s.Position();
+        uint8_t length[2];
+        if (!s.ReadExactly(length, 2) || Be16(length) < 2) return 0;
+        s.Skip(Be16(length) - 2u);
+        if (c != 0xDA) {
+            c = s.Byte();
+            continue;
+        }
+        // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
+        for (;;) {
+            size_t avail = 0;
+            const uint8_t* p = s.Peek(2, avail);
+            if (avail < 2) return 0;
+            const void* found = std::memchr(p, 0xFF, avail - 1);
+            if (!found) {
+                s.Consume(avail - 1);
+                continue;
+            }
+            const size_t at = size_t(static_cast<const uint8_t*>(found) - p);
+            const uint8_t next = p[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                s.Consume(at + 2);
+                continue;
+            }
+            s.Consume(at);
+            c = s.Byte();
+            break;
+        }
+    }
+}
+
+// What the reduced progressive decoder is counted for before its picture's end is known: the
+// picture's bytes up to one byte a sample after its first scan (photos take a tenth of that, and
+// a decode that finds more tops up), never more than the file, held twice.
+uint64_t ReducedHeldGuess(const JpegHeader& h, const Decoder& d, uint64_t fileSize) {
+    const uint64_t samples =
+        uint64_t(d.cinfo.image_width) * d.cinfo.image_height * uint64_t(d.cinfo.num_components);
+    return 2 * std::min(fileSize, h.scanAt + samples);
+}
 
 // The coefficients libjpeg holds for a multi-scan picture: each component's blocks, its rows and
 // columns rounded up to whole sampling units, whatever the scale of the output.
@@ -234,25 +444,98 @@ uint64_t LibraryCoefficientBytes(const Decoder& d) {
     return blocks * sizeof(JBLOCK);
 }
 
-}  // namespace
-
-uint64_t JpegCoefficientBytes(const uint8_t* data, size_t size, unsigned scaleNum, uint64_t fileSize) {
-    Decoder d;
-    if (!ReadHeader(d, data, size) || !d.multiScan) return 0;
+// What a decode at scaleNum/8 holds besides its pixels, as JpegDecodeBytes counts it.
+uint64_t DecodeBytes(const JpegHeader& h, const Decoder& d, unsigned scaleNum, uint64_t fileSize) {
+    if (!d.multiScan) return 0;
     if (TakesReducedProgressive(d, scaleNum)) {
-        if (const uint64_t kept = ProgressiveReducedBytes(data, size, scaleNum)) return kept + fileSize;
+        if (const uint64_t kept = ProgressiveReducedBytes(h.frame.data(), h.frame.size(), scaleNum))
+            return kept + ReducedHeldGuess(h, d, fileSize);
     }
     return LibraryCoefficientBytes(d);
 }
 
-GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight, Picture& out, int* fullWidth,
-                  int* fullHeight) {
+// The bytes of a progressive picture held for the reduced decoder. Each thread keeps its block
+// for its next picture, so a run of photos fills memory already in use, not fresh pages the
+// system must clear first, and the bytes are never cleared before they are read over; a block
+// past kKept goes back.
+class HeldPicture {
+public:
+    const uint8_t* data() const { return bytes_.get(); }
+    // Reads the first `size` bytes of `in`.
+    bool Read(ByteReader& in, uint64_t size) {
+        if (size > SIZE_MAX / 2) return false;
+        if (size > capacity_) {
+            bytes_.reset(new (std::nothrow) uint8_t[size_t(size)]);
+            capacity_ = bytes_ ? size_t(size) : 0;
+            if (!bytes_) return false;
+        }
+        return in.read(0, bytes_.get(), size_t(size));
+    }
+    void Release() {
+        if (capacity_ > kKept) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kKept = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+HeldPicture& ThreadHeldPicture() {
+    thread_local HeldPicture held;
+    return held;
+}
+
+// Decodes a reduced progressive picture from its bytes up to its end, held for the decoder and
+// counted on the picture budget: what the load's claim did not count is topped up first (and
+// `toppedUp` says how much). False when the decoder leaves the file to libjpeg, or the bytes
+// cannot be had.
+bool DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d, unsigned scale, uint32_t w,
+                           uint32_t hgt, TopDownRows& rows, uint64_t& toppedUp, bool& stopped) {
+    const uint64_t end = PictureEnd(in);
+    if (end == 0) return false;
+    const uint64_t counted = ReducedHeldGuess(h, d, in.size());
+    if (2 * end > counted) {
+        if (!platform::TopUpScope::TopUp(2 * end - counted)) {
+            stopped = true;
+            return false;
+        }
+        toppedUp += 2 * end - counted;
+    }
+    HeldPicture& held = ThreadHeldPicture();
+    const bool decoded = held.Read(in, end) && DecodeProgressiveReduced(held.data(), size_t(end), scale,
+                                                                        d.cinfo.jpeg_color_space == JCS_YCbCr,
+                                                                        w, hgt, LibraryMemory(end), rows);
+    held.Release();
+    return decoded;
+}
+
+}  // namespace
+
+GpStatus JpegSize(ByteReader& in, int& width, int& height) {
+    JpegHeader h;
     Decoder d;
-    if (!ReadHeader(d, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckHeader(d, size);
+    return OpenJpeg(in, h, d, width, height);
+}
+
+uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {
+    JpegHeader h;
+    Decoder d;
+    int width = 0, height = 0;
+    if (OpenJpeg(in, h, d, width, height) != GpStatus::Ok) return 0;
+    return DecodeBytes(h, d, scaleNum, in.size());
+}
+
+GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int* fullWidth,
+                  int* fullHeight) {
+    JpegHeader header;
+    Decoder d;
+    int fullW = 0, fullH = 0;
+    GpStatus st = OpenJpeg(in, header, d, fullW, fullH);
     if (st != GpStatus::Ok) return st;
-    int fullW, fullH;
-    ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), fullW, fullH);
 
     unsigned scale = 8;
     if (minWidth > 0 && minHeight > 0) {
@@ -275,10 +558,10 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     // it held. A large picture whose file is too small to hold one bit a pixel (a flat picture,
     // or one cut short), and any large arithmetic-coded one, has its scan checked whole first:
     // such a file can claim many rows for very few bytes.
+    const uint64_t size = in.size();
     const uint64_t bytes = uint64_t(w) * h * 4;
     const uint64_t pixels = uint64_t(d.cinfo.image_width) * d.cinfo.image_height;
-    if (bytes > kUncheckedDecode + size && (d.cinfo.arith_code || uint64_t(size) * 8 < pixels) &&
-        !ScanIsWhole(data, size))
+    if (bytes > kUncheckedDecode + size && (d.cinfo.arith_code || size * 8 < pixels) && !ScanIsWhole(in))
         return GpStatus::InvalidParameter;
 
     // The rows go into the block `out` brings, when it brings one large enough.
@@ -288,17 +571,17 @@ GpStatus LoadJpeg(const uint8_t* data, size_t size, int minWidth, int minHeight,
     st = rows.Reserve(pic.bits, size_t(w) * 4, h);
     if (st != GpStatus::Ok) return st;
     // A reduced progressive picture is decoded keeping only the coefficients it needs.
-    if (!(TakesReducedProgressive(d, scale) &&
-          DecodeProgressiveReduced(data, size, scale, d.cinfo.jpeg_color_space == JCS_YCbCr, w, h,
-                                   LibraryMemory(size), rows))) {
+    uint64_t toppedUp = 0;
+    bool stopped = false;
+    const bool reduced = TakesReducedProgressive(d, scale);
+    if (!(reduced && DecodeHeldProgressive(in, header, d, scale, w, h, rows, toppedUp, stopped))) {
+        if (stopped) return GpStatus::Aborted;
         // libjpeg holds every coefficient of a multi-scan picture. The load's claim on the
         // picture budget counted only the reduced decoder's share when that decoder was to take
-        // the file (and none when the header lay past the first bytes the claim read): a file it
-        // leaves to libjpeg, a later scan cut short or damaged, takes the rest before libjpeg
-        // takes the memory.
+        // the file: a file it leaves to libjpeg, a later scan cut short or damaged, takes the
+        // rest before libjpeg takes the memory.
         if (d.multiScan) {
-            const uint64_t claimed =
-                JpegCoefficientBytes(data, size_t(std::min<uint64_t>(size, kHeaderPrefix)), scale, size);
+            const uint64_t claimed = DecodeBytes(header, d, scale, size) + toppedUp;
             const uint64_t needed = LibraryCoefficientBytes(d);
             if (needed > claimed && !platform::TopUpScope::TopUp(needed - claimed)) return GpStatus::Aborted;
         }
@@ -323,13 +606,11 @@ bool SniffJpeg(const uint8_t* head, size_t size) {
 }
 
 GpStatus MeasureJpeg(SourceFile& file, int& width, int& height) {
-    return MeasureHeader(file, JpegSize, width, height);
+    return JpegSize(file.reader(), width, height);
 }
 
 GpStatus ReadJpeg(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    GpStatus st = HoldMeasured(file, JpegSize, width, height);
-    if (st != GpStatus::Ok) return st;
-    return LoadJpeg(file.data(), file.held(), request.minWidth, request.minHeight, out, &width, &height);
+    return LoadJpeg(file.reader(), request.minWidth, request.minHeight, out, &width, &height);
 }
 
 GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int quality, std::string* error) {
@@ -337,6 +618,23 @@ GpStatus WriteJpegPixels(const std::string& path, const PixelView& pixels, int q
 }
 
 }  // namespace detail
+
+namespace {
+
+// The reader of a file the decompressor reads, kept in the decompressor's memory.
+struct FileSource {
+    detail::FileReader file;
+};
+
+}  // namespace
+
+void UseJpegFileSource(jpeg_decompress_struct* cinfo, int fd, uint64_t size) {
+    void* room = (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
+                                            sizeof(FileSource));
+    // The reader holds nothing to let go of, so the pool's memory goes without its destructor.
+    auto* source = new (room) FileSource{detail::FileReader(fd, size)};
+    detail::UseReader(cinfo, &source->file);
+}
 
 namespace {
 

@@ -246,8 +246,11 @@ public:
     Decoder(const uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
         : data_(data), size_(size), scale_(int(scale)), ycc_(ycc), memoryLimit_(memoryLimit) {}
 
-    // Read stops after the frame header, taking no memory; Memory tells what decoding takes.
-    void FrameOnly() { frameOnly_ = true; }
+    // Reads the frame header alone, taking no memory; Memory then tells what decoding takes.
+    bool MeasureFrame(const uint8_t* seg, size_t size) {
+        frameOnly_ = true;
+        return readFrame(seg, size);
+    }
     uint64_t Memory() const { return memory_; }
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
@@ -271,7 +274,6 @@ public:
             switch (marker) {
                 case 0xC2:
                     if (frameRead_ || !readFrame(seg, segSize)) return false;
-                    if (frameOnly_) return true;
                     break;
                 case 0xC4:
                     if (!readHuffman(seg, segSize)) return false;
@@ -1011,11 +1013,10 @@ bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNu
     }
 }
 
-uint64_t ProgressiveReducedBytes(const uint8_t* data, size_t size, unsigned scaleNum) {
+uint64_t ProgressiveReducedBytes(const uint8_t* frame, size_t size, unsigned scaleNum) {
     if (scaleNum < 1 || scaleNum > 4) return 0;
-    Decoder d(data, size, scaleNum, true, 0);
-    d.FrameOnly();
-    return d.Read() ? d.Memory() : 0;
+    Decoder d(nullptr, 0, scaleNum, true, 0);
+    return d.MeasureFrame(frame, size) ? d.Memory() : 0;
 }
 
 }  // namespace codec::detail

@@ -204,107 +204,65 @@ GpStatus WriteEncodedView(const std::string& path, const PixelView& pixels, cons
     return WriteEncoded(path, formatName, error, encode);
 }
 
-// The bytes of a file being decoded. Each thread keeps its buffer for its next file, so reading
-// a photo fills memory already in use, not fresh pages the system must clear first, and the
-// bytes are never cleared before they are read over; a buffer past kKeptFileBytes goes back.
-class FileBytes {
-public:
-    const uint8_t* data() const { return bytes_.get(); }
-    size_t size() const { return size_; }
-    // Reads the file's bytes after those held, up to `size` in all.
-    GpStatus ReadUpTo(int fd, uint64_t size) {
-        if (size > uint64_t(SIZE_MAX / 2)) return GpStatus::OutOfMemory;
-        const size_t have = std::min(size_, size_t(size));
-        if (size > capacity_) {
-            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size_t(size)]);
-            if (!grown) return GpStatus::OutOfMemory;
-            if (have) std::memcpy(grown.get(), bytes_.get(), have);
-            bytes_ = std::move(grown);
-            capacity_ = size_t(size);
-        }
-        size_ = size_t(size);
-        FileReader reader(fd, size);
-        return reader.read(have, bytes_.get() + have, size_ - have) ? GpStatus::Ok : GpStatus::Win32Error;
-    }
-    // Done with the file: the buffer stays for the thread's next one unless it is very large.
-    void Release() {
-        size_ = 0;
-        if (capacity_ > kKeptFileBytes) {
-            bytes_.reset();
-            capacity_ = 0;
+bool ByteStream::Fill() {
+    if (failed_) return false;
+    if (!block_) {
+        block_.reset(new (std::nothrow) uint8_t[kStreamBlock]);
+        if (!block_) {
+            failed_ = true;
+            return false;
         }
     }
-
-private:
-    static constexpr size_t kKeptFileBytes = size_t(8) << 20;
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t capacity_ = 0;
-    size_t size_ = 0;
-};
-
-namespace {
-
-// The calling thread's file buffer.
-FileBytes& ThreadBuffer() {
-    thread_local FileBytes buffer;
-    return buffer;
-}
-
-}  // namespace
-
-SourceFile::~SourceFile() {
-    if (bytes_) bytes_->Release();
-}
-
-GpStatus SourceFile::Hold(uint64_t count) {
-    if (!bytes_) {
-        bytes_ = &ThreadBuffer();
-        bytes_->Release();
+    // The bytes the block holds and no one took yet stay at its start.
+    const size_t kept = filled_ - pos_;
+    if (kept) std::memmove(block_.get(), block_.get() + pos_, kept);
+    pos_ = 0;
+    filled_ = kept;
+    const uint64_t size = in_.size();
+    if (next_ >= size) return false;
+    const size_t n = size_t(std::min<uint64_t>(kStreamBlock - kept, size - next_));
+    if (!in_.read(next_, block_.get() + kept, n)) {
+        failed_ = true;
+        return false;
     }
-    return bytes_->ReadUpTo(fd_, count);
+    next_ += n;
+    filled_ += n;
+    return true;
 }
 
-void SourceFile::Drop() {
-    if (bytes_) bytes_->Release();
+size_t ByteStream::Read(void* dst, size_t n) {
+    auto* out = static_cast<uint8_t*>(dst);
+    size_t given = 0;
+    while (given < n) {
+        if (pos_ == filled_ && !Fill()) break;
+        const size_t take = std::min(n - given, filled_ - pos_);
+        std::memcpy(out + given, block_.get() + pos_, take);
+        pos_ += take;
+        given += take;
+    }
+    return given;
 }
 
-const uint8_t* SourceFile::data() const {
-    return bytes_ ? bytes_->data() : nullptr;
+void ByteStream::Skip(uint64_t n) {
+    const size_t inBlock = filled_ - pos_;
+    if (n <= inBlock) {
+        pos_ += size_t(n);
+        return;
+    }
+    next_ += n - inBlock;
+    pos_ = filled_ = 0;
 }
 
-size_t SourceFile::held() const {
-    return bytes_ ? bytes_->size() : 0;
+const uint8_t* ByteStream::Peek(size_t n, size_t& avail) {
+    while (filled_ - pos_ < n && Fill()) {
+    }
+    avail = filled_ - pos_;
+    return block_ ? block_.get() + pos_ : nullptr;
 }
 
 std::unique_ptr<RowSink> LoadRequest::SinkFor(int width, int height) const {
     const int factor = reduced() ? ReduceFactor(width, height, minWidth, minHeight) : 1;
     return factor > 1 ? ReducedPicture(factor) : WholePicture(keepIndices);
-}
-
-GpStatus MeasureHeader(SourceFile& file, HeaderSize size, int& width, int& height) {
-    if (file.size() > kHeaderPrefix) {
-        GpStatus st = file.Hold(kHeaderPrefix);
-        if (st != GpStatus::Ok) return st;
-        st = size(file.data(), file.held(), file.size(), width, height);
-        // A picture too large is refused from its header, whatever follows.
-        if (st == GpStatus::Ok || st == GpStatus::OutOfMemory) return st;
-    }
-    GpStatus st = file.Hold(file.size());
-    if (st != GpStatus::Ok) return st;
-    return size(file.data(), file.held(), file.size(), width, height);
-}
-
-GpStatus HoldMeasured(SourceFile& file, HeaderSize size, int& width, int& height) {
-    GpStatus st = MeasureHeader(file, size, width, height);
-    if (st != GpStatus::Ok) return st;
-    return file.Hold(file.size());
-}
-
-GpStatus ReadHeld(SourceFile& file, const LoadRequest& request, HeaderSize size, SinkDecoder decode,
-                  Picture& out, int& width, int& height) {
-    GpStatus st = HoldMeasured(file, size, width, height);
-    if (st != GpStatus::Ok) return st;
-    return decode(file.data(), file.held(), *request.SinkFor(width, height), out);
 }
 
 GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, int& width, int& height) {
@@ -382,9 +340,10 @@ public:
         return format_->read(*source_, request, out, width, height);
     }
 
-    // The memory a load of the width x height picture for `request` takes at most: the file's
-    // bytes, held while it is decoded, the decoded pixels and, for a JPEG of several scans, the
-    // coefficients held meanwhile.
+    // The memory a load of the width x height picture for `request` takes at most: the block
+    // its bytes are read through, what its decoder holds besides (for a JPEG of several scans the
+    // coefficients, and for one the reduced progressive decoder takes the picture's bytes), and
+    // the decoded pixels. Never the file's length: bytes after the picture are never read.
     uint64_t LoadBytes(int width, int height, const LoadRequest& request) {
         const uint64_t w = uint64_t(std::max(width, 1)), h = uint64_t(std::max(height, 1));
         uint64_t pixels = w * h;
@@ -407,13 +366,12 @@ public:
                 pixels = ((w + k - 1) / k) * ((h + k - 1) / k) + (k > 1 ? 2 * w : 0);
             }
         }
-        uint64_t coefficients = 0;
-        if (jpeg) {
-            const uint64_t prefix = std::min<uint64_t>(size_, kHeaderPrefix);
-            if (source_->held() >= prefix || source_->Hold(prefix) == GpStatus::Ok)
-                coefficients = JpegCoefficientBytes(source_->data(), size_t(prefix), scale, size_);
-        }
-        return size_ + pixels * 4 + coefficients;
+        uint64_t held = kStreamBlock;
+        if (jpeg) held += JpegDecodeBytes(source_->reader(), scale);
+        // A TIFF or an icon is decoded whole before it is reduced, and libtiff reads a strip or a
+        // tile of the file at a time: up to twice the whole picture, never more than the file.
+        if (Kind() == Format::Tiff || Kind() == Format::Ico) held += std::min(size_, w * h * 8);
+        return held + pixels * 4;
     }
 
 private:
@@ -549,9 +507,6 @@ BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int widt
             done.height = height;
             const BoxPlan wanted = plan ? plan(width, height) : BoxPlan{};
             request = LoadRequest{wanted.minWidth, wanted.minHeight, false};
-            // A header found only far into the file leaves the whole file held: it goes before
-            // the claim waits, and is read again once the claim is granted.
-            if (picture.Source().held() > kHeaderPrefix) picture.Source().Drop();
             if (claim) bytes = picture.LoadBytes(width, height, request) + wanted.extraBytes;
         }
     } catch (const std::bad_alloc&) {

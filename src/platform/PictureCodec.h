@@ -61,9 +61,16 @@ GpStatus ReadPictureSize(const std::string& path, int& width, int& height, bool*
 GpStatus LoadPictureScaled(const std::string& path, int minWidth, int minHeight, Picture& out,
                            int* fullWidth = nullptr, int* fullHeight = nullptr);
 
+// A picture file is read as its decoder takes it, through a block of this many bytes, and no
+// further than the end of its picture: bytes after it are never read, and the file is never held
+// whole.
+inline constexpr uint64_t kReadBlock = 64 * 1024;
+
 // The memory a load of a width x height picture (as ReadPictureSize gave it) from `path` takes
-// at most: the file's bytes, held while it is decoded, and the decoded pixels; minWidth and
-// minHeight > 0 as for LoadPictureScaled. Pools claim it on the picture budget before loading.
+// at most: the block its bytes are read through, what the decoder holds besides (a JPEG's
+// coefficients, and a reduced progressive JPEG's bytes up to its end), and the decoded pixels;
+// never the file's length. minWidth and minHeight > 0 as for LoadPictureScaled. Pools claim it
+// on the picture budget before loading.
 uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth = 0, int minHeight = 0);
 
 // What a load for a box needs, decided from the picture's own (shown) size once its header is

@@ -18,11 +18,10 @@ namespace detail {
 
 namespace {
 
-void ReadFromMemory(png_structp png, png_bytep dst, png_size_t n) {
-    auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
-    if (n > src->size - src->pos) png_error(png, "unexpected end of file");
-    std::memcpy(dst, src->data + src->pos, n);
-    src->pos += n;
+// libpng takes the file's bytes as it needs them, through the stream's block.
+void ReadFromStream(png_structp png, png_bytep dst, png_size_t n) {
+    auto* src = static_cast<ByteStream*>(png_get_io_ptr(png));
+    if (src->Read(dst, n) != n) png_error(png, "unexpected end of file");
 }
 
 void SilentError(png_structp png, png_const_charp) {
@@ -34,7 +33,6 @@ void SilentWarning(png_structp, png_const_charp) {}
 struct Reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    MemorySource src{};
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     bool hasAlpha = false;
@@ -43,14 +41,13 @@ struct Reader {
     }
 };
 
-bool ReadInfo(Reader& r, const uint8_t* data, size_t size) {
+bool ReadInfo(Reader& r, ByteStream& src) {
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
     if (!r.info) return false;
     if (setjmp(png_jmpbuf(r.png))) return false;
-    r.src = MemorySource{data, size, 0};
-    png_set_read_fn(r.png, &r.src, ReadFromMemory);
+    png_set_read_fn(r.png, &src, ReadFromStream);
     // Our own limits are checked after the header, so every oversized picture fails alike.
     png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     // Of the chunks before the pixels only the palette and its transparency are used. Every
@@ -134,18 +131,50 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
 
 }  // namespace
 
-GpStatus PngSize(const uint8_t* data, size_t size, uint64_t fileSize, int& width, int& height) {
-    Reader r;
-    if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    width = int(std::min<png_uint_32>(r.width, INT32_MAX));
-    height = int(std::min<png_uint_32>(r.height, INT32_MAX));
-    return CheckHeader(r, fileSize);
+GpStatus PngSize(ByteReader& in, int& width, int& height) {
+    // The signature, then the IHDR chunk, which must come first: 8 + 8 + 13 bytes.
+    uint8_t head[29];
+    if (!in.read(0, head, sizeof head)) return GpStatus::InvalidParameter;
+    if (Be32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) return GpStatus::InvalidParameter;
+    const uint32_t w = Be32(head + 16), h = Be32(head + 20);
+    const int depth = head[24], colorType = head[25];
+    // The kinds of pixels and depths libpng reads, and the samples a pixel has for each.
+    int channels = 0;
+    switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+            channels = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 ? 1 : 0;
+            break;
+        case PNG_COLOR_TYPE_PALETTE:
+            channels = depth == 1 || depth == 2 || depth == 4 || depth == 8 ? 1 : 0;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            channels = depth == 8 || depth == 16 ? 2 : 0;
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            channels = depth == 8 || depth == 16 ? 3 : 0;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            channels = depth == 8 || depth == 16 ? 4 : 0;
+            break;
+        default:
+            break;
+    }
+    if (channels == 0 || w == 0 || h == 0 || w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX || head[26] != 0 ||
+        head[27] != 0 || head[28] > 1)
+        return GpStatus::InvalidParameter;
+    width = int(w);
+    height = int(h);
+    GpStatus st = CheckSize(w, h);
+    if (st != GpStatus::Ok) return st;
+    const uint64_t bits = uint64_t(w) * uint64_t(channels) * uint64_t(depth);
+    return CheckDataBound(in.size(), uint64_t(h) * ((bits + 7) / 8), kMaxDeflateExpansion);
 }
 
-GpStatus LoadPng(const uint8_t* data, size_t size, RowSink& sink, Picture& out) {
+GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
+    ByteStream src(in);
     Reader r;
-    if (!ReadInfo(r, data, size)) return GpStatus::InvalidParameter;
-    GpStatus st = CheckHeader(r, size);
+    if (!ReadInfo(r, src)) return GpStatus::InvalidParameter;
+    GpStatus st = CheckHeader(r, in.size());
     if (st != GpStatus::Ok) return st;
     if (!SetTransforms(r)) return GpStatus::InvalidParameter;
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
@@ -196,11 +225,13 @@ bool SniffPng(const uint8_t* head, size_t size) {
 }
 
 GpStatus MeasurePng(SourceFile& file, int& width, int& height) {
-    return MeasureHeader(file, PngSize, width, height);
+    return PngSize(file.reader(), width, height);
 }
 
 GpStatus ReadPng(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    return ReadHeld(file, request, PngSize, LoadPng, out, width, height);
+    const GpStatus st = PngSize(file.reader(), width, height);
+    if (st != GpStatus::Ok) return st;
+    return LoadPng(file.reader(), *request.SinkFor(width, height), out);
 }
 
 GpStatus WritePngPixels(const std::string& path, const PixelView& pixels, int, std::string* error) {

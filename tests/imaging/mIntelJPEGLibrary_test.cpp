@@ -12,8 +12,8 @@
 
 #include "ImagingTestHelpers.h"
 #include "imaging/cDIBSection.h"
-#include "platform/FileAccess.h"
 #include "platform/PictureCodec.h"
+#include "support/BytesRead.h"
 #include "support/MemoryCap.h"
 #include "support/NodeFiles.h"
 #include "support/TestSupport.h"
@@ -234,23 +234,24 @@ TEST(mIntelJPEGLibraryTest, BuffersRoundTripAndReportFailures) {
                                                   "Failed to read JPG", "Failed to read JPG"}));
 }
 
-// A JPEG file is read whole however long it is, as the codec layer reads every picture: one past the
-// bound of a read that names none still opens. A file of the system's in its place that reads on
-// without end fails as one that cannot be read; its load runs in a child whose memory is capped,
-// so that a read that does not stop fails the test at the cap.
-TEST(mIntelJPEGLibraryTest, AFileIsReadWholeButNeverWithoutEnd) {
+// A JPEG file is read as the decoder takes it, a block at a time, and no further than its
+// picture: a gigabyte of zeros after it (which a sparse file holds without disk) is never read.
+// A file of the system's in its place that reads on without end fails as one that cannot be read;
+// its load runs in a child whose memory is capped, so that a read that does not stop fails the
+// test at the cap.
+TEST(mIntelJPEGLibraryTest, AFileIsReadOnlyAsFarAsItsPicture) {
     TempDir dir;
     cDIBSection s;
     ASSERT_TRUE(s.Create(5, 4));
     FillSection(s);
-    // Bytes after the picture's end are no part of it.
     const std::string path = dir.file("long.jpg");
     ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, path, 95));
-    std::filesystem::resize_file(path, fileaccess::kMaxWholeFileBytes + 1);
-    Picture elsewhere;
-    ASSERT_EQ(codec::LoadPicture(path, elsewhere), GpStatus::Ok);
+    const uint64_t picture = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, picture + (uint64_t(1) << 30));
+    const uint64_t before = testsupport::BytesRead();
     cDIBSection back;
     ASSERT_TRUE(mIntelJPEGLibrary::LoadJpegFile(back, path));
+    EXPECT_LT(testsupport::BytesRead() - before, picture + codec::kReadBlock);
     ASSERT_EQ(back.Width(), 5);
     ASSERT_EQ(back.Height(), 4);
     EXPECT_NEAR(SectionPixel(back, 4, 3)[0], SectionPixel(s, 4, 3)[0], 24);

@@ -1,7 +1,8 @@
 #pragma once
 // Picture files whose header reads but whose picture cannot be opened, one for each way the
-// loader turns such a file down: a header that claims a picture past the size limits, a file too
-// short for the pixels its header claims, and picture data that does not decode.
+// loader turns such a file down: a header that claims a picture past the size limits (also one
+// past what the JPEG library takes), a file too short for the pixels its header claims, and
+// picture data that does not decode.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
     std::string claiming = jpg;
     const size_t frame = claiming.find("\xFF\xC0");
     claiming.replace(frame + 5, 4, std::string("\x3D\x09\x3E\x80", 4));
+    // The JPEG with a frame header 65,535 pixels wide, a side libjpeg refuses before it gives
+    // the picture's size.
+    std::string wide = jpg;
+    wide.replace(frame + 7, 2, std::string("\xFF\xFF", 2));
 
     return {
         {"huge.bmp", huge},
@@ -57,6 +62,7 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
         {"cut.png", png.substr(0, png.size() - 30)},
         {"cut.jpg", jpg.substr(0, jpg.size() / 2)},
         {"claim.jpg", claiming},
+        {"wide.jpg", wide},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/WorkerPool.h"
+#include "support/BytesRead.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -395,7 +397,7 @@ TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToEveryCoefficient) {
             ASSERT_EQ(pic.height, sh);
             const uint64_t held = budget.Held();
             if (v.leftToLibjpeg) {
-                EXPECT_EQ(held, v.bytes.size() + uint64_t(sw) * sh * 4 + everyCoefficient);
+                EXPECT_EQ(held, codec::kReadBlock + uint64_t(sw) * sh * 4 + everyCoefficient);
             } else {
                 EXPECT_EQ(held, claimed);
             }
@@ -429,10 +431,49 @@ TEST(ProgressiveJpeg, ALoadForABoxTopsUpOnItsOwnClaim) {
                 heldInUse = budget.Held();
             });
         ASSERT_EQ(load.status, GpStatus::Ok);
-        EXPECT_EQ(heldInUse, bytes.size() - 200 + 2 + uint64_t(sw) * sh * 4 + everyCoefficient);
+        EXPECT_EQ(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + everyCoefficient);
         EXPECT_EQ(budget.Held(), claimed);
     }
     EXPECT_EQ(budget.Held(), 0u);
+}
+
+// A progressive photo followed by a gigabyte of zeros, decoded reduced: the reduced decoder holds
+// the file up to the picture's end, not the file, its claim counts that much and no more, and
+// the pixels are the plain file's.
+TEST(ProgressiveJpeg, APhotoFollowedByAGigabyteHoldsOnlyThePicture) {
+    TempDir dir;
+    const Case c{"photo", 1600, 1200, 3, 2, 2, 0, 90};
+    const std::string plain = dir.file("plain.jpg"), tailed = dir.file("tailed.jpg");
+    const std::string bytes = WriteProgressive(plain, c);
+    testsupport::writeFile(tailed, bytes);
+    std::filesystem::resize_file(tailed, bytes.size() + (uint64_t(1) << 30));
+    const int sw = c.width / 4, sh = c.height / 4;
+    PixelBytes pixels[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& path = i == 0 ? plain : tailed;
+        SCOPED_TRACE(path);
+        platform::PictureBudget budget(uint64_t(1) << 30);
+        uint64_t heldInUse = 0;
+        const uint64_t before = testsupport::BytesRead();
+        const codec::BoxLoad load = codec::LoadForBox(
+            path,
+            [&](int, int) {
+                return codec::BoxPlan{sw, sh};
+            },
+            platform::Claim(budget),
+            [&](Picture& p) {
+                EXPECT_EQ(p.width, sw);
+                pixels[i] = p.bits;
+                heldInUse = budget.Held();
+            });
+        ASSERT_EQ(load.status, GpStatus::Ok);
+        // The picture's bytes are read twice: once to find its end, once to hold them.
+        EXPECT_LT(testsupport::BytesRead() - before, 2 * bytes.size() + (uint64_t(1) << 20));
+        // The pixels, the kept coefficients, and at most one byte a sample of the picture's
+        // bytes, twice.
+        EXPECT_LT(heldInUse, uint64_t(32) << 20);
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
 }
 
 }  // namespace

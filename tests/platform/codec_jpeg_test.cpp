@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "platform/PictureCodec.h"
+#include "support/BytesRead.h"
 #include "support/Joined.h"
 #include "support/TestSupport.h"
 
@@ -247,7 +248,8 @@ TEST(CodecJpeg, ScaledLoadPicksSmallestCoveringScale) {
 // rounded up to whole sampling units), not as if every pixel held three full samples, which
 // would let fewer large photos decode at once than the budget allows. Decoded reduced, it holds
 // only each block's top-left coefficients the reduced size needs (2 bytes each), 8 bytes a block
-// more, and a copy of its scans' data.
+// more, and the file's bytes up to the picture's end with a copy of its scans' data. Each load
+// holds the block its bytes are read through.
 TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
     TempDir dir;
     const int w = 1000, h = 600;
@@ -277,7 +279,8 @@ TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
         const int sw = (w * c.scale + 7) / 8, sh = (h * c.scale + 7) / 8;
         const uint64_t claimed =
             c.scale == 8 ? codec::LoadBytes(path, w, h) : codec::LoadBytes(path, w, h, sw, sh);
-        EXPECT_EQ(claimed, file + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients + (c.plusFile ? file : 0))
+        EXPECT_EQ(claimed, codec::kReadBlock + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients +
+                               (c.plusFile ? 2 * file : 0))
             << c.name << " at " << c.scale << "/8";
     }
 }
@@ -326,19 +329,66 @@ TEST(CodecJpeg, ExifOrientationIsApplied) {
     }
 }
 
+// A frame header that follows large segments is found by stepping over them: the size read
+// reads their markers and lengths, not the file, however long it goes on after the picture.
 TEST(CodecJpeg, SizeIsReadWhenTheHeaderLiesFarIntoTheFile) {
     TempDir dir;
     std::vector<uint8_t> rgb(size_t(24) * 8 * 3, 128);
     std::string path = dir.file("profiles.jpg");
     WriteJpegFile(path, 24, 8, 3, JCS_RGB, rgb, ExifOrientation(8), false, 6);
-    ASSERT_GT(std::filesystem::file_size(path), 360000u);
+    const uint64_t picture = std::filesystem::file_size(path);
+    ASSERT_GT(picture, 360000u);
+    // A gigabyte of zeros after the picture, which take no disk.
+    std::filesystem::resize_file(path, picture + (uint64_t(1) << 30));
+    const uint64_t before = testsupport::BytesRead();
     int w = 0, h = 0;
     ASSERT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok);
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, 24);
+    EXPECT_LT(testsupport::BytesRead() - before, uint64_t(2) << 20);
     Picture pic;
     ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok);
     EXPECT_EQ(pic.width, 8);
+    EXPECT_LT(testsupport::BytesRead() - before, uint64_t(4) << 20);
+}
+
+// A file that starts as a JPEG and holds only zeros after its first segment is damaged where the
+// next marker must be: the size read and the load say so after a few blocks, not after reading
+// three gigabytes.
+TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewBlocks) {
+    TempDir dir;
+    const std::string path = dir.file("zeros.jpg");
+    testsupport::writeFile(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01", 12));
+    std::filesystem::resize_file(path, uint64_t(3) << 30);
+    const uint64_t before = testsupport::BytesRead();
+    int w = 0, h = 0;
+    bool refused = true;
+    EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::InvalidParameter);
+    EXPECT_FALSE(refused);
+    Picture pic;
+    EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::InvalidParameter);
+    EXPECT_LT(testsupport::BytesRead() - before, uint64_t(4) << 20);
+}
+
+// libjpeg refuses a side past 65,500 before it gives the picture's size; the header's walk reads
+// the size from the frame header, so the picture is refused as one past the limits, its header
+// read, as a picture past the limits in any other format is.
+TEST(CodecJpeg, AFrameWiderThanLibjpegTakesIsRefusedWithItsHeaderRead) {
+    TempDir dir;
+    const std::string path = dir.file("wide.jpg");
+    const auto bits = MakePixels(40, 30, [](int x, int y) { return uint32_t(x * 6 + y * 0x0800); });
+    ASSERT_EQ(codec::SaveJpeg(path, PixelView{40, 30, bits.data()}, 90), GpStatus::Ok);
+    std::string bytes = testsupport::readFile(path);
+    const size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    bytes.replace(frame + 7, 2, "\xFF\xFF");  // the width
+    testsupport::writeFile(path, bytes);
+    int w = 0, h = 0;
+    bool refused = false;
+    EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::OutOfMemory);
+    EXPECT_TRUE(refused);
+    Picture pic;
+    EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::OutOfMemory);
 }
 
 TEST(CodecJpeg, GreyAndCmykSourcesLoadAsColour) {
