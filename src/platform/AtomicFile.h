@@ -25,10 +25,10 @@ namespace atomicfile {
 // the folder's owner owns is refused (EACCES), wherever on the name it stands, as the system's
 // protection for such links refuses it (sharedlinks::FollowLinks). A replaced file keeps its owner
 // and group where the process may hand them on (root replacing another user's file leaves it
-// theirs), and its permission bits, never a set-ID or sticky bit. A file without write permission (the read-only
-// attribute), a folder, a named pipe, a socket or a device is not replaced. On failure the
-// temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
-// LastFailureReason() hold the reason.
+// theirs), and its permission bits, never a set-ID or sticky bit. A file without write
+// permission (the read-only attribute), a folder, a named pipe, a socket or a device is not
+// replaced. On failure the temporary file is gone, `path` is untouched, `error` (when given) says
+// why, and errno and LastFailureReason() hold the reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 

@@ -418,7 +418,8 @@ TEST_F(SaveExport, ASaveBehindAnotherUsersLinkInASharedFolderIsRefusedWithoutAQu
         const auto messages = Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].toStdString(), "Failed to save the picture to the file: '" +
-                                                 (planted / "sub" / c.saved).string() + "'\nPermission denied");
+                                                 (planted / "sub" / c.saved).string() +
+                                                 "'\nPermission denied");
         EXPECT_TRUE(gPictureChanged);
         EXPECT_EQ(testsupport::readFile(far / "x.jpg"), "the owner's picture");
         EXPECT_EQ(testsupport::readFile(far / "x.v2.jpg"), "the owner's picture");

@@ -1,9 +1,9 @@
 // The name a path stands for once its links are followed: the same file the system finds, with
-// ".." taken after the link before it, and what the system refuses left for it to refuse.
+// ".." taken after the link before it, and what the system refuses left for it to refuse; and
+// folders made through links under the same rule.
 #include "platform/SharedFolderLinks.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

@@ -211,8 +211,8 @@ TEST_F(FileSystemTest, MakeDIRTakesLinksAsASaveDoes) {
         QuestionService::instance().clear();
         fso.MakeDIR(c.at.string());
         EXPECT_EQ(fs::is_directory(c.far), c.followed);
-        EXPECT_EQ(messages(), c.followed ? std::vector<QString>{}
-                                         : std::vector<QString>{"Error creating Directory"});
+        EXPECT_EQ(messages(),
+                  c.followed ? std::vector<QString>{} : std::vector<QString>{"Error creating Directory"});
     }
 }
 
