@@ -12,6 +12,7 @@
 #include "platform/OrderedWork.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace batch {
 
@@ -68,8 +69,7 @@ std::string PreviewCopies::PathFor(const std::string& source) const {
 
 MadeCopy PreviewCopies::makeOne(const std::string& source, const platform::Claim& claim) const {
     MadeCopy made;
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    sharedlinks::MakeFolders(folder_);
     // The whole picture, held on the picture budget while its copy is made.
     codec::BoxLoad load = codec::LoadForBox(
         source, [](int, int) { return codec::BoxPlan{}; }, claim,

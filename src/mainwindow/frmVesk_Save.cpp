@@ -5,10 +5,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "controls/ucCanvas.h"
 #include "mainwindow/clsMainCommands.h"
@@ -22,11 +20,10 @@
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 #include "shell/basThumbs.h"
 #include "shell/fDialogEx.h"
 #include "shell/mDialogEx.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,11 +55,6 @@ const PictureFormat* TypeByText(const QString& text) {
 }
 
 using desktop::DoEvents;
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 // The name the Save dialog proposes: the picture's own name with the extension of the type.
 QString ProposedName(const PictureFormat& type) {
@@ -139,8 +131,8 @@ bool frmVesk::exportPicture(const QString& Folder) {
         return false;
     }
     // The dialog asked about the name as typed; a file under the completed name is replaced only
-    // after the same question.
-    if (target != chosen.toStdString() && Exists(target) &&
+    // after the same question, asked when the dialog would ask it.
+    if (target != chosen.toStdString() && filedialog::AsksToReplace(QString::fromStdString(target)) &&
         MsgBox(QString("%1 already exists.\nDo you want to replace it?")
                    .arg(QFileInfo(QString::fromStdString(target)).fileName()),
                vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, "Save as") != vb::vbYes)

@@ -239,6 +239,13 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     // The writer gave up on its content: no system reason.
     if (!ok) return abandon("cannot write " + path, 0);
     if (waitForDisk && ::fsync(fd) != 0 && errno != EINVAL) return abandon("cannot write " + path, errno);
+    // The replaced file's owner and group, where this process may hand them on: root replacing
+    // another user's picture leaves it theirs to write, and anyone else keeps at least the group
+    // when it is one of theirs.
+    if (replaces && ::fchown(fd, former.st_uid, former.st_gid) != 0 &&
+        ::fchown(fd, uid_t(-1), former.st_gid) != 0) {
+        // Neither may be handed on: the file is this user's, as any file they write.
+    }
     if (::fchmod(fd, mode) != 0) return abandon("cannot write " + path, errno);
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         named.clear();
@@ -291,10 +298,11 @@ bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)
     return writeReplacing(path, write, error, false);
 }
 
-bool CopyFile(const std::string& source, const std::string& target) {
+bool CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes) {
     tLastReason.clear();
     fileaccess::ReadableFile in(source);
     if (!in.isOpen()) return fail(nullptr, "", in.error(), fileaccess::ErrorText(in.error()).c_str());
+    if (in.size() > maxBytes) return fail(nullptr, "", EFBIG);
     return WriteFile(target, [&in](std::FILE* f) { return in.CopyTo(f); });
 }
 

@@ -10,6 +10,7 @@
 // the writer's process id, so that a file left by a writer killed between naming and renaming
 // it can be told from one still being written (RemoveLeftovers).
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -22,11 +23,12 @@ namespace atomicfile {
 // the temporary file goes beside the link's final target, which it replaces, and the link
 // stays; but a link in a sticky folder everyone may write (as /tmp) that neither the user nor
 // the folder's owner owns is refused (EACCES), wherever on the name it stands, as the system's
-// protection for such links refuses it (sharedlinks::FollowLinks). A replaced file's permission
-// bits are kept, never a set-ID or sticky bit. A file without write permission (the read-only
-// attribute), a folder, a named pipe, a socket or a device is not replaced. On failure the
-// temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
-// LastFailureReason() hold the reason.
+// protection for such links refuses it (sharedlinks::FollowLinks). A replaced file keeps its owner
+// and group where the process may hand them on (root replacing another user's file leaves it
+// theirs), and its permission bits, never a set-ID or sticky bit. A file without write
+// permission (the read-only attribute), a folder, a named pipe, a socket or a device is not
+// replaced. On failure the temporary file is gone, `path` is untouched, `error` (when given) says
+// why, and errno and LastFailureReason() hold the reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 
@@ -49,8 +51,9 @@ int RemoveLeftovers(const std::string& folder,
                     std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
 // Copies the regular file `source` to `target` as WriteFile writes it. A source that cannot be read,
-// or that is not a regular file, writes nothing.
-bool CopyFile(const std::string& source, const std::string& target);
+// that is not a regular file, or whose length is more than `maxBytes` (refused with EFBIG, "File too
+// large", before a byte of it is read) writes nothing.
+bool CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes = UINT64_MAX);
 
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);

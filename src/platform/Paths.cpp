@@ -14,6 +14,7 @@
 #include "platform/Globals.h"
 #include "platform/RunFolders.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/WorkerPool.h"
 
 namespace fs = std::filesystem;
@@ -150,8 +151,9 @@ int RemoveStaleWorkFolders(const std::string& dataFolder) {
 
 bool StartFolders() {
     std::string data = paths::DataFolder();
-    std::error_code ec;
-    fs::create_directories(data, ec);
+    // Each folder is made through links as a save is written through them: none behind another
+    // user's link in a shared folder. Making the work folder tells whether the start failed.
+    sharedlinks::MakeFolders(data);
     gDataFolder = data;
     gIniPath = data + "Lumarind.ini";
     RemoveStaleWorkFolders(data);
@@ -164,7 +166,7 @@ bool StartFolders() {
     const std::string settingsFile = settings::SettingsFilePath(settings::kAppName);
     atomicfile::RemoveLeftovers(settingsFile.substr(0, settingsFile.find_last_of('/')));
     std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
-    if (!fs::create_directory(work, ec) && !fs::is_directory(work, ec)) {
+    if (sharedlinks::MakeFolders(work) != 0) {
         gWorkFolder.clear();
         return false;
     }

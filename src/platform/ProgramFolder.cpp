@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,9 @@ bool copyIfMissing(const fs::path& src, const fs::path& dst) {
     if (!fs::is_regular_file(src, ec)) return false;
     // An existing target (the same file included) is the user's; it is never replaced.
     if (fs::exists(fs::symlink_status(dst, ec))) return false;
-    fs::create_directories(dst.parent_path(), ec);
+    if (sharedlinks::MakeFolders(dst.parent_path().string()) != 0) return false;
     // Written under a temporary name first, so an interrupted copy never looks like the file.
-    return atomicfile::CopyFile(src.string(), dst.string());
+    return atomicfile::CopyFile(src.string(), dst.string(), kMaxShippedFileBytes);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 
 #include "platform/Paths.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +40,12 @@ long PidIn(const std::string& name, const std::string& kind, bool isFolder) {
 
 std::string Make(const std::string& dataFolder, const std::string& kind) {
     static std::atomic<int> serial{0};
-    std::error_code ec;
     for (int tries = 0; tries < 1000; ++tries) {
         const std::string folder = paths::WithSlash(dataFolder) + kind + "-" + std::to_string(::getpid()) +
                                    "-" + std::to_string(++serial) + "/";
-        if (fs::create_directory(folder, ec)) return folder;
-        if (ec) return {};
+        const int made = sharedlinks::MakeFolder(folder);
+        if (made == 0) return folder;
+        if (made != EEXIST) return {};
     }
     return {};
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileLock.h"
 #include "platform/IniDocument.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace settings {
 
@@ -261,8 +261,8 @@ int lastError() {
 // when they changed anything. Sets why the store could not be read or written in `failure`.
 void tryUpdate(const Changes& changes, StoreFailure& failure) {
     const std::string& path = failure.path;
-    std::error_code ec;
-    std::filesystem::create_directories(folderOf(path), ec);
+    // Its folder takes links as the lock file and the store itself do: the lock says why it failed.
+    sharedlinks::MakeFolders(folderOf(path));
     errno = 0;
     filelock::ExclusiveLock lock(path + ".lock", filelock::ExclusiveLock::On::LockFile);
     if (!lock.locked()) {

@@ -105,4 +105,33 @@ int FollowLinks(const std::string& path, std::string& target) {
     return 0;
 }
 
+int MakeFolder(const std::string& path) {
+    std::string target;
+    if (const int refusal = FollowLinks(path, target)) return refusal;
+    // The name found is made as it stands: mkdir follows no link at its end.
+    return ::mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int MakeFolders(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    // 0 when the name stands for a folder, else why not.
+    const auto folderAt = [&path] {
+        std::string target;
+        if (const int refusal = FollowLinks(path, target)) return refusal;
+        struct stat st {};
+        if (::stat(target.c_str(), &st) != 0) return errno;
+        return S_ISDIR(st.st_mode) ? 0 : EEXIST;
+    };
+    // A folder there already, as on every store of the settings, costs one walk of the name.
+    if (const int there = folderAt(); there != ENOENT) return there;
+    // Each level from the first part on; those there already are passed over.
+    for (std::size_t end = path.find_first_not_of('/'); end < path.size();
+         end = path.find_first_not_of('/', end)) {
+        end = std::min(path.find('/', end), path.size());
+        const int made = MakeFolder(path.substr(0, end));
+        if (made != 0 && made != EEXIST) return made;
+    }
+    return folderAt();
+}
+
 }  // namespace sharedlinks

@@ -17,4 +17,16 @@ namespace sharedlinks {
 // rule does not follow.
 int FollowLinks(const std::string& path, std::string& target);
 
+// Makes the one folder `path` names, through the links on its name as a save is written through
+// them: never through a link the rule above does not follow. Returns 0 once made, EEXIST when
+// something is there already, EACCES at a link the rule refuses (nothing is made), or the
+// system's reason.
+int MakeFolder(const std::string& path);
+
+// Makes the folder `path` names and every folder missing on the way to it, each level taking
+// the rule as MakeFolder does, so that a refused link stops the chain before anything is made.
+// Returns 0 once `path` is a folder, made or already there; else as MakeFolder, for the level
+// that failed (EEXIST when `path` itself is something other than a folder).
+int MakeFolders(const std::string& path);
+
 }  // namespace sharedlinks

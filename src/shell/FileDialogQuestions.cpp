@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/FileAccess.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/QuestionService.h"
 
 namespace filedialog {
@@ -70,8 +71,10 @@ void ReportFileNotFound(const QString& path, const QString& title, QWidget* dial
 }
 
 bool AsksToReplace(const QString& path) {
-    return QFileInfo::exists(path) &&
-           fileaccess::ReplaceRefusal(QFile::encodeName(path).toStdString()) != fileaccess::kNotRegularFile;
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::string target;
+    return QFileInfo::exists(path) && sharedlinks::FollowLinks(name, target) == 0 &&
+           fileaccess::ReplaceRefusal(name) != fileaccess::kNotRegularFile;
 }
 
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog) {

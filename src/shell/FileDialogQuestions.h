@@ -17,8 +17,9 @@ QString NameFilter(const QString& description, const QString& patterns);
 void ReportFileNotFound(const QString& path, const QString& title, QWidget* dialog);
 
 // Whether a Save dialog asks before it takes `path`: when it names something that exists, but for
-// a named pipe, a socket or a device (or a link to one), which the save refuses at once with its
-// own message, as it does a folder.
+// a named pipe, a socket or a device (or a link to one), and for a name behind a link the save does
+// not follow (another user's in a shared folder, sharedlinks::FollowLinks), which the save refuses
+// at once with its own message, as it does a folder.
 bool AsksToReplace(const QString& path);
 
 // "<name> already exists. Do you want to replace it?"; true when the user answered Yes.

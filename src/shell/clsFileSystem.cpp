@@ -212,7 +212,7 @@ void clsFileSystem::MoveFile(const std::string& source, const std::string& targe
 }
 
 void clsFileSystem::MakeDIR(const std::string& folder) const {
-    if (folder.empty() || ::mkdir(paths::WithoutSlash(folder).c_str(), 0777) != 0) {
+    if (folder.empty() || sharedlinks::MakeFolder(paths::WithoutSlash(folder)) != 0) {
         MsgBox("Error creating Directory");
     }
 }

@@ -51,7 +51,8 @@ public:
     bool CopyFile(const std::string& source, const std::string& target) const;
     // Copy, then delete the source; "Error moving File" when either step fails.
     void MoveFile(const std::string& source, const std::string& target) const;
-    // One folder level; "Error creating Directory" on failure.
+    // One folder level, made through links as a save is written and never behind another user's
+    // link in a shared folder (sharedlinks::MakeFolder); "Error creating Directory" on failure.
     void MakeDIR(const std::string& folder) const;
     // An empty folder; "Error removing Directory" on failure.
     void RemoveDIR(const std::string& folder) const;

@@ -35,6 +35,7 @@
 #include "shell/fDialogEx.h"
 #include "support/ScriptedWindow.h"
 #include "support/NodeFiles.h"
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -387,6 +388,42 @@ TEST_F(SaveExport, ASaveOntoAPipeOrADeviceIsRefusedAndLeavesItAsItWas) {
         EXPECT_TRUE(gPictureChanged);
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(testsupport::NodeAt(pics() + names[i]), before[i]) << names[i];
+    }
+}
+
+// Save as to a name behind another user's link in a shared folder ("/tmp/planted/sub/x.jpg"), as
+// typed or completed with the type's extension: refused at once, with no question whether to
+// replace the file at the link's far end, which stays as it was.
+TEST_F(SaveExport, ASaveBehindAnotherUsersLinkInASharedFolderIsRefusedWithoutAQuestion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    OpenAndResize();
+    const testsupport::SharedFolders folders(home.path() / "links");
+    ASSERT_TRUE(folders.made);
+    const fs::path far = folders.secret / "sub";
+    fs::create_directories(far);
+    testsupport::writeFile(far / "x.jpg", "the owner's picture");
+    testsupport::writeFile(far / "x.v2.jpg", "the owner's picture");
+    const fs::path planted = folders.shared / "planted";
+    ASSERT_TRUE(testsupport::PlantLink(folders.secret, planted, testsupport::kOtherUser));
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"sub/x.jpg", "x.jpg"}, Case{"sub/x", "x.jpg"}, Case{"sub/x.v2", "x.v2.jpg"}}) {
+        SCOPED_TRACE(c.typed);
+        gPictureChanged = true;
+        QuestionService::instance().clear();
+        AnswerSaveDialog(kJpeg, QString::fromStdString((planted / c.typed).string()));
+        EXPECT_FALSE(w->Export(QString()));
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].toStdString(), "Failed to save the picture to the file: '" +
+                                                 (planted / "sub" / c.saved).string() +
+                                                 "'\nPermission denied");
+        EXPECT_TRUE(gPictureChanged);
+        EXPECT_EQ(testsupport::readFile(far / "x.jpg"), "the owner's picture");
+        EXPECT_EQ(testsupport::readFile(far / "x.v2.jpg"), "the owner's picture");
+        EXPECT_EQ(std::distance(fs::directory_iterator(far), fs::directory_iterator()), 2);
     }
 }
 

@@ -160,23 +160,26 @@ TEST(AtomicFile, EveryLinkTheNameWalksTakesTheSameRule) {
     EXPECT_EQ(Names(folders.secret / "sub"), madeInSub);
 }
 
-// A replaced file keeps its permission bits and nothing more: a set-user-ID, set-group-ID or sticky
-// bit never passes to the new file, which as root's would run with root's rights.
-TEST(AtomicFile, AReplacedFileKeepsNoSetIdBit) {
+// A replaced file keeps its owner, its group and its permission bits, and nothing more: root
+// replacing another user's picture leaves it theirs to write, and a set-user-ID, set-group-ID or
+// sticky bit never passes to the new file, which could run with its owner's rights.
+TEST(AtomicFile, AReplacedFileKeepsItsOwnerAndNoSetIdBit) {
     TempDir dir;
     const std::string program = dir.file("program.jpg");
+    // Another user's, when root replaces it.
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
     for (bool work : {false, true}) {
         SCOPED_TRACE(work ? "a work file" : "a save");
         testsupport::writeFile(program, "old");
-        // Another user's, when root replaces it.
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(program.c_str(), 54321, 54321), 0);
-        }
+        ASSERT_EQ(::chown(program.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(program.c_str(), 07755), 0);
         const auto put = [](std::FILE* f) { return std::fputs("new", f) >= 0; };
         ASSERT_TRUE(work ? atomicfile::WriteWorkFile(program, put) : atomicfile::WriteFile(program, put));
         struct stat st {};
         ASSERT_EQ(::stat(program.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
         EXPECT_EQ(st.st_mode & 07777, 0755u);
         EXPECT_EQ(testsupport::readFile(program), "new");
         fs::remove(program);

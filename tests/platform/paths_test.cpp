@@ -10,7 +10,10 @@
 #include <string>
 
 #include "platform/Globals.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RunFolders.h"
 #include "platform/Settings.h"
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -107,6 +110,39 @@ TEST_F(FoldersTest, StartCreatesFoldersAndRemovesOnlyStaleWorkFolders) {
     platform::RemoveWorkFolder();
     EXPECT_FALSE(fs::exists(work));
     EXPECT_TRUE(fs::exists(data + "Lumarind.ini"));
+}
+
+// The data folder, its work and run folders and the shipped files' folders are made through a
+// link as a save is written through one: behind another user's link in a shared folder
+// ("/tmp/planted/data") the start makes nothing at the link's far end and says it failed.
+TEST_F(FoldersTest, NoFolderIsMadeBehindAnotherUsersLinkInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    const testsupport::SharedFolders folders(dir_.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, "");
+    ASSERT_FALSE(cases.empty());
+    TempDir shipped;
+    fs::create_directories(shipped.path() / "skins" / "schemes");
+    writeFile(shipped.path() / "skins" / "schemes" / "Blue.ini", "shipped");
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_DATA_HOME", (c.at / "data").c_str(), 1);
+        EXPECT_EQ(platform::StartFolders(), c.followed);
+        EXPECT_EQ(platform::SeedShippedTree(shipped.folder(), gDataFolder), c.followed ? 1 : 0);
+        EXPECT_EQ(runfolders::Make(gDataFolder, "mail").empty(), !c.followed);
+        EXPECT_EQ(fs::exists(c.far), c.followed);
+        platform::RemoveWorkFolder();
+    }
+    // A data folder that is there at the far end already takes nothing through the link either.
+    const testsupport::LinkCase& refused = cases.front();
+    ASSERT_FALSE(refused.followed);
+    const std::string data = (refused.far / "data" / "Halvick Dare" / "Lumarind").string() + "/";
+    fs::create_directories(data);
+    setenv("XDG_DATA_HOME", (refused.at / "data").c_str(), 1);
+    EXPECT_FALSE(platform::StartFolders());
+    EXPECT_EQ(platform::SeedShippedTree(shipped.folder(), gDataFolder), 0);
+    EXPECT_EQ(runfolders::Make(gDataFolder, "mail"), "");
+    EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(FoldersTest, PatternDeleteStaysInsideTheWorkFolder) {

@@ -1,6 +1,8 @@
 #include "platform/ProgramFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -42,4 +44,29 @@ TEST(ProgramFolder, SeedingCopiesOnlyWhatIsMissing) {
     // Source and target the same folder: nothing is touched.
     EXPECT_EQ(platform::SeedShippedTree(from.folder(), from.folder()), 0);
     EXPECT_EQ(readFile(from.path() / "Skins.INI"), "shipped");
+}
+
+// A shipped file longer than the program's own files ever are is refused by its length before a
+// byte is read: a sparse file of 10 GB in the resources costs the start nothing.
+TEST(ProgramFolder, AFileLongerThanAnyShippedOneIsNotCopied) {
+    TempDir from, to;
+    const auto sparse = [&from](const char* name, off_t length) {
+        const int fd = ::open((from.path() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, length), 0);
+        ::close(fd);
+    };
+    sparse("at-the-bound.bin", off_t(platform::kMaxShippedFileBytes));
+    sparse("past-the-bound.bin", off_t(platform::kMaxShippedFileBytes) + 1);
+    sparse("huge.bin", off_t(10) << 30);
+    writeFile(from.path() / "Skins.INI", "shipped");
+
+    EXPECT_EQ(platform::SeedShippedTree(from.folder(), to.folder()), 2);
+    EXPECT_EQ(readFile(to.path() / "Skins.INI"), "shipped");
+    EXPECT_EQ(fs::file_size(to.path() / "at-the-bound.bin"), platform::kMaxShippedFileBytes);
+    EXPECT_FALSE(fs::exists(to.path() / "past-the-bound.bin"));
+    EXPECT_FALSE(fs::exists(to.path() / "huge.bin"));
+    // Nothing was begun for them either.
+    for (const auto& entry : fs::directory_iterator(to.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }

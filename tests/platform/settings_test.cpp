@@ -19,6 +19,7 @@
 #include "platform/FileAccess.h"
 #include "support/Joined.h"
 #include "support/NodeFiles.h"
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -375,6 +376,34 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
     ::chmod(storePath().c_str(), 0644);
     EXPECT_TRUE(settings::SaveSetting("App", "A", "k", "4"));
     EXPECT_TRUE(heard.empty());
+}
+
+// The store's folder is made through a link as a save is written through one: behind another
+// user's link in a shared folder ("/tmp/planted/cfg"), the store fails with "Permission denied"
+// and no folder of the program is made at the link's far end.
+TEST_F(SettingsTest, NoFolderIsMadeBehindAnotherUsersLinkInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    std::vector<settings::StoreFailure> heard;
+    settings::SetFailureListener(
+        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
+    const struct Unlisten {
+        ~Unlisten() { settings::SetFailureListener({}); }
+    } unlisten;
+    const testsupport::SharedFolders folders(dir_.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, "");
+    ASSERT_FALSE(cases.empty());
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CONFIG_HOME", (c.at / "cfg").c_str(), 1);
+        heard.clear();
+        EXPECT_EQ(settings::SaveSetting("App", "A", "k", "1"), c.followed);
+        EXPECT_EQ(std::filesystem::exists(c.far), c.followed);
+        if (!c.followed) {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0].error, EACCES);
+        }
+    }
 }
 
 // A store whose file cannot take a change, whoever runs: what the run stores, alone or in a

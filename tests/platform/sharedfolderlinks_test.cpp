@@ -1,12 +1,17 @@
 // The name a path stands for once its links are followed: the same file the system finds, with
-// ".." taken after the link before it, and what the system refuses left for it to refuse.
+// ".." taken after the link before it, and what the system refuses left for it to refuse; and
+// folders made through links under the same rule.
 #include "platform/SharedFolderLinks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/PlantedLinks.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +61,33 @@ TEST(SharedFolderLinks, FollowsEveryLinkOnTheNameAsTheSystemDoes) {
         EXPECT_EQ(sharedlinks::FollowLinks(c.name, found), 0);
         EXPECT_EQ(found, c.found);
     }
+}
+
+// A folder is made through a link as a save is written through one: at the far end of a link the
+// user or a shared folder's owner planted, and never through another user's link in a shared
+// folder, wherever on the name it stands. That make fails with "Permission denied" and makes
+// nothing, a chain of folders included.
+TEST(SharedFolderLinks, AFolderIsMadeThroughALinkAsASaveIsWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    testsupport::TempDir dir;
+    const testsupport::SharedFolders folders(dir.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, "");
+    ASSERT_FALSE(cases.empty());
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sharedlinks::MakeFolders((c.at / "a" / "b").string()), c.followed ? 0 : EACCES);
+        EXPECT_EQ(fs::is_directory(c.far / "a" / "b"), c.followed);
+        EXPECT_EQ(sharedlinks::MakeFolder(c.at.string()), c.followed ? EEXIST : EACCES);
+        EXPECT_EQ(sharedlinks::MakeFolder((c.at / "c").string()), c.followed ? 0 : EACCES);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.far)), c.followed);
+        // Made already, or no folder: told as the system tells it.
+        EXPECT_EQ(sharedlinks::MakeFolders(c.at.string()), c.followed ? 0 : EACCES);
+    }
+    testsupport::writeFile(dir.path() / "file", "x");
+    EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file").string()), EEXIST);
+    EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file" / "sub").string()), ENOTDIR);
+    EXPECT_EQ(sharedlinks::MakeFolders("/"), 0);
 }
 
 }  // namespace

@@ -197,6 +197,25 @@ TEST_F(FileSystemTest, ReadOnlyChangesThroughALinkAsASaveWritesThroughOne) {
     }
 }
 
+// A folder is made through a link as a save is written through one, and never through another
+// user's link in a shared folder: that make says it failed and makes nothing at the link's far end.
+TEST_F(FileSystemTest, MakeDIRTakesLinksAsASaveDoes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    TempDir dir;
+    const testsupport::SharedFolders folders(dir.path());
+    ASSERT_TRUE(folders.made);
+    const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, "");
+    ASSERT_FALSE(cases.empty());
+    for (const testsupport::LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuestionService::instance().clear();
+        fso.MakeDIR(c.at.string());
+        EXPECT_EQ(fs::is_directory(c.far), c.followed);
+        EXPECT_EQ(messages(),
+                  c.followed ? std::vector<QString>{} : std::vector<QString>{"Error creating Directory"});
+    }
+}
+
 TEST_F(FileSystemTest, GetFileDate) {
     TempDir dir;
     writeFile(dir.path() / "f", "x");
