@@ -153,18 +153,25 @@ bool StartFolders() {
     std::string data = paths::DataFolder();
     // Each folder is made through links as a save is written through them: none behind another
     // user's link in a shared folder. Making the work folder tells whether the start failed.
-    sharedlinks::MakeFolders(data);
+    // What lies in a folder behind a link the rule refuses is not this program's: nothing there
+    // is removed as left over by an earlier run.
+    const bool dataOurs = sharedlinks::MakeFolders(data) == 0;
     gDataFolder = data;
     gIniPath = data + "Lumarind.ini";
-    RemoveStaleWorkFolders(data);
-    // The mail program and the user's disc writer have had a day for the files of earlier runs.
-    runfolders::RemoveOld(data, "mail", false);
-    runfolders::RemoveOld(data, "disc", true);
-    // Files of writers killed between naming and renaming them: beside the data folder's ini
-    // and beside the settings.
-    atomicfile::RemoveLeftovers(paths::WithoutSlash(data));
+    if (dataOurs) {
+        RemoveStaleWorkFolders(data);
+        // The mail program and the user's disc writer have had a day for the files of earlier runs.
+        runfolders::RemoveOld(data, "mail", false);
+        runfolders::RemoveOld(data, "disc", true);
+        // Files of writers killed between naming and renaming them, beside the data folder's ini.
+        atomicfile::RemoveLeftovers(paths::WithoutSlash(data));
+    }
+    // And beside the settings.
     const std::string settingsFile = settings::SettingsFilePath(settings::kAppName);
-    atomicfile::RemoveLeftovers(settingsFile.substr(0, settingsFile.find_last_of('/')));
+    const std::string settingsFolder = settingsFile.substr(0, settingsFile.find_last_of('/'));
+    std::string settingsTarget;
+    if (sharedlinks::FollowLinks(settingsFolder, settingsTarget) == 0)
+        atomicfile::RemoveLeftovers(settingsFolder);
     std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
     if (sharedlinks::MakeFolders(work) != 0) {
         gWorkFolder.clear();

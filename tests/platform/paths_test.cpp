@@ -138,11 +138,15 @@ TEST_F(FoldersTest, NoFolderIsMadeBehindAnotherUsersLinkInASharedFolder) {
     ASSERT_FALSE(refused.followed);
     const std::string data = (refused.far / "data" / "Halvick Dare" / "Lumarind").string() + "/";
     fs::create_directories(data);
+    // What an earlier run there would have left is not this run's to remove through the link.
+    const std::string stale = paths::WorkFolderFor(data, deadPid());
+    fs::create_directories(stale);
     setenv("XDG_DATA_HOME", (refused.at / "data").c_str(), 1);
     EXPECT_FALSE(platform::StartFolders());
     EXPECT_EQ(platform::SeedShippedTree(shipped.folder(), gDataFolder), 0);
     EXPECT_EQ(runfolders::Make(gDataFolder, "mail"), "");
-    EXPECT_TRUE(fs::is_empty(data));
+    EXPECT_TRUE(fs::is_directory(stale));
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
 }
 
 TEST_F(FoldersTest, PatternDeleteStaysInsideTheWorkFolder) {
