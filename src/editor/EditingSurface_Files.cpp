@@ -19,6 +19,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/qt/QuestionService.h"
+#include "shell/FileDialogQuestions.h"
 #include "shell/basThumbs.h"
 #include "shell/mCommonDialog.h"
 
@@ -204,7 +205,9 @@ bool EditingSurface::mnuSaveAs_Click() {
         return false;
     if (!WriterFor(name)) {
         name += "." + ChosenExtension(filter);
-        if (QFileInfo::exists(name) &&
+        // Asked as the dialog asks: never about a name the save refuses at once (a pipe, or a name
+        // behind another user's link in a shared folder).
+        if (filedialog::AsksToReplace(name) &&
             QuestionService::instance().msgBox(
                 QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
                 vb::vbYesNo | vb::vbExclamation, caption, this) != vb::vbYes)

@@ -16,8 +16,9 @@
 #include "effects/mdlAPI.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
-#include "support/QuestionHistory.h"
 #include "support/NodeFiles.h"
+#include "support/PlantedLinks.h"
+#include "support/QuestionHistory.h"
 #include "support/TestSupport.h"
 
 using namespace editortest;
@@ -215,6 +216,25 @@ TEST_F(FilesTest, SaveAsAddsBmpAndAReadOnlyTargetIsAskedAboutFirst) {
     QuestionService::instance().queueAnswer(vb::vbYes);
     EXPECT_TRUE(surface.mnuSave_Click());
     EXPECT_EQ(Decode(path("locked.bmp")).height, 40);
+}
+
+// A name the save refuses at once (behind another user's link in a shared folder) is not asked
+// about when the chosen type's extension completes it: the refusal is the only message, and the
+// file at the link's far end stays as it was.
+TEST_F(FilesTest, SaveAsAsksNothingAboutACompletedNameBehindAnotherUsersLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    const testsupport::SharedFolders folders(fs::path(dir.file("links")));
+    ASSERT_TRUE(folders.made);
+    fs::create_directories(folders.secret / "sub");
+    testsupport::writeFile(folders.secret / "sub" / "x.webp.bmp", "the owner's picture");
+    const fs::path planted = folders.shared / "planted";
+    ASSERT_TRUE(testsupport::PlantLink(folders.secret, planted, testsupport::kOtherUser));
+    QuestionService::instance().queueAnswer(vb::vbYes);
+    AnswerFileDialog(QString::fromStdString((planted / "sub" / "x.webp").string()));
+    EXPECT_FALSE(surface.mnuSaveAs_Click());
+    for (const QString& message : testsupport::Messages())
+        EXPECT_FALSE(message.contains("already exists")) << message.toStdString();
+    EXPECT_EQ(testsupport::readFile(folders.secret / "sub" / "x.webp.bmp"), "the owner's picture");
 }
 
 // A name the writers do not know gets the chosen type's extension, so the file's name says what
