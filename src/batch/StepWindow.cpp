@@ -405,8 +405,10 @@ bool StepWindow::OpenJpeg() {
 }
 
 bool StepWindow::LoadJpegBytes() {
-    // The trial picture goes to the buffer load, which takes at most INT32_MAX bytes.
-    constexpr uint64_t kMaxTrialJpegBytes = INT32_MAX;
+    // The trial picture goes whole to the buffer load. A JPEG of the largest picture the loader
+    // takes holds about a byte a pixel, some 250 MB; a longer file is refused by its length alone,
+    // before any of it is read, whatever lies after the picture.
+    constexpr uint64_t kMaxTrialJpegBytes = uint64_t(256) << 20;
     const QString name = QString::fromStdString(gDataFolder + "test.jpg");
     std::string bytes;
     fileaccess::ReadWholeFile(gDataFolder + "test.jpg", bytes, kMaxTrialJpegBytes);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <cstdio>
 
 #include "AltRunFixture.h"
 #include "imaging/cDIBSection.h"
@@ -209,11 +210,22 @@ TEST_F(StepWindowTest, JpegRoutinesRoundTripTheWindowsPicture) {
     EXPECT_EQ(w.Image2->pos(), QPoint(w.Picture1->x(), w.Picture1->y() + 67));
 }
 
-// The trial picture is read whole up to what the buffer load takes, past the bound of a read that
-// names none; one longer than that, or a file of the system's that reads on without end, is told
-// as one that cannot be read. Those loads run in a child whose memory is capped, so that a read
-// that does not stop fails the test at the cap.
-TEST_F(StepWindowTest, TheTrialPictureIsReadWholeUpToWhatTheBufferTakes) {
+// The bytes this process has read so far, as the system counts them (/proc/self/io, rchar).
+uint64_t BytesRead() {
+    std::FILE* io = std::fopen("/proc/self/io", "re");
+    unsigned long long rchar = 0;
+    const bool known = io && std::fscanf(io, "rchar: %llu", &rchar) == 1;
+    if (io) std::fclose(io);
+    EXPECT_TRUE(known) << "no /proc/self/io";
+    return rchar;
+}
+
+// The trial picture is read whole up to what a trial JPEG may hold, past the bound of a read that
+// names none; one longer than that is told as one that cannot be read without its bytes being
+// read (a photo followed by a 2 GiB sparse tail costs no 2 GB), and so is a file of the system's
+// that reads on without end, in a child whose memory is capped so that a read that does not stop
+// fails the test at the cap.
+TEST_F(StepWindowTest, TheTrialPictureIsReadWholeUpToWhatATrialPictureHolds) {
     StepWindow& w = StepWindow::Get(Kind::Form1);
     const std::string trial = data.file("test.jpg");
     w.Dib().CreateFromPicture(slidetest::Plain(32, 16, 40, 90, 200));
@@ -225,21 +237,21 @@ TEST_F(StepWindowTest, TheTrialPictureIsReadWholeUpToWhatTheBufferTakes) {
     EXPECT_EQ(w.Dib().Width(), 32);
     EXPECT_NEAR(w.Dib().DIBSectionBitsPtr()[2], 200, 4);
 
-    for (const bool system : {false, true}) {
-        SCOPED_TRACE(system ? "a link to /proc/self/pagemap" : "a file past what the buffer takes");
-        if (system) {
-            std::filesystem::remove(trial);
-            std::filesystem::create_symlink("/proc/self/pagemap", trial);
-        } else {
-            std::filesystem::resize_file(trial, uint64_t(INT32_MAX) + 1);
-        }
-        EXPECT_TRUE(testsupport::WithinMemory(uint64_t(256) << 20, [&] {
-            const bool loaded = w.LoadJpegBytes();
-            const auto messages = slidetest::Messages();
-            return !loaded && messages.size() == 1 &&
-                   messages[0].toStdString() == "Failed to load from the file '" + trial;
-        }));
-    }
+    const std::string refusal = "Failed to load from the file '" + trial;
+    std::filesystem::resize_file(trial, uint64_t(INT32_MAX));
+    const uint64_t before = BytesRead();
+    EXPECT_FALSE(w.LoadJpegBytes());
+    EXPECT_LT(BytesRead() - before, uint64_t(1) << 20) << "the 2 GiB file was read";
+    ASSERT_EQ(slidetest::Messages().size(), 1u);
+    EXPECT_EQ(slidetest::Messages().back().toStdString(), refusal);
+
+    std::filesystem::remove(trial);
+    std::filesystem::create_symlink("/proc/self/pagemap", trial);
+    EXPECT_TRUE(testsupport::WithinMemory(uint64_t(256) << 20, [&] {
+        const bool loaded = w.LoadJpegBytes();
+        const auto messages = slidetest::Messages();
+        return !loaded && messages.size() == 2 && messages.back().toStdString() == refusal;
+    }));
 }
 
 }  // namespace
