@@ -122,11 +122,17 @@ bool ReadPalette(Reader& r, std::vector<uint32_t>& palette) {
 
 // The limits, and the deflated rows' lower bound: the file must be long enough to hold the
 // claimed rows at the best ratio deflate can reach.
-GpStatus CheckHeader(const Reader& r, uint64_t available) {
-    GpStatus st = CheckSize(r.width, r.height);
+// Refuses a picture past the limits, or one whose rows of `channels` samples of `depth` bits
+// could not come out of `available` bytes of compressed data.
+GpStatus CheckRows(uint32_t width, uint32_t height, unsigned channels, unsigned depth, uint64_t available) {
+    GpStatus st = CheckSize(width, height);
     if (st != GpStatus::Ok) return st;
-    const uint64_t bits = uint64_t(r.width) * png_get_channels(r.png, r.info) * uint64_t(r.bitDepth);
-    return CheckDataBound(available, uint64_t(r.height) * ((bits + 7) / 8), kMaxDeflateExpansion);
+    const uint64_t bits = uint64_t(width) * channels * depth;
+    return CheckDataBound(available, uint64_t(height) * ((bits + 7) / 8), kMaxDeflateExpansion);
+}
+
+GpStatus CheckHeader(const Reader& r, uint64_t available) {
+    return CheckRows(r.width, r.height, png_get_channels(r.png, r.info), unsigned(r.bitDepth), available);
 }
 
 }  // namespace
@@ -164,10 +170,7 @@ GpStatus PngSize(ByteReader& in, int& width, int& height) {
         return GpStatus::InvalidParameter;
     width = int(w);
     height = int(h);
-    GpStatus st = CheckSize(w, h);
-    if (st != GpStatus::Ok) return st;
-    const uint64_t bits = uint64_t(w) * uint64_t(channels) * uint64_t(depth);
-    return CheckDataBound(in.size(), uint64_t(h) * ((bits + 7) / 8), kMaxDeflateExpansion);
+    return CheckRows(w, h, unsigned(channels), unsigned(depth), in.size());
 }
 
 GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
