@@ -22,7 +22,15 @@ public:
     virtual uint64_t size() const = 0;
     // Reads exactly n bytes at offset; false when they are not all there.
     virtual bool read(uint64_t offset, void* dst, size_t n) = 0;
+    // Why the last read that failed did: 0 when the bytes were not there (a file shorter than its
+    // picture), ECANCELED when the program's end stopped it (platform/ReadStop.h), else the
+    // system's errno (EIO ...).
+    virtual int error() const { return 0; }
 };
+
+// The status of a load whose read failed: Aborted when the program's end stopped it, Win32Error
+// for the system's failure, InvalidParameter for a file that ends before its picture does.
+GpStatus ReadFailure(const ByteReader& in);
 
 class MemoryReader final : public ByteReader {
 public:
@@ -48,6 +56,7 @@ public:
     bool read(uint64_t offset, void* dst, size_t n) override {
         return offset <= size_ && n <= size_ - offset && in_.read(offset_ + offset, dst, n);
     }
+    int error() const override { return in_.error(); }
 
 private:
     ByteReader& in_;
@@ -55,15 +64,19 @@ private:
     uint64_t size_;
 };
 
+// A file's bytes. Every read first looks at the program's end and fails with ECANCELED once it
+// has been asked for.
 class FileReader final : public ByteReader {
 public:
     FileReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
     uint64_t size() const override { return size_; }
     bool read(uint64_t offset, void* dst, size_t n) override;
+    int error() const override { return error_; }
 
 private:
     int fd_;
     uint64_t size_;
+    int error_ = 0;
 };
 
 // The bytes of a picture read in order, as a decoder takes them, through one block of

@@ -14,6 +14,7 @@
 #include "platform/FileAccess.h"
 #include "platform/LargeAllocations.h"
 #include "platform/PictureFormats.h"
+#include "platform/ReadStop.h"
 
 namespace codec {
 
@@ -26,17 +27,29 @@ bool MemoryReader::read(uint64_t offset, void* dst, size_t n) {
 }
 
 bool FileReader::read(uint64_t offset, void* dst, size_t n) {
+    error_ = 0;
+    if (readstop::Stopped()) {
+        error_ = ECANCELED;
+        return false;
+    }
     if (offset > size_ || n > size_ - offset) return false;
     auto* p = static_cast<uint8_t*>(dst);
     while (n > 0) {
         ssize_t got = ::pread(fd_, p, n, off_t(offset));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error_ = errno;
         if (got <= 0) return false;
         p += got;
         n -= size_t(got);
         offset += uint64_t(got);
     }
     return true;
+}
+
+GpStatus ReadFailure(const ByteReader& in) {
+    const int err = in.error();
+    if (err == ECANCELED) return GpStatus::Aborted;
+    return err ? GpStatus::Win32Error : GpStatus::InvalidParameter;
 }
 
 GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
