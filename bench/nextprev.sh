@@ -58,7 +58,7 @@ peak_of() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/de
 # The pictures.
 mkdir -p "$work/pictures"
 photo="$work/pictures/a.jpg"
-source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1)
+source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1 || true)
 if [ -n "$source" ]; then
   "$convert" "$source" -resize '1600x1200^' -gravity center -extent 1600x1200 -quality 90 "$photo"
 else

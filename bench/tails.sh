@@ -40,7 +40,7 @@ work=$(mktemp -d /tmp/lumarind-bench-tails.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The picture: the first scripts/bench photo brought to 1600 x 1200, else a made-up pattern.
-source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1)
+source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1 || true)
 if [ -n "$source" ]; then
   "$convert" "$source" -resize '1600x1200^' -gravity center -extent 1600x1200 -quality 90 "$work/photo.jpg"
 else

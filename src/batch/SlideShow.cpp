@@ -9,6 +9,7 @@
 #include "platform/FileAccess.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/ProgramFolder.h"
 #include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/clsFileSystem.h"
@@ -53,7 +54,8 @@ void record(const std::string& name) {
 }
 
 // Copies one shipped file into the target folder under `targetName` and records it when it
-// is there afterwards.
+// is there afterwards. A file in the data folder longer than any the program ships is no file of
+// the program's: it is refused by its length, as the start refuses to copy it.
 bool copyShipped(const std::string& from, const std::string& name, const std::string& targetFolder,
                  const std::string& targetName) {
     const std::string source = sourceFolder(from) + name;
@@ -63,7 +65,8 @@ bool copyShipped(const std::string& from, const std::string& name, const std::st
         return false;
     }
     const std::string target = paths::WithSlash(targetFolder) + targetName;
-    if (!clsFileSystem().CopyFile(source, target) || !fs::is_regular_file(target, ec)) {
+    if (!clsFileSystem().CopyFile(source, target, platform::kMaxShippedFileBytes) ||
+        !fs::is_regular_file(target, ec)) {
         reportWriteFailure(target);
         return false;
     }

@@ -192,12 +192,12 @@ bool clsFileSystem::DeleteFile(const std::string& path) const {
     return fs::remove(path, ec);
 }
 
-bool clsFileSystem::CopyFile(const std::string& source, const std::string& target) const {
+bool clsFileSystem::CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes) const {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return false;
     // Copying a file onto itself would only risk it.
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
-    return atomicfile::CopyFile(source, target);
+    return atomicfile::CopyFile(source, target, maxBytes);
 }
 
 void clsFileSystem::MoveFile(const std::string& source, const std::string& target) const {

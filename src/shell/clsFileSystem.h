@@ -5,6 +5,7 @@
 // Attributes map onto this file system as follows: read-only is the lack of write
 // permission, hidden is a name starting with a dot, a folder is a folder; system, archive,
 // volume and alias do not exist here and are never reported.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ public:
     std::string GetFileDate(const std::string& path) const;
     // Deletes the one file `path` names; no wildcards. Errors are silent; returns success.
     bool DeleteFile(const std::string& path) const;
-    // Copies, replacing the target only once the copy is complete. Errors are silent; returns
-    // success.
-    bool CopyFile(const std::string& source, const std::string& target) const;
+    // Copies, replacing the target only once the copy is complete. A source longer than
+    // `maxBytes` is refused by its length before any of it is read (the reason "File too large").
+    // Errors are silent; returns success.
+    bool CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes = UINT64_MAX) const;
     // Copy, then delete the source; "Error moving File" when either step fails.
     void MoveFile(const std::string& source, const std::string& target) const;
     // One folder level, made through links as a save is written and never behind another user's

@@ -2020,11 +2020,13 @@ long StackedAt(const std::vector<qulonglong>& stack, qulonglong id) {
 void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
     const char* over = "Yes at the editor's question at the close opens the Save As dialog over the editor";
     const char* front = "the editor stays in front of the main window under its Save As dialog";
+    const char* keptCheck = "Cancel at the Save As dialog keeps the program, the editor and its drawing";
     window->Image2_DblClick();
     frmPaint* editor = WaitForEditor(5000);
     if (!editor) {
         Report("FAIL", over, "the editor did not open");
         Report("FAIL", front, "the editor did not open");
+        Report("FAIL", keptCheck, "the editor did not open");
         return;
     }
     Scribble(editor);
@@ -2100,8 +2102,12 @@ void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
     }
     // The cancelled save keeps the program and the drawing; hidden, the editor lets the program's
     // last close go without a question.
-    if (!window->isVisible() || !editor->isVisible() || !gEditorChanged)
-        std::printf("the cancelled save did not keep the program and the drawing\n");
+    const bool kept = window->isVisible() && editor->isVisible() && gEditorChanged;
+    Report(kept ? "PASS" : "FAIL", keptCheck,
+           kept ? QString()
+                : QString("the main window %1, the editor %2, its drawing %3")
+                      .arg(window->isVisible() ? "shown" : "gone", editor->isVisible() ? "shown" : "gone",
+                           gEditorChanged ? "unsaved" : "dropped"));
     editor->Command2_Click();
     Wait(300);
 }

@@ -140,6 +140,7 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
         "Cancel at the editor's question keeps the program, the editor and its drawing",
         "Yes at the editor's question at the close opens the Save As dialog over the editor",
         "the editor stays in front of the main window under its Save As dialog",
+        "Cancel at the Save As dialog keeps the program, the editor and its drawing",
         "the sidebar keeps its place when maximised",
         "the program closes cleanly"};
     for (const char* question :

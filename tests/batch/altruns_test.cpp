@@ -202,6 +202,34 @@ TEST_F(AltRuns, AShowThatCannotBeWrittenSaysWhyAndIsNotCalledReady) {
     EXPECT_TRUE(opened.empty());
 }
 
+// The show's script and the disc's files are copied from the data folder as the start copies the
+// shipped files: one longer than any the program ships is refused by its length, nothing of it
+// read or written, and the message says why.
+TEST_F(AltRuns, AShippedFileLongerThanAnyShippedOneIsNotCopiedIntoTheShow) {
+    for (const char* name : {"slideshow.js", "autorun.inf"}) {
+        ASSERT_TRUE(fs::remove(data.file(name)));
+        testsupport::writeFile(data.file(name), "x");
+        fs::resize_file(data.file(name), uintmax_t(2) << 30);  // sparse: no disk taken
+    }
+    testsupport::TempDir out;
+    host.chosenFolder = out.path().string();
+    Answer("Command1", "One");
+    Answer("Command2");
+    Answer("Command2");
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        static_cast<frmSlideShowView&>(d).Command1->click();
+        return 0;
+    });
+    altruns::listitCD(host);
+    EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"a.png", "slideshow.htm"}));
+    const auto messages = Messages();
+    for (const char* name : {"SlideShow.js", "autorun.inf"}) {
+        const QString said =
+            QString::fromStdString("Failed to write the file: '" + out.file(name) + "': File too large");
+        EXPECT_NE(std::find(messages.begin(), messages.end(), said), messages.end()) << name;
+    }
+}
+
 TEST_F(AltRuns, ListitWebWorksTheHandOverListIntoTheTarget) {
     testsupport::TempDir target;
     gImageFolder = pictures.path().string();

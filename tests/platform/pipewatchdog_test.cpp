@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -74,15 +75,19 @@ TEST(PipeWatchdog, AReaderThatWouldWaitFiresAndIsLetGoAtOnce) {
 
 // Each read opens the pipe non-blocking, looks at what it opened and closes it, as the program's
 // reads do. Before each, the work waits until another thread has seen the watchdog back waiting
-// for a reader: the work is as slow as one likes, and every read is looked at.
+// for a reader: the work is as slow as one likes, and every read is looked at. A watchdog that
+// never gets back to waiting fails the test instead of holding the suite.
 TEST(PipeWatchdog, ReadersThatDoNotWaitNeverFireHoweverSlowTheWork) {
     testsupport::TempDir dir;
     const std::string pipe = dir.file("pipe");
     ASSERT_TRUE(testsupport::MakePipe(pipe));
     constexpr int kReads = 200;
+    // A failure guard only: a watchdog that works is back within microseconds.
+    constexpr auto kStuck = std::chrono::seconds(30);
     std::mutex mutex;
     std::condition_variable changed;
     int allowed = 0, done = 0;
+    bool stuck = false;
     testsupport::PipeWatchdog watchdog(pipe);
     std::thread releaser([&] {
         for (int read = 0; read < kReads; ++read) {
@@ -90,8 +95,16 @@ TEST(PipeWatchdog, ReadersThatDoNotWaitNeverFireHoweverSlowTheWork) {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return done == read; });
             }
-            while (!WatchdogWaitsForAReader()) std::this_thread::yield();
+            const auto giveUp = std::chrono::steady_clock::now() + kStuck;
+            bool back = false;
+            while (!(back = WatchdogWaitsForAReader()) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
             std::lock_guard lock(mutex);
+            if (!back) {
+                stuck = true;
+                changed.notify_all();
+                return;
+            }
             allowed = read + 1;
             changed.notify_all();
         }
@@ -99,7 +112,12 @@ TEST(PipeWatchdog, ReadersThatDoNotWaitNeverFireHoweverSlowTheWork) {
     for (int read = 0; read < kReads; ++read) {
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return allowed > read; });
+            changed.wait(lock, [&] { return allowed > read || stuck; });
+            if (stuck) {
+                lock.unlock();
+                releaser.join();
+                FAIL() << "the watchdog was not back waiting for a reader within 30 s, before read " << read;
+            }
         }
         const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(fd, 0);
