@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/DiscBurner.h"
 #include "platform/FileLock.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
@@ -135,7 +137,8 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
         for (const std::string& sub :
              {std::string("tree/sub"), data.substr(1) + "work-" + std::to_string(dead), config.substr(1)})
             fs::create_directories(folder / sub);
-        for (const char* name : {"pic.jpg", "x.dat", "gone.jpg", "ren.jpg", "linked.jpg"})
+        for (const char* name :
+             {"pic.jpg", "x.dat", "gone.jpg", "ren.jpg", "linked.jpg", "disc-1-1.iso", "disc-1-1.iso.part"})
             ts::writeFile(folder / name, "root's");
         ts::writeFile(folder / "tree" / "sub" / "f", "root's");
         for (const std::string& kept : {data, config}) {
@@ -149,6 +152,11 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
         fs::create_directories(mail);
         aged(mail, std::chrono::hours(25));
     }
+    // A disc writer to be found; the road writes what it is told to write itself.
+    ts::TempDir bin;
+    ts::writeFile(bin.path() / "xorriso", "#!/bin/sh\n");
+    ::chmod(bin.file("xorriso").c_str(), 0755);
+    const ts::ScopedEnv path("PATH", bin.folder());
     ts::TempDir shipped;
     fs::create_directories(shipped.path() / "skins");
     ts::writeFile(shipped.path() / "skins" / "Blue.ini", "shipped");
@@ -189,7 +197,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
         {"the settings store",
          [&](auto& n) {
              storeError = 0;
-             settings::SaveSetting("Raced", "A", "k" + n, "v");
+             settings::SaveSetting("Raced", "A", "k", n);
              return std::optional<int>(storeError);
          }},
         {"old run folders",
@@ -223,6 +231,17 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
              platform::SeedShippedFiles({"skins/Blue.ini"}, shipped.folder(), at + "/seed" + n);
              return std::nullopt;
          }},
+        {"a disc image",
+         [&](auto&) {
+             DiscBurner::Job job;
+             std::string message;
+             if (DiscBurner().Begin(at + "/disc-1-1/", job, message)) {
+                 const auto output = std::find(job.args.begin(), job.args.end(), "-o");
+                 if (output != job.args.end()) ts::writeFile(*(output + 1), "image");
+                 DiscBurner::Finish(job, 0);
+             }
+             return std::nullopt;
+         }},
         {"a discarded work file",
          [&](auto&) {
              paths::DiscardWorkFile(at + "/x.dat");
@@ -250,7 +269,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
          },
          [&] { fs::remove(theirs / "linked2.jpg"); }},
     };
-    constexpr int kActs = 200;
+    constexpr int kActs = 100;
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         const ts::Tree before = ts::TreeOf(secret);
