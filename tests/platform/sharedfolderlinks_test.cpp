@@ -5,6 +5,7 @@
 #include "platform/SharedFolderLinks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,25 @@ TEST(SharedFolderLinks, FollowsEveryLinkOnTheNameAsTheSystemDoes) {
         std::string found;
         EXPECT_EQ(sharedlinks::FollowLinks(c.name, found), 0);
         EXPECT_EQ(found, c.found);
+        // The walk reaches what the system reaches, or fails as it fails; a missing last part is
+        // no failure of the walk, which holds the folder it would be made in.
+        sharedlinks::Place at;
+        const int walked = sharedlinks::Walk(c.name, at);
+        struct stat system {};
+        if (::stat(c.name.c_str(), &system) == 0) {
+            ASSERT_EQ(walked, 0);
+            ASSERT_TRUE(at.found);
+            EXPECT_EQ(at.st.st_ino, system.st_ino);
+        } else if (errno == ENOENT && walked == 0) {
+            EXPECT_FALSE(at.found);
+            struct stat folder {
+            }, expected{};
+            ASSERT_EQ(::fstat(at.folder.get(), &folder), 0);
+            ASSERT_EQ(::stat(fs::path(c.found).parent_path().c_str(), &expected), 0);
+            EXPECT_EQ(folder.st_ino, expected.st_ino);
+        } else {
+            EXPECT_EQ(walked, errno);
+        }
     }
 }
 
