@@ -30,6 +30,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace batch {
 
@@ -55,15 +56,20 @@ std::string BaseOf(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Something stands at the name as a save walks it: behind a link the save refuses (another
+// user's in a shared folder) nothing does, as the save cannot replace it.
 bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    sharedlinks::Place at;
+    return sharedlinks::Walk(path, at) == 0 && at.found;
 }
 
-// A folder, a named pipe, a socket or a device, or a link to one, is never replaced: there is
-// nothing to ask about such a name, and the write refuses it in its own words.
+// A name the save cannot walk (another user's link in a shared folder on it), a folder, a named
+// pipe, a socket or a device, or a link to one, is never replaced: there is nothing to ask about
+// such a name, and the write refuses it in its own words.
 bool NoFileToReplace(const std::string& path) {
-    const int refusal = fileaccess::ReplaceRefusal(path);
+    sharedlinks::Place at;
+    if (sharedlinks::Walk(path, at) != 0) return true;
+    const int refusal = fileaccess::ReplaceRefusal(at);
     return refusal == EISDIR || refusal == fileaccess::kNotRegularFile;
 }
 

@@ -18,8 +18,13 @@ DiscBurner::Result DiscImageWriter::Write(const DiscBurner& burner, const std::s
         else
             DiscBurner::KeepErrorLine(errorTail, line.toStdString());
     });
-    if (!program.Start(job.program, job.args))
-        return DiscBurner::Finish(job, -1, {"'" + job.program + "' could not be started."});
+    bool started = false;
+    {
+        // The writer reaches the image's folder through the descriptor held for it.
+        const DiscBurner::Handing handing(job);
+        started = program.Start(job.program, job.args);
+    }
+    if (!started) return DiscBurner::Finish(job, -1, {"'" + job.program + "' could not be started."});
     program_ = &program;
     program.Wait();
     program_ = nullptr;

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "imaging/Resample.h"
 #include "output/MakeItFitCore.h"
@@ -117,8 +116,7 @@ void PreviewCopies::StopAhead() {
 
 void PreviewCopies::Clear() {
     StopAhead();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    sharedlinks::RemoveTree(folder_);
 }
 
 }  // namespace batch

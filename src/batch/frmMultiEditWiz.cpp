@@ -35,6 +35,7 @@
 #include "platform/PictureFormats.h"
 #include "platform/Rounding.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "shell/GlobalFunctions.h"
 #include "shell/LocaleNumbers.h"
@@ -148,10 +149,7 @@ frmMultiEditWiz::~frmMultiEditWiz() {
     if (gWizard == this) gWizard = nullptr;
     // A disc that was never burned leaves no staging folder behind; a failed burn keeps it for
     // another try, and a mail folder stays for the mail program.
-    if (!keepStaging_ && staging_.find("/disc-") != std::string::npos) {
-        std::error_code ec;
-        std::filesystem::remove_all(staging_, ec);
-    }
+    if (!keepStaging_ && staging_.find("/disc-") != std::string::npos) sharedlinks::RemoveTree(staging_);
 }
 
 void frmMultiEditWiz::closeEvent(QCloseEvent* e) {

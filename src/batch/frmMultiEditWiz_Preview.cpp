@@ -25,6 +25,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/PictureFormats.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 
@@ -171,8 +172,7 @@ void frmMultiEditWiz::previewRow(QTreeWidgetItem* row, PreviewFor choice) {
 void frmMultiEditWiz::RotateImage(const QString& rotation) {
     // No turn leaves a stale "rotate.bmp" of the work folder behind.
     const auto dropRotateFile = [] {
-        std::error_code ec;
-        if (!gWorkFolder.empty()) std::filesystem::remove(gWorkFolder + "rotate.bmp", ec);
+        if (!gWorkFolder.empty()) sharedlinks::RemoveFile(gWorkFolder + "rotate.bmp");
     };
     dropRotateFile();
     desktop::DoEvents();

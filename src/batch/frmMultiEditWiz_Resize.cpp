@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
 #include "platform/Rounding.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "shell/LocaleNumbers.h"
 #include "shell/QuickSizes.h"
@@ -246,7 +247,7 @@ void frmMultiEditWiz::TempCleanup() {
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(fs::path(staging) / file, ec);
         if (!ec && (fs::is_regular_file(status) || fs::is_symlink(status)))
-            fs::remove(fs::path(staging) / file, ec);
+            sharedlinks::RemoveFile((fs::path(staging) / file).string());
     }
 }
 

@@ -42,6 +42,7 @@
 #include "platform/Paths.h"
 #include "platform/RunFolders.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/NativeNames.h"
 #include "platform/qt/QuestionService.h"
@@ -859,8 +860,7 @@ bool frmMultiEditWiz::finishBurn() {
                 vb::vbOKOnly | vb::vbExclamation);
         return false;
     }
-    std::error_code ec;
-    fs::remove_all(staging_, ec);
+    sharedlinks::RemoveTree(staging_);
     staging_.clear();
     const QString image = QString::fromStdString(result.imagePath);
     const int answer = QuestionService::instance().msgBox(

@@ -15,6 +15,7 @@
 #include "platform/FileAccess.h"
 #include "platform/JpegFileSource.h"
 #include "platform/PictureCodec.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace mIntelJPEGLibrary {
 
@@ -147,9 +148,10 @@ bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
     const PixelBytes pixels = Dib.ToBGRX();
     const PixelView view{Dib.Width(), Dib.Height(), pixels.data()};
     if (codec::SaveJpeg(FileName, view, std::clamp(Quality, 1, 100)) != GpStatus::Ok) return false;
-    if (existed) {
+    sharedlinks::Place at;
+    if (existed && sharedlinks::Walk(FileName, at) == 0 && at.found) {
         const timespec times[2] = {former.st_atim, former.st_mtim};
-        ::utimensat(AT_FDCWD, FileName.c_str(), times, 0);
+        ::utimensat(at.folder.get(), at.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return true;
 }

@@ -1,14 +1,11 @@
 // One-click filters and Auto Correct: each runs on the untouched copy at full size, writes the
 // result back into it once and applies the chosen size again, which records the undo step.
 // The filter-dialog openers hand one filter to the filter browser; TIFF pictures are refused.
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
-#include <filesystem>
-#include <system_error>
 
 #include "controls/ucCanvas.h"
 #include "controls/ucProgress.h"
@@ -19,6 +16,7 @@
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
@@ -80,26 +78,24 @@ static std::string FormerCopyPath() {
 
 bool frmVesk::beginUntouchedChange(cDib& shown) {
     const std::string copy = UntouchedCopyPath(), former = FormerCopyPath();
-    std::error_code ec;
-    std::filesystem::remove(former, ec);
-    if (::link(copy.c_str(), former.c_str()) != 0 && !clsFileSystem().CopyFile(copy, former)) return false;
+    sharedlinks::RemoveFile(former);
+    if (sharedlinks::Link(copy, former) != 0 && !clsFileSystem().CopyFile(copy, former)) return false;
     // The canvas takes the copy's picture itself, to change it in place.
     Picture untouched = untouchedcopy::Take(copy);
     if (untouched.isNull()) {
-        std::filesystem::remove(former, ec);
+        sharedlinks::RemoveFile(former);
         return false;
     }
     CancelSizePreview();
     shown.Swap(Canvas->DIB);
     if (Canvas->DIB.CreateFromStdPicture(std::move(untouched), DIBPal, DIBDither) != 0) return true;
     Canvas->DIB.Swap(shown);
-    std::filesystem::remove(former, ec);
+    sharedlinks::RemoveFile(former);
     return false;
 }
 
 bool frmVesk::finishUntouchedChange(cDib& shown) {
     const std::string copy = untouchedFile(), former = FormerCopyPath();
-    std::error_code ec;
     // The changed picture's memory becomes the untouched copy's: the chosen size is made from it
     // while its file is written in the background.
     auto changed = std::make_shared<Picture>();
@@ -113,8 +109,7 @@ bool frmVesk::finishUntouchedChange(cDib& shown) {
     untouchedcopy::StoreLater(
         copy, std::move(changed),
         [this, former, wasChanged, step = lngUndoStep, max = lngUndoMax, table = gUndoTable] {
-            std::error_code rec;
-            std::filesystem::remove(former, rec);
+            sharedlinks::RemoveFile(former);
             lngUndoStep = step;
             lngUndoMax = max;
             gUndoTable = table;
@@ -127,17 +122,14 @@ bool frmVesk::finishUntouchedChange(cDib& shown) {
         });
     gPictureChanged = true;
     if (applyPreset()) {
-        untouchedcopy::AfterWrite([former] {
-            std::error_code rec;
-            std::filesystem::remove(former, rec);
-        });
+        untouchedcopy::AfterWrite([former] { sharedlinks::RemoveFile(former); });
         return true;
     }
     // The chosen size was refused: the former copy and picture come back, so no change is left
     // without its undo step. Should the copy not go back, the change is recorded instead.
     untouchedcopy::Abandon();
-    if (::rename(former.c_str(), copy.c_str()) != 0) {
-        std::filesystem::remove(former, ec);
+    if (sharedlinks::Rename(former, copy) != 0) {
+        sharedlinks::RemoveFile(former);
         pvSaveUndoDIB("Quick Size");
         return true;
     }

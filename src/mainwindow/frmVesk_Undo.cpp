@@ -1,7 +1,6 @@
 // The undo history: up to 25 steps, each a copy of the untouched copy as it stood after the
 // step (a numbered file in this process's work folder) and a row of gUndoTable with the size
 // settings. Going back restores both and applies the size again through cboQuickSize_Click.
-#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -9,8 +8,6 @@
 #include <QString>
 #include <QTreeWidget>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "controls/ucCanvas.h"
@@ -21,6 +18,7 @@
 #include "platform/Globals.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/SharedFolderLinks.h"
 #include "shell/clsFileSystem.h"
 
 namespace {
@@ -31,12 +29,11 @@ constexpr int kMaxSteps = 25;
 // these files replaces them whole, never in place, so the two names never change each other.
 bool LinkOrCopy(const std::string& source, const std::string& target) {
     const std::string staged = target + ".link";
-    std::error_code ec;
-    std::filesystem::remove(staged, ec);
-    if (::link(source.c_str(), staged.c_str()) == 0) {
-        const bool renamed = ::rename(staged.c_str(), target.c_str()) == 0;
+    sharedlinks::RemoveFile(staged);
+    if (sharedlinks::Link(source, staged) == 0) {
+        const bool renamed = sharedlinks::Rename(staged, target) == 0;
         // A rename onto another name of the same file leaves both names.
-        std::filesystem::remove(staged, ec);
+        sharedlinks::RemoveFile(staged);
         if (renamed) return true;
     }
     return clsFileSystem().CopyFile(source, target);
@@ -94,9 +91,8 @@ void frmVesk::pvDropOldestUndo() {
     std::vector<std::string> steps;
     for (int k = 0; k <= kMaxSteps; ++k) steps.push_back(stepFile(k));
     untouchedcopy::AfterWrite([steps] {
-        std::error_code ec;
         paths::DiscardWorkFile(steps[0]);
-        for (size_t k = 1; k < steps.size(); ++k) std::filesystem::rename(steps[k], steps[k - 1], ec);
+        for (size_t k = 1; k < steps.size(); ++k) sharedlinks::Rename(steps[k], steps[k - 1]);
     });
     for (int r = 2; r <= kMaxSteps; ++r) gUndoTable[r - 1] = gUndoTable[r];
 }

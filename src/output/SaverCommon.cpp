@@ -17,6 +17,7 @@
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/Desktop.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
@@ -281,7 +282,7 @@ bool PreviewGuard::running() {
 
 bool RemoveFile(const std::string& path) {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    sharedlinks::RemoveFile(path);
     return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 

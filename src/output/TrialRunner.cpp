@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "output/SaverCommon.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace {
 
@@ -134,11 +135,7 @@ void TrialRunner::deliver(const std::shared_ptr<Job>& job) {
     // The finished file takes the trial's own name, which a trial file left from an earlier
     // preview gives up first.
     bool ok = job->ok && savercommon::RemoveFile(job->trial.trial);
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(job->path, job->trial.trial, ec);
-        ok = !ec;
-    }
+    if (ok) ok = sharedlinks::Rename(job->path, job->trial.trial) == 0;
     savercommon::RemoveFile(job->path);
     if (job->trial.finish) job->trial.finish(ok);
     if (job->shown) job->shown();

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/FileAccess.h"
 #include "platform/Profile.h"
+#include "platform/SharedFolderLinks.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/FileDialogQuestions.h"
 
@@ -77,10 +79,9 @@ bool ResetFolderIcon(const QString& folder, QString* error) {
     if (ok && profile::GetPrivateProfileString(kSection, std::nullopt, "", 4096, file).empty())
         ok = profile::WritePrivateProfileString(kSection, std::nullopt, std::nullopt, file, &why);
     if (ok && isEmptyFile(file)) {
-        std::error_code ec;
-        if (!std::filesystem::remove(file, ec) && ec) {
+        if (const int error = sharedlinks::RemoveFile(file); error && error != ENOENT) {
             ok = false;
-            why = "cannot delete " + file + ": " + ec.message();
+            why = "cannot delete " + file + ": " + std::strerror(error);
         }
     }
     if (!ok && error) *error = QString::fromStdString(why);

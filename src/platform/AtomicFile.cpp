@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileAccess.h"
 #include "platform/Paths.h"
@@ -109,15 +111,15 @@ constexpr size_t kPatternLetters = 6;
 
 // The start of a hidden name beside the target: the prefix and the writer's process id, by
 // which a file left behind by a writer that died is told from one still being written.
-std::string hiddenStem(const std::string& folder) {
-    return folder + "/" + kHiddenPrefix + std::to_string(::getpid()) + "-";
+std::string hiddenStem() {
+    return kHiddenPrefix + std::to_string(::getpid()) + "-";
 }
 
 // A hidden name beside the target that nothing uses yet.
-std::string hiddenName(const std::string& folder) {
+std::string hiddenName() {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::string name = hiddenStem(folder);
+    std::string name = hiddenStem();
     for (size_t i = 0; i < kRandomLetters; ++i) name += kChars[random() % (sizeof kChars - 1)];
     return name;
 }
@@ -153,18 +155,54 @@ std::optional<long> writerIn(std::string_view rest) {
     return writer;
 }
 
-// Gives the complete unnamed file a hidden name in its folder; errno on failure.
-bool linkUnnamed(int fd, const std::string& folder, std::string& named) {
+// Gives the complete unnamed file a hidden name in the folder `folder` holds; errno on failure.
+bool linkUnnamed(int fd, int folder, std::string& named) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        named = hiddenName(folder);
+        named = hiddenName();
         // The descriptor itself needs a privilege; its /proc entry does not.
-        if (::linkat(fd, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(fd, "", folder, named.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno == EEXIST) continue;
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (::linkat(AT_FDCWD, sharedlinks::DescriptorName(fd).c_str(), folder, named.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return true;
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+// A file under a hidden name in the folder `folder` holds, for a file system that makes no
+// unnamed files; -1 and errno on failure.
+int makeNamed(int folder, std::string& named) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        named = hiddenName();
+        const int fd =
+            ::openat(folder, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// Gives the new file `fd` the POSIX access list of the file `former` holds, or none when it has
+// none (a folder's default list hands the new file one of its own). Where the file system keeps
+// no access lists, or refuses one, nothing is done: the permission bits carry what there is.
+void keepAccessList(int former, int fd) {
+    std::vector<char> list(256);
+    const std::string name = sharedlinks::DescriptorName(former);
+    ssize_t size = ::getxattr(name.c_str(), kAccessList, list.data(), list.size());
+    if (size < 0 && errno == ERANGE) {
+        size = ::getxattr(name.c_str(), kAccessList, nullptr, 0);
+        if (size > 0) {
+            list.resize(size_t(size));
+            size = ::getxattr(name.c_str(), kAccessList, list.data(), list.size());
+        }
+    }
+    if (size > 0) {
+        ::fsetxattr(fd, kAccessList, list.data(), size_t(size), 0);
+    } else if (size == 0 || errno == ENODATA) {
+        ::fremovexattr(fd, kAccessList);
+    }
 }
 
 }  // namespace
@@ -196,41 +234,35 @@ std::string NonPictureFailureInWords(const std::string& systemReason) {
 
 namespace {
 
-bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error,
-                    bool waitForDisk) {
+bool writeReplacing(const sharedlinks::Place& at, const std::string& path,
+                    const std::function<bool(std::FILE*)>& write, std::string* error, bool waitForDisk) {
     tLastReason.clear();
     if (error) error->clear();
-    std::string target;
-    if (int refusal = sharedlinks::FollowLinks(path, target))
-        return fail(error, "cannot follow the link " + path, refusal);
-    if (int refusal = fileaccess::ReplaceRefusal(target))
+    if (int refusal = fileaccess::ReplaceRefusal(at))
         return fail(error, "cannot replace " + path, refusal,
                     refusal == fileaccess::kNotRegularFile ? kNotRegularReason : nullptr);
-    const std::string folder = folderOf(target);
-    struct stat former {};
-    const bool replaces = ::stat(target.c_str(), &former) == 0;
+    const std::string folderText = folderOf(path);
+    const int folder = at.folder.get();
+    const bool replaces = bool(at.found);
+    const struct stat& former = at.st;
     // Only the permission bits: a set-user-ID, set-group-ID or sticky bit is never handed on, as
     // root replacing another user's file would otherwise make a root-owned set-ID program.
     const mode_t mode = replaces ? former.st_mode & 0777 : newFileMode();
 
     std::string named;  // the temporary file's name, once it has one
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // This file system makes no unnamed files: name it now.
-        named = hiddenStem(folder) + "XXXXXX";
-        fd = ::mkostemp(named.data(), O_CLOEXEC);
-        if (fd < 0) named.clear();
-    }
-    if (fd < 0) return fail(error, "cannot create a file in " + folder, errno);
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // This file system makes no unnamed files: name it now.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = makeNamed(folder, named);
+    if (fd < 0) return fail(error, "cannot create a file in " + folderText, errno);
     auto abandon = [&](const std::string& what, int err) {
-        if (!named.empty()) ::unlink(named.c_str());
+        if (!named.empty()) ::unlinkat(folder, named.c_str(), 0);
         ::close(fd);
         return fail(error, what, err);
     };
 
     Sink sink{fd, 0};
     std::FILE* f = ::fopencookie(&sink, "w+b", {sinkRead, sinkWrite, sinkSeek, sinkClose});
-    if (!f) return abandon("cannot open a file in " + folder, errno);
+    if (!f) return abandon("cannot open a file in " + folderText, errno);
     bool ok = write(f);
     bool flushed = std::fflush(f) == 0 && !std::ferror(f);
     std::fclose(f);
@@ -239,52 +271,78 @@ bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*
     // The writer gave up on its content: no system reason.
     if (!ok) return abandon("cannot write " + path, 0);
     if (waitForDisk && ::fsync(fd) != 0 && errno != EINVAL) return abandon("cannot write " + path, errno);
-    // The replaced file's owner and group, where this process may hand them on: root replacing
-    // another user's picture leaves it theirs to write, and anyone else keeps at least the group
-    // when it is one of theirs.
-    if (replaces && ::fchown(fd, former.st_uid, former.st_gid) != 0 &&
-        ::fchown(fd, uid_t(-1), former.st_gid) != 0) {
-        // Neither may be handed on: the file is this user's, as any file they write.
+    if (replaces) {
+        // The replaced file's owner and group, where this process may hand them on: root
+        // replacing another user's picture leaves it theirs to write, and anyone else keeps at
+        // least the group when it is one of theirs.
+        if (::fchown(fd, former.st_uid, former.st_gid) != 0 && ::fchown(fd, uid_t(-1), former.st_gid) != 0) {
+            // Neither may be handed on: the file is this user's, as any file they write.
+        }
+        // Its access list before its mode: setting the list sets the group bits to its mask, and
+        // the mode then taken from the replaced file gives the mask it had.
+        keepAccessList(at.found.get(), fd);
     }
     if (::fchmod(fd, mode) != 0) return abandon("cannot write " + path, errno);
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         named.clear();
-        return abandon("cannot create a file in " + folder, errno);
+        return abandon("cannot create a file in " + folderText, errno);
     }
     // A work file swaps names with the file it replaces, and the former file goes in the
     // background. A plain rename over a file makes ext4 allocate and start writing the new file's
     // data at once, and the next fsync anywhere on the disk (a settings write) then waits for
     // all of it; a large work file need not reach the disk before the process ends.
     if (!waitForDisk && replaces &&
-        ::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::renameat2(folder, named.c_str(), folder, at.name.c_str(), RENAME_EXCHANGE) == 0) {
         ::close(fd);
-        if (!paths::DiscardWorkFile(named)) ::unlink(named.c_str());
+        if (!paths::DiscardWorkFileIn(folder, named)) ::unlinkat(folder, named.c_str(), 0);
         return true;
     }
-    if (::rename(named.c_str(), target.c_str()) != 0) return abandon("cannot replace " + path, errno);
+    if (::renameat(folder, named.c_str(), folder, at.name.c_str()) != 0)
+        return abandon("cannot replace " + path, errno);
     ::close(fd);
     return true;
+}
+
+bool writeReplacing(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error,
+                    bool waitForDisk) {
+    sharedlinks::Place at;
+    if (const int refusal = sharedlinks::Walk(path, at)) {
+        tLastReason.clear();
+        return fail(error, "cannot write " + path, refusal);
+    }
+    return writeReplacing(at, path, write, error, waitForDisk);
+}
+
+// The time of a file's last change, on the clock the leftovers' age is told by.
+std::filesystem::file_time_type changedAt(const struct stat& st) {
+    using namespace std::chrono;
+    const auto since = seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec);
+    return file_clock::from_sys(system_clock::time_point(duration_cast<system_clock::duration>(since)));
 }
 
 }  // namespace
 
 int RemoveLeftovers(const std::string& folder, std::filesystem::file_time_type now) {
-    namespace fs = std::filesystem;
+    sharedlinks::Fd held;
+    if (sharedlinks::OpenFolder(folder, held) != 0) return 0;
+    return RemoveLeftoversIn(held.get(), now);
+}
+
+int RemoveLeftoversIn(int folder, std::filesystem::file_time_type now) {
     const long self = long(::getpid());
     int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    std::vector<std::string> names;
+    sharedlinks::ListFolder(folder, names);
+    for (const std::string& name : names) {
         if (name.rfind(kHiddenPrefix, 0) != 0) continue;
-        std::error_code entryError;
-        if (!fs::is_regular_file(it->symlink_status(entryError)) || entryError) continue;
         const std::optional<long> writer = writerIn(std::string_view(name).substr(sizeof kHiddenPrefix - 1));
         if (!writer) continue;
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         // A file of this process's id is an earlier process's: this one is only starting.
         if (*writer > 0 && *writer != self && platform::ProcessRuns(*writer)) continue;
-        const fs::file_time_type changed = fs::last_write_time(it->path(), entryError);
-        if (entryError || now - changed < kLeftoverAge) continue;
-        if (fs::remove(it->path(), entryError) && !entryError) ++removed;
+        if (now - changedAt(st) < kLeftoverAge) continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
     }
     return removed;
 }
@@ -298,12 +356,26 @@ bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)
     return writeReplacing(path, write, error, false);
 }
 
+bool WriteFileAt(const sharedlinks::Place& at, const std::string& shown,
+                 const std::function<bool(std::FILE*)>& write, std::string* error) {
+    return writeReplacing(at, shown, write, error, true);
+}
+
 bool CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes) {
     tLastReason.clear();
     fileaccess::ReadableFile in(source);
     if (!in.isOpen()) return fail(nullptr, "", in.error(), fileaccess::ErrorText(in.error()).c_str());
     if (in.size() > maxBytes) return fail(nullptr, "", EFBIG);
     return WriteFile(target, [&in](std::FILE* f) { return in.CopyTo(f); });
+}
+
+bool CopyFileAt(const std::string& source, const sharedlinks::Place& target, const std::string& shown,
+                uint64_t maxBytes) {
+    tLastReason.clear();
+    fileaccess::ReadableFile in(source);
+    if (!in.isOpen()) return fail(nullptr, "", in.error(), fileaccess::ErrorText(in.error()).c_str());
+    if (in.size() > maxBytes) return fail(nullptr, "", EFBIG);
+    return WriteFileAt(target, shown, [&in](std::FILE* f) { return in.CopyTo(f); });
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error) {

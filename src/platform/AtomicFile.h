@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/SharedFolderLinks.h"
+
 namespace atomicfile {
 
 // Calls `write` with an open temporary file beside `path`; when it returns true and the data
@@ -23,9 +25,11 @@ namespace atomicfile {
 // the temporary file goes beside the link's final target, which it replaces, and the link
 // stays; but a link in a sticky folder everyone may write (as /tmp) that neither the user nor
 // the folder's owner owns is refused (EACCES), wherever on the name it stands, as the system's
-// protection for such links refuses it (sharedlinks::FollowLinks). A replaced file keeps its owner
-// and group where the process may hand them on (root replacing another user's file leaves it
-// theirs), and its permission bits, never a set-ID or sticky bit. A file without write
+// protection for such links refuses it. The name is walked once (sharedlinks::Walk), and the file
+// is made, linked and renamed in the folder that walk holds, so a link swapped in on the way
+// meanwhile steers nothing. A replaced file keeps its owner and group where the process may hand
+// them on (root replacing another user's file leaves it theirs), its POSIX access list (none when
+// it had none), and its permission bits, never a set-ID or sticky bit. A file without write
 // permission (the read-only attribute), a folder, a named pipe, a socket or a device is not
 // replaced. On failure the temporary file is gone, `path` is untouched, `error` (when given) says
 // why, and errno and LastFailureReason() hold the reason.
@@ -37,6 +41,11 @@ bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& w
 bool WriteWorkFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                    std::string* error = nullptr);
 
+// WriteFile to the name a walk found: into the folder it holds, onto what it found there, never
+// looking the name up again. `shown` names the file in the error.
+bool WriteFileAt(const sharedlinks::Place& at, const std::string& shown,
+                 const std::function<bool(std::FILE*)>& write, std::string* error = nullptr);
+
 // How long a hidden file of a writer that ended stays before RemoveLeftovers takes it: long past
 // any write, so a writer on another machine sharing the folder is never cut short.
 inline constexpr std::chrono::hours kLeftoverAge{1};
@@ -45,15 +54,21 @@ inline constexpr std::chrono::hours kLeftoverAge{1};
 // longer runs (or is this process's id, or is not named, as earlier versions named them), once
 // they last changed kLeftoverAge or more before `now`. Only names this program writes count:
 // the letters are ten letters or digits, or six from the pattern of a named temporary file; any
-// other file of that prefix stays, whatever its age. Folders and links are never removed.
-// Returns how many went.
+// other file of that prefix stays, whatever its age. Folders and links are never removed, and
+// the files go from the folder as the walk of its name holds it. Returns how many went.
 int RemoveLeftovers(const std::string& folder,
                     std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
+// The same in the folder `folder` holds.
+int RemoveLeftoversIn(int folder,
+                      std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
 // Copies the regular file `source` to `target` as WriteFile writes it. A source that cannot be read,
 // that is not a regular file, or whose length is more than `maxBytes` (refused with EFBIG, "File too
 // large", before a byte of it is read) writes nothing.
 bool CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes = UINT64_MAX);
+// The same to the name a walk found, as WriteFileAt writes.
+bool CopyFileAt(const std::string& source, const sharedlinks::Place& target, const std::string& shown,
+                uint64_t maxBytes = UINT64_MAX);
 
 // Convenience for content already in memory.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr);

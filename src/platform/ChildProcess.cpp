@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/SharedFolderLinks.h"
+
 extern char** environ;
 
 namespace childprocess {
@@ -134,7 +136,7 @@ void EndAll() {
         }
     }
     registry().running.clear();
-    for (const std::string& path : registry().abandoned) ::unlink(path.c_str());
+    for (const std::string& path : registry().abandoned) sharedlinks::RemoveFile(path);
 }
 
 }  // namespace childprocess

@@ -1,9 +1,13 @@
 #include "platform/DiscBurner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/ChildProcess.h"
@@ -15,6 +19,15 @@ namespace {
 
 std::string fileName(const std::string& path) {
     return fs::path(path).filename().string();
+}
+
+// The names of a job's image in its folder, as it is written and once complete.
+std::string imageName(const DiscBurner::Job& job) {
+    return fileName(job.image);
+}
+
+std::string partialName(const DiscBurner::Job& job) {
+    return imageName(job) + ".part";
 }
 
 // Appends one side of a graft point "disc path=file path" to `out`: xorriso reads '\' as an
@@ -87,19 +100,31 @@ bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& 
     job.image = ImagePathFor(stagingFolder);
     // Written under a name of its own and renamed, so a failed write never replaces an image.
     job.partial = job.image + ".part";
+    sharedlinks::Place at;
+    if (const int refusal = sharedlinks::Walk(job.image, at, sharedlinks::Last::Keep)) {
+        message = "The disc image could not be written: '" + job.image + "': " + std::strerror(refusal);
+        return false;
+    }
+    job.folder = std::make_shared<const sharedlinks::Fd>(std::move(at.folder));
     childprocess::RemoveWhenAbandoned(job.partial);
-    std::error_code ec;
-    fs::remove(job.partial, ec);
-    job.args = Arguments(files_, job.partial);
+    ::unlinkat(job.folder->get(), partialName(job).c_str(), 0);
+    job.args = Arguments(files_, sharedlinks::DescriptorName(job.folder->get()) + "/" + partialName(job));
     return true;
 }
 
 DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus,
                                       const std::vector<std::string>& errorTail) {
     Result result;
-    std::error_code ec;
-    if (exitStatus == 0 && fs::is_regular_file(job.partial, ec)) fs::rename(job.partial, job.image, ec);
-    if (exitStatus != 0 || ec || !fs::is_regular_file(job.image, ec)) {
+    const int folder = job.folder ? job.folder->get() : -1;
+    struct stat st {};
+    bool written = exitStatus == 0 && folder >= 0 &&
+                   ::fstatat(folder, partialName(job).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(st.st_mode);
+    if (written)
+        written = ::renameat(folder, partialName(job).c_str(), folder, imageName(job).c_str()) == 0 &&
+                  ::fstatat(folder, imageName(job).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISREG(st.st_mode);
+    if (!written) {
         Abandon(job);
         result.message = "The disc image could not be written: '" + job.image + "'";
         // How the writer ended and what it said last tell why.
@@ -120,8 +145,15 @@ DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus,
 }
 
 void DiscBurner::Abandon(const Job& job) {
-    std::error_code ec;
-    fs::remove(job.partial, ec);
+    if (job.folder) ::unlinkat(job.folder->get(), partialName(job).c_str(), 0);
+}
+
+DiscBurner::Handing::Handing(const Job& job) : fd_(job.folder ? job.folder->get() : -1) {
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFD, 0);
+}
+
+DiscBurner::Handing::~Handing() {
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
 }
 
 void DiscBurner::KeepErrorLine(std::vector<std::string>& tail, const std::string& line) {

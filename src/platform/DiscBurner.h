@@ -5,8 +5,11 @@
 // the staging folder can be removed once the image is written. Running the writer is the
 // caller's, so that it never has to wait for it: Begin says what to run, Finish or Abandon
 // settles the image afterwards.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/SharedFolderLinks.h"
 
 class DiscBurner {
 public:
@@ -17,12 +20,26 @@ public:
         std::string message;    // why not, when neither ok nor cancelled
     };
     // One write of an image: the writer, its arguments, and the image with the name it has
-    // until it is complete.
+    // until it is complete. The image's folder is held from the walk of its name on: the writer
+    // is given the image's name under that folder's descriptor (/proc/self/fd/<n>/), which it
+    // inherits as it starts (Handing), and the image is renamed and removed in it.
     struct Job {
         std::string program;
         std::vector<std::string> args;
         std::string image;
         std::string partial;
+        std::shared_ptr<const sharedlinks::Fd> folder;
+    };
+    // While it lives, the writer started meanwhile inherits the image's folder of `job`.
+    class Handing {
+    public:
+        explicit Handing(const Job& job);
+        ~Handing();
+        Handing(const Handing&) = delete;
+        Handing& operator=(const Handing&) = delete;
+
+    private:
+        int fd_;
     };
 
     // Starts a new disc: forgets the files of an earlier one.
@@ -33,8 +50,9 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
 
     // The write of ImagePathFor(stagingFolder) with `xorriso` found on PATH; a half image of an
-    // earlier try is removed. False when no `xorriso` is there: `message` then says that no disc
-    // writer is available.
+    // earlier try is removed. False when no `xorriso` is there, `message` then saying that no disc
+    // writer is available, or when the image's folder cannot be reached (another user's link in a
+    // shared folder on its name among the reasons), `message` then giving the system's reason.
     bool Begin(const std::string& stagingFolder, Job& job, std::string& message) const;
     // After the writer of `job` ended with `exitStatus`: the complete image takes its name, and
     // only then replaces a former image. A failed write leaves no half image, and its message

@@ -44,6 +44,22 @@ ReadableFile::ReadableFile(const std::string& path) {
         error_ = errno;
         return;
     }
+    take(fd);
+}
+
+ReadableFile::ReadableFile(const sharedlinks::Place& at) {
+    if (!at.found) {
+        error_ = ENOENT;
+        return;
+    }
+    if ((error_ = KindRefusal(at.st.st_mode)) != 0) return;
+    sharedlinks::Fd file;
+    if ((error_ = sharedlinks::Reopen(at, O_RDONLY | O_NONBLOCK, file)) != 0) return;
+    take(file.release());
+}
+
+void ReadableFile::take(int fd) {
+    struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || flags < 0) {
         error_ = errno;
@@ -122,14 +138,15 @@ std::string ErrorText(int error) {
     return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit) {
+namespace {
+
+ReadStatus readWhole(ReadableFile& file, std::string& out, uint64_t limit) {
     out.clear();
     const auto unreadable = [&out](int error) {
         out.clear();
         errno = error;
         return ReadStatus::Unreadable;
     };
-    ReadableFile file(path);
     if (!file.isOpen()) {
         if (file.error() == ENOENT || file.error() == ENOTDIR) return ReadStatus::Missing;
         return unreadable(file.error());
@@ -141,6 +158,18 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t lim
     return ReadStatus::Ok;
 }
 
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit) {
+    ReadableFile file(path);
+    return readWhole(file, out, limit);
+}
+
+ReadStatus ReadWholeFile(const sharedlinks::Place& at, std::string& out, uint64_t limit) {
+    ReadableFile file(at);
+    return readWhole(file, out, limit);
+}
+
 int ReplaceRefusal(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
@@ -149,6 +178,16 @@ int ReplaceRefusal(const std::string& path) {
     // write anyway.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
     return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+int ReplaceRefusal(const sharedlinks::Place& at) {
+    if (!at.found) return 0;
+    if (int refusal = KindRefusal(at.st.st_mode)) return refusal;
+    if ((at.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    // Asked of the file held, not of its name.
+    if (::faccessat(at.found.get(), "", W_OK, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return ::access(sharedlinks::DescriptorName(at.found.get()).c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 bool MayReplace(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/SharedFolderLinks.h"
+
 namespace fileaccess {
 
 // The errno value that refuses a named pipe, a socket or a device where a regular file is read or
@@ -35,6 +37,9 @@ std::string ErrorText(int error);
 class ReadableFile {
 public:
     explicit ReadableFile(const std::string& path);
+    // The regular file a walk found, opened again from what the walk holds: never another file
+    // put at its name since.
+    explicit ReadableFile(const sharedlinks::Place& at);
     ~ReadableFile();
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
@@ -59,6 +64,8 @@ private:
     // Hands the rest of the file to `take`, up to `limit` bytes and never past the allowance.
     template <class Take>
     bool readRest(uint64_t limit, Take take);
+    // Keeps `fd`, opened without waiting, when it is a regular file; closes it otherwise.
+    void take(int fd);
 
     int fd_ = -1;
     int error_ = 0;
@@ -77,6 +84,8 @@ inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(16) << 20;
 // EFBIG past the bound or the allowance, ENOMEM when the file's bytes cannot be held, as
 // ReadableFile::error() for a refused open.
 ReadStatus ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = kMaxWholeFileBytes);
+// The same for the file a walk found (Missing when it found none).
+ReadStatus ReadWholeFile(const sharedlinks::Place& at, std::string& out, uint64_t limit = kMaxWholeFileBytes);
 
 // False when `path` exists and may not be replaced: it is a folder, a pipe, a socket or a device,
 // it has no write permission bit (the read-only attribute here), or this user may not write it.
@@ -84,5 +93,7 @@ bool MayReplace(const std::string& path);
 // Why `path` may not be replaced, as an errno value (EISDIR, kNotRegularFile, EACCES, ...); 0 when
 // it may, including when it does not exist. A link is followed.
 int ReplaceRefusal(const std::string& path);
+// The same for what a walk found at a name.
+int ReplaceRefusal(const sharedlinks::Place& at);
 
 }  // namespace fileaccess

@@ -10,20 +10,25 @@
 
 namespace filelock {
 
-ExclusiveLock::ExclusiveLock(const std::string& path, On on) {
+ExclusiveLock::ExclusiveLock(const std::string& path, On on, int from) {
     if (on == On::LockFile) {
         // The lock file is made through a link as a save is written through one, and never through
-        // another user's link in a shared folder. The name found is opened without following a
-        // link at its end, so that one put there since it was looked at steers nothing.
-        std::string target;
-        if (const int refusal = sharedlinks::FollowLinks(path, target)) {
+        // another user's link in a shared folder: it is opened in the folder the walk holds,
+        // without following a link put at its name since.
+        sharedlinks::Place at;
+        if (const int refusal = sharedlinks::Walk(path, at, sharedlinks::Last::Follow, from)) {
             errno = refusal;
             return;
         }
         // A lock file must stay: removing it would let two writers lock two different files.
-        fd_ = ::open(target.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd_ = ::openat(at.folder.get(), at.name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     } else {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        sharedlinks::Fd folder;
+        if (const int refusal = sharedlinks::OpenFolder(path, folder, from)) {
+            errno = refusal;
+            return;
+        }
+        fd_ = folder.release();
     }
     if (fd_ < 0) return;
     int rc;

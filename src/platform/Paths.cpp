@@ -1,13 +1,16 @@
 #include "platform/Paths.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -16,8 +19,6 @@
 #include "platform/Settings.h"
 #include "platform/SharedFolderLinks.h"
 #include "platform/WorkerPool.h"
-
-namespace fs = std::filesystem;
 
 namespace paths {
 
@@ -77,16 +78,26 @@ Reaper& reaper() {
 }  // namespace
 
 bool DiscardWorkFile(const std::string& path) {
-    static unsigned long counter = 0;
-    const std::string folder = fs::path(path).parent_path().string();
+    sharedlinks::Place at;
+    if (sharedlinks::Walk(path, at, sharedlinks::Last::Keep) != 0 || !at.found || S_ISDIR(at.st.st_mode))
+        return false;
+    return DiscardWorkFileIn(at.folder.get(), at.name);
+}
+
+bool DiscardWorkFileIn(int folder, const std::string& name) {
+    static std::atomic<unsigned long> counter{0};
     const std::string hidden =
-        folder + "/.lumarind-gone-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    if (::rename(path.c_str(), hidden.c_str()) != 0) {
-        std::error_code ec;
-        return fs::remove(path, ec);
+        ".lumarind-gone-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    if (::renameat(folder, name.c_str(), folder, hidden.c_str()) != 0)
+        return ::unlinkat(folder, name.c_str(), 0) == 0;
+    // The worker removes it from the same folder, held for it.
+    auto held = std::make_shared<sharedlinks::Fd>(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    const auto unlink = [held, hidden] { ::unlinkat(held->get(), hidden.c_str(), 0); };
+    if (!*held) {
+        ::unlinkat(folder, hidden.c_str(), 0);
+    } else if (!reaper().pool.Post(unlink)) {
+        unlink();
     }
-    const auto unlink = [hidden] { ::unlink(hidden.c_str()); };
-    if (!reaper().pool.Post(unlink)) unlink();
     return true;
 }
 
@@ -97,17 +108,18 @@ void SettleDiscards() {
 int DeleteWorkFiles(WorkFiles pattern) {
     if (gWorkFolder.empty()) return 0;
     const char* glob = pattern == WorkFiles::Dat ? "*.dat" : "*.tmp";
-    std::vector<fs::path> matches;
-    std::error_code ec;
-    for (fs::directory_iterator it(gWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (::fnmatch(glob, name.c_str(), FNM_PERIOD | FNM_CASEFOLD) != 0) continue;
-        std::error_code rec;
-        if (!fs::is_directory(it->symlink_status(rec))) matches.push_back(it->path());
-    }
+    sharedlinks::Fd folder;
+    std::vector<std::string> names;
+    if (sharedlinks::OpenFolder(gWorkFolder, folder) != 0 || !sharedlinks::ListFolder(folder.get(), names))
+        return 0;
     int count = 0;
-    for (const fs::path& file : matches)
-        if (DiscardWorkFile(file.string())) ++count;
+    for (const std::string& name : names) {
+        if (::fnmatch(glob, name.c_str(), FNM_PERIOD | FNM_CASEFOLD) != 0) continue;
+        struct stat st {};
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        if (DiscardWorkFileIn(folder.get(), name)) ++count;
+    }
     return count;
 }
 
@@ -133,51 +145,64 @@ bool ProcessRuns(long pid) {
 }
 
 int RemoveStaleWorkFolders(const std::string& dataFolder) {
+    sharedlinks::Fd folder;
+    if (sharedlinks::OpenFolder(dataFolder, folder) != 0) return 0;
+    return RemoveStaleWorkFoldersIn(folder.get());
+}
+
+int RemoveStaleWorkFoldersIn(int dataFolder) {
     int count = 0;
     long self = static_cast<long>(::getpid());
-    std::error_code ec;
-    for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        long pid = pidOfWorkFolder(it->path().filename().string());
+    std::vector<std::string> names;
+    sharedlinks::ListFolder(dataFolder, names);
+    for (const std::string& name : names) {
+        long pid = pidOfWorkFolder(name);
         if (pid <= 0) continue;
-        std::error_code rec;
+        struct stat st {};
         // A link of that name is not ours to follow; a folder named after this process is
         // left over from an earlier process that had the same id.
-        if (!fs::is_directory(it->symlink_status(rec))) continue;
+        if (::fstatat(dataFolder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
         if (pid != self && ProcessRuns(pid)) continue;
-        if (fs::remove_all(it->path(), rec) != static_cast<std::uintmax_t>(-1) && !rec) ++count;
+        if (sharedlinks::RemoveTreeAt(dataFolder, name) == 0) ++count;
     }
     return count;
 }
 
 bool StartFolders() {
     std::string data = paths::DataFolder();
-    // Each folder is made through links as a save is written through them: none behind another
-    // user's link in a shared folder. Making the work folder tells whether the start failed.
-    // What lies in a folder behind a link the rule refuses is not this program's: nothing there
-    // is removed as left over by an earlier run.
-    const bool dataOurs = sharedlinks::MakeFolders(data) == 0;
+    // The data folder is made through links as a save is written through them, none behind
+    // another user's link in a shared folder, and held: the work folder is made in it and what
+    // earlier runs left is removed from it, never through its name again. What lies in a folder
+    // behind a link the rule refuses is not this program's: nothing there is removed as left over
+    // by an earlier run. Making the work folder tells whether the start failed.
+    sharedlinks::Fd dataFolder;
+    const bool dataOurs = sharedlinks::MakeFolders(data, &dataFolder) == 0;
     gDataFolder = data;
     gIniPath = data + "Lumarind.ini";
     if (dataOurs) {
-        RemoveStaleWorkFolders(data);
+        RemoveStaleWorkFoldersIn(dataFolder.get());
         // The mail program and the user's disc writer have had a day for the files of earlier runs.
-        runfolders::RemoveOld(data, "mail", false);
-        runfolders::RemoveOld(data, "disc", true);
+        runfolders::RemoveOldIn(dataFolder.get(), "mail", false);
+        runfolders::RemoveOldIn(dataFolder.get(), "disc", true);
         // Files of writers killed between naming and renaming them, beside the data folder's ini.
-        atomicfile::RemoveLeftovers(paths::WithoutSlash(data));
+        atomicfile::RemoveLeftoversIn(dataFolder.get());
     }
     // And beside the settings.
     const std::string settingsFile = settings::SettingsFilePath(settings::kAppName);
-    const std::string settingsFolder = settingsFile.substr(0, settingsFile.find_last_of('/'));
-    std::string settingsTarget;
-    if (sharedlinks::FollowLinks(settingsFolder, settingsTarget) == 0)
-        atomicfile::RemoveLeftovers(settingsFolder);
-    std::string work = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
-    if (sharedlinks::MakeFolders(work) != 0) {
+    sharedlinks::Fd settingsFolder;
+    if (sharedlinks::OpenFolder(settingsFile.substr(0, settingsFile.find_last_of('/')), settingsFolder) == 0)
+        atomicfile::RemoveLeftoversIn(settingsFolder.get());
+    const std::string name = "work-" + std::to_string(::getpid());
+    struct stat st {};
+    if (!dataOurs ||
+        (::mkdirat(dataFolder.get(), name.c_str(), 0777) != 0 &&
+         (errno != EEXIST || ::fstatat(dataFolder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISDIR(st.st_mode)))) {
         gWorkFolder.clear();
         return false;
     }
-    gWorkFolder = work;
+    gWorkFolder = paths::WorkFolderFor(data, static_cast<long>(::getpid()));
     return true;
 }
 
@@ -186,11 +211,8 @@ void RemoveWorkFolder(bool fromWindowThread) {
     const std::string work = gWorkFolder;
     if (work.empty()) return;
     // A file a worker thread adds meanwhile makes the removal fail: it is tried again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-        if (!ec) break;
-    }
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (sharedlinks::RemoveTree(work) == 0) break;
     if (fromWindowThread) gWorkFolder.clear();
 }
 

@@ -29,9 +29,12 @@ enum class WorkFiles { Dat, Tmp };
 // else. Returns how many were deleted. Their names are free on return; the files themselves go
 // in the background (DiscardWorkFile).
 int DeleteWorkFiles(WorkFiles pattern);
-// Deletes the work file `path`: its name is free on return and the file goes on a background
-// thread. False when it could not be deleted.
+// Deletes the work file `path` (a link itself, never a folder): its name is free on return and
+// the file goes on a background thread, from the folder the walk of its name held. False when it
+// could not be deleted.
 bool DiscardWorkFile(const std::string& path);
+// The same for `name` in the folder `folder` holds.
+bool DiscardWorkFileIn(int folder, const std::string& name);
 // Waits until the discarded work files are gone.
 void SettleDiscards();
 
@@ -43,7 +46,9 @@ namespace platform {
 // the work folders of processes that no longer run and the e-mail and disc files of runs a day
 // old or older (RunFolders.h), and the hidden files that writers killed halfway left beside the
 // data folder's ini and beside the settings (atomicfile::RemoveLeftovers); sets gDataFolder,
-// gWorkFolder and gIniPath (Globals.h). Returns false when the work folder could not be created.
+// gWorkFolder and gIniPath (Globals.h). The data folder is made and held in one walk, and the work
+// folder is made and everything removed from the folder held. Returns false when the work folder
+// could not be created.
 bool StartFolders();
 // Shut-down: removes this process's work folder with everything in it. From the window thread it
 // first lets the work files it discarded go and then forgets the folder; from another thread (an
@@ -51,6 +56,8 @@ bool StartFolders();
 void RemoveWorkFolder(bool fromWindowThread = true);
 // Removes the work folders under `dataFolder` whose process no longer runs; returns how many.
 int RemoveStaleWorkFolders(const std::string& dataFolder);
+// The same in the data folder `dataFolder` holds.
+int RemoveStaleWorkFoldersIn(int dataFolder);
 // True while the process `pid` runs (also when it is another user's).
 bool ProcessRuns(long pid);
 

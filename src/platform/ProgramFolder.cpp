@@ -32,11 +32,16 @@ bool safeRelative(const fs::path& rel) {
 bool copyIfMissing(const fs::path& src, const fs::path& dst) {
     std::error_code ec;
     if (!fs::is_regular_file(src, ec)) return false;
-    // An existing target (the same file included) is the user's; it is never replaced.
-    if (fs::exists(fs::symlink_status(dst, ec))) return false;
-    if (sharedlinks::MakeFolders(dst.parent_path().string()) != 0) return false;
+    // The folders are made and the copy written in one walk of the name, from the folder held.
+    sharedlinks::Fd folder;
+    if (sharedlinks::MakeFolders(dst.parent_path().string(), &folder) != 0) return false;
+    sharedlinks::Place at;
+    if (sharedlinks::Walk(dst.filename().string(), at, sharedlinks::Last::Keep, folder.get()) != 0)
+        return false;
+    // An existing target (the same file included, or a link) is the user's; it is never replaced.
+    if (at.found) return false;
     // Written under a temporary name first, so an interrupted copy never looks like the file.
-    return atomicfile::CopyFile(src.string(), dst.string(), kMaxShippedFileBytes);
+    return atomicfile::CopyFileAt(src.string(), at, dst.string(), kMaxShippedFileBytes);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "platform/RunFolders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/SharedFolderLinks.h"
@@ -40,32 +43,42 @@ long PidIn(const std::string& name, const std::string& kind, bool isFolder) {
 
 std::string Make(const std::string& dataFolder, const std::string& kind) {
     static std::atomic<int> serial{0};
+    sharedlinks::Place data;
+    if (sharedlinks::Walk(dataFolder, data) != 0 || !data.found || !S_ISDIR(data.st.st_mode)) return {};
     for (int tries = 0; tries < 1000; ++tries) {
-        const std::string folder = paths::WithSlash(dataFolder) + kind + "-" + std::to_string(::getpid()) +
-                                   "-" + std::to_string(++serial) + "/";
-        const int made = sharedlinks::MakeFolder(folder);
-        if (made == 0) return folder;
-        if (made != EEXIST) return {};
+        const std::string name = kind + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        if (::mkdirat(data.found.get(), name.c_str(), 0777) == 0)
+            return paths::WithSlash(dataFolder) + name + "/";
+        if (errno != EEXIST) return {};
     }
     return {};
 }
 
 int RemoveOld(const std::string& dataFolder, const std::string& kind, bool keepWhileRunning,
               fs::file_time_type now) {
+    sharedlinks::Fd folder;
+    if (sharedlinks::OpenFolder(dataFolder, folder) != 0) return 0;
+    return RemoveOldIn(folder.get(), kind, keepWhileRunning, now);
+}
+
+int RemoveOldIn(int dataFolder, const std::string& kind, bool keepWhileRunning, fs::file_time_type now) {
+    using namespace std::chrono;
     int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code entryError;
-        const fs::file_status status = it->symlink_status(entryError);
-        const bool isFolder = fs::is_directory(status);
-        if (!isFolder && !fs::is_regular_file(status)) continue;
-        const long pid = PidIn(it->path().filename().string(), kind, isFolder);
+    std::vector<std::string> names;
+    sharedlinks::ListFolder(dataFolder, names);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dataFolder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (!isFolder && !S_ISREG(st.st_mode)) continue;
+        const long pid = PidIn(name, kind, isFolder);
         if (pid < 0) continue;
-        const fs::file_time_type changed = fs::last_write_time(it->path(), entryError);
-        if (entryError || now - changed < kKept) continue;
+        const auto since = seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec);
+        const fs::file_time_type changed =
+            file_clock::from_sys(system_clock::time_point(duration_cast<system_clock::duration>(since)));
+        if (now - changed < kKept) continue;
         if (isFolder && keepWhileRunning && pid != ::getpid() && platform::ProcessRuns(pid)) continue;
-        if (fs::remove_all(it->path(), entryError) != static_cast<std::uintmax_t>(-1) && !entryError)
-            ++removed;
+        if (sharedlinks::RemoveTreeAt(dataFolder, name) == 0) ++removed;
     }
     return removed;
 }

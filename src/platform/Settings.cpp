@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <map>
@@ -261,30 +262,45 @@ int lastError() {
 // when they changed anything. Sets why the store could not be read or written in `failure`.
 void tryUpdate(const Changes& changes, StoreFailure& failure) {
     const std::string& path = failure.path;
-    // Its folder takes links as the lock file and the store itself do: the lock says why it failed.
-    sharedlinks::MakeFolders(folderOf(path));
+    // The folder is made and held in one walk, its links taken as a save takes them; the lock,
+    // the read and the write then go from the folder held, never through its name again.
+    sharedlinks::Fd folder;
+    if (const int refusal = sharedlinks::MakeFolders(folderOf(path), &folder)) {
+        // Something other than a folder in its place: the system's reason for a file in it.
+        failure.error = refusal == EEXIST ? ENOTDIR : refusal;
+        return;
+    }
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     errno = 0;
-    filelock::ExclusiveLock lock(path + ".lock", filelock::ExclusiveLock::On::LockFile);
+    filelock::ExclusiveLock lock(name + ".lock", filelock::ExclusiveLock::On::LockFile, folder.get());
     if (!lock.locked()) {
         failure.error = lastError();
         return;
     }
     ++gLocks;
+    sharedlinks::Place file;
+    if (const int refusal = sharedlinks::Walk(name, file, sharedlinks::Last::Follow, folder.get())) {
+        failure.error = refusal;
+        return;
+    }
     std::string bytes;
     errno = 0;
-    if (fileaccess::ReadWholeFile(path, bytes, kMaxStoreBytes) == fileaccess::ReadStatus::Unreadable) {
+    if (fileaccess::ReadWholeFile(file, bytes, kMaxStoreBytes) == fileaccess::ReadStatus::Unreadable) {
         failure.error = lastError();
         failure.unreadable = true;
         return;
     }
-    if (const int refusal = fileaccess::ReplaceRefusal(path)) {
+    if (const int refusal = fileaccess::ReplaceRefusal(file)) {
         failure.error = refusal;
         return;
     }
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
     if (!changes.applyTo(doc)) return;
+    const std::string text = doc.Serialize();
     errno = 0;
-    if (!atomicfile::WriteBytes(path, doc.Serialize())) {
+    if (!atomicfile::WriteFileAt(file, path, [&text](std::FILE* f) {
+            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        })) {
         failure.error = lastError();
         return;
     }

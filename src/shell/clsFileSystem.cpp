@@ -32,23 +32,26 @@ std::size_t lastCharLength(const std::string& s) {
 }
 
 // Changes the mode through a link as a save writes through one, and never through another
-// user's link in a shared folder. The name found is changed without following a link at its
-// end, so that one put there since it was looked at steers nothing.
+// user's link in a shared folder. The mode is changed on the file the walk of the name reached
+// and holds, never on what a link put on the way since steers to.
 void setWritable(const std::string& path, bool writable) {
-    std::string target;
-    if (const int refusal = sharedlinks::FollowLinks(path, target)) {
+    sharedlinks::Place at;
+    if (const int refusal = sharedlinks::Walk(path, at)) {
         errno = refusal;
         return;
     }
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
-    mode_t mode = st.st_mode & 07777;
+    if (!at.found) return;
+    mode_t mode = at.st.st_mode & 07777;
     if (writable) {
         mode |= S_IWUSR;
     } else {
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     }
-    ::fchmodat(AT_FDCWD, target.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+    // The file held has no open for writing to change it through: its /proc name reaches it.
+    if (::chmod(sharedlinks::DescriptorName(at.found.get()).c_str(), mode) == 0 || errno != ENOENT) return;
+    if (!S_ISREG(at.st.st_mode) && !S_ISDIR(at.st.st_mode)) return;
+    sharedlinks::Fd file;
+    if (sharedlinks::Reopen(at, O_RDONLY | O_NONBLOCK, file) == 0) ::fchmod(file.get(), mode);
 }
 
 }  // namespace
@@ -186,10 +189,7 @@ std::string clsFileSystem::GetFileDate(const std::string& path) const {
 }
 
 bool clsFileSystem::DeleteFile(const std::string& path) const {
-    if (path.empty()) return false;
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(path, ec))) return false;
-    return fs::remove(path, ec);
+    return !path.empty() && sharedlinks::RemoveFile(path) == 0;
 }
 
 bool clsFileSystem::CopyFile(const std::string& source, const std::string& target, uint64_t maxBytes) const {
@@ -218,8 +218,7 @@ void clsFileSystem::MakeDIR(const std::string& folder) const {
 }
 
 void clsFileSystem::RemoveDIR(const std::string& folder) const {
-    if (folder.empty() || ::rmdir(paths::WithoutSlash(folder).c_str()) != 0)
-        MsgBox("Error removing Directory");
+    if (folder.empty() || sharedlinks::RemoveFolder(folder) != 0) MsgBox("Error removing Directory");
 }
 
 void clsFileSystem::CloseAllFiles() const {}

@@ -45,7 +45,8 @@ public:
     // The last-modified date and time in the user's short date and time format; empty when
     // it cannot be read.
     std::string GetFileDate(const std::string& path) const;
-    // Deletes the one file `path` names; no wildcards. Errors are silent; returns success.
+    // Deletes the one file `path` names (a link itself); no wildcards, never a folder, and never
+    // behind another user's link in a shared folder. Errors are silent; returns success.
     bool DeleteFile(const std::string& path) const;
     // Copies, replacing the target only once the copy is complete. A source longer than
     // `maxBytes` is refused by its length before any of it is read (the reason "File too large").
@@ -56,7 +57,8 @@ public:
     // One folder level, made through links as a save is written and never behind another user's
     // link in a shared folder (sharedlinks::MakeFolder); "Error creating Directory" on failure.
     void MakeDIR(const std::string& folder) const;
-    // An empty folder; "Error removing Directory" on failure.
+    // An empty folder, taking links on its name as DeleteFile does; "Error removing Directory" on
+    // failure.
     void RemoveDIR(const std::string& folder) const;
     // The program keeps no files open between statements here; nothing to close.
     void CloseAllFiles() const;

@@ -18,7 +18,9 @@
 #include <functional>
 #include <optional>
 
+#include "batch/SlideShow.h"
 #include "batch/WarningClashQuestion.h"
+#include "batch/WizardPreviewCopies.h"
 #include "controls/CandyButton.h"
 #include "controls/ucCanvas.h"
 #include "imaging/Resample.h"
@@ -28,11 +30,14 @@
 #include "output/frmWarning.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
+#include "platform/ProgramFolder.h"
 #include "platform/qt/QuestionService.h"
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
 #include "support/Joined.h"
 #include "support/NodeFiles.h"
+#include "support/PlantedLinks.h"
+#include "support/RacingLink.h"
 #include "support/TestSupport.h"
 
 using namespace batch;
@@ -700,6 +705,104 @@ TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestio
             EXPECT_EQ(after, before);
         }
     }
+}
+
+// An output name behind another user's link in a shared folder, as the last part or on the way, is
+// not asked about, whatever answer stands: the save refuses it, so the run names it among the
+// pictures not written with the system's reason, and the picture at the link's far end, which the
+// question would have shown, stays as it was.
+TEST_F(BatchEngineTest, ANameBehindAnotherUsersLinkIsRefusedWithoutAQuestion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
+    struct Recording : ClashQuestion {
+        std::optional<ClashAnswer> standing;
+        std::vector<std::string> asked;
+        std::optional<ClashAnswer> StandingAnswer(const std::string& path) override {
+            asked.push_back("standing answer for " + path);
+            return standing;
+        }
+        ClashAnswer Ask(Clash clash) override {
+            asked.push_back(clash.question);
+            return {ClashDecision::Overwrite, {}};
+        }
+    } recording;
+    BatchEngine asking{recording};
+    settings.askOnClash = true;
+    settings.originalSize = true;
+    Photo("a.png", 40, 30);
+    const testsupport::SharedFolders folders(dir.path() / "links");
+    ASSERT_TRUE(folders.made);
+    fs::create_directories(folders.secret / "sub");
+    for (const fs::path& picture : {folders.secret / "a.png", folders.secret / "sub" / "a.png"})
+        fs::copy_file(src() + "/a.png", picture);
+    ASSERT_TRUE(
+        testsupport::PlantLink(folders.secret / "a.png", folders.shared / "a.png", testsupport::kOtherUser));
+    ASSERT_TRUE(testsupport::PlantLink(folders.secret, folders.shared / "planted", testsupport::kOtherUser));
+    const testsupport::Tree before = testsupport::TreeOf(folders.secret);
+    const std::pair<const char*, fs::path> targets[] = {{"the last part", folders.shared},
+                                                        {"on the way", folders.shared / "planted" / "sub"}};
+    const std::pair<const char*, std::optional<ClashAnswer>> standing[] = {
+        {"nothing answered yet", std::nullopt},
+        {"Yes to all replaces", ClashAnswer{ClashDecision::Overwrite, {}}}};
+    for (const auto& [where, folder] : targets) {
+        for (const auto& [told, answer] : standing) {
+            SCOPED_TRACE(std::string(where) + ", " + told);
+            settings.targetFolder = folder.string();
+            recording.standing = answer;
+            recording.asked.clear();
+            const BatchResult r = asking.Run(settings, {{"a.png"}});
+            EXPECT_EQ(recording.asked, std::vector<std::string>{});
+            EXPECT_EQ(r.failures,
+                      std::vector<std::string>{"Failed to save the picture to the file: '" +
+                                               (folder / "a.png").string() + "': permission denied"});
+            EXPECT_TRUE(r.written.empty());
+            EXPECT_EQ(testsupport::Changed(before, testsupport::TreeOf(folders.secret)),
+                      std::vector<std::string>{});
+        }
+    }
+}
+
+// The files of a run go where the walk of their folder's name leads: while another user swaps its
+// own folder on that name for a link of its own to a private folder of root's, the pictures the
+// engine writes, the wizard's preview copies and the slide show's files land in the racer's folder
+// or are refused, and nothing in the private folder is made, changed or removed.
+TEST_F(BatchEngineTest, TheRunsFilesHoldWhileAnotherUserRacesTheLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    const fs::path secret = dir.path() / "secret";
+    fs::create_directories(secret);
+    ::chmod(secret.c_str(), 0700);
+    testsupport::RacingLink racing(dir.path(), secret);
+    ASSERT_TRUE(racing.running());
+    const std::string at = racing.at().string();
+    for (const fs::path& folder : {secret, racing.folder()}) {
+        for (const char* sub : {"out", "show", "work"}) fs::create_directories(folder / sub);
+        for (const char* name : {"out/a.png", "show/slideshow.htm", "show/SlideShow.js", "show/autorun.inf"})
+            testsupport::writeFile(folder / name, "root's");
+    }
+    Photo("a.png", 8, 6);
+    settings.targetFolder = at + "/out";
+    settings.askOnClash = false;
+    settings.originalSize = true;
+    const std::string savedWork = gWorkFolder;
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"the pictures a run writes", [&] { engine.Run(settings, {{"a.png"}}); }},
+        {"the wizard's preview copies",
+         [&] {
+             gWorkFolder = at + "/work/";
+             batch::PreviewCopies copies;
+             copies.Make(src() + "/a.png");
+         }},
+        {"the slide show's files",
+         [&] {
+             slideshow::MakeSlideShow({{"a.png", "Sea"}}, at + "/show/", true, platform::AppPath());
+         }},
+    };
+    for (const auto& [road, act] : roads) {
+        SCOPED_TRACE(road);
+        const testsupport::Tree before = testsupport::TreeOf(secret);
+        for (int i = 0; i < 100; ++i) act();
+        EXPECT_EQ(testsupport::Changed(before, testsupport::TreeOf(secret)), std::vector<std::string>{});
+    }
+    gWorkFolder = savedWork;
 }
 
 TEST_F(BatchEngineTest, WrittenPicturesAreShownAtMostEveryTenthOfASecondAndTheLastAlways) {

@@ -7,15 +7,19 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -183,6 +187,76 @@ TEST(AtomicFile, AReplacedFileKeepsItsOwnerAndNoSetIdBit) {
         EXPECT_EQ(st.st_mode & 07777, 0755u);
         EXPECT_EQ(testsupport::readFile(program), "new");
         fs::remove(program);
+    }
+}
+
+// A POSIX access list as the file system keeps it: the version, then each entry's tag, permission
+// and id, in the order of their tags.
+std::string AccessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
+    std::string list;
+    const auto put = [&list](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) list += char((value >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& [tag, permission, id] : entries) {
+        put(tag, 2);
+        put(permission, 2);
+        put(id, 4);
+    }
+    return list;
+}
+
+std::optional<std::string> AccessListOf(const std::string& path, const char* which) {
+    char list[256];
+    const ssize_t size = ::getxattr(path.c_str(), which, list, sizeof list);
+    if (size < 0) return std::nullopt;
+    return std::string(list, size_t(size));
+}
+
+// A replaced file keeps its POSIX access list, and none when it had none: a file of 0660 that
+// lets one other user read and write it and its group nothing keeps just that, by a save and by a
+// work file, rather than taking its mask for its group's bits; and a file without a list keeps
+// none where the folder's default list would hand the new file one.
+TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
+    constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOther = 0x20;
+    constexpr uint32_t kNoId = 0xffffffff;
+    const uid_t other = ::geteuid() == 0 ? testsupport::kOtherUser : ::geteuid() + 1;
+    const std::string shared = AccessList(
+        {{kOwner, 6, kNoId}, {kUser, 6, other}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+    TempDir dir;
+    const std::string file = dir.file("shared.jpg");
+    testsupport::writeFile(file, "old");
+    if (::setxattr(file.c_str(), "system.posix_acl_access", shared.data(), shared.size(), 0) != 0)
+        GTEST_SKIP() << "the file system here keeps no access lists: " << std::strerror(errno);
+    const std::string inherited = AccessList(
+        {{kOwner, 6, kNoId}, {kUser, 6, other}, {kGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+    const fs::path inheriting = dir.path() / "inheriting";
+    fs::create_directories(inheriting);
+    ASSERT_EQ(
+        ::setxattr(inheriting.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
+    const std::string plain = (inheriting / "plain.jpg").string();
+    testsupport::writeFile(plain, "old");
+    ::removexattr(plain.c_str(), "system.posix_acl_access");
+    ::chmod(plain.c_str(), 0640);
+
+    struct Case {
+        std::string path;
+        std::optional<std::string> list;
+        mode_t mode;
+    };
+    const Case cases[] = {{file, shared, 0660}, {plain, std::nullopt, 0640}};
+    for (bool work : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path + (work ? " as a work file" : ""));
+            ASSERT_EQ(AccessListOf(c.path, "system.posix_acl_access"), c.list);
+            const auto put = [](std::FILE* f) { return std::fputs("new", f) >= 0; };
+            ASSERT_TRUE(work ? atomicfile::WriteWorkFile(c.path, put) : atomicfile::WriteFile(c.path, put));
+            EXPECT_EQ(testsupport::readFile(c.path), "new");
+            EXPECT_EQ(AccessListOf(c.path, "system.posix_acl_access"), c.list);
+            struct stat st {};
+            ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
     }
 }
 

@@ -1,17 +1,35 @@
 // The name a path stands for once its links are followed: the same file the system finds, with
-// ".." taken after the link before it, and what the system refuses left for it to refuse; and
-// folders made through links under the same rule.
+// ".." taken after the link before it, and what the system refuses left for it to refuse; folders
+// made through links under the same rule; and every road that acts on a name holding while
+// another user races the links on it.
 #include "platform/SharedFolderLinks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+#include "platform/DiscBurner.h"
+#include "platform/FileLock.h"
+#include "platform/Globals.h"
+#include "platform/Paths.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RunFolders.h"
+#include "platform/Settings.h"
 #include "support/PlantedLinks.h"
+#include "support/RacingLink.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +78,25 @@ TEST(SharedFolderLinks, FollowsEveryLinkOnTheNameAsTheSystemDoes) {
         std::string found;
         EXPECT_EQ(sharedlinks::FollowLinks(c.name, found), 0);
         EXPECT_EQ(found, c.found);
+        // The walk reaches what the system reaches, or fails as it fails; a missing last part is
+        // no failure of the walk, which holds the folder it would be made in.
+        sharedlinks::Place at;
+        const int walked = sharedlinks::Walk(c.name, at);
+        struct stat system {};
+        if (::stat(c.name.c_str(), &system) == 0) {
+            ASSERT_EQ(walked, 0);
+            ASSERT_TRUE(at.found);
+            EXPECT_EQ(at.st.st_ino, system.st_ino);
+        } else if (errno == ENOENT && walked == 0) {
+            EXPECT_FALSE(at.found);
+            struct stat folder {
+            }, expected{};
+            ASSERT_EQ(::fstat(at.folder.get(), &folder), 0);
+            ASSERT_EQ(::stat(fs::path(c.found).parent_path().c_str(), &expected), 0);
+            EXPECT_EQ(folder.st_ino, expected.st_ino);
+        } else {
+            EXPECT_EQ(walked, errno);
+        }
     }
 }
 
@@ -88,6 +125,188 @@ TEST(SharedFolderLinks, AFolderIsMadeThroughALinkAsASaveIsWritten) {
     EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file").string()), EEXIST);
     EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file" / "sub").string()), ENOTDIR);
     EXPECT_EQ(sharedlinks::MakeFolders("/"), 0);
+}
+
+// Every road that makes, writes, links, renames, locks or removes by a name walks the name once and
+// acts from the folders it holds. Another user swaps its own folder on the name in a shared folder
+// for a link of its own to a private folder of root's, again and again, while root acts below that
+// name many times: each act lands in the racer's folder or fails with "Permission denied", and
+// nothing in the private folder is made, changed or removed, what earlier runs left there included.
+TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    namespace ts = testsupport;
+    ts::TempDir dir;
+    const fs::path secret = dir.path() / "secret";
+    fs::create_directories(secret);
+    ::chmod(secret.c_str(), 0700);
+    ts::RacingLink racing(dir.path(), secret);
+    ASSERT_TRUE(racing.running());
+    const std::string at = racing.at().string();
+    const fs::path theirs = racing.folder();
+
+    // The same files in both folders: those the roads replace or remove, and in a data and a
+    // settings folder what earlier runs would have left for the start to remove.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string data = "/data/Halvick Dare/Lumarind/", config = "/cfg/Halvick Dare/";
+    const auto aged = [](const fs::path& name, std::chrono::hours age) {
+        fs::last_write_time(name, fs::file_time_type::clock::now() - age);
+    };
+    for (const fs::path& folder : {secret, theirs}) {
+        for (const std::string& sub :
+             {std::string("tree/sub"), data.substr(1) + "work-" + std::to_string(dead), config.substr(1)})
+            fs::create_directories(folder / sub);
+        for (const char* name :
+             {"pic.jpg", "x.dat", "gone.jpg", "ren.jpg", "linked.jpg", "disc-1-1.iso", "disc-1-1.iso.part"})
+            ts::writeFile(folder / name, "root's");
+        ts::writeFile(folder / "tree" / "sub" / "f", "root's");
+        for (const std::string& kept : {data, config}) {
+            const fs::path leftover =
+                folder / (kept.substr(1) + ".lumarind-write-" + std::to_string(dead) + "-Ab3dEfGh1j");
+            ts::writeFile(leftover, "root's");
+            aged(leftover, std::chrono::hours(2));
+        }
+        ts::writeFile(folder / (data.substr(1) + "work-" + std::to_string(dead)) / "b1.dat", "root's");
+        const fs::path mail = folder / (data.substr(1) + "mail-" + std::to_string(dead) + "-1");
+        fs::create_directories(mail);
+        aged(mail, std::chrono::hours(25));
+    }
+    // A disc writer to be found; the road writes what it is told to write itself.
+    ts::TempDir bin;
+    ts::writeFile(bin.path() / "xorriso", "#!/bin/sh\n");
+    ::chmod(bin.file("xorriso").c_str(), 0755);
+    const ts::ScopedEnv path("PATH", bin.folder());
+    ts::TempDir shipped;
+    fs::create_directories(shipped.path() / "skins");
+    ts::writeFile(shipped.path() / "skins" / "Blue.ini", "shipped");
+
+    const ts::ScopedEnv dataHome("XDG_DATA_HOME", at + "/data");
+    const ts::ScopedEnv configHome("XDG_CONFIG_HOME", at + "/cfg");
+    const std::string savedData = gDataFolder, savedWork = gWorkFolder, savedIni = gIniPath;
+    int storeError = 0;
+    settings::SetFailureListener([&storeError](const settings::StoreFailure& f) { storeError = f.error; });
+    const auto reason = [](bool ok) { return std::optional<int>(ok ? 0 : errno); };
+    struct Road {
+        const char* name;
+        // The act's outcome, 0 or the system's reason; nothing for an act that gives none.
+        std::function<std::optional<int>(const std::string& n)> act;
+        // What the act takes, put in the racer's folder again before each act.
+        std::function<void()> prepare = {};
+    };
+    const Road roads[] = {
+        {"a save over a file", [&](auto&) { return reason(atomicfile::WriteBytes(at + "/pic.jpg", "new")); }},
+        {"a save of a new file",
+         [&](auto& n) { return reason(atomicfile::WriteBytes(at + "/new" + n, "new")); }},
+        {"a work file",
+         [&](auto&) {
+             return reason(atomicfile::WriteWorkFile(at + "/x.dat",
+                                                     [](std::FILE* f) { return std::fputs("new", f) >= 0; }));
+         }},
+        {"a copy",
+         [&](auto&) { return reason(atomicfile::CopyFile(shipped.file("skins/Blue.ini"), at + "/copy")); }},
+        {"a folder", [&](auto& n) { return std::optional<int>(sharedlinks::MakeFolder(at + "/made" + n)); }},
+        {"folders",
+         [&](auto& n) { return std::optional<int>(sharedlinks::MakeFolders(at + "/deep" + n + "/a")); }},
+        {"a lock file",
+         [&](auto&) {
+             errno = 0;
+             const filelock::ExclusiveLock lock(at + "/store.lock", filelock::ExclusiveLock::On::LockFile);
+             return reason(lock.locked());
+         }},
+        {"the settings store",
+         [&](auto& n) {
+             storeError = 0;
+             settings::SaveSetting("Raced", "A", "k", n);
+             return std::optional<int>(storeError);
+         }},
+        {"old run folders",
+         [&](auto&) {
+             runfolders::RemoveOld(at + data, "mail", false);
+             return std::nullopt;
+         }},
+        {"stale work folders",
+         [&](auto&) {
+             platform::RemoveStaleWorkFolders(at + data);
+             return std::nullopt;
+         }},
+        {"leftovers",
+         [&](auto&) {
+             atomicfile::RemoveLeftovers(at + config);
+             return std::nullopt;
+         }},
+        {"the data and work folders at the start, and what it removes",
+         [&](auto&) {
+             platform::StartFolders();
+             platform::RemoveWorkFolder();
+             return std::nullopt;
+         }},
+        {"a run folder",
+         [&](auto&) {
+             runfolders::Make(at + data, "disc");
+             return std::nullopt;
+         }},
+        {"shipped copies",
+         [&](auto& n) {
+             platform::SeedShippedFiles({"skins/Blue.ini"}, shipped.folder(), at + "/seed" + n);
+             return std::nullopt;
+         }},
+        {"a disc image",
+         [&](auto&) {
+             DiscBurner::Job job;
+             std::string message;
+             if (DiscBurner().Begin(at + "/disc-1-1/", job, message)) {
+                 const auto output = std::find(job.args.begin(), job.args.end(), "-o");
+                 if (output != job.args.end()) ts::writeFile(*(output + 1), "image");
+                 DiscBurner::Finish(job, 0);
+             }
+             return std::nullopt;
+         }},
+        {"a discarded work file",
+         [&](auto&) {
+             paths::DiscardWorkFile(at + "/x.dat");
+             return std::nullopt;
+         },
+         [&] { ts::writeFile(theirs / "x.dat", "theirs"); }},
+        {"the work files deleted by pattern",
+         [&](auto&) {
+             gWorkFolder = at + "/";
+             paths::DeleteWorkFiles(paths::WorkFiles::Dat);
+             return std::nullopt;
+         },
+         [&] { ts::writeFile(theirs / "x.dat", "theirs"); }},
+        {"a removed file",
+         [&](auto&) { return std::optional<int>(sharedlinks::RemoveFile(at + "/gone.jpg")); },
+         [&] { ts::writeFile(theirs / "gone.jpg", "theirs"); }},
+        {"a removed tree", [&](auto&) { return std::optional<int>(sharedlinks::RemoveTree(at + "/tree")); },
+         [&] { ts::writeFile(theirs / "tree" / "sub" / "f", "theirs"); }},
+        {"a rename",
+         [&](auto&) { return std::optional<int>(sharedlinks::Rename(at + "/ren.jpg", at + "/ren2.jpg")); },
+         [&] { ts::writeFile(theirs / "ren.jpg", "theirs"); }},
+        {"a second name",
+         [&](auto&) {
+             return std::optional<int>(sharedlinks::Link(at + "/linked.jpg", at + "/linked2.jpg"));
+         },
+         [&] { fs::remove(theirs / "linked2.jpg"); }},
+    };
+    constexpr int kActs = 100;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const ts::Tree before = ts::TreeOf(secret);
+        std::map<int, int> outcomes;  // how often each reason came
+        for (int i = 0; i < kActs; ++i) {
+            if (road.prepare) road.prepare();
+            if (const std::optional<int> outcome = road.act(std::to_string(i))) ++outcomes[*outcome];
+        }
+        for (const auto& [error, count] : outcomes)
+            EXPECT_TRUE(error == 0 || error == EACCES) << count << " times " << std::strerror(error);
+        EXPECT_EQ(ts::Changed(before, ts::TreeOf(secret)), std::vector<std::string>{});
+    }
+    settings::SetFailureListener({});
+    settings::ResetForTests();
+    gDataFolder = savedData;
+    gWorkFolder = savedWork;
+    gIniPath = savedIni;
 }
 
 }  // namespace

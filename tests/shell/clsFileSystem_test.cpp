@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/qt/QuestionService.h"
 #include "support/PlantedLinks.h"
+#include "support/RacingLink.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -213,6 +217,61 @@ TEST_F(FileSystemTest, MakeDIRTakesLinksAsASaveDoes) {
         EXPECT_EQ(fs::is_directory(c.far), c.followed);
         EXPECT_EQ(messages(),
                   c.followed ? std::vector<QString>{} : std::vector<QString>{"Error creating Directory"});
+    }
+}
+
+// The read-only change, the folders made and removed, the files deleted and copied walk their
+// name once and act from the folders they hold: while another user swaps its own folder on the name
+// for a link of its own to a private folder of root's, nothing in the private folder is made,
+// changed or removed.
+TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    TempDir dir, source;
+    const fs::path secret = dir.path() / "secret";
+    fs::create_directories(secret);
+    ::chmod(secret.c_str(), 0700);
+    testsupport::RacingLink racing(dir.path(), secret);
+    ASSERT_TRUE(racing.running());
+    const std::string at = racing.at().string();
+    const fs::path theirs = racing.folder();
+    for (const fs::path& folder : {secret, theirs}) {
+        for (const char* name : {"ro.jpg", "rw.jpg", "gone.jpg", "copy.jpg"})
+            writeFile(folder / name, "root's");
+        ::chmod((folder / "rw.jpg").c_str(), 0444);
+        fs::create_directories(folder / "empty");
+    }
+    writeFile(source.path() / "new.jpg", "new");
+    struct Road {
+        const char* name;
+        std::function<void(const std::string& n)> act;
+        // What the act takes, put in the racer's folder again before each act.
+        std::function<void()> prepare = {};
+    };
+    const Road roads[] = {
+        {"setting the read-only attribute", [&](auto&) { fso.SetReadOnly(at + "/ro.jpg"); },
+         [&] { ::chmod((theirs / "ro.jpg").c_str(), 0644); }},
+        {"clearing it", [&](auto&) { fso.SetNormal(at + "/rw.jpg"); },
+         [&] { ::chmod((theirs / "rw.jpg").c_str(), 0444); }},
+        {"a folder", [&](auto& n) { fso.MakeDIR(at + "/made" + n); }},
+        {"removing a folder", [&](auto&) { fso.RemoveDIR(at + "/empty"); },
+         [&] { fs::create_directories(theirs / "empty"); }},
+        {"deleting a file", [&](auto&) { fso.DeleteFile(at + "/gone.jpg"); },
+         [&] { writeFile(theirs / "gone.jpg", "theirs"); }},
+        {"a copy", [&](auto&) { fso.CopyFile(source.file("new.jpg"), at + "/copy.jpg"); }},
+        {"a move",
+         [&](auto& n) {
+             writeFile(source.path() / "moved.jpg", "new");
+             fso.MoveFile(source.file("moved.jpg"), at + "/moved" + n);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const testsupport::Tree before = testsupport::TreeOf(secret);
+        for (int i = 0; i < 200; ++i) {
+            if (road.prepare) road.prepare();
+            road.act(std::to_string(i));
+        }
+        EXPECT_EQ(testsupport::Changed(before, testsupport::TreeOf(secret)), std::vector<std::string>{});
     }
 }
 
