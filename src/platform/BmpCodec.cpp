@@ -48,8 +48,10 @@ uint64_t Stride(int width, int bitCount) {
 }
 
 // Decodes RLE8 or RLE4 into `sink`, a row at a time (file rows run bottom-up). Pixels the
-// stream skips keep index 0. Fails when the stream ends before the picture is complete or
-// leaves it.
+// stream skips keep index 0. The picture ends at an end-of-picture code, at a move past its last
+// row, and at an end-of-line code once every row has had its own (many files end so, with no
+// end-of-picture code): nothing after it is read. Fails when the stream ends before every row was
+// reached or puts pixels past the last row.
 bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
@@ -82,6 +84,8 @@ bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
             continue;
         }
         if (value == 0) {  // end of line
+            // Past the last row's own end of line it ends the picture, as an end-of-picture code.
+            if (y >= h) return finish();
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
