@@ -56,8 +56,12 @@ void Watcher() {
     int request = 0;
     while ((request = NextRequest(-1)) == 0) {
     }
+    if (request < 0) return;
+    // A picture read on the window thread would keep the request waiting for as long as its file
+    // takes: every read gives way first.
+    programend::StopPictureReads();
     // The program's end has begun its final step already: it ends by itself.
-    if (request < 0 || !programend::PostToWindowThread(&basThumbs::EndWithoutQuestions)) return;
+    if (!programend::PostToWindowThread(&basThumbs::EndWithoutQuestions)) return;
     bool interrupted = request == SIGINT;
     const auto giveUp = std::chrono::steady_clock::now() + kTakeUpLimit;
     for (;;) {

@@ -7,7 +7,8 @@
 // and the work folder, and ends the process at once.
 //
 // The request reaches the window thread as a queued call, which runs in whatever event loop is
-// running, a modal one too, as soon as the command under way lets events run. The window thread
+// running, a modal one too, as soon as the command under way lets events run; a picture read
+// under way gives way to it at once (programend::StopPictureReads). The window thread
 // then stores the settings however long that takes (another instance may hold the settings file)
 // and ends the process once they are stored. Further requests of a logout (its SIGHUP after the
 // SIGTERM) are the same request. The watcher thread here ends the process without the settings

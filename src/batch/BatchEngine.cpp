@@ -196,8 +196,10 @@ std::string UnreadableReason(GpStatus status, const std::string& path) {
             return "not found";
         case GpStatus::AccessDenied:
             return "permission denied";
-        case GpStatus::Win32Error:
-            return "read error";
+        case GpStatus::Win32Error: {
+            const std::string reason = codec::LastReadError();
+            return reason.empty() ? "read error" : reason;
+        }
         default:
             // Foreign content, a truncated file or a header claiming an impossible size.
             return "not a picture file or damaged";
@@ -383,7 +385,8 @@ void Prepare(const BatchSettings& s, const BatchRow& row, const std::string& ext
         if (adopted && !s.originalSize) resized = mGDIpEx::ResampleDib(*dib, W2, H2, s.resample);
     });
     out.claim = std::move(load.claim);
-    // The run stopped while the picture waited for its memory: its work never began.
+    // The run stopped while the picture waited for its memory, and its work never began; or the
+    // program's end stopped its read.
     if (load.stopped) {
         out.dropped = true;
         return;
@@ -538,7 +541,13 @@ BatchResult BatchEngine::Run(const BatchSettings& settings, const std::vector<Ba
             }
             // The current picture is waited for even after Cancel: begun, it is finished.
             Prepared p;
-            if (!pool.Take(static_cast<size_t>(i), nullptr, p, events) || p.dropped) break;
+            if (!pool.Take(static_cast<size_t>(i), nullptr, p, events)) break;
+            // A picture dropped by Cancel, or whose read the program's end stopped, which stops the
+            // run as Cancel does: nothing of it is recorded.
+            if (p.dropped) {
+                cancel_ = true;
+                break;
+            }
             if (progress) {
                 progress->PictureStage(45);
                 progress->PictureStage(68);

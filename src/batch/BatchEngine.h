@@ -142,8 +142,9 @@ struct BatchResult {
 };
 
 // Why a picture file could not be read, in words: "is a folder", "not a picture file" (a pipe, a
-// socket or a device), "not found", "permission denied", "read error", or for foreign, truncated
-// or impossible content "not a picture file or damaged".
+// socket or a device), "not found", "permission denied", for a read the system failed its reason
+// as the calling thread's last load gave it ("Input/output error"; "read error" without one), or
+// for foreign, truncated or impossible content "not a picture file or damaged".
 std::string UnreadableReason(GpStatus status, const std::string& path);
 // Why a write failed, from the reason for it: "disk full (No space left on device)", "permission
 // denied", "is a folder", "not a picture file", else the system's reason as it is ("" for none).

@@ -136,8 +136,23 @@ void EditingSurface::mnuNew_Click() {
     ResetForNewPicture(blank);
 }
 
+// A picture file that could not be opened: a read the system failed says its reason on a line of
+// its own; any other failure gets the general message. Either opens over the window `owner`.
+static void ReportOpenFailure(GpStatus status, QWidget* owner) {
+    const std::string reason = status == GpStatus::Win32Error ? codec::LastReadError() : std::string();
+    if (reason.empty()) {
+        mdlAPI::ReportFileError(3, QString(), owner);
+        return;
+    }
+    const QString title = QCoreApplication::applicationName();
+    QuestionService::instance().msgBox("Cannot open the file.\n" + QString::fromStdString(reason),
+                                       vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title,
+                                       owner);
+}
+
 // The file is decoded before anything is given up: a file that cannot be read is reported
-// and leaves the picture, its name and the undo ring as they were.
+// and leaves the picture, its name and the undo ring as they were. A read the program's end
+// stopped is no failure and says nothing.
 void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     QString path;
     if (AskSaveChanges()) {
@@ -155,8 +170,9 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     }
     if (!path.isEmpty()) {
         ::Picture loaded;
-        if (codec::LoadPicture(path.toStdString(), loaded) != GpStatus::Ok) {
-            mdlAPI::ReportFileError(3, QString(), this);
+        const GpStatus status = codec::LoadPicture(path.toStdString(), loaded);
+        if (status != GpStatus::Ok) {
+            if (status != GpStatus::Aborted) ReportOpenFailure(status, this);
         } else {
             ResetForNewPicture(effects::ImageFromPicture(loaded));
             mFileName = path;

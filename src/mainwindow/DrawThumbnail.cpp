@@ -121,8 +121,10 @@ Picture DrawThumbnail(const PixelView& source, uint32_t backColor, int fullWidth
     return out;
 }
 
-Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const platform::Claim& claim) {
+Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, const platform::Claim& claim,
+                   std::string* readError) {
     out = Picture{};
+    if (readError) readError->clear();
     const bool icon = NameAsksIconSize(path);
     int fullWidth = 0, fullHeight = 0;
     const auto plan = [&](int width, int height) {
@@ -153,6 +155,7 @@ Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out, co
     if (!load.headerRead && !load.refused) return Made::NotAPicture;
     if (load.status != GpStatus::Ok || out.isNull()) {
         out = Picture{};
+        if (readError && load.status == GpStatus::Win32Error) *readError = codec::LastReadError();
         return Made::Damaged;
     }
     return Made::Thumbnail;

@@ -43,8 +43,10 @@ enum class Made { Thumbnail, NotAPicture, Damaged, Stopped };
 // Reads the picture file and draws its thumbnail. A JPEG is decoded at the smallest DCT scale
 // that still covers the box; a file whose lower-cased name holds ".ico" or ".cur" is read at
 // the large shell-icon size (32 x 32). With a claim, the decode's memory is claimed on the
-// picture budget first. `out` is empty unless the thumbnail was made.
+// picture budget first. `out` is empty unless the thumbnail was made. A read the program's end
+// stopped is Stopped. `readError`, when given, receives the system's reason when the picture
+// could not be opened because a read of its file failed (codec::LastReadError), else nothing.
 Made MakeThumbnail(const std::string& path, uint32_t backColor, Picture& out,
-                   const platform::Claim& claim = {});
+                   const platform::Claim& claim = {}, std::string* readError = nullptr);
 
 }  // namespace thumbnail

@@ -617,8 +617,9 @@ private:
     void fitSlideBar();
     // Places the button just filled below the others and shows the strip while it fills.
     void showArrivedThumb();
-    // Says which of the files a fill found damaged, each once.
-    void reportDamaged(const std::vector<QString>& paths);
+    // Says which of the files a fill found damaged, each once: each path with the system's reason
+    // when a read of it failed, else an empty text.
+    void reportDamaged(const std::vector<std::pair<QString, QString>>& files);
     // The Images panel (the strip and its Open Folder button) or the statistics panel.
     void showStripPanel(bool images);
     QString stripFolder() const;

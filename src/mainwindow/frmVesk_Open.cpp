@@ -26,6 +26,7 @@
 #include "output/PictureBox.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
 #include "platform/Settings.h"
 #include "platform/qt/Desktop.h"
@@ -126,10 +127,21 @@ void frmVesk::openImage(const QString& Path) {
     // 5. Load; a picture that cannot be loaded leaves everything as it was.
     cDib loaded;
     int depth = 0;
-    if (auto picture = mGDIpEx::LoadPictureGdip(path.toStdString()))
+    GpStatus status = GpStatus::Ok;
+    if (auto picture = mGDIpEx::LoadPictureGdip(path.toStdString(), status))
         depth = loaded.CreateFromStdPicture(std::move(*picture), mLoadPal, mLoadDither);
     if (depth == 0) {
-        MsgBox("Error opening image.", vb::vbOKOnly, QCoreApplication::applicationName());
+        if (status == GpStatus::Aborted) {
+            // The program's end stopped the read: no failure, nothing opened and nothing to say.
+            gImageFolder.clear();
+        } else {
+            // A read the system failed says why, on a line of its own.
+            const std::string reason =
+                status == GpStatus::Win32Error ? codec::LastReadError() : std::string();
+            MsgBox(reason.empty() ? QStringLiteral("Error opening image.")
+                                  : "Error opening image.\n" + QString::fromStdString(reason),
+                   vb::vbOKOnly, QCoreApplication::applicationName());
+        }
         basThumbs::ShowSaveWait(false, QString());
         return;
     }

@@ -68,6 +68,8 @@ std::pair<qint64, qint64> FileStamp(const QString& path) {
 struct StripThumb {
     thumbnail::Made made = thumbnail::Made::NotAPicture;
     Picture picture;
+    // Why a damaged one could not be read, when the system failed a read of it.
+    std::string readError;
 };
 
 // A file is readable when its picture header can be read, also when the picture it describes is
@@ -249,7 +251,7 @@ void frmVesk::CreateThumbs() {
     WaitCursor wait;
     int filled = 0;
     bool cancelled = false;
-    std::vector<QString> damaged;
+    std::vector<std::pair<QString, QString>> damaged;
     const auto stop = [this] { return closing_ || mThumbsCancel || mThumbsRestart; };
     for (;;) {
         mThumbsRestart = false;
@@ -288,7 +290,7 @@ void frmVesk::CreateThumbs() {
             paths.size(), 0,
             [&paths, back](size_t i, const platform::Claim& claim) {
                 StripThumb made;
-                made.made = thumbnail::MakeThumbnail(paths[i], back, made.picture, claim);
+                made.made = thumbnail::MakeThumbnail(paths[i], back, made.picture, claim, &made.readError);
                 return made;
             },
             [](const char*) { return StripThumb{}; });
@@ -298,7 +300,8 @@ void frmVesk::CreateThumbs() {
             SetProgress(rounding::RoundHalfEvenTo<int>(k * 100.0 / n), name);
             StripThumb made;
             if (stop() || !work.Take(size_t(k - 1), stop, made, [] { DoEvents(); })) break;
-            if (made.made == thumbnail::Made::Damaged) damaged.push_back(folder + name);
+            if (made.made == thumbnail::Made::Damaged)
+                damaged.emplace_back(folder + name, QString::fromStdString(made.readError));
             if (made.made != thumbnail::Made::Thumbnail) continue;
             QToolButton* button = filled == 0 ? optThumb[0] : newThumbButton(filled);
             setThumb(button, name, made.picture);
@@ -355,17 +358,19 @@ void frmVesk::showArrivedThumb() {
     picSlide->show();
 }
 
-void frmVesk::reportDamaged(const std::vector<QString>& paths) {
+void frmVesk::reportDamaged(const std::vector<std::pair<QString, QString>>& files) {
     // The strip names each damaged file once, also one that Next or Previous reported before;
-    // one that changed since is named anew. Next and Previous step over them without a word.
+    // one that changed since is named anew. Next and Previous step over them without a word. A
+    // file whose read the system failed is named with the reason.
     QStringList names;
-    for (const QString& path : paths) {
+    for (const auto& [path, readError] : files) {
         const auto stamp = FileStamp(path);
         mUnopenable[path] = stamp;
         const auto named = mStripNamed.find(path);
         if (named != mStripNamed.end() && named->second == stamp) continue;
         mStripNamed[path] = stamp;
-        names << QFileInfo(path).fileName();
+        names << (readError.isEmpty() ? QFileInfo(path).fileName()
+                                      : QFileInfo(path).fileName() + ": " + readError);
     }
     if (names.isEmpty()) return;
     constexpr int kNamed = 10;
@@ -475,7 +480,8 @@ int frmVesk::openListed(const QString& path) {
         return 1;
     }
     // OpenImage names the path it tried once the save-changes question let it go on; it has
-    // said that the file cannot be opened, and says it once.
+    // said that the file cannot be opened, and says it once. A read the program's end stopped
+    // names none.
     if (gImageFolder == path.toStdString()) {
         mUnopenable[path] = FileStamp(path);
         return 2;

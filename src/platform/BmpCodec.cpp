@@ -48,9 +48,12 @@ uint64_t Stride(int width, int bitCount) {
 }
 
 // Decodes RLE8 or RLE4 into `sink`, a row at a time (file rows run bottom-up). Pixels the
-// stream skips keep index 0. Fails when the stream ends before the picture is complete or
-// leaves it.
-bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
+// stream skips keep index 0. The picture ends at an end-of-picture code, at a move past its last
+// row, and at an end-of-line code once every row has had its own (many files end so, with no
+// end-of-picture code): nothing after it is read. Fails when the stream ends before every row was
+// reached, puts pixels past the last row, or a read of `in`, the stream's bytes, fails; gives way
+// to the program's end at each code.
+GpStatus DecodeRle(ByteStream& rle, const ByteReader& in, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
     int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
@@ -71,31 +74,36 @@ bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
     // The rows not reached yet stay at index 0.
     auto finish = [&] {
         for (int rest = rowY + 1; rest < h; ++rest) sink.FillRow(0);
-        return true;
+        return GpStatus::Ok;
     };
+    const auto failed = [&] { return rle.Failed() ? ReadFailure(in) : GpStatus::InvalidParameter; };
     uint8_t pair[2], literal[256];
     while (rle.ReadExactly(pair, 2)) {
+        if (readstop::Stopped()) return GpStatus::Aborted;
         const uint8_t count = pair[0], value = pair[1];
         if (count > 0) {
-            if (y >= h) return false;
+            if (y >= h) return GpStatus::InvalidParameter;
             for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) {  // end of line
+            // Past the last row's own end of line it ends the picture, as an end-of-picture code.
+            if (y >= h) return finish();
             x = 0;
             ++y;
         } else if (value == 1) {  // end of picture
             return finish();
         } else if (value == 2) {  // move
             uint8_t move[2];
-            if (!rle.ReadExactly(move, 2)) return false;
+            if (!rle.ReadExactly(move, 2)) return failed();
             x = std::min(x + move[0], w);
             y += move[1];
             // A move past the last row ends the picture; what it skipped stays black.
             if (y >= h) return finish();
         } else {  // literal run, padded to a 16-bit boundary
             const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
-            if (y >= h || !rle.ReadExactly(literal, bytes)) return false;
+            if (y >= h) return GpStatus::InvalidParameter;
+            if (!rle.ReadExactly(literal, bytes)) return failed();
             for (int k = 0; k < value; ++k) {
                 const uint8_t b = literal[four ? size_t(k) / 2 : size_t(k)];
                 put(four ? ((k & 1) ? (b & 15) : (b >> 4)) : b);
@@ -103,9 +111,9 @@ bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
             if (bytes & 1) rle.Skip(1);
         }
     }
-    if (rle.Failed()) return false;
+    if (rle.Failed()) return ReadFailure(in);
     // No end-of-picture code: whole only when every row was reached.
-    return y >= h && finish();
+    return y >= h ? finish() : GpStatus::InvalidParameter;
 }
 
 }  // namespace
@@ -113,11 +121,11 @@ bool DecodeRle(ByteStream& rle, const DibInfo& dib, RowSink& sink) {
 GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffset, bool icoEntry,
                        DibInfo& dib) {
     uint8_t h[124] = {};
-    if (!in.read(headerOffset, h, 4)) return GpStatus::InvalidParameter;
+    if (!in.read(headerOffset, h, 4)) return ReadFailure(in);
     uint32_t headerSize = Le32(h);
     bool core = headerSize == 12;
     if (!core && (headerSize < 16 || headerSize > 124)) return GpStatus::InvalidParameter;
-    if (!in.read(headerOffset, h, headerSize)) return GpStatus::InvalidParameter;
+    if (!in.read(headerOffset, h, headerSize)) return ReadFailure(in);
     int64_t width, height;
     uint32_t clrUsed = 0;
     if (core) {
@@ -161,7 +169,7 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
             std::memcpy(m, h + 40, maskBytes);
         } else {
             // A plain info header is followed by the masks.
-            if (!in.read(next, m, maskBytes)) return GpStatus::InvalidParameter;
+            if (!in.read(next, m, maskBytes)) return ReadFailure(in);
             next += maskBytes;
         }
         for (int i = 0; i < 4; ++i) dib.masks[i] = Le32(m + 4 * i);
@@ -187,7 +195,7 @@ GpStatus ReadDibHeader(ByteReader& in, uint64_t headerOffset, uint64_t bitsOffse
         entries = std::min<uint32_t>(entries, 1u << bc);
         size_t entrySize = core ? 3 : 4;
         std::vector<uint8_t> raw(entries * entrySize);
-        if (!in.read(next, raw.data(), raw.size())) return GpStatus::InvalidParameter;
+        if (!in.read(next, raw.data(), raw.size())) return ReadFailure(in);
         dib.palette.resize(entries);
         for (uint32_t i = 0; i < entries; ++i) {
             const uint8_t* e = raw.data() + i * entrySize;
@@ -228,8 +236,8 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layO
             return GpStatus::InvalidParameter;
         SliceReader runs(in, dib.bitsOffset, dib.bitsSize);
         ByteStream rle(runs);
-        if (!DecodeRle(rle, dib, sink)) return GpStatus::InvalidParameter;
-        return sink.End(out);
+        st = DecodeRle(rle, runs, dib, sink);
+        return st == GpStatus::Ok ? sink.End(out) : st;
     }
     const uint64_t stride = Stride(w, dib.bitCount);
     std::vector<uint8_t> row;
@@ -242,8 +250,8 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layO
     const bool plain32 =
         dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
     for (int y = 0; y < dib.height; ++y) {
-        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size()))
-            return GpStatus::InvalidParameter;
+        // Every row is a read of the file, which gives way to the program's end.
+        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size())) return ReadFailure(in);
         const uint8_t* s = row.data();
         uint8_t* d = sink.Row();
         if (paletted) {
@@ -295,7 +303,8 @@ bool AlphaUsed(ByteReader& in, const DibInfo& dib) {
 
 GpStatus ReadFileHeader(ByteReader& in, DibInfo& dib) {
     uint8_t fh[14];
-    if (!in.read(0, fh, sizeof fh) || fh[0] != 'B' || fh[1] != 'M') return GpStatus::UnknownImageFormat;
+    if (!in.read(0, fh, sizeof fh)) return ReadFailure(in, GpStatus::UnknownImageFormat);
+    if (fh[0] != 'B' || fh[1] != 'M') return GpStatus::UnknownImageFormat;
     return ReadDibHeader(in, 14, Le32(fh + 10), false, dib);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
+#include "platform/ReadStop.h"
 
 namespace codec::detail {
 
@@ -28,9 +29,11 @@ public:
     virtual int error() const { return 0; }
 };
 
-// The status of a load whose read failed: Aborted when the program's end stopped it, Win32Error
-// for the system's failure, InvalidParameter for a file that ends before its picture does.
-GpStatus ReadFailure(const ByteReader& in);
+// The status of a load whose read failed, or whose decode stopped short: Aborted once the
+// program's end was asked for (a read or a row gave way to it), Win32Error when the last read of
+// the file failed for the system, else `shortRead` (a file that ends before its picture does, or
+// data that does not decode).
+GpStatus ReadFailure(const ByteReader& in, GpStatus shortRead = GpStatus::InvalidParameter);
 
 class MemoryReader final : public ByteReader {
 public:

@@ -15,15 +15,19 @@ namespace detail {
 
 namespace {
 
-// giflib takes the file's bytes as it needs them, through the stream's block.
+// giflib takes the file's bytes as it needs them, through the stream's block; none once the
+// program's end was asked for.
 int ReadFromStream(GifFileType* gif, GifByteType* dst, int n) {
-    if (n <= 0) return 0;
+    if (n <= 0 || readstop::Stopped()) return 0;
     return int(static_cast<ByteStream*>(gif->UserData)->Read(dst, size_t(n)));
 }
 
 // A decoder that closes itself.
 struct Decoder {
-    explicit Decoder(ByteReader& in) : src(in) {}
+    explicit Decoder(ByteReader& reader) : in(reader), src(reader) {}
+    // The status of a giflib call that failed: its read's failure, or damaged data.
+    GpStatus Failed() const { return ReadFailure(in); }
+    ByteReader& in;
     ByteStream src;
     GifFileType* gif = nullptr;
     ~Decoder() {
@@ -47,26 +51,26 @@ struct FirstFrame {
 GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
     int err = 0;
     d.gif = DGifOpen(&d.src, ReadFromStream, &err);
-    if (!d.gif) return err == D_GIF_ERR_NOT_ENOUGH_MEM ? GpStatus::OutOfMemory : GpStatus::InvalidParameter;
+    if (!d.gif) return err == D_GIF_ERR_NOT_ENOUGH_MEM ? GpStatus::OutOfMemory : d.Failed();
     for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(d.gif, &type) == GIF_ERROR) return GpStatus::InvalidParameter;
+        if (DGifGetRecordType(d.gif, &type) == GIF_ERROR) return d.Failed();
         if (type == TERMINATE_RECORD_TYPE) return GpStatus::InvalidParameter;  // no frame at all
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(d.gif, &code, &ext) == GIF_ERROR) return GpStatus::InvalidParameter;
+            if (DGifGetExtension(d.gif, &code, &ext) == GIF_ERROR) return d.Failed();
             if (code == GRAPHICS_EXT_FUNC_CODE && ext) {
                 GraphicsControlBlock gcb;
                 if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) f.transparent = gcb.TransparentColor;
             }
             while (ext) {
-                if (DGifGetExtensionNext(d.gif, &ext) == GIF_ERROR) return GpStatus::InvalidParameter;
+                if (DGifGetExtensionNext(d.gif, &ext) == GIF_ERROR) return d.Failed();
             }
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) return GpStatus::InvalidParameter;
-        if (DGifGetImageDesc(d.gif) == GIF_ERROR) return GpStatus::InvalidParameter;
+        if (DGifGetImageDesc(d.gif) == GIF_ERROR) return d.Failed();
         const GifImageDesc& im = d.gif->Image;
         f.left = im.Left, f.top = im.Top, f.width = im.Width, f.height = im.Height;
         f.interlaced = im.Interlace;
@@ -148,8 +152,9 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
         static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
             for (int y = kStart[pass]; y < f.height; y += kStep[pass]) {
+                if (readstop::Stopped()) return GpStatus::Aborted;
                 if (DGifGetLine(d.gif, frame.data() + size_t(y) * size_t(f.width), f.width) == GIF_ERROR)
-                    return GpStatus::InvalidParameter;
+                    return d.Failed();
             }
         }
     }
@@ -159,6 +164,7 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
     std::vector<uint32_t> table(256, 0);
     std::copy(palette.begin(), palette.end(), table.begin());
     for (int y = 0; y < f.canvasHeight; ++y) {
+        if (readstop::Stopped()) return GpStatus::Aborted;
         if (y < f.top || y >= f.top + f.height) {
             sink.FillRow(plain ? 0u : uint32_t(black));
             continue;
@@ -167,7 +173,7 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
         if (f.interlaced) {
             src = frame.data() + size_t(y - f.top) * size_t(f.width);
         } else if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) {
-            return GpStatus::InvalidParameter;
+            return d.Failed();
         }
         uint8_t* row = sink.Row();
         if (plain) {

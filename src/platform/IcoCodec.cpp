@@ -50,21 +50,27 @@ bool Inspect(ByteReader& in, Entry& e) {
 
 GpStatus Choose(ByteReader& in, Entry& best) {
     uint8_t head[6];
-    if (!in.read(0, head, sizeof head) || Le16(head) != 0) return GpStatus::UnknownImageFormat;
+    if (!in.read(0, head, sizeof head)) return ReadFailure(in, GpStatus::UnknownImageFormat);
+    if (Le16(head) != 0) return GpStatus::UnknownImageFormat;
     const unsigned count = Le16(head + 4);
     const uint64_t size = in.size();
     std::vector<uint8_t> directory(size_t(count) * 16);
     // A directory cut short keeps the entries it has.
     const size_t whole = size_t(std::min<uint64_t>(directory.size(), size > 6 ? (size - 6) / 16 * 16 : 0));
     directory.resize(whole);
-    if (!in.read(6, directory.data(), directory.size())) return GpStatus::Win32Error;
+    if (!in.read(6, directory.data(), directory.size())) return ReadFailure(in, GpStatus::Win32Error);
     bool found = false;
     for (size_t at = 0; at + 16 <= directory.size(); at += 16) {
         Entry e;
         e.size = Le32(directory.data() + at + 8);
         e.offset = Le32(directory.data() + at + 12);
         if (e.offset > size || e.size > size - e.offset || e.size == 0) continue;
-        if (!Inspect(in, e)) continue;
+        if (!Inspect(in, e)) {
+            // An entry the file cannot give is passed over; a read the system failed or the
+            // program's end stopped ends the choice.
+            if (in.error() != 0 || readstop::Stopped()) return ReadFailure(in);
+            continue;
+        }
         int64_t area = int64_t(e.width) * e.height, bestArea = int64_t(best.width) * best.height;
         if (!found || area > bestArea || (area == bestArea && e.depth > best.depth)) {
             best = e;
@@ -116,7 +122,7 @@ GpStatus LoadIco(ByteReader& file, Picture& out) {
         auto* px = reinterpret_cast<uint32_t*>(pic.bits.data());
         for (int y = 0; y < h; ++y) {
             if (!in.read(maskOffset + uint64_t(y) * maskStride, mask.data(), mask.size()))
-                return GpStatus::Win32Error;
+                return ReadFailure(in, GpStatus::Win32Error);
             const size_t row = size_t(dib.topDown ? h - 1 - y : y);
             for (int x = 0; x < w; ++x) {
                 if (mask[x >> 3] & (0x80 >> (x & 7))) px[row * size_t(w) + size_t(x)] = 0;

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -17,6 +19,29 @@
 #include "platform/ReadStop.h"
 
 namespace codec {
+
+namespace {
+
+// The errno of the calling thread's last read of a picture file that the system failed; each
+// load starts afresh.
+thread_local int tLastReadError = 0;
+
+// What tests set to fail reads as the system would.
+std::mutex gReadFaultMutex;
+std::function<int(int, uint64_t, size_t)> gReadFault;
+std::atomic<bool> gReadFaultSet{false};
+
+int ReadFaultForTests(int fd, uint64_t offset, size_t n) {
+    if (!gReadFaultSet.load(std::memory_order_acquire)) return 0;
+    std::function<int(int, uint64_t, size_t)> fault;
+    {
+        const std::lock_guard lock(gReadFaultMutex);
+        fault = gReadFault;
+    }
+    return fault ? fault(fd, offset, n) : 0;
+}
+
+}  // namespace
 
 namespace detail {
 
@@ -33,11 +58,15 @@ bool FileReader::read(uint64_t offset, void* dst, size_t n) {
         return false;
     }
     if (offset > size_ || n > size_ - offset) return false;
+    if (const int fault = ReadFaultForTests(fd_, offset, n)) {
+        error_ = tLastReadError = fault;
+        return false;
+    }
     auto* p = static_cast<uint8_t*>(dst);
     while (n > 0) {
         ssize_t got = ::pread(fd_, p, n, off_t(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error_ = errno;
+        if (got < 0) error_ = tLastReadError = errno;
         if (got <= 0) return false;
         p += got;
         n -= size_t(got);
@@ -46,10 +75,10 @@ bool FileReader::read(uint64_t offset, void* dst, size_t n) {
     return true;
 }
 
-GpStatus ReadFailure(const ByteReader& in) {
+GpStatus ReadFailure(const ByteReader& in, GpStatus shortRead) {
     const int err = in.error();
-    if (err == ECANCELED) return GpStatus::Aborted;
-    return err ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+    if (err == ECANCELED || readstop::Stopped()) return GpStatus::Aborted;
+    return err ? GpStatus::Win32Error : shortRead;
 }
 
 GpStatus ReadBytes(ByteReader& in, uint64_t offset, uint64_t n, std::vector<uint8_t>& out,
@@ -309,7 +338,7 @@ GpStatus OpenPicture(const std::string& path, fileaccess::ReadableFile& file, ui
     size = file.size();
     FileReader reader(file.fd(), size);
     headSize = size_t(std::min<uint64_t>(size, 16));
-    if (!reader.read(0, head, headSize)) return GpStatus::Win32Error;
+    if (!reader.read(0, head, headSize)) return ReadFailure(reader, GpStatus::Win32Error);
     return GpStatus::Ok;
 }
 
@@ -318,6 +347,7 @@ GpStatus OpenPicture(const std::string& path, fileaccess::ReadableFile& file, ui
 class OpenedPicture {
 public:
     explicit OpenedPicture(const std::string& path) : file_(path) {
+        tLastReadError = 0;
         uint8_t head[16] = {};
         size_t headSize = 0;
         status_ = OpenPicture(path, file_, size_, head, headSize);
@@ -525,6 +555,7 @@ BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int widt
     } catch (const std::bad_alloc&) {
         done.status = GpStatus::OutOfMemory;
     }
+    done.stopped = done.status == GpStatus::Aborted;
     if (done.status != GpStatus::Ok) return done;
     if (claim) {
         done.claim = claim(bytes);
@@ -545,6 +576,7 @@ BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int widt
         done.status = GpStatus::OutOfMemory;
     }
     if (done.status == GpStatus::Ok && decoded.isNull()) done.status = GpStatus::InvalidParameter;
+    done.stopped = done.status == GpStatus::Aborted;
     if (done.status == GpStatus::Ok) {
         done.width = width;
         done.height = height;
@@ -586,6 +618,16 @@ GpStatus LoadPicturePixels(const std::string& path, Picture& out) {
 uint64_t LoadBytes(const std::string& path, int width, int height, int minWidth, int minHeight) {
     OpenedPicture picture(path);
     return picture.LoadBytes(width, height, LoadRequest{minWidth, minHeight, true});
+}
+
+std::string LastReadError() {
+    return tLastReadError ? fileaccess::ErrorText(tLastReadError) : std::string();
+}
+
+void SetReadFaultForTests(std::function<int(int fd, uint64_t offset, size_t length)> fault) {
+    const std::lock_guard lock(gReadFaultMutex);
+    gReadFault = std::move(fault);
+    gReadFaultSet.store(bool(gReadFault), std::memory_order_release);
 }
 
 GpStatus ReadPictureSize(const std::string& path, int& width, int& height, bool* refused) {

@@ -35,7 +35,9 @@ const char* StatusName(GpStatus s);
 // Failures, for every reader: FileNotFound (no such file, or a folder), AccessDenied (not
 // readable), UnknownImageFormat (no known signature, an empty file, or a variant not read),
 // OutOfMemory (larger than kMaxSide / kMaxPixels, refused before pixel memory is taken; or
-// memory ran out), InvalidParameter (corrupt or truncated content), Win32Error (read error).
+// memory ran out), InvalidParameter (corrupt or truncated content), Win32Error (read error:
+// LastReadError says why), Aborted (the program's end stopped the read, platform/ReadStop.h:
+// every read gives way to it between its blocks and rows).
 // On failure `out` is left empty: a picture is whole or not there at all.
 // Paletted results: every index names an entry of `palette` (missing entries are padded with
 // black), and bitsPerPixel is large enough for the palette (1: 2 entries, 4: 16, 8: 256).
@@ -91,7 +93,8 @@ struct BoxLoad {
     // The header read, but the picture it describes was refused there, before anything was
     // claimed: as ReadPictureSize's `refused`.
     bool refused = false;
-    // The work stopped while the claim waited for budget: nothing was decoded.
+    // The work stopped while the claim waited for budget, or the program's end stopped the read
+    // (status Aborted): nothing was decoded, or what was is dropped.
     bool stopped = false;
     // The picture's own (shown) size, once the header read.
     int width = 0;
@@ -112,6 +115,17 @@ struct BoxLoad {
 // use instead of fresh pages the system must clear. An empty `claim` claims nothing.
 BoxLoad LoadForBox(const std::string& path, const std::function<BoxPlan(int width, int height)>& plan,
                    const platform::Claim& claim, const std::function<void(Picture& decoded)>& use);
+
+// Why the calling thread's last load (any of the loads and size reads above) failed with
+// Win32Error when a read of its file failed: the system's words for it ("Input/output error").
+// Empty when no read of that load failed so (an open refused, a file shorter than its picture).
+std::string LastReadError();
+
+// Tests: `fault` is asked, on the reading thread, before each read of a picture file's bytes, with
+// the file's descriptor (its name is /proc/self/fd/<fd>), where the read begins and how many bytes
+// it takes; an errno value it answers fails that read as the system would (0 lets it go). Empty:
+// every read goes to the file.
+void SetReadFaultForTests(std::function<int(int fd, uint64_t offset, size_t length)> fault);
 
 // LoadPictureScaled for a picture needed only for a moment: LoadForBox without a claim, `use`
 // called with the pixels of the picture reduced to cover minWidth x minHeight.

@@ -327,7 +327,10 @@ GpStatus FeedPicture(const Picture& pic, RowSink& sink, Picture& out) {
     if (st != GpStatus::Ok) return st;
     const size_t rowBytes = paletted ? size_t(pic.width) : size_t(pic.width) * 4;
     const uint8_t* rows = paletted ? pic.indices.data() : pic.bits.data();
-    for (int y = 0; y < pic.height; ++y) std::memcpy(sink.Row(), rows + size_t(y) * rowBytes, rowBytes);
+    for (int y = 0; y < pic.height; ++y) {
+        if (readstop::Stopped()) return GpStatus::Aborted;
+        std::memcpy(sink.Row(), rows + size_t(y) * rowBytes, rowBytes);
+    }
     return sink.End(out);
 }
 

@@ -24,6 +24,11 @@ void ReadFromStream(png_structp png, png_bytep dst, png_size_t n) {
     if (src->Read(dst, n) != n) png_error(png, "unexpected end of file");
 }
 
+// Called after each row libpng decodes, in every pass: the read gives way to the program's end.
+void RowDecoded(png_structp png, png_uint_32, int) {
+    if (readstop::Stopped()) png_error(png, "the program ends");
+}
+
 void SilentError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
@@ -48,6 +53,7 @@ bool ReadInfo(Reader& r, ByteStream& src) {
     if (!r.info) return false;
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &src, ReadFromStream);
+    png_set_read_status_fn(r.png, RowDecoded);
     // Our own limits are checked after the header, so every oversized picture fails alike.
     png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     // Of the chunks before the pixels only the palette and its transparency are used. Every
@@ -140,7 +146,7 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
 GpStatus PngSize(ByteReader& in, int& width, int& height) {
     // The signature, then the IHDR chunk, which must come first: 8 + 8 + 13 bytes.
     uint8_t head[29];
-    if (!in.read(0, head, sizeof head)) return GpStatus::InvalidParameter;
+    if (!in.read(0, head, sizeof head)) return ReadFailure(in);
     if (Be32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) return GpStatus::InvalidParameter;
     const uint32_t w = Be32(head + 16), h = Be32(head + 20);
     const int depth = head[24], colorType = head[25];
@@ -176,10 +182,10 @@ GpStatus PngSize(ByteReader& in, int& width, int& height) {
 GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
     ByteStream src(in);
     Reader r;
-    if (!ReadInfo(r, src)) return GpStatus::InvalidParameter;
+    if (!ReadInfo(r, src)) return ReadFailure(in);
     GpStatus st = CheckHeader(r, in.size());
     if (st != GpStatus::Ok) return st;
-    if (!SetTransforms(r)) return GpStatus::InvalidParameter;
+    if (!SetTransforms(r)) return ReadFailure(in);
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
     std::vector<uint32_t> palette;
     if (paletted) {
@@ -195,7 +201,7 @@ GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
     if (png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
         st = sink.Begin(int(r.width), int(r.height), paletted ? &palette : nullptr, bitsPerPixel);
         if (st != GpStatus::Ok) return st;
-        if (!ReadRows(r, sink, r.hasAlpha)) return GpStatus::InvalidParameter;
+        if (!ReadRows(r, sink, r.hasAlpha)) return ReadFailure(in);
         return sink.End(out);
     }
     // Every pass of an interlaced picture reaches every part of it: the rows are all held
@@ -210,11 +216,12 @@ GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
         return GpStatus::OutOfMemory;
     }
     for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = pixels.data() + size_t(y) * stride;
-    if (!ReadImage(r, rows.data())) return GpStatus::InvalidParameter;
+    if (!ReadImage(r, rows.data())) return ReadFailure(in);
     rows = {};
     st = sink.Begin(int(r.width), int(r.height), paletted ? &palette : nullptr, bitsPerPixel);
     if (st != GpStatus::Ok) return st;
     for (png_uint_32 y = 0; y < r.height; ++y) {
+        if (readstop::Stopped()) return GpStatus::Aborted;
         uint8_t* row = sink.Row();
         std::memcpy(row, pixels.data() + size_t(y) * stride, stride);
         if (r.hasAlpha) LayOverBlack(row, r.width);

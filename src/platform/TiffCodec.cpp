@@ -2,10 +2,8 @@
 // alpha laid over black, and shown the way its Orientation tag says; and uncompressed 24-bit
 // RGB written.
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -107,24 +105,12 @@ bool UsedTag(uint16_t tag) {
     }
 }
 
-// Reads exactly n bytes at offset.
-bool ReadAt(int fd, uint64_t offset, void* dst, size_t n) {
-    auto* p = static_cast<uint8_t*>(dst);
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, p, n, off_t(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got, offset += uint64_t(got), n -= size_t(got);
-    }
-    return true;
-}
-
 // The orientation an Orientation entry holds, read as libtiff reads that tag: one value of an
 // integer type (BYTE, SHORT, LONG, LONG8 or their signed kinds; a LONG8 of a classic file lies
 // where its field points), taken when it lies in 1 to 8. Another type or count, a negative value
 // or one the tag does not define leaves the picture as stored, as libtiff then ignores the tag.
 template <typename Get>
-int TiffOrientation(int fd, const uint8_t* entry, bool big, const Get& get) {
+int TiffOrientation(ByteReader& in, const uint8_t* entry, bool big, const Get& get) {
     const uint8_t* field = entry + (big ? 12 : 8);
     if (get(entry + 4, big ? 8 : 4) != 1) return 1;
     int bytes = 0;
@@ -159,7 +145,7 @@ int TiffOrientation(int fd, const uint8_t* entry, bool big, const Get& get) {
     }
     uint8_t elsewhere[8] = {};
     if (bytes > (big ? 8 : 4)) {
-        if (!ReadAt(fd, get(field, 4), elsewhere, sizeof elsewhere)) return 1;
+        if (!in.read(get(field, 4), elsewhere, sizeof elsewhere)) return 1;
         field = elsewhere;
     }
     const uint64_t value = get(field, bytes);
@@ -170,9 +156,10 @@ int TiffOrientation(int fd, const uint8_t* entry, bool big, const Get& get) {
 // The patch that leaves only the used tags in the first directory, with the directory's
 // orientation; none (empty bytes, orientation 1) when every tag is used or the directory cannot
 // be read, which libtiff then finds for itself.
-DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
+DirectoryPatch TrimFirstDirectory(ByteReader& in) {
+    const uint64_t fileSize = in.size();
     uint8_t head[16] = {};
-    if (fileSize < 8 || !ReadAt(fd, 0, head, fileSize < 16 ? 8 : 16)) return {};
+    if (fileSize < 8 || !in.read(0, head, fileSize < 16 ? 8 : 16)) return {};
     const bool little = head[0] == 'I';
     const auto get = [little](const uint8_t* p, int bytes) {
         uint64_t v = 0;
@@ -185,21 +172,21 @@ DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, nextBytes = big ? 8 : 4;
     uint8_t countField[8] = {};
     if (at >= fileSize || fileSize - at < uint64_t(countBytes) ||
-        !ReadAt(fd, at, countField, size_t(countBytes)))
+        !in.read(at, countField, size_t(countBytes)))
         return {};
     const uint64_t count = get(countField, countBytes);
     // libtiff refuses a directory this long or this short itself.
     if (count == 0 || count > 65535 || (fileSize - at - uint64_t(countBytes)) / uint64_t(entryBytes) < count)
         return {};
     std::string entries(size_t(count) * size_t(entryBytes), '\0');
-    if (!ReadAt(fd, at + uint64_t(countBytes), entries.data(), entries.size())) return {};
+    if (!in.read(at + uint64_t(countBytes), entries.data(), entries.size())) return {};
     std::string kept;
     int orientation = 0;
     for (size_t i = 0; i < entries.size(); i += size_t(entryBytes)) {
         const auto* e = reinterpret_cast<const uint8_t*>(entries.data() + i);
         const uint16_t tag = uint16_t(get(e, 2));
         // The first entry counts: libtiff ignores every later entry of a tag.
-        if (tag == TIFFTAG_ORIENTATION && orientation == 0) orientation = TiffOrientation(fd, e, big, get);
+        if (tag == TIFFTAG_ORIENTATION && orientation == 0) orientation = TiffOrientation(in, e, big, get);
         if (UsedTag(tag)) kept.append(entries, i, size_t(entryBytes));
     }
     if (kept.size() == entries.size()) return {};
@@ -212,19 +199,25 @@ DirectoryPatch TrimFirstDirectory(int fd, uint64_t fileSize) {
     return patch;
 }
 
-// The file as libtiff reads it: its bytes, with the first directory patched.
+// The file as libtiff reads it: its bytes, with the first directory patched. libtiff reads a
+// strip or a tile at a time, each through its own read, which gives way to the program's end.
 struct PatchedFile {
-    int fd = -1;
+    ByteReader* in = nullptr;
     uint64_t size = 0;
     uint64_t pos = 0;
     DirectoryPatch patch;
+    // How the first read that failed did (ReadFailure); Ok while none has.
+    GpStatus readFailure = GpStatus::Ok;
 };
 
 tmsize_t PatchedRead(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<PatchedFile*>(h);
     if (n <= 0 || f->pos >= f->size) return 0;
     const size_t take = size_t(std::min<uint64_t>(uint64_t(n), f->size - f->pos));
-    if (!ReadAt(f->fd, f->pos, buf, take)) return -1;
+    if (!f->in->read(f->pos, buf, take)) {
+        if (f->readFailure == GpStatus::Ok) f->readFailure = ReadFailure(*f->in);
+        return -1;
+    }
     const uint64_t from = std::max(f->pos, f->patch.at);
     const uint64_t to = std::min(f->pos + take, f->patch.at + f->patch.bytes.size());
     if (from < to)
@@ -255,10 +248,10 @@ void NoUnmap(thandle_t, void*, toff_t) {}
 
 // libtiff over a file opened by the caller, who closes it.
 struct Reader {
-    explicit Reader(const SourceFile& source) {
-        file.fd = source.fd();
+    explicit Reader(SourceFile& source) {
+        file.in = &source.reader();
         file.size = source.size();
-        file.patch = TrimFirstDirectory(file.fd, file.size);
+        file.patch = TrimFirstDirectory(source.reader());
     }
     ~Reader() { close(); }
     Reader(const Reader&) = delete;
@@ -266,6 +259,13 @@ struct Reader {
     void close() {
         if (tif) TIFFClose(tif);
         tif = nullptr;
+    }
+
+    // The status of a library call that failed: Aborted once the program's end was asked for,
+    // the failure of a read of the file, else damaged data.
+    GpStatus Failed() const {
+        if (readstop::Stopped()) return GpStatus::Aborted;
+        return file.readFailure != GpStatus::Ok ? file.readFailure : GpStatus::InvalidParameter;
     }
 
     TIFF* tif = nullptr;
@@ -330,7 +330,7 @@ GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& larg
 
 GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& height) {
     const uint64_t fileSize = r.file.size;
-    if (!OpenWithCap(r, path, kLibraryAllocCap)) return GpStatus::InvalidParameter;
+    if (!OpenWithCap(r, path, kLibraryAllocCap)) return r.Failed();
     if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
         return GpStatus::InvalidParameter;
@@ -342,7 +342,7 @@ GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& hei
     // Large strips (one strip for the whole picture is common) need a higher cap.
     r.close();
     const uint64_t cap = std::min(largest + (1 << 20), kMaxLibraryAlloc);
-    if (!OpenWithCap(r, path, tmsize_t(cap))) return GpStatus::InvalidParameter;
+    if (!OpenWithCap(r, path, tmsize_t(cap))) return r.Failed();
     return GpStatus::Ok;
 }
 
@@ -381,11 +381,15 @@ GpStatus LoadTiff(SourceFile& file, Picture& out) {
     const bool asStored = orientation == 1;
     const int firstRow = asStored ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
     auto* raster = reinterpret_cast<uint32_t*>(pic.bits.data());
-    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, firstRow, 1) || r.failed)
-        return GpStatus::InvalidParameter;
-    for (size_t i = 0, n = pic.bits.size(); i < n; i += 4) {
-        std::swap(pic.bits[i], pic.bits[i + 2]);
-        pic.bits[i + 3] = 0;
+    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, firstRow, 1) || r.failed) return r.Failed();
+    const size_t rowBytes = size_t(w) * 4;
+    for (uint32_t y = 0; y < h; ++y) {
+        if (readstop::Stopped()) return GpStatus::Aborted;
+        uint8_t* px = pic.bits.data() + y * rowBytes;
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            std::swap(px[i], px[i + 2]);
+            px[i + 3] = 0;
+        }
     }
     if (!asStored) {
         st = Orient(pic.bits, orientation, int(w), int(h));

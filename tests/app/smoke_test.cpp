@@ -8,16 +8,20 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/XDisplay.h"
 #include "platform/IniDocument.h"
 #include "platform/PictureCodec.h"
 #include "support/Joined.h"
@@ -857,4 +861,147 @@ TEST(Smoke, ASettingsFileThatCannotBeReadIsSaidWithTheDefaultsInUse) {
             EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
         EXPECT_TRUE(c.asItWas(config));
     }
+}
+
+namespace {
+
+// The bytes the process `pid` has read from files so far, as the kernel counts them (rchar of
+// its /proc/<pid>/io); 0 once it is gone.
+uint64_t BytesReadBy(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t v) {
+    return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
+}
+
+// A PNG of 640 x 480 whose picture never comes: its signature and header, then `chunks` private
+// chunks of 8,000,000 zero bytes each (the most libpng takes in one), which libpng reads through,
+// a block at a time, to step over them. The file is sparse: its zeros take no disk.
+void WriteLongPng(const fs::path& path, int chunks) {
+    Picture picture;
+    picture.width = 640;
+    picture.height = 480;
+    picture.bits.assign(size_t(640) * 480 * 4, 0);
+    ASSERT_EQ(codec::SavePng(path.string(), PixelView{640, 480, picture.bits.data()}), GpStatus::Ok);
+    // The signature and the header chunk.
+    const std::string head = testsupport::readFile(path).substr(0, 33);
+    constexpr uint32_t kLength = 8000000;
+    const std::string type = "lmZa";
+    const std::string crc = BigEndian(Crc32(type + std::string(kLength, '\0')));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    file << head;
+    for (int i = 0; i < chunks; ++i) {
+        const uint64_t at = head.size() + uint64_t(i) * (12 + kLength);
+        file.seekp(std::streamoff(at));
+        file << BigEndian(kLength) << type;
+        file.seekp(std::streamoff(at + 8 + kLength));
+        file << crc;
+    }
+    file.close();
+    ASSERT_FALSE(file.fail());
+}
+
+// Runs a tool of the X display to its end (at most 15 s) and returns what it printed.
+QString RunTool(const QProcessEnvironment& env, const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The first mapped window whose title matches `name`, once there (at most 15 s), or empty.
+QString WindowNamed(const QProcessEnvironment& env, const QString& name) {
+    return RunTool(env, "xdotool", {"search", "--sync", "--onlyvisible", "--name", name}).section('\n', 0, 0);
+}
+
+}  // namespace
+
+// The real program on a real X display opens through File > Open a picture file whose read takes
+// long (a PNG that libpng reads through 32 GB of chunks it steps over), and gets a termination
+// request once that read has gone a few hundred megabytes: the read gives way at once, and the
+// program ends as a termination request ends it, with success, its settings stored and its work
+// folder gone, having read a small part of the file.
+TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    testsupport::XDisplay x;
+    ASSERT_TRUE(x.ready()) << x.Why();
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
+    const fs::path config = WriteStartingSettings(home);
+    const fs::path picture = home.path() / "long.png";
+    WriteLongPng(picture, 4096);
+    const uint64_t length = fs::file_size(picture);
+
+    QProcessEnvironment env = x.Environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", QString::fromStdString(home.path().string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "data").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(LUMARIND_EXECUTABLE, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    const auto fail = [&](const std::string& what) {
+        program.kill();
+        program.waitForFinished(5000);
+        return what + "\n" + program.readAllStandardError().toStdString();
+    };
+    const QString main = WindowNamed(env, "^Free Lumarind");
+    const bool loaded = !main.isEmpty() && WhileRunningUntil(program, [&] {
+        return testsupport::readFile(config).find(kLastPreset) != std::string::npos &&
+               fs::exists(data / ("work-" + std::to_string(pid)));
+    });
+    ASSERT_TRUE(loaded) << fail("the main window did not load");
+    RunTool(env, "xdotool", {"windowactivate", "--sync", main});
+    RunTool(env, "xdotool", {"key", "ctrl+o"});
+    ASSERT_FALSE(WindowNamed(env, "^Open$").isEmpty()) << fail("the Open dialog did not open");
+    RunTool(env, "xdotool", {"type", "--delay", "5", QString::fromStdString(picture.string())});
+    const uint64_t before = BytesReadBy(pid);
+    RunTool(env, "xdotool", {"key", "Return"});
+    const bool reading = WhileRunningUntil(program, [&] { return BytesReadBy(pid) - before > (256u << 20); });
+    ASSERT_TRUE(reading) << fail("the picture's read did not begin");
+
+    // What the program has read by its end, as last seen while it ran; the wait is bounded only
+    // against a program that never ends.
+    uint64_t read = BytesReadBy(pid);
+    ::kill(pid, SIGTERM);
+    bool ended = false;
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         !ended && std::chrono::steady_clock::now() < giveUp;) {
+        read = std::max(read, BytesReadBy(pid));
+        ended = program.waitForFinished(50);
+    }
+    ASSERT_TRUE(ended) << fail("Lumarind did not end");
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(program.exitCode(), 0) << err;
+    EXPECT_EQ(err.find("Lumarind:"), std::string::npos) << err;
+    EXPECT_LT(read - before, length / 4) << "the read went on after the request";
+    const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
+    EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
+    EXPECT_EQ(settings.Get("Kept", "A key"), "its value");
+    EXPECT_EQ(settings.Get("Images", "Last Opened"), std::nullopt);
+    EXPECT_FALSE(HasWorkFolder(data));
 }

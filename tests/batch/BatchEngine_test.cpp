@@ -38,6 +38,7 @@
 #include "support/NodeFiles.h"
 #include "support/PlantedLinks.h"
 #include "support/RacingLink.h"
+#include "support/ReadFaults.h"
 #include "support/TestSupport.h"
 
 using namespace batch;
@@ -412,6 +413,39 @@ TEST_F(BatchEngineTest, UnreadablePictureIsSkippedAndCancelStopsAfterTheCurrentO
     fs::remove_all(out());
     fs::create_directories(out());
     EXPECT_EQ(engine.Run(settings, {rows[0]}).written.size(), 1u);
+}
+
+// A picture whose file read the system fails in the middle of its picture is named among those
+// that could not be read, with the system's reason, and the run goes on. The program's end asked
+// for while a picture is read stops the run as Cancel does: the picture before it is written
+// whole, nothing after it, and nothing is named.
+TEST_F(BatchEngineTest, AFailedReadIsNamedWithItsReasonAndOneTheProgramsEndStopsEndsTheRun) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) Photo(name, 200, 150);
+    const std::vector<BatchRow> rows = {{"a.png"}, {"b.png"}, {"c.png"}};
+    const std::string b = src() + "/b.png";
+    const uint64_t middle = fs::file_size(b) / 2;
+    settings.workers = 1;
+    BatchResult r;
+    {
+        const testsupport::ReadFault fault(b, middle, EIO);
+        r = engine.Run(settings, rows);
+    }
+    EXPECT_EQ(r.failures,
+              std::vector<std::string>{"b.png: the picture could not be read (Input/output error)"});
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"a.png", "c.png"}));
+    EXPECT_FALSE(r.cancelled);
+    const std::string whole = testsupport::readFile(fs::path(out()) / "a.png");
+
+    fs::remove_all(out());
+    fs::create_directories(out());
+    {
+        const testsupport::ReadFault end(b, middle, testsupport::ReadFault::EndOfProgram);
+        r = engine.Run(settings, rows);
+    }
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"a.png"});
+    EXPECT_TRUE(testsupport::readFile(fs::path(out()) / "a.png") == whole);
 }
 
 TEST_F(BatchEngineTest, FailedWriteKeepsTheOldFileAndIsReported) {

@@ -19,6 +19,7 @@
 #include "support/NodeFiles.h"
 #include "support/PlantedLinks.h"
 #include "support/QuestionHistory.h"
+#include "support/ReadFaults.h"
 #include "support/TestSupport.h"
 
 using namespace editortest;
@@ -101,6 +102,28 @@ TEST_F(FilesTest, ADamagedPictureIsReportedAndKeepsPictureNameAndUndo) {
     EXPECT_TRUE(IsColor(surface.Picture(), 5, 5, Qt::black));
     EXPECT_TRUE(surface.mnuUndo->isEnabled());
     EXPECT_TRUE(surface.Changed());
+}
+
+// A picture whose file read fails in the middle of its picture says why in the system's words, on
+// a line of its own; one whose read the program's end stops says nothing. Either keeps the
+// picture and its name.
+TEST_F(FilesTest, AReadTheSystemFailsSaysWhyAndOneTheProgramsEndStopsSaysNothing) {
+    surface.mFileName = "kept.bmp";
+    ASSERT_TRUE(Blank(200, 150, Qt::red).save(path("failing.png")));
+    const uint64_t middle = fs::file_size(dir.file("failing.png")) / 2;
+    {
+        const testsupport::ReadFault fault(dir.file("failing.png"), middle, EIO);
+        surface.OpenImage(false, path("failing.png"));
+    }
+    EXPECT_EQ(testsupport::Messages(), std::vector<QString>{"Cannot open the file.\nInput/output error"});
+    {
+        const testsupport::ReadFault end(dir.file("failing.png"), middle,
+                                         testsupport::ReadFault::EndOfProgram);
+        surface.OpenImage(false, path("failing.png"));
+    }
+    EXPECT_EQ(testsupport::Messages().size(), 1u);
+    EXPECT_EQ(surface.Picture(), picture);
+    EXPECT_EQ(surface.mFileName, "kept.bmp");
 }
 
 // A named pipe chosen in the editor's own Open dialog is reported at once like a damaged file,

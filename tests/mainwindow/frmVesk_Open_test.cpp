@@ -15,6 +15,7 @@
 #include "shell/basInitEntry.h"
 #include "support/FileDialogTyping.h"
 #include "support/NodeFiles.h"
+#include "support/ReadFaults.h"
 
 using namespace mwtest;
 
@@ -107,6 +108,27 @@ TEST_F(MainWindowTest, ABrokenFileShowsItsMessageAndKeepsThePicture) {
         EXPECT_EQ(testsupport::readFile(frmVesk::UntouchedCopyPath()), untouchedBefore);
         EXPECT_EQ(window->UndoStep(), 1);
     }
+}
+
+// A picture whose file read fails in the middle of its picture (a failing disk), chosen in File >
+// Open: the message says why in the system's words, on a line of its own, and the picture on
+// screen stays as it was.
+TEST_F(MainWindowTest, AReadTheSystemFailsInFileOpenSaysWhyAndKeepsThePicture) {
+    OpenPattern(40, 30);
+    const std::vector<uint8_t> before = Rgb(window->Canvas->DIB);
+    const std::string failing = WritePicture("failing.bmp", Pattern(64, 48));
+    const testsupport::ReadFault fault(failing, std::filesystem::file_size(failing) / 2, EIO);
+    QuestionService::instance().clear();
+    QuestionService::instance().queueDialog([&](QDialog& d) {
+        TypeName(d, QString::fromStdString(failing));
+        d.accept();
+        return d.result();
+    });
+    window->mnuOpenFile2_Click();
+    EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image.\nInput/output error"});
+    EXPECT_EQ(CanvasSize(), QSize(40, 30));
+    EXPECT_EQ(Rgb(window->Canvas->DIB), before);
+    EXPECT_EQ(window->UndoStep(), 1);
 }
 
 // A named pipe, or a link to one, whose name is typed into the Open dialog is refused at once, as a

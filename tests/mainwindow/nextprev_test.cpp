@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "UnopenablePictures.h"
 #include "controls/CandyButton.h"
+#include "support/ReadFaults.h"
 
 using namespace mwtest;
 
@@ -233,4 +234,25 @@ TEST_F(NextPrevTest, EveryKindOfUnopenablePictureIsReportedOnceAndSteppedPast) {
             EXPECT_EQ(Messages().size(), 1u);
         }
     }
+}
+
+// The program's end asked for while Next reads the next picture: the step ends with the picture
+// on screen as it was, says nothing, and does not take the file for one that cannot be opened,
+// so that Next opens it once reads go on.
+TEST_F(NextPrevTest, AStepWhoseReadTheProgramsEndStopsSaysNothingAndRecordsNothing) {
+    Open("a.jpg");
+    const std::vector<uint8_t> shown = Rgb(window->Canvas->DIB);
+    QuestionService::instance().clear();
+    {
+        const testsupport::ReadFault end(Path("b.PNG"), std::filesystem::file_size(Path("b.PNG")) / 2,
+                                         testsupport::ReadFault::EndOfProgram);
+        window->btnNext_Click();
+        EXPECT_EQ(gCurrentFile, Path("a.jpg"));
+        EXPECT_TRUE(Rgb(window->Canvas->DIB) == shown) << "the picture on screen changed";
+    }
+    EXPECT_TRUE(QuestionService::instance().history().empty());
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, Path("b.PNG"));
+    EXPECT_EQ(Width(), 22);
+    EXPECT_TRUE(Messages().empty());
 }

@@ -40,6 +40,7 @@
 #include "output/PictureBox.h"
 #include "shell/basInitEntry.h"
 #include "support/Joined.h"
+#include "support/ReadFaults.h"
 #include "support/TestSupport.h"
 
 using namespace mwtest;
@@ -437,6 +438,20 @@ TEST_F(StripTest, TheFillNamesEveryUnopenablePictureInOneMessage) {
     for (const std::string& name : bad)
         EXPECT_TRUE(said[0].contains(QString::fromStdString(name))) << name << " is not named in\n"
                                                                     << said[0].toStdString();
+}
+
+// A file whose read the system fails in the middle of its picture gets no thumbnail, and the
+// fill's message names it with the system's reason; a damaged one beside it is named alone.
+TEST_F(StripTest, TheFillNamesAFileWhoseReadFailedWithTheSystemsReason) {
+    Put("a.jpg", Pattern(31, 21, 1));
+    const std::string failing = Put("b.png", Pattern(200, 150, 2));
+    const std::string cut = testsupport::readFile(Put("c.gif", Pattern(33, 23, 3)));
+    testsupport::writeFile(home.path() / "pics" / "c.gif", cut.substr(0, cut.size() - 30));
+    const testsupport::ReadFault fault(failing, std::filesystem::file_size(failing) / 2, EIO);
+    Choose(folder, true);
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg"}));
+    EXPECT_EQ(Messages(), std::vector<QString>{"These files could not be opened; they may be damaged:\n\n"
+                                               "b.png: Input/output error\nc.gif"});
 }
 
 // Clicks on another thumbnail while the picture on screen is changed, in the order the window

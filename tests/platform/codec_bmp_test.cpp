@@ -2,10 +2,12 @@
 // paletted files keep palette and indices; truncated files fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/BytesRead.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -306,6 +308,35 @@ TEST(CodecBmp, AnRleMovePastTheLastRowEndsThePicture) {
         EXPECT_EQ(PixelAt(pic, 0, 0), 0u);
         EXPECT_EQ(PixelAt(pic, 0, 1), 0x404040u);
     }
+}
+
+// An RLE4 picture of 3 x 2 whose rows each end in an end-of-line code, with no end-of-picture
+// code and no length for its runs, followed by zeros to 3 GiB (a sparse file): the end-of-line
+// code past its last row ends it, as an end-of-picture code would. It loads whole, as it would if
+// the file ended there, and the zeros are not read.
+TEST(CodecBmp, AnRleEndOfLinePastTheLastRowEndsThePicture) {
+    BmpShape s;
+    s.bitCount = 4;
+    s.compression = 2;
+    for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x101010);
+    // Bottom row: a run of 4, 6, 4; top row: the literal 1, 2, 3.
+    s.pixels = std::string("\x03\x46\x00\x00\x00\x03\x12\x30\x00\x00", 10);
+    std::string bytes = MakeBmp(s);
+    bytes.replace(34, 4, std::string(4, '\0'));  // the runs' length: not given
+    TempDir dir;
+    const std::string path = dir.file("tail.bmp");
+    testsupport::writeFile(path, bytes);
+    std::filesystem::resize_file(path, uint64_t(3) << 30);
+
+    const uint64_t before = testsupport::BytesRead();
+    Picture pic;
+    ASSERT_EQ(codec::LoadPicture(path, pic), GpStatus::Ok);
+    EXPECT_LT(testsupport::BytesRead() - before, 4 * codec::kReadBlock);
+    EXPECT_EQ(pic.width, 3);
+    EXPECT_EQ(pic.height, 2);
+    EXPECT_EQ(pic.indices, (PixelBytes{4, 6, 4, 1, 2, 3}));
+    EXPECT_EQ(PixelAt(pic, 0, 0), 0x101010u);
+    EXPECT_EQ(PixelAt(pic, 2, 1), 0x404040u);
 }
 
 }  // namespace

@@ -206,6 +206,23 @@ TEST_F(QuestionServiceTest, EndingDismissesTheOpenQuestionAndShowsNoOther) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// A termination request closes questions as soon as it stops picture reads, before the window
+// thread takes it up: a command whose read it stopped shows nothing on its way out.
+TEST_F(QuestionServiceTest, QuestionsCloseOnceATerminationRequestStopsPictureReads) {
+    auto& q = QuestionService::instance();
+    q.queueAnswer(vb::vbYes);
+    programend::StopPictureReads();
+    EXPECT_TRUE(programend::QuestionsClosed());
+    const int answer = q.msgBox("Shown?", vb::vbYesNo, QString(), nullptr, vb::vbCancel);
+    QDialog window;
+    EXPECT_EQ(q.execDialog(window), QDialog::Rejected);
+    programend::ResetForTests();
+    EXPECT_EQ(answer, vb::vbCancel);
+    EXPECT_TRUE(q.history().empty());
+    EXPECT_FALSE(programend::QuestionsClosed());
+    EXPECT_EQ(q.msgBox("Shown now?", vb::vbYesNo), vb::vbYes);
+}
+
 // A question opens over the window that asks it: the one its caller names, else the one the owner
 // finder names. Its record names that window; a real box is that window's, and once answered it
 // leaves that window active, even if another came up meanwhile. A window that goes while its

@@ -14,6 +14,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/EndHold.h"
 #include "platform/Paths.h"
+#include "platform/ReadStop.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
 
@@ -139,7 +140,11 @@ bool Requested() {
 }
 
 bool QuestionsClosed() {
-    return state().questionsClosed;
+    return state().questionsClosed || readstop::Stopped();
+}
+
+void StopPictureReads() {
+    readstop::EndRequested();
 }
 
 int EndOfProgram() {
@@ -177,6 +182,7 @@ void ResetForTests() {
     s.taker = Taker::Nobody;
     s.questionsClosed = false;
     s.stored = false;
+    readstop::ResetForTests();
 }
 
 }  // namespace programend

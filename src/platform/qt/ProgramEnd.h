@@ -45,8 +45,16 @@ void SettingsStored();
 // Any thread. Whether an end has been asked for.
 bool Requested();
 
-// Any thread. Whether questions are closed: no question is shown any more.
+// Any thread. Whether questions are closed: no question is shown any more. They close as soon as
+// a termination request arrives (StopPictureReads), before the window thread takes it up.
 bool QuestionsClosed();
+
+// The watcher, as soon as a termination request arrives, before it hands the request to the
+// window thread: every picture read under way, on any thread, gives way (platform/ReadStop.h), so
+// that the window thread takes the request up within moments whatever file it reads, and no
+// question is shown any more. The program's own close does not stop reads: it never interrupts a
+// command.
+void StopPictureReads();
 
 // After the event loop, or instead of it: ends by the road taken (WithoutLoop when none was),
 // stops the outside programs, removes the work folder and returns the process's exit status.
@@ -63,7 +71,7 @@ bool PostToWindowThread(std::function<void()> call);
 [[noreturn]] void EndWithoutSettings(const char* why, int status);
 void EndUntakenWithoutSettings(const char* why, int status);
 
-// Tests: forgets the end asked for, as a fresh process has it.
+// Tests: forgets the end asked for, and lets picture reads go on, as a fresh process has it.
 void ResetForTests();
 
 }  // namespace programend
