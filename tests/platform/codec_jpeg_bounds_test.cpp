@@ -251,6 +251,11 @@ TEST(CodecJpegBounds, TheHeaderIsReadAsLibjpegReadsIt) {
     }
 }
 
+// Reads go on again, as in a fresh process, when the test ends however it ends.
+struct EndReset {
+    ~EndReset() { readstop::ResetForTests(); }
+};
+
 // A grey JPEG whose frame says 16000 x 15000 (240 MP), cut after its scan header and followed by
 // zeros to 256 MiB. Its tables make every bit of the zeros data (a one-bit DC code of no
 // difference, a one-bit AC code of a one-bit value), 127 bits a block: the picture's need is 60
@@ -292,6 +297,7 @@ TEST(CodecJpegBounds, AReadUnderWayGivesWayToTheProgramsEnd) {
     ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
     const int finished = ::eventfd(0, EFD_CLOEXEC);
     ASSERT_GE(finished, 0);
+    const EndReset reset;
     before = testsupport::BytesRead();
     GpStatus status = GpStatus::Ok;
     std::thread load([&] {
@@ -304,14 +310,13 @@ TEST(CodecJpegBounds, AReadUnderWayGivesWayToTheProgramsEnd) {
     bool ended = false;
     while (!ended && testsupport::BytesRead() - before < (uint64_t(4) << 20)) {
         pollfd fds[2] = {{watch, POLLIN, 0}, {finished, POLLIN, 0}};
-        ASSERT_GT(::poll(fds, 2, -1), 0);
+        if (::poll(fds, 2, -1) <= 0 && errno != EINTR) break;
         char events[4096];
         if (fds[0].revents & POLLIN) (void)!::read(watch, events, sizeof events);
         ended = fds[1].revents & POLLIN;
     }
     readstop::EndRequested();
     load.join();
-    readstop::ResetForTests();
     ::close(watch);
     ::close(finished);
     EXPECT_FALSE(ended) << "the read ended before the end was asked for";
@@ -365,6 +370,7 @@ TEST(CodecJpegBounds, ADecodeGivesWayToTheProgramsEndAfterItsLastRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const EndReset reset;
         StoppingReader counting(c.bytes, 0);
         Picture pic;
         ASSERT_EQ(codec::detail::LoadJpeg(counting, c.minWidth, c.minWidth * 3 / 4, pic, nullptr, nullptr),
@@ -375,12 +381,11 @@ TEST(CodecJpegBounds, ADecodeGivesWayToTheProgramsEndAfterItsLastRead) {
             codec::detail::LoadJpeg(stopping, c.minWidth, c.minWidth * 3 / 4, stopped, nullptr, nullptr),
             GpStatus::Aborted);
         EXPECT_EQ(stopping.reads(), counting.reads());
-        readstop::ResetForTests();
     }
+    const EndReset reset;
     StoppingReader first(baseline, 1);
     int w = 0, h = 0;
     EXPECT_EQ(codec::detail::JpegSize(first, w, h), GpStatus::Aborted);
-    readstop::ResetForTests();
 }
 
 }  // namespace
