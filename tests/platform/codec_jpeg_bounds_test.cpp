@@ -114,6 +114,12 @@ std::vector<uint32_t> TopDown(const Picture& pic) {
     return out;
 }
 
+// The picture whole (minWidth 0), or reduced to cover minWidth x 3/4 of it.
+GpStatus Load(const std::string& path, int minWidth, Picture& pic) {
+    return minWidth ? codec::LoadPictureScaled(path, minWidth, minWidth * 3 / 4, pic)
+                    : codec::LoadPicture(path, pic);
+}
+
 // 512 MiB of comment segments, 8192 of the longest, stand between a progressive photo's start
 // and its frame (their zeros are holes of the file, no disk). The size read steps from one
 // segment's length to the next, reading a little of each; the loads read the photo besides and
@@ -147,9 +153,9 @@ TEST(CodecJpegBounds, CommentSegmentsBeforeTheFrameAreSoughtPastAndNotHeld) {
     for (const int minWidth : {0, 200}) {
         SCOPED_TRACE(minWidth ? "reduced" : "whole");
         Picture expected, got;
-        ASSERT_EQ(codec::LoadPictureScaled(plain, minWidth, minWidth * 3 / 4, expected), GpStatus::Ok);
+        ASSERT_EQ(Load(plain, minWidth, expected), GpStatus::Ok);
         before = testsupport::BytesRead();
-        ASSERT_EQ(codec::LoadPictureScaled(commented, minWidth, minWidth * 3 / 4, got), GpStatus::Ok);
+        ASSERT_EQ(Load(commented, minWidth, got), GpStatus::Ok);
         EXPECT_LT(testsupport::BytesRead() - before, comments / 16 + 2 * photo.size());
         EXPECT_EQ(got.width, expected.width);
         EXPECT_TRUE(got.bits == expected.bits);
@@ -196,13 +202,13 @@ TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPict
         for (const int minWidth : {0, 400}) {
             SCOPED_TRACE(minWidth ? "reduced" : "whole");
             Picture expected, got, cut;
-            ASSERT_EQ(codec::LoadPictureScaled(plain, minWidth, minWidth * 3 / 4, expected), GpStatus::Ok);
+            ASSERT_EQ(Load(plain, minWidth, expected), GpStatus::Ok);
             const uint64_t before = testsupport::BytesRead();
-            const GpStatus status = codec::LoadPictureScaled(tailed, minWidth, minWidth * 3 / 4, got);
+            const GpStatus status = Load(tailed, minWidth, got);
             read += testsupport::BytesRead() - before;
             if (progressive) {
                 EXPECT_EQ(status, GpStatus::InvalidParameter);
-                EXPECT_EQ(codec::LoadPictureScaled(noEnd, minWidth, minWidth * 3 / 4, cut), status);
+                EXPECT_EQ(Load(noEnd, minWidth, cut), status);
             } else {
                 ASSERT_EQ(status, GpStatus::Ok);
                 EXPECT_TRUE(got.bits == expected.bits);
