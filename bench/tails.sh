@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Picture files with a long tail after the picture, and a JPEG whose frame header stands past
-# 320 KB of application segments: what a size read, a whole decode and a reduced decode cost in
-# memory and time, side by side with vipsthumbnail and ImageMagick's identify on the same file.
+# Picture files with a long tail after the picture, JPEGs whose frame header or scans stand past
+# long runs of segments, and files whose picture is cut short and followed by zeros: what a size
+# read, a whole decode and a reduced decode cost in memory and time, side by side with
+# vipsthumbnail and ImageMagick's identify on the same file.
 #   bench/tails.sh
 # The files are made in a temporary folder from a 1600 x 1200 picture (the first scripts/bench
 # photo resized, or a made-up pattern without one):
@@ -11,6 +12,14 @@
 #   app-tail.jpg                      the same followed by zeros to 1 GiB
 #   start.jpg                         the first 12 bytes of the JPEG (its start and the start of
 #                                     its APP0 segment) followed by zeros to 1 GiB
+#   prog.jpg                          the picture as a progressive JPEG
+#   noend-tail.jpg                    prog.jpg without its end marker, followed by zeros to 1 GiB
+#   com.jpg                           prog.jpg with 512 MiB of comment segments (8192 of the
+#                                     longest) after its start marker
+#   frame240.jpg                      photo.jpg with a frame header of 16000 x 15000 (240 MP), cut
+#                                     after its scan header and followed by zeros to 1 GiB
+#   rle4.bmp                          a 151-byte RLE4 BMP of 3 x 2 with no end-of-picture code,
+#                                     followed by zeros to 1 GiB
 # Each road of ours runs in a process of its own (bench_tails size|whole|box FILE, the reduced
 # decode for a 160 x 120 box), and so does each tool: vipsthumbnail FILE -s 160x120 and identify
 # FILE. BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
@@ -66,6 +75,49 @@ cp "$work/app.jpg" "$work/app-tail.jpg"
 truncate -s 1G "$work/app-tail.jpg"
 head -c 12 "$work/photo.jpg" >"$work/start.jpg"
 truncate -s 1G "$work/start.jpg"
+"$convert" "$work/photo.jpg" -quality 90 -interlace Plane "$work/prog.jpg"
+head -c -2 "$work/prog.jpg" >"$work/noend-tail.jpg"
+truncate -s 1G "$work/noend-tail.jpg"
+# 8192 comment segments of 65537 bytes (length 0xFFFF), made by doubling one.
+{
+  printf '\xff\xfe\xff\xff'
+  head -c 65533 /dev/zero
+} >"$work/segments"
+for _ in $(seq 13); do
+  cat "$work/segments" "$work/segments" >"$work/twice"
+  mv "$work/twice" "$work/segments"
+done
+{
+  head -c 2 "$work/prog.jpg"
+  cat "$work/segments"
+  tail -c +3 "$work/prog.jpg"
+} >"$work/com.jpg"
+rm "$work/segments"
+# The offset of the first occurrence of the bytes $2 (a grep -P pattern) in file $1.
+offset_of() {
+  LC_ALL=C grep -obUaP "$2" "$1" | head -n 1 | cut -d: -f1
+}
+frame=$(offset_of "$work/photo.jpg" '\xff[\xc0-\xc2]')
+scan=$(offset_of "$work/photo.jpg" '\xff\xda')
+read -r hi lo < <(od -An -tu1 -j $((scan + 2)) -N 2 "$work/photo.jpg")
+head -c $((scan + 2 + hi * 256 + lo)) "$work/photo.jpg" >"$work/frame240.jpg"
+# Height 15000 (0x3A98) and width 16000 (0x3E80) after the frame header's length and precision.
+printf '\x3a\x98\x3e\x80' | dd of="$work/frame240.jpg" bs=1 seek=$((frame + 5)) conv=notrunc status=none
+truncate -s 1G "$work/frame240.jpg"
+# BMP file and info headers (3 x 2, 4 bits, RLE4, its pixel data after 118 bytes and of no stated
+# size), 16 grey entries, then two rows of three pixels each ended by an end of line, and 25 zeros.
+{
+  printf 'BM\x97\x00\x00\x00\x00\x00\x00\x00\x76\x00\x00\x00'
+  printf '\x28\x00\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x01\x00\x04\x00\x02\x00\x00\x00'
+  printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00'
+  for i in $(seq 0 15); do
+    printf "\\x$(printf %02x $((i * 17)))%.0s" 1 2 3
+    printf '\x00'
+  done
+  printf '\x03\x12\x00\x00\x03\x34\x00\x00'
+  head -c 25 /dev/zero
+} >"$work/rle4.bmp"
+truncate -s 1G "$work/rle4.bmp"
 
 # Runs a command as a process of its own, at most $limit seconds; prints "<peak MB> <seconds>
 # <exit status>" (status 124 when stopped at the limit).
@@ -90,7 +142,8 @@ best() {
   echo "$b"
 }
 
-files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg)
+files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
+  noend-tail.jpg com.jpg frame240.jpg rle4.bmp)
 printf '%-14s %-8s %-20s %9s %9s\n' file road status "peak MB" seconds
 for f in "${files[@]}"; do
   path="$work/$f"

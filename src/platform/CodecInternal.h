@@ -84,8 +84,11 @@ private:
 
 // The bytes of a picture read in order, as a decoder takes them, through one block of
 // kStreamBlock bytes: however long the file, no more of it is held at once. A skip moves on
-// without reading what it passes.
+// without reading what it passes, and what follows it is read kSkipRead bytes at first (after a
+// segment passed over, often no more than the next one's marker and length are needed), the
+// reads growing back to a whole block as they go on in order.
 inline constexpr size_t kStreamBlock = size_t(kReadBlock);
+inline constexpr size_t kSkipRead = 512;
 class ByteStream {
 public:
     explicit ByteStream(ByteReader& in) : in_(in) {}
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     uint64_t next_ = 0;  // where the bytes after the block's lie
     size_t pos_ = 0, filled_ = 0;
+    size_t want_ = kStreamBlock;  // what the next fill reads
     bool failed_ = false;
 };
 
@@ -330,21 +334,28 @@ GpStatus DeliverWhole(Picture& whole, const LoadRequest& request, Picture& out, 
 
 // JPEG. minWidth/minHeight > 0 ask for the smallest DCT scale that still covers them; full*
 // receive the picture's own (shown) size. The file is read as libjpeg takes it, a block at a
-// time, and no further than the end of the picture; only a reduced progressive picture, which
-// DecodeProgressiveReduced decodes from memory, is held, up to its end.
+// time, and no further than the picture can reach: each scan's data no further than its blocks
+// can take, the bytes between them no further than a few megabytes; segments passed over are
+// sought past. Only a reduced progressive picture, which DecodeProgressiveReduced decodes from
+// memory, is held: the pieces of it that decoder reads. The read gives way to the program's end
+// (platform/ReadStop.h) between its blocks and rows, and returns Aborted; a failed read gives
+// its status (ReadFailure).
 GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int* fullWidth, int* fullHeight);
-// The memory decoding the JPEG at scaleNum/8 holds besides its pixels: the coefficients libjpeg
-// keeps until the last scan of a multi-scan picture; for a reduced progressive one that
-// DecodeProgressiveReduced takes, what it keeps of them, and the picture's bytes up to its end
-// held twice (as read, and its scans' data copied), reckoned from its frame until the decode
-// finds that end and tops up what it needs beyond.
+// The memory decoding the JPEG at scaleNum/8 holds besides its pixels: what libjpeg keeps of a
+// multi-scan picture until its last scan, the coefficients and its rows of samples; for a
+// reduced progressive one that DecodeProgressiveReduced takes, what it keeps of the
+// coefficients, and the pieces of the picture it reads held twice (as read, and its scans' data
+// copied), reckoned from the header until the decode finds them and tops up what it needs
+// beyond.
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
 // top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
 // only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `data`
-// holds the file up to the end of its picture. `ycc`: three components are YCbCr rather than
-// RGB. False, with no row added, for a file it leaves to libjpeg: an unusual frame, a damaged or
-// short scan, or a progression out of order.
+// holds the picture's segments and scans up to its end marker (application segments and
+// comments may be left out). `ycc`: three components are YCbCr rather than RGB. False, with no
+// row added, for a file it leaves to libjpeg: an unusual frame, a damaged or short scan, or a
+// progression out of order. False too, with some rows perhaps added, when the program's end
+// stops it between two rows of blocks or of output.
 bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
                               uint32_t height, uint64_t memoryLimit, TopDownRows& rows);
 // What DecodeProgressiveReduced keeps of the coefficients of a picture with the frame header
@@ -355,7 +366,8 @@ uint64_t ProgressiveReducedBytes(const uint8_t* frame, size_t size, unsigned sca
 GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out);
 GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out);
 // Header readers. They read the header alone (a JPEG's segments up to its first scan, stepping
-// over what they do not need; a PNG's IHDR; a GIF's screen and first frame's description).
+// over what they do not need and over stray bytes as libjpeg does, a few megabytes of them at
+// most; a PNG's IHDR; a GIF's screen and first frame's description).
 // Besides the limits they refuse a file too short for the pixels its header claims. Like every
 // format's `measure`, each gives the size as soon as it has read it, before it judges it.
 GpStatus JpegSize(ByteReader& in, int& width, int& height);

@@ -5,6 +5,7 @@
 // therefore keeps only plain data in its own frame; vectors and pictures belong to the caller,
 // and memory is taken between the library calls, never inside a jump region.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <csetjmp>
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include "platform/CodecInternal.h"
 #include "platform/JpegFileSource.h"
 #include "platform/PictureBudget.h"
+#include "platform/ReadStop.h"
 
 namespace codec {
 
@@ -60,12 +62,59 @@ void InitErrors(ErrorManager& err) {
     err.pub.output_message = OutputMessage;
 }
 
+// The most bytes a scan's entropy-coded data can take for each 8 x 8 block it codes. Huffman
+// coded, a block's DC difference is a code of at most 16 bits and at most 15 bits of value (31
+// bits), and its AC coefficients at most 63 codes (each moves on at least one place; a run of 16
+// zeros and the end of the block are such codes too) of at most 16 + 15 bits. A progressive
+// scan's block takes no more: a first DC scan 31 bits, a DC refinement 1, a first AC scan the
+// same 63 codes (the count of an end-of-band run is at most 14 bits), and an AC refinement at
+// most 64 codes of 16 + 14 bits and a correction bit for each of at most 63 coefficients. That
+// is 1,984 bits, 248 bytes; each may be 0xFF and take a stuffed zero (496), and a restart
+// interval of one block adds its padding, stuffed, and its marker (500): 512 with room to
+// spare. Arithmetic coding decides a coefficient in at most 32 steps (the end of the band, zero
+// or not, its sign, up to 15 for the size of its magnitude and 14 for its bits) and reads at
+// most 16 bits a step: 4,096 bytes a block, 8,192 stuffed, and 9 KB with the restarts.
+constexpr uint64_t kHuffmanBlockBytes = 512;
+constexpr uint64_t kArithmeticBlockBytes = 9 * 1024;
+
+// The bytes a read walks through that belong to no row of blocks: markers, lengths, tables and
+// the stray bytes libjpeg steps over before a marker (with a warning; a sound file has none, a
+// damaged one a few). Before its first scan a file has no picture to bound them by, so this is
+// a fixed amount: far more than any header's tables and a damaged file's stray bytes, and
+// walked through in a few milliseconds. Segments passed over by their lengths are sought past
+// and do not count.
+constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
+
+// The most bytes libjpeg goes through in `cinfo` before its decode moves on, a scan beginning or
+// a row of blocks of the scan done: a row of blocks of any scan at the most its blocks can take,
+// and the loose bytes; before the first scan, the loose bytes alone.
+uint64_t StepBytes(j_decompress_ptr cinfo) {
+    if (cinfo->input_scan_number == 0 || !cinfo->comp_info) return kLooseBytes;
+    int maxH = 1;
+    for (int i = 0; i < cinfo->num_components; ++i) maxH = std::max(maxH, cinfo->comp_info[i].h_samp_factor);
+    const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * uint64_t(maxH) - 1) / (8 * uint64_t(maxH));
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& c = cinfo->comp_info[i];
+        blocks += mcusWide * uint64_t(std::max(c.h_samp_factor, 1)) * uint64_t(std::max(c.v_samp_factor, 1));
+    }
+    return kLooseBytes + blocks * (cinfo->arith_code ? kArithmeticBlockBytes : kHuffmanBlockBytes);
+}
+
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
-// memory. A skip past the block moves on without reading what it passes.
+// memory, as far as the decode can take them. A skip past the block moves on without reading
+// what it passes. Between two steps of the decode libjpeg goes through no more than StepBytes;
+// past that, the bytes are not read and the file ends there for libjpeg, as its own sources end
+// a file: a warning, and an end marker. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
-    uint64_t next;  // where the bytes after the block's lie
+    uint64_t next;        // where the bytes after the block's lie
+    size_t want;          // what the next fill reads
+    uint64_t walked;      // the bytes given to libjpeg and not skipped
+    uint64_t stepWalked;  // `walked` when the decode last moved on
+    int scan;             // the scan, and its rows of blocks done, then
+    JDIMENSION row;
     JOCTET* block;
 };
 
@@ -74,10 +123,16 @@ void TermSource(j_decompress_ptr) {}
 
 boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
+    if (cinfo->input_scan_number != src->scan || cinfo->input_iMCU_row != src->row) {
+        src->scan = cinfo->input_scan_number;
+        src->row = cinfo->input_iMCU_row;
+        src->stepWalked = src->walked;
+    }
     const uint64_t size = src->in->size();
-    size_t n = src->next < size ? size_t(std::min<uint64_t>(kStreamBlock, size - src->next)) : 0;
+    size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
+    if (src->walked > src->stepWalked && src->walked - src->stepWalked > StepBytes(cinfo)) n = 0;
     if (n == 0) {
-        // As libjpeg's own sources do at the end of their bytes: a warning, and an end marker.
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->block[0] = 0xFF;
         src->block[1] = JPEG_EOI;
@@ -86,6 +141,8 @@ boolean FillBlock(j_decompress_ptr cinfo) {
         ERREXIT(cinfo, JERR_FILE_READ);
     } else {
         src->next += n;
+        src->walked += n;
+        src->want = std::min(src->want * 2, kStreamBlock);
     }
     src->pub.next_input_byte = src->block;
     src->pub.bytes_in_buffer = n;
@@ -95,14 +152,19 @@ boolean FillBlock(j_decompress_ptr cinfo) {
 void SkipBytes(j_decompress_ptr cinfo, long count) {
     if (count <= 0) return;
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
-    if (size_t(count) <= src->pub.bytes_in_buffer) {
+    const size_t inBlock = src->pub.bytes_in_buffer;
+    if (size_t(count) <= inBlock) {
         src->pub.next_input_byte += count;
         src->pub.bytes_in_buffer -= size_t(count);
+        src->walked -= std::min<uint64_t>(src->walked, uint64_t(count));
         return;
     }
-    // The next fill reads from past the skipped bytes.
-    src->next += uint64_t(count) - src->pub.bytes_in_buffer;
+    // The next fill reads from past the skipped bytes, a little at first: often no more than the
+    // next segment's marker and length are needed there.
+    src->walked -= std::min<uint64_t>(src->walked, inBlock);
+    src->next += uint64_t(count) - inBlock;
     src->pub.bytes_in_buffer = 0;
+    src->want = kSkipRead;
 }
 
 // Sets `cinfo` reading from `in`, which must outlive the decompressor's use of it.
@@ -120,7 +182,29 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->pub.next_input_byte = nullptr;
     src->in = in;
     src->next = 0;
+    src->want = kStreamBlock;
+    src->walked = src->stepWalked = 0;
+    src->scan = 0;
+    src->row = 0;
     cinfo->src = &src->pub;
+}
+
+// libjpeg calls this between its rows of blocks and its rows of pixels: there a decode gives way
+// to the program's end.
+void GiveWay(j_common_ptr cinfo) {
+    if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
+}
+
+// The status of a walk whose bytes ran out: a failed read's (the program's end, or the system's
+// error), else that of a file that ends before its picture does.
+GpStatus StreamEnded(const ByteStream& s, const ByteReader& in) {
+    return s.Failed() ? ReadFailure(in) : GpStatus::InvalidParameter;
+}
+
+// The status of a decode libjpeg gave up: Aborted once the program's end was asked for, a failed
+// read's status, else that of a damaged file.
+GpStatus DecodeFailure(const ByteReader& in) {
+    return readstop::Stopped() ? GpStatus::Aborted : ReadFailure(in);
 }
 
 // What the walk over a file's segments finds before its first scan.
@@ -131,44 +215,50 @@ struct JpegHeader {
     std::vector<uint8_t> frame;      // the first frame header's bytes after its length
     int orientation = 1;             // from the first APP1 segment that holds EXIF
     uint64_t scanAt = 0;             // where the first scan's marker lies
+    // Of the bytes before the first scan, those the reduced progressive decoder holds: the start
+    // marker and every segment but the application segments and comments.
+    uint64_t kept = 0;
 };
-
-// libjpeg steps over stray bytes before a marker; a file with more of them than this where a
-// marker must be is taken for damaged, whatever follows.
-constexpr uint64_t kMostStrayBytes = 64 * 1024;
 
 bool IsFrameMarker(int m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
+bool IsApplicationOrComment(int m) {
+    return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+}
+
 // Walks the segments from the start of the file to its first scan, reading only each marker and
 // length and stepping over the rest, except for the frame header and the first EXIF segment,
-// which are read (a segment is at most 64 KB). InvalidParameter for a file that is no JPEG as
-// libjpeg reads one: no frame before the first scan, an end before it, or no marker where one
-// must be.
+// which are read (a segment is at most 64 KB). Markers are found as libjpeg finds them, stray
+// bytes and fill bytes stepped over, and a length of 0 or 1, which libjpeg takes as a segment of
+// nothing, is one. InvalidParameter for a file that is no JPEG as libjpeg reads one: no frame
+// before the first scan, an end before it, or more than kLooseBytes walked through before it; a
+// failed read's status when a read fails.
 GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
     ByteStream s(in);
     uint8_t start[2];
-    if (!s.ReadExactly(start, 2) || start[0] != 0xFF || start[1] != 0xD8)
-        return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+    if (!s.ReadExactly(start, 2)) return StreamEnded(s, in);
+    if (start[0] != 0xFF || start[1] != 0xD8) return GpStatus::InvalidParameter;
+    h.kept = 2;
+    uint64_t skipped = 0;
+    const auto tooFar = [&] { return s.Position() - skipped > kLooseBytes; };
     bool exifSeen = false;
     std::vector<uint8_t> segment;
     for (;;) {
-        // The next marker, found as libjpeg finds it: stray bytes and fill bytes stepped over.
-        uint64_t stray = 0;
         int c = s.Byte();
         for (;;) {
             while (c != 0xFF) {
-                if (c < 0 || ++stray > kMostStrayBytes)
-                    return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+                if (c < 0) return StreamEnded(s, in);
+                if (tooFar()) return GpStatus::InvalidParameter;
                 c = s.Byte();
             }
             do {
+                if (tooFar()) return GpStatus::InvalidParameter;
                 c = s.Byte();
             } while (c == 0xFF);
-            if (c < 0) return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+            if (c < 0) return StreamEnded(s, in);
             if (c != 0) break;
-            stray += 2;
             c = s.Byte();
         }
         const int marker = c;
@@ -179,18 +269,23 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
             return h.frameFound ? GpStatus::Ok : GpStatus::InvalidParameter;
         }
         uint8_t length[2];
-        if (!s.ReadExactly(length, 2)) return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+        if (!s.ReadExactly(length, 2)) return StreamEnded(s, in);
         const size_t bytes = Be16(length);
-        if (bytes < 2) return GpStatus::InvalidParameter;
         const bool frame = IsFrameMarker(marker) && !h.frameFound;
+        if (!IsApplicationOrComment(marker)) h.kept += 2 + std::max<size_t>(bytes, 2);
+        if (bytes < 2) {
+            // libjpeg reads on after such a length, but refuses a frame header that short.
+            if (frame) return GpStatus::InvalidParameter;
+            continue;
+        }
         const bool exif = marker == 0xE1 && !exifSeen;
         if (!frame && !exif) {
             s.Skip(bytes - 2);
+            skipped += bytes - 2;
             continue;
         }
         segment.resize(bytes - 2);
-        if (!s.ReadExactly(segment.data(), segment.size()))
-            return s.Failed() ? GpStatus::Win32Error : GpStatus::InvalidParameter;
+        if (!s.ReadExactly(segment.data(), segment.size())) return StreamEnded(s, in);
         if (frame) {
             if (segment.size() < 6) return GpStatus::InvalidParameter;
             h.frameFound = true;
@@ -209,11 +304,15 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
 struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
     bool created = false;
     int orientation = 1;
     bool cmyk = false;
     bool multiScan = false;  // coefficients held until the last scan (progressive, or one scan a component)
-    Decoder() { std::memset(&cinfo, 0, sizeof cinfo); }
+    Decoder() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&progress, 0, sizeof progress);
+    }
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
     }
@@ -229,6 +328,8 @@ bool ReadHeader(Decoder& d, ByteReader& in) {
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    d.progress.progress_monitor = GiveWay;
+    d.cinfo.progress = &d.progress;
     // A progressive picture's coefficients are all held while its scans arrive, and a scan of a
     // few bytes can stand for all of them: the library may take 64 MB and 64 bytes for each
     // byte of the file (a photo needs a tenth of that), and refuses a file that would need more.
@@ -369,40 +470,168 @@ GpStatus OpenJpeg(ByteReader& in, JpegHeader& h, Decoder& d, int& width, int& he
         }
     }
     if (walked != GpStatus::Ok) return walked;
-    if (!ReadHeader(d, in)) return GpStatus::InvalidParameter;
+    if (!ReadHeader(d, in)) return DecodeFailure(in);
     d.orientation = h.orientation;
     ShownSize(d.orientation, int(d.cinfo.image_width), int(d.cinfo.image_height), width, height);
     return CheckHeader(d, in.size());
 }
 
-// Where the picture ends: the offset just past its end marker, found by walking its segments and
-// scanning its scans' data for the markers that end them. 0 when the file does not hold a whole
-// picture the reduced progressive decoder would read (an unexpected byte where a marker must be,
-// or no end).
-uint64_t PictureEnd(ByteReader& in) {
+// A progressive frame's components, to count the blocks each of its scans codes.
+class FrameBlocks {
+public:
+    // Reads a frame header (the segment's bytes after its length); false for one the reduced
+    // progressive decoder would not take.
+    bool Read(const uint8_t* seg, size_t size) {
+        if (size < 6) return false;
+        height_ = Be16(seg + 1);
+        width_ = Be16(seg + 3);
+        const size_t count = seg[5];
+        if (count == 0 || count > components_.size() || size != 6 + count * 3) return false;
+        count_ = count;
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = seg + 6 + i * 3;
+            Component& c = components_[i];
+            c.id = p[0];
+            c.h = p[1] >> 4;
+            c.v = p[1] & 15;
+            if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return false;
+            maxH_ = std::max(maxH_, c.h);
+            maxV_ = std::max(maxV_, c.v);
+        }
+        return true;
+    }
+    // The blocks a scan header (the segment's bytes after its length) codes: a lone component's
+    // own blocks, or every MCU's blocks of the components it names; 0 for a header that names a
+    // component the frame does not have.
+    uint64_t ScanBlocks(const uint8_t* seg, size_t size) const {
+        if (size < 1 || size != 1 + size_t(seg[0]) * 2 + 3 || seg[0] < 1) return 0;
+        const size_t count = seg[0];
+        uint64_t perMcu = 0;
+        const Component* lone = nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            const Component* c = Find(seg[1 + i * 2]);
+            if (!c) return 0;
+            perMcu += uint64_t(c->h) * uint64_t(c->v);
+            lone = c;
+        }
+        if (count == 1) {
+            const uint64_t w = (uint64_t(width_) * uint64_t(lone->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
+            const uint64_t h =
+                (uint64_t(height_) * uint64_t(lone->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
+            return ((w + 7) / 8) * ((h + 7) / 8);
+        }
+        const uint64_t wide = (uint64_t(width_) + 8 * uint64_t(maxH_) - 1) / (8 * uint64_t(maxH_));
+        const uint64_t high = (uint64_t(height_) + 8 * uint64_t(maxV_) - 1) / (8 * uint64_t(maxV_));
+        return wide * high * perMcu;
+    }
+
+private:
+    struct Component {
+        int id = 0, h = 1, v = 1;
+    };
+    const Component* Find(int id) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (components_[i].id == id) return &components_[i];
+        return nullptr;
+    }
+
+    uint32_t width_ = 0, height_ = 0;
+    int maxH_ = 1, maxV_ = 1;
+    std::array<Component, 4> components_{};
+    size_t count_ = 0;
+};
+
+// The pieces of a progressive picture's file the reduced decoder reads, in file order: the start
+// marker, the tables, frame, restart interval and scan headers, each scan's data, and the end
+// marker. Application segments and comments, and the fill bytes before markers, are left out.
+struct HeldPieces {
+    std::vector<std::pair<uint64_t, uint64_t>> pieces;  // offset and length
+    uint64_t bytes = 0;
+    void Add(uint64_t at, uint64_t n) {
+        if (!pieces.empty() && pieces.back().first + pieces.back().second == at) {
+            pieces.back().second += n;
+        } else {
+            pieces.emplace_back(at, n);
+        }
+        bytes += n;
+    }
+};
+
+// Walks the picture's segments and scans to its end marker, finding the pieces the reduced
+// decoder reads; each scan's data (up to the next marker that is not a restart marker) no
+// further than its blocks can take and the loose bytes, and the rest no further than the loose
+// bytes between two scans. Ok with `held` empty when the file holds no whole picture the reduced
+// decoder would read (an unexpected byte where a marker must be, a marker it does not take, a
+// scan longer than its blocks can take, no end): libjpeg decides how to read it. A failed read's
+// status when a read fails.
+GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
+    held = HeldPieces{};
+    const auto notWhole = [&] {
+        held = HeldPieces{};
+        return GpStatus::Ok;
+    };
     ByteStream s(in);
     uint8_t start[2];
-    if (!s.ReadExactly(start, 2) || start[0] != 0xFF || start[1] != 0xD8) return 0;
+    if (!s.ReadExactly(start, 2)) return s.Failed() ? ReadFailure(in) : notWhole();
+    if (start[0] != 0xFF || start[1] != 0xD8) return notWhole();
+    held.Add(0, 2);
+    uint64_t skipped = 0;
+    const auto walked = [&] { return s.Position() - skipped; };
+    uint64_t mark = 0, allowance = kLooseBytes;
+    FrameBlocks frame;
+    bool frameRead = false;
+    std::vector<uint8_t> segment;
     int c = s.Byte();
     for (;;) {
-        if (c != 0xFF) return 0;
+        if (c != 0xFF) return c < 0 && s.Failed() ? ReadFailure(in) : notWhole();
         do {
+            if (walked() - mark > allowance) return notWhole();
             c = s.Byte();
         } while (c == 0xFF);
-        if (c < 0) return 0;
-        if (c == 0xD9) return s.Position();
+        if (c < 0) return s.Failed() ? ReadFailure(in) : notWhole();
+        const uint64_t markerAt = s.Position() - 2;
+        if (c == 0xD9) {
+            held.Add(markerAt, 2);
+            return GpStatus::Ok;
+        }
         uint8_t length[2];
-        if (!s.ReadExactly(length, 2) || Be16(length) < 2) return 0;
-        s.Skip(Be16(length) - 2u);
-        if (c != 0xDA) {
+        if (!s.ReadExactly(length, 2)) return s.Failed() ? ReadFailure(in) : notWhole();
+        const size_t bytes = Be16(length);
+        if (bytes < 2) return notWhole();
+        if (IsApplicationOrComment(c)) {
+            s.Skip(bytes - 2);
+            skipped += bytes - 2;
             c = s.Byte();
             continue;
         }
+        if (c != 0xC2 && c != 0xC4 && c != 0xDB && c != 0xDD && c != 0xDA) return notWhole();
+        held.Add(markerAt, 2 + bytes);
+        if (c != 0xC2 && c != 0xDA) {
+            // The tables are read from the file with the other pieces.
+            s.Skip(bytes - 2);
+            skipped += bytes - 2;
+            c = s.Byte();
+            continue;
+        }
+        segment.resize(bytes - 2);
+        if (!s.ReadExactly(segment.data(), segment.size())) return s.Failed() ? ReadFailure(in) : notWhole();
+        if (c == 0xC2) {
+            if (frameRead || !frame.Read(segment.data(), segment.size())) return notWhole();
+            frameRead = true;
+            c = s.Byte();
+            continue;
+        }
+        const uint64_t blocks = frameRead ? frame.ScanBlocks(segment.data(), segment.size()) : 0;
+        if (blocks == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
+        const uint64_t dataAt = s.Position();
+        mark = walked();
+        allowance = kLooseBytes + blocks * kHuffmanBlockBytes;
         for (;;) {
+            if (walked() - mark > allowance) return notWhole();
             size_t avail = 0;
             const uint8_t* p = s.Peek(2, avail);
-            if (avail < 2) return 0;
+            if (avail < 2) return s.Failed() ? ReadFailure(in) : notWhole();
             const void* found = std::memchr(p, 0xFF, avail - 1);
             if (!found) {
                 s.Consume(avail - 1);
@@ -415,64 +644,104 @@ uint64_t PictureEnd(ByteReader& in) {
                 continue;
             }
             s.Consume(at);
-            c = s.Byte();
             break;
         }
+        held.Add(dataAt, s.Position() - dataAt);
+        mark = walked();
+        allowance = kLooseBytes;
+        c = s.Byte();
     }
 }
 
-// What the reduced progressive decoder is counted for before its picture's end is known: the
-// picture's bytes up to one byte a sample after its first scan (photos take a tenth of that, and
-// a decode that finds more tops up), never more than the file, held twice.
+// What the reduced progressive decoder is counted for before its picture's pieces are found:
+// the pieces of the header, and its scans at up to one byte a sample (photos take a tenth of
+// that, and a decode that finds more tops up), never more than the file holds after its
+// header; held twice, as read and with its scans' data copied.
 uint64_t ReducedHeldGuess(const JpegHeader& h, const Decoder& d, uint64_t fileSize) {
     const uint64_t samples =
         uint64_t(d.cinfo.image_width) * d.cinfo.image_height * uint64_t(d.cinfo.num_components);
-    return 2 * std::min(fileSize, h.scanAt + samples);
+    return 2 * (h.kept + std::min(fileSize - std::min(fileSize, h.scanAt), samples));
+}
+
+uint64_t RoundUp(uint64_t n, int unit) {
+    const uint64_t u = uint64_t(std::max(unit, 1));
+    return (n + u - 1) / u * u;
 }
 
 // The coefficients libjpeg holds for a multi-scan picture: each component's blocks, its rows and
 // columns rounded up to whole sampling units, whatever the scale of the output.
 uint64_t LibraryCoefficientBytes(const Decoder& d) {
-    const auto roundUp = [](uint64_t n, int unit) {
-        return (n + uint64_t(unit) - 1) / uint64_t(unit) * uint64_t(unit);
-    };
     uint64_t blocks = 0;
     for (int i = 0; i < d.cinfo.num_components; ++i) {
         const jpeg_component_info& c = d.cinfo.comp_info[i];
-        blocks += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor);
+        blocks += RoundUp(c.width_in_blocks, c.h_samp_factor) * RoundUp(c.height_in_blocks, c.v_samp_factor);
     }
     return blocks * sizeof(JBLOCK);
 }
 
-// What a decode at scaleNum/8 holds besides its pixels, as JpegDecodeBytes counts it.
+// What else libjpeg takes while it decodes a multi-scan picture at the scale set: each
+// component's rows of samples (a row group of M rows of blocks' samples and the context rows
+// around it, (M + 2) / M of a group), the upsampler's rows, a pointer to each row of
+// coefficient blocks, and its tables. Measured, a 5640 x 3172 photo takes 200 KB of it beside
+// 54 MB of coefficients, and a picture 32000 pixels wide 1 MB; counted twice over, with 64 KB of
+// tables.
+uint64_t LibraryBufferBytes(const Decoder& d) {
+    const jpeg_decompress_struct& c = d.cinfo;
+    const uint64_t m = uint64_t(std::max(c.min_DCT_scaled_size, 1));
+    uint64_t samples = 0, blockRows = 0;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const uint64_t size = uint64_t(std::max(comp.DCT_scaled_size, 1));
+        const uint64_t groupRows = (uint64_t(std::max(comp.v_samp_factor, 1)) * size * (m + 2) + m - 1) / m;
+        samples += groupRows * RoundUp(comp.width_in_blocks, comp.h_samp_factor) * size;
+        samples += uint64_t(std::max(c.max_v_samp_factor, 1)) * RoundUp(c.output_width, c.max_h_samp_factor);
+        blockRows += RoundUp(comp.height_in_blocks, comp.v_samp_factor);
+    }
+    return (uint64_t(64) << 10) + blockRows * sizeof(void*) + 2 * samples;
+}
+
+// What libjpeg holds for a multi-scan picture at the scale set.
+uint64_t LibraryBytes(const Decoder& d) {
+    return LibraryCoefficientBytes(d) + LibraryBufferBytes(d);
+}
+
+// What a decode at scaleNum/8 (the scale set) holds besides its pixels, as JpegDecodeBytes
+// counts it.
 uint64_t DecodeBytes(const JpegHeader& h, const Decoder& d, unsigned scaleNum, uint64_t fileSize) {
     if (!d.multiScan) return 0;
     if (TakesReducedProgressive(d, scaleNum)) {
         if (const uint64_t kept = ProgressiveReducedBytes(h.frame.data(), h.frame.size(), scaleNum))
             return kept + ReducedHeldGuess(h, d, fileSize);
     }
-    return LibraryCoefficientBytes(d);
+    return LibraryBytes(d);
 }
 
 // The bytes of a progressive picture held for the reduced decoder. Each thread keeps its block
 // for its next picture, so a run of photos fills memory already in use, not fresh pages the
 // system must clear first, and the bytes are never cleared before they are read over; a block
-// past kKept goes back.
+// past kKept goes back, and so does any block whose picture is left to libjpeg, which decodes
+// it next.
 class HeldPicture {
 public:
     const uint8_t* data() const { return bytes_.get(); }
-    // Reads the first `size` bytes of `in`.
-    bool Read(ByteReader& in, uint64_t size) {
-        if (size > SIZE_MAX / 2) return false;
-        if (size > capacity_) {
-            bytes_.reset(new (std::nothrow) uint8_t[size_t(size)]);
-            capacity_ = bytes_ ? size_t(size) : 0;
-            if (!bytes_) return false;
+    // Reads the pieces of `in`, one after the other. OutOfMemory when they cannot be held, a
+    // failed read's status when a read fails.
+    GpStatus Read(ByteReader& in, const HeldPieces& held) {
+        if (held.bytes > SIZE_MAX / 2) return GpStatus::OutOfMemory;
+        if (held.bytes > capacity_) {
+            bytes_.reset(new (std::nothrow) uint8_t[size_t(held.bytes)]);
+            capacity_ = bytes_ ? size_t(held.bytes) : 0;
+            if (!bytes_) return GpStatus::OutOfMemory;
         }
-        return in.read(0, bytes_.get(), size_t(size));
+        uint8_t* at = bytes_.get();
+        for (const auto& [offset, n] : held.pieces) {
+            if (!in.read(offset, at, size_t(n))) return ReadFailure(in);
+            at += n;
+        }
+        return GpStatus::Ok;
     }
-    void Release() {
-        if (capacity_ > kKept) {
+    void Release(bool decoded) {
+        if (!decoded || capacity_ > kKept) {
             bytes_.reset();
             capacity_ = 0;
         }
@@ -489,28 +758,32 @@ HeldPicture& ThreadHeldPicture() {
     return held;
 }
 
-// Decodes a reduced progressive picture from its bytes up to its end, held for the decoder and
+// Decodes a reduced progressive picture from the pieces of it the decoder reads, held and
 // counted on the picture budget: what the load's claim did not count is topped up first (and
-// `toppedUp` says how much). False when the decoder leaves the file to libjpeg, or the bytes
-// cannot be had.
-bool DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d, unsigned scale, uint32_t w,
-                           uint32_t hgt, TopDownRows& rows, uint64_t& toppedUp, bool& stopped) {
-    const uint64_t end = PictureEnd(in);
-    if (end == 0) return false;
+// `toppedUp` says how much). `decoded` tells whether the decoder took the file; when it leaves
+// it to libjpeg, or the pieces cannot be held, the status is Ok all the same. Aborted when the
+// program's end stops the decode or the top-up, a failed read's status when a read fails.
+GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d, unsigned scale,
+                               uint32_t w, uint32_t hgt, TopDownRows& rows, uint64_t& toppedUp,
+                               bool& decoded) {
+    decoded = false;
+    HeldPieces pieces;
+    GpStatus st = FindHeldPieces(in, pieces);
+    if (st != GpStatus::Ok || pieces.bytes == 0) return st;
     const uint64_t counted = ReducedHeldGuess(h, d, in.size());
-    if (2 * end > counted) {
-        if (!platform::TopUpScope::TopUp(2 * end - counted)) {
-            stopped = true;
-            return false;
-        }
-        toppedUp += 2 * end - counted;
+    if (2 * pieces.bytes > counted) {
+        if (!platform::TopUpScope::TopUp(2 * pieces.bytes - counted)) return GpStatus::Aborted;
+        toppedUp += 2 * pieces.bytes - counted;
     }
     HeldPicture& held = ThreadHeldPicture();
-    const bool decoded = held.Read(in, end) && DecodeProgressiveReduced(held.data(), size_t(end), scale,
-                                                                        d.cinfo.jpeg_color_space == JCS_YCbCr,
-                                                                        w, hgt, LibraryMemory(end), rows);
-    held.Release();
-    return decoded;
+    st = held.Read(in, pieces);
+    if (st == GpStatus::Ok)
+        decoded = DecodeProgressiveReduced(held.data(), size_t(pieces.bytes), scale,
+                                           d.cinfo.jpeg_color_space == JCS_YCbCr, w, hgt,
+                                           LibraryMemory(pieces.bytes), rows);
+    held.Release(decoded);
+    if (!decoded && readstop::Stopped()) return GpStatus::Aborted;
+    return st == GpStatus::OutOfMemory ? GpStatus::Ok : st;
 }
 
 }  // namespace
@@ -525,7 +798,7 @@ uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {
     JpegHeader h;
     Decoder d;
     int width = 0, height = 0;
-    if (OpenJpeg(in, h, d, width, height) != GpStatus::Ok) return 0;
+    if (OpenJpeg(in, h, d, width, height) != GpStatus::Ok || !SetScale(d, scaleNum)) return 0;
     return DecodeBytes(h, d, scaleNum, in.size());
 }
 
@@ -562,7 +835,7 @@ GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int
     const uint64_t bytes = uint64_t(w) * h * 4;
     const uint64_t pixels = uint64_t(d.cinfo.image_width) * d.cinfo.image_height;
     if (bytes > kUncheckedDecode + size && (d.cinfo.arith_code || size * 8 < pixels) && !ScanIsWhole(in))
-        return GpStatus::InvalidParameter;
+        return DecodeFailure(in);
 
     // The rows go into the block `out` brings, when it brings one large enough.
     Picture pic;
@@ -572,20 +845,22 @@ GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int
     if (st != GpStatus::Ok) return st;
     // A reduced progressive picture is decoded keeping only the coefficients it needs.
     uint64_t toppedUp = 0;
-    bool stopped = false;
-    const bool reduced = TakesReducedProgressive(d, scale);
-    if (!(reduced && DecodeHeldProgressive(in, header, d, scale, w, h, rows, toppedUp, stopped))) {
-        if (stopped) return GpStatus::Aborted;
-        // libjpeg holds every coefficient of a multi-scan picture. The load's claim on the
-        // picture budget counted only the reduced decoder's share when that decoder was to take
-        // the file: a file it leaves to libjpeg, a later scan cut short or damaged, takes the
-        // rest before libjpeg takes the memory.
+    bool decoded = false;
+    if (TakesReducedProgressive(d, scale)) {
+        st = DecodeHeldProgressive(in, header, d, scale, w, h, rows, toppedUp, decoded);
+        if (st != GpStatus::Ok) return st;
+    }
+    if (!decoded) {
+        // libjpeg holds every coefficient of a multi-scan picture, and its rows of samples. The
+        // load's claim on the picture budget counted only the reduced decoder's share when that
+        // decoder was to take the file: a file it leaves to libjpeg, a later scan cut short or
+        // damaged, takes the rest before libjpeg takes the memory.
         if (d.multiScan) {
             const uint64_t claimed = DecodeBytes(header, d, scale, size) + toppedUp;
-            const uint64_t needed = LibraryCoefficientBytes(d);
+            const uint64_t needed = LibraryBytes(d);
             if (needed > claimed && !platform::TopUpScope::TopUp(needed - claimed)) return GpStatus::Aborted;
         }
-        if (!DecodeRows(d, rows)) return GpStatus::InvalidParameter;
+        if (!DecodeRows(d, rows)) return DecodeFailure(in);
     }
     // Every row was given, each written whole (a block brought in must show nothing it held):
     // the block is cut to them.

@@ -1,8 +1,10 @@
 #pragma once
 // libjpeg's input from an open picture file, read as the decoder asks for it: a block of the
-// file at a time, the segments it passes over never read, and nothing after the end of the
-// picture once the decoder has it. A file that ends early gives libjpeg's end-of-file warning
-// and an end marker, as its own file source does.
+// file at a time, the segments it passes over sought past and never read, and nothing after the
+// end of the picture once the decoder has it. A file that ends early gives libjpeg's
+// end-of-file warning and an end marker, as its own file source does, and so does one that goes
+// on past what its picture can take (stray bytes or data beyond a scan's blocks). A read fails
+// once the program's end has been asked for (platform/ReadStop.h).
 #include <cstdint>
 
 struct jpeg_decompress_struct;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/CodecInternal.h"
+#include "platform/ReadStop.h"
 #include "platform/WorkerPool.h"
 
 #if defined(__clang__) || defined(__SANITIZE_THREAD__)
@@ -337,8 +338,9 @@ public:
         return !shared->failed;
     }
 
-    // The output rows, top first, BGRX; rows.Add() gives each one.
-    void Emit(uint32_t width, uint32_t height, TopDownRows& rows) {
+    // The output rows, top first, BGRX; rows.Add() gives each one. False when the program's end
+    // stops it between two rows of MCUs.
+    bool Emit(uint32_t width, uint32_t height, TopDownRows& rows) {
         const int maxH = maxH_, maxV = maxV_;
         const size_t planeWidth = size_t(mcusWide_) * size_t(maxH) * size_t(scale_);
         const int bandRows = maxV * scale_;
@@ -349,6 +351,7 @@ public:
         for (size_t c = 0; c < components_.size(); ++c) idct[c] = idctOf(components_[c]);
         uint32_t y = 0;
         for (int my = 0; my < mcusHigh_ && y < height; ++my) {
+            if (readstop::Stopped()) return false;
             for (size_t ci = 0; ci < components_.size(); ++ci) {
                 const Component& c = components_[ci];
                 for (int by = 0; by < c.v; ++by) {
@@ -378,6 +381,7 @@ public:
                 }
             }
         }
+        return true;
     }
 
 private:
@@ -757,6 +761,7 @@ private:
             if (mx == mcusAcross) {
                 mx = 0;
                 ++my;
+                if (readstop::Stopped()) return false;
             }
             if (interval) {
                 if (left == 0) {
@@ -1006,8 +1011,7 @@ bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNu
         if ((uint64_t(d.Width()) * scaleNum + 7) / 8 != width ||
             (uint64_t(d.Height()) * scaleNum + 7) / 8 != height)
             return false;
-        d.Emit(width, height, rows);
-        return true;
+        return d.Emit(width, height, rows);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -262,13 +262,14 @@ bool ByteStream::Fill() {
     filled_ = kept;
     const uint64_t size = in_.size();
     if (next_ >= size) return false;
-    const size_t n = size_t(std::min<uint64_t>(kStreamBlock - kept, size - next_));
+    const size_t n = size_t(std::min<uint64_t>(std::min(want_, kStreamBlock - kept), size - next_));
     if (!in_.read(next_, block_.get() + kept, n)) {
         failed_ = true;
         return false;
     }
     next_ += n;
     filled_ += n;
+    want_ = std::min(want_ * 2, kStreamBlock);
     return true;
 }
 
@@ -293,6 +294,7 @@ void ByteStream::Skip(uint64_t n) {
     }
     next_ += n - inBlock;
     pos_ = filled_ = 0;
+    want_ = kSkipRead;
 }
 
 const uint8_t* ByteStream::Peek(size_t n, size_t& avail) {

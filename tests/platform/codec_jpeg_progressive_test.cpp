@@ -1,6 +1,7 @@
 // Reduced decoding of progressive JPEGs: the pixels against the coefficients libjpeg's own
 // entropy decoder reads from the same file, and the files that are left to libjpeg.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,11 @@
 #include "platform/WorkerPool.h"
 #include "support/BytesRead.h"
 #include "support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator, which takes every malloc, counts what it holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -186,6 +192,37 @@ std::vector<uint32_t> LibjpegDecode(const std::string& bytes, int n) {
     jpeg_finish_decompress(&d);
     for (uint32_t& p : out) p &= 0x00FFFFFFu;
     return out;
+}
+
+// The bytes the process holds from malloc, as its allocator counts them.
+uint64_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// What libjpeg takes to decode `bytes` at scale n/8 as the codec asks it, measured: all it
+// holds once its decode has begun, when a multi-scan picture's every scan has been read and its
+// rows of samples are made. It lets go of nothing before its decode ends.
+uint64_t LibjpegTakes(const std::string& bytes, int n) {
+    const uint64_t before = AllocatedBytes();
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGRX;
+    d.scale_num = unsigned(n);
+    d.scale_denom = 8;
+    jpeg_start_decompress(&d);
+    const uint64_t took = AllocatedBytes() - before;
+    jpeg_destroy_decompress(&d);
+    return took;
 }
 
 // The codec's reduced load of `path` at scale n/8 of a width x height picture; top-down.
@@ -358,51 +395,60 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
 }
 
 // A reduced load claims what the reduced decoder keeps of the coefficients; a file it leaves to
-// libjpeg (a later scan cut short) has every coefficient held, so the load takes
-// the difference on the budget before libjpeg takes the memory, and holds it while the claim's
-// work goes on. A whole file takes nothing more.
-TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToEveryCoefficient) {
+// libjpeg (a later scan cut short) has all libjpeg takes held: every coefficient, its rows of
+// samples and its tables, as measured on libjpeg's own decode of the file. The load takes the
+// difference on the budget before libjpeg takes the memory, and holds it while the claim's work
+// goes on. A whole file takes nothing more.
+TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToAllLibjpegTakes) {
     TempDir dir;
-    const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
-    const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
-    const std::vector<size_t> scans = ScanStarts(bytes);
-    ASSERT_GE(scans.size(), 7u);
-    // The sixth scan (the first refinement of the brightness) cut in its middle.
-    const size_t sixth = scans[5] + (scans[6] - scans[5]) / 2;
-    struct Variant {
-        const char* name;
-        std::string bytes;
-        bool leftToLibjpeg;
-    } variants[] = {
-        {"whole", bytes, false},
-        {"last 200 bytes an end marker", bytes.substr(0, bytes.size() - 200) + "\xFF\xD9", true},
-        {"sixth scan cut short", bytes.substr(0, sixth) + "\xFF\xD9", true},
+    const Case shapes[] = {
+        {"colour 4:2:0", 640, 480, 3, 2, 2, 0, 90},
+        {"colour 4:4:4", 1200, 800, 3, 1, 1, 0, 92},
+        {"colour 4:2:2 wide", 4000, 96, 3, 2, 1, 0, 85},
+        {"grey tall", 96, 3000, 1, 1, 1, 0, 85},
     };
-    // libjpeg's coefficients: Y 80 x 60 blocks, Cb and Cr 40 x 30 each, 128 bytes a block.
-    const uint64_t everyCoefficient = (80 * 60 + 2 * 40 * 30) * 128;
-    const int sw = c.width / 4, sh = c.height / 4;
-    for (const Variant& v : variants) {
-        SCOPED_TRACE(v.name);
-        const std::string path = dir.file("variant.jpg");
-        testsupport::writeFile(path, v.bytes);
-        platform::PictureBudget budget(uint64_t(1) << 30);
-        const uint64_t claimed = codec::LoadBytes(path, c.width, c.height, sw, sh);
-        ASSERT_TRUE(budget.Acquire(claimed));
-        const platform::BudgetClaim claim(budget, claimed);
-        {
-            const platform::TopUpScope scope(budget);
-            Picture pic;
-            ASSERT_EQ(codec::LoadPictureScaled(path, sw, sh, pic), GpStatus::Ok);
-            ASSERT_EQ(pic.width, sw);
-            ASSERT_EQ(pic.height, sh);
-            const uint64_t held = budget.Held();
-            if (v.leftToLibjpeg) {
-                EXPECT_EQ(held, codec::kReadBlock + uint64_t(sw) * sh * 4 + everyCoefficient);
-            } else {
-                EXPECT_EQ(held, claimed);
+    for (const Case& c : shapes) {
+        const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
+        const std::vector<size_t> scans = ScanStarts(bytes);
+        ASSERT_GE(scans.size(), 4u);
+        // The last refinement of the brightness cut in its middle.
+        const size_t cut = scans[scans.size() - 2] + (scans.back() - scans[scans.size() - 2]) / 2;
+        struct Variant {
+            const char* name;
+            std::string bytes;
+            bool leftToLibjpeg;
+        } variants[] = {
+            {"whole", bytes, false},
+            {"last 200 bytes an end marker", bytes.substr(0, bytes.size() - 200) + "\xFF\xD9", true},
+            {"a late scan cut short", bytes.substr(0, cut) + "\xFF\xD9", true},
+        };
+        const int sw = c.width / 4, sh = c.height / 4;
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + v.name);
+            const std::string path = dir.file("variant.jpg");
+            testsupport::writeFile(path, v.bytes);
+            platform::PictureBudget budget(uint64_t(1) << 30);
+            const uint64_t claimed = codec::LoadBytes(path, c.width, c.height, sw, sh);
+            ASSERT_TRUE(budget.Acquire(claimed));
+            const platform::BudgetClaim claim(budget, claimed);
+            {
+                const platform::TopUpScope scope(budget);
+                Picture pic;
+                ASSERT_EQ(codec::LoadPictureScaled(path, sw, sh, pic), GpStatus::Ok);
+                ASSERT_EQ(pic.width, sw);
+                ASSERT_EQ(pic.height, sh);
+                const uint64_t held = budget.Held();
+                if (v.leftToLibjpeg) {
+                    const uint64_t took = LibjpegTakes(v.bytes, 2);
+                    EXPECT_GE(held, codec::kReadBlock + uint64_t(sw) * sh * 4 + took);
+                    // Not much more: libjpeg's memory counted generously, never twice.
+                    EXPECT_LT(held, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
+                } else {
+                    EXPECT_EQ(held, claimed);
+                }
             }
+            EXPECT_EQ(budget.Held(), claimed);
         }
-        EXPECT_EQ(budget.Held(), claimed);
     }
 }
 
@@ -413,10 +459,21 @@ TEST(ProgressiveJpeg, ALoadForABoxTopsUpOnItsOwnClaim) {
     const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
     const std::string bytes = WriteProgressive(dir.file("whole.jpg"), c);
     const std::string path = dir.file("cut.jpg");
-    testsupport::writeFile(path, bytes.substr(0, bytes.size() - 200) + "\xFF\xD9");
-    const uint64_t everyCoefficient = (80 * 60 + 2 * 40 * 30) * 128;
+    const std::string cut = bytes.substr(0, bytes.size() - 200) + "\xFF\xD9";
+    testsupport::writeFile(path, cut);
     const int sw = c.width / 4, sh = c.height / 4;
     const uint64_t claimed = codec::LoadBytes(path, c.width, c.height, sw, sh);
+    uint64_t toppedUp = 0;
+    {
+        platform::PictureBudget alone(uint64_t(1) << 30);
+        ASSERT_TRUE(alone.Acquire(claimed));
+        const platform::BudgetClaim claim(alone, claimed);
+        const platform::TopUpScope scope(alone);
+        Picture pic;
+        ASSERT_EQ(codec::LoadPictureScaled(path, sw, sh, pic), GpStatus::Ok);
+        toppedUp = alone.Held() - claimed;
+    }
+    ASSERT_GT(toppedUp, 0u);
     platform::PictureBudget budget(uint64_t(1) << 30);
     uint64_t heldInUse = 0;
     {
@@ -431,7 +488,8 @@ TEST(ProgressiveJpeg, ALoadForABoxTopsUpOnItsOwnClaim) {
                 heldInUse = budget.Held();
             });
         ASSERT_EQ(load.status, GpStatus::Ok);
-        EXPECT_EQ(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + everyCoefficient);
+        EXPECT_EQ(heldInUse, claimed + toppedUp);
+        EXPECT_GE(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + LibjpegTakes(cut, 2));
         EXPECT_EQ(budget.Held(), claimed);
     }
     EXPECT_EQ(budget.Held(), 0u);

@@ -246,10 +246,11 @@ TEST(CodecJpeg, ScaledLoadPicksSmallestCoveringScale) {
 // A progressive picture's coefficients are held while it decodes: its claim on the picture
 // budget counts them as the file samples them (8 x 8 blocks of 128 bytes, rows and columns
 // rounded up to whole sampling units), not as if every pixel held three full samples, which
-// would let fewer large photos decode at once than the budget allows. Decoded reduced, it holds
-// only each block's top-left coefficients the reduced size needs (2 bytes each), 8 bytes a block
-// more, and the file's bytes up to the picture's end with a copy of its scans' data. Each load
-// holds the block its bytes are read through.
+// would let fewer large photos decode at once than the budget allows, and libjpeg's rows of
+// samples beside them, a few hundred kilobytes here. Decoded reduced, it holds only each block's
+// top-left coefficients the reduced size needs (2 bytes each), 8 bytes a block more, and the
+// file's bytes but its JFIF segment (18 bytes) with a copy of its scans' data. Each load holds
+// the block its bytes are read through.
 TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
     TempDir dir;
     const int w = 1000, h = 600;
@@ -279,9 +280,16 @@ TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
         const int sw = (w * c.scale + 7) / 8, sh = (h * c.scale + 7) / 8;
         const uint64_t claimed =
             c.scale == 8 ? codec::LoadBytes(path, w, h) : codec::LoadBytes(path, w, h, sw, sh);
-        EXPECT_EQ(claimed, codec::kReadBlock + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients +
-                               (c.plusFile ? 2 * file : 0))
-            << c.name << " at " << c.scale << "/8";
+        const uint64_t counted = codec::kReadBlock + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients;
+        SCOPED_TRACE(testsupport::Joined(c.name, " at ", c.scale, "/8"));
+        if (c.plusFile) {
+            EXPECT_EQ(claimed, counted + 2 * (file - 18));
+        } else if (c.progressive) {
+            EXPECT_GE(claimed, counted);
+            EXPECT_LT(claimed, counted + (uint64_t(512) << 10));
+        } else {
+            EXPECT_EQ(claimed, counted);
+        }
     }
 }
 
@@ -353,9 +361,10 @@ TEST(CodecJpeg, SizeIsReadWhenTheHeaderLiesFarIntoTheFile) {
 }
 
 // A file that starts as a JPEG and holds only zeros after its first segment is damaged where the
-// next marker must be: the size read and the load say so after a few blocks, not after reading
-// three gigabytes.
-TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewBlocks) {
+// next marker must be. libjpeg steps over stray bytes before a marker, and so does the header's
+// walk, but no more than a few megabytes of them: the size read and the load say so after that,
+// not after reading three gigabytes.
+TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewMegabytes) {
     TempDir dir;
     const std::string path = dir.file("zeros.jpg");
     testsupport::writeFile(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01", 12));
@@ -367,7 +376,7 @@ TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewBlocks) {
     EXPECT_FALSE(refused);
     Picture pic;
     EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::InvalidParameter);
-    EXPECT_LT(testsupport::BytesRead() - before, uint64_t(4) << 20);
+    EXPECT_LT(testsupport::BytesRead() - before, uint64_t(12) << 20);
 }
 
 // libjpeg refuses a side past 65,500 before it gives the picture's size; the header's walk reads
