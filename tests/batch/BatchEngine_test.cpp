@@ -101,6 +101,20 @@ std::pair<int, int> SizeOf(const Picture& p) {
     return {p.width, p.height};
 }
 
+// Records every clash it is asked about, and would replace them all.
+struct RecordingQuestion : ClashQuestion {
+    std::optional<ClashAnswer> standing;
+    std::vector<std::string> asked;
+    std::optional<ClashAnswer> StandingAnswer(const std::string& path) override {
+        asked.push_back("standing answer for " + path);
+        return standing;
+    }
+    ClashAnswer Ask(Clash clash) override {
+        asked.push_back(clash.question);
+        return {ClashDecision::Overwrite, {}};
+    }
+};
+
 class BatchEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -659,19 +673,7 @@ TEST_F(BatchEngineTest, FailuresSayInWordsWhyAPictureWasNotSaved) {
 // replace: the run asks nothing, whatever answer stands, leaves the node as it was, names it in
 // its failures and goes on with the next picture.
 TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestion) {
-    // Records every clash it is asked about, and would replace them all.
-    struct Recording : ClashQuestion {
-        std::optional<ClashAnswer> standing;
-        std::vector<std::string> asked;
-        std::optional<ClashAnswer> StandingAnswer(const std::string& path) override {
-            asked.push_back("standing answer for " + path);
-            return standing;
-        }
-        ClashAnswer Ask(Clash clash) override {
-            asked.push_back(clash.question);
-            return {ClashDecision::Overwrite, {}};
-        }
-    } recording;
+    RecordingQuestion recording;
     BatchEngine asking{recording};
     settings.askOnClash = true;
     settings.originalSize = true;
@@ -747,18 +749,7 @@ TEST_F(BatchEngineTest, ANodeThatIsNoFileAtTheOutputNameIsRefusedWithoutAQuestio
 // question would have shown, stays as it was.
 TEST_F(BatchEngineTest, ANameBehindAnotherUsersLinkIsRefusedWithoutAQuestion) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
-    struct Recording : ClashQuestion {
-        std::optional<ClashAnswer> standing;
-        std::vector<std::string> asked;
-        std::optional<ClashAnswer> StandingAnswer(const std::string& path) override {
-            asked.push_back("standing answer for " + path);
-            return standing;
-        }
-        ClashAnswer Ask(Clash clash) override {
-            asked.push_back(clash.question);
-            return {ClashDecision::Overwrite, {}};
-        }
-    } recording;
+    RecordingQuestion recording;
     BatchEngine asking{recording};
     settings.askOnClash = true;
     settings.originalSize = true;
