@@ -7,10 +7,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -462,9 +462,9 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     testsupport::writeFile(thinPlain, LibpngFile(1, 30000, PNG_COLOR_TYPE_GRAY, grey, false, false));
     const std::vector<uint8_t> bgrx = Bgrx(600, 400);
     ASSERT_EQ(codec::SavePng(rgbPlain, PixelView{600, 400, bgrx.data()}), GpStatus::Ok);
-    // A colour key and the chunks around it.
+    // The colour of the pixel (3, 5) as a key: three 16-bit samples.
     std::string key;
-    for (const uint8_t c : chunkbombs::PixelAt(3, 5)) PutBe32(key, c), key.erase(key.size() - 4, 2);
+    for (const uint8_t c : chunkbombs::PixelAt(3, 5)) key += '\0', key += char(c);
     const std::string trns = chunkbombs::PngChunk("tRNS", key), keyed = dir.file("keyed.png");
     testsupport::writeFile(keyed, PngOf(trns, StoredZlib(FilteredRows())));
     const std::string gifPlain = dir.file("plain.gif"), tiffPlain = dir.file("plain.tif");
