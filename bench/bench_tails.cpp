@@ -10,18 +10,247 @@
 // Prints "<status> <width>x<height> <seconds> <peak MB>": the codec's status name, the picture's
 // own size (0x0 when it was not read), the seconds the road took inside the process and the
 // process's resident peak when it ended.
+//
+//   bench_tails make KIND SOURCE FILE   writes FILE, made from the picture file SOURCE:
+//     chunks   a PNG with 4096 private chunks of 8,000,000 zeros (32 GB, holes of the file)
+//              between its header chunk and the rest
+//     deflate  a PNG whose image data begins with 256 MiB of empty deflate blocks
+//     clears   a GIF whose first frame's LZW data begins with 256 MiB of clear codes
+//     strip    SOURCE's picture as a TIFF of one deflate strip (stored blocks) whose byte count
+//              claims 2 GiB, in a file of that length (holes)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/PictureCodec.h"
 
+namespace {
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+uint32_t Crc(const std::string& bytes, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (const unsigned char b : bytes) crc = table[(crc ^ b) & 255] ^ (crc >> 8);
+    return ~crc;
+}
+
+void Be32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 255);
+}
+void Le16(std::string& s, uint32_t v) {
+    s += char(v & 255), s += char((v >> 8) & 255);
+}
+void Le32(std::string& s, uint32_t v) {
+    Le16(s, v & 0xFFFF), Le16(s, v >> 16);
+}
+uint32_t GetBe32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(s[at + i]);
+    return v;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    std::string c;
+    Be32(c, uint32_t(data.size()));
+    c += type + data;
+    Be32(c, Crc(type + data));
+    return c;
+}
+
+// Writes each piece at its offset, the file reaching `length`; the bytes between are holes.
+bool WritePieces(const std::string& path, const std::vector<std::pair<uint64_t, std::string>>& pieces,
+                 uint64_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (const auto& [at, bytes] : pieces)
+        ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), off_t(at)) == ssize_t(bytes.size());
+    ok = ok && ::ftruncate(fd, off_t(length)) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool Chunks(const std::string& png, const std::string& out) {
+    constexpr uint32_t kLength = 8000000;
+    const uint32_t crc = Crc(std::string(kLength, '\0'), Crc("lmZa"));
+    std::vector<std::pair<uint64_t, std::string>> pieces{{0, png.substr(0, 33)}};
+    uint64_t at = 33;
+    for (int i = 0; i < 4096; ++i, at += 12 + kLength) {
+        std::string header, tail;
+        Be32(header, kLength);
+        Be32(tail, crc);
+        pieces.emplace_back(at, header + "lmZa");
+        pieces.emplace_back(at + 8 + kLength, tail);
+    }
+    pieces.emplace_back(at, png.substr(33));
+    return WritePieces(out, pieces, at + png.size() - 33);
+}
+
+// The picture's zlib stream keeps its header and then, before its first block, empty stored
+// blocks (5 bytes each, each starting and ending on a byte).
+bool Deflate(const std::string& png, const std::string& out) {
+    std::string before, data, after;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = GetBe32(png, at);
+        const std::string type = png.substr(at + 4, 4), whole = png.substr(at, 12 + size_t(length));
+        if (type == "IDAT") {
+            data += png.substr(at + 8, length);
+        } else {
+            (data.empty() ? before : after) += whole;
+        }
+        at += 12 + size_t(length);
+    }
+    if (data.size() < 2) return false;
+    std::string empties;
+    for (uint64_t i = 0; i < 256 * kMiB / 5; ++i) empties += std::string("\x00\x00\x00\xFF\xFF", 5);
+    const std::string stream = data.substr(0, 2) + empties + data.substr(2);
+    std::ofstream f(out, std::ios::binary);
+    f << png.substr(0, 8) << before;
+    for (size_t at = 0; at < stream.size(); at += kMiB) f << PngChunk("IDAT", stream.substr(at, kMiB));
+    f << after;
+    return bool(f);
+}
+
+// The first frame's LZW data begins with clear codes, eight at a time (a whole number of bytes:
+// the picture's own data follows from a byte).
+bool Clears(const std::string& gif, const std::string& out) {
+    size_t at = 13;
+    if (gif.size() < at) return false;
+    if (uint8_t(gif[10]) & 0x80) at += 3u << ((uint8_t(gif[10]) & 7) + 1);
+    const auto subBlocks = [&](size_t& p, std::string* data) {
+        while (p < gif.size() && gif[p] != 0) {
+            const size_t n = uint8_t(gif[p]);
+            if (data) *data += gif.substr(p + 1, n);
+            p += 1 + n;
+        }
+        ++p;
+    };
+    while (at < gif.size() && gif[at] == '!') {
+        at += 2;
+        subBlocks(at, nullptr);
+    }
+    if (at + 11 > gif.size() || gif[at] != ',') return false;
+    const uint8_t flags = uint8_t(gif[at + 9]);
+    at += 10;
+    if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+    const int minCode = uint8_t(gif[at]);
+    const size_t dataAt = at + 1;
+    size_t end = dataAt;
+    std::string data;
+    subBlocks(end, &data);
+    std::string eight;
+    uint64_t acc = 0;
+    int held = 0;
+    for (int i = 0; i < 8; ++i) {
+        acc |= uint64_t(1u << minCode) << held;
+        held += minCode + 1;
+        while (held >= 8) eight += char(acc & 255), acc >>= 8, held -= 8;
+    }
+    std::string stream;
+    stream.reserve(256 * kMiB + data.size());
+    while (stream.size() < 256 * kMiB) stream += eight;
+    stream += data;
+    std::string blocks;
+    blocks.reserve(stream.size() + stream.size() / 255 + 2);
+    for (size_t p = 0; p < stream.size(); p += 255) {
+        const size_t n = std::min<size_t>(255, stream.size() - p);
+        blocks += char(n);
+        blocks.append(stream, p, n);
+    }
+    blocks += '\0';
+    std::ofstream f(out, std::ios::binary);
+    f << gif.substr(0, dataAt) << blocks << gif.substr(end);
+    return bool(f);
+}
+
+bool Strip(const std::string& source, const std::string& out) {
+    Picture p;
+    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
+    std::string rgb;
+    for (int y = p.height - 1; y >= 0; --y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* px = &p.bits[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+            rgb += char(px[2]), rgb += char(px[1]), rgb += char(px[0]);
+        }
+    // A zlib stream of stored blocks, and its Adler-32.
+    std::string z("\x78\x01", 2);
+    uint32_t a = 1, b = 0;
+    for (const unsigned char c : rgb) a = (a + c) % 65521, b = (b + a) % 65521;
+    for (size_t at = 0; at < rgb.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, rgb.size() - at);
+        z += char(at + n == rgb.size() ? 1 : 0);
+        Le16(z, uint32_t(n)), Le16(z, uint32_t(n ^ 0xFFFF));
+        z.append(rgb, at, n);
+    }
+    Be32(z, (b << 16) | a);
+    // The directory: width, height, 8-bit samples (three, at 134), deflate, RGB, the strip at
+    // 140, three samples, every row in it, its claimed byte count, contiguous samples.
+    constexpr uint32_t kClaim = uint32_t(2) << 30;
+    const uint32_t fields[10][4] = {{256, 4, 1, uint32_t(p.width)},
+                                    {257, 4, 1, uint32_t(p.height)},
+                                    {258, 3, 3, 134},
+                                    {259, 3, 1, 8},
+                                    {262, 3, 1, 2},
+                                    {273, 4, 1, 140},
+                                    {277, 3, 1, 3},
+                                    {278, 4, 1, uint32_t(p.height)},
+                                    {279, 4, 1, kClaim},
+                                    {284, 3, 1, 1}};
+    std::string t("II*\0\x08\0\0\0", 8);
+    Le16(t, 10);
+    for (const auto& e : fields) {
+        Le16(t, e[0]), Le16(t, e[1]), Le32(t, e[2]);
+        if (e[1] == 3 && e[2] == 1) {
+            Le16(t, e[3]), Le16(t, 0);
+        } else {
+            Le32(t, e[3]);
+        }
+    }
+    Le32(t, 0);
+    Le16(t, 8), Le16(t, 8), Le16(t, 8);
+    return WritePieces(out, {{0, t}, {140, z}}, 140 + uint64_t(kClaim));
+}
+
+int Make(const std::string& kind, const std::string& source, const std::string& out) {
+    std::ifstream in(source, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    bool ok = false;
+    if (kind == "chunks") ok = Chunks(bytes.str(), out);
+    if (kind == "deflate") ok = Deflate(bytes.str(), out);
+    if (kind == "clears") ok = Clears(bytes.str(), out);
+    if (kind == "strip") ok = Strip(source, out);
+    if (!ok) std::fprintf(stderr, "bench_tails: cannot make %s from %s\n", kind.c_str(), source.c_str());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "make") return Make(argv[2], argv[3], argv[4]);
     const std::string road = argc == 3 ? argv[1] : "";
     if (road != "size" && road != "whole" && road != "box") {
-        std::fprintf(stderr, "usage: bench_tails size|whole|box FILE\n");
+        std::fprintf(stderr,
+                     "usage: bench_tails size|whole|box FILE, or bench_tails make KIND SOURCE FILE\n");
         return 2;
     }
     const std::string file = argv[2];
@@ -36,7 +265,8 @@ int main(int argc, char** argv) {
         width = picture.width;
         height = picture.height;
     } else {
-        status = codec::ReadPictureScaled(file, 160, 120, [](const PixelView&) {}, &width, &height);
+        status = codec::ReadPictureScaled(
+            file, 160, 120, [](const PixelView&) {}, &width, &height);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage usage{};

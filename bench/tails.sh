@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Picture files with a long tail after the picture, JPEGs whose frame header or scans stand past
-# long runs of segments, and files whose picture is cut short and followed by zeros: what a size
+# long runs of segments, files whose picture is cut short and followed by zeros, and files made
+# long inside by chunks, empty deflate blocks, clear codes or a strip's byte count: what a size
 # read, a whole decode and a reduced decode cost in memory and time, side by side with
 # vipsthumbnail and ImageMagick's identify on the same file.
 #   bench/tails.sh
@@ -20,6 +21,14 @@
 #                                     after its scan header and followed by zeros to 1 GiB
 #   rle4.bmp                          a 151-byte RLE4 BMP of 3 x 2 with no end-of-picture code,
 #                                     followed by zeros to 1 GiB
+#   chunks.png                        photo.png with 4096 private chunks of 8,000,000 zeros (32 GB,
+#                                     sparse) between its header chunk and the rest
+#   deflate.png                       photo.png whose image data begins with 256 MiB of empty
+#                                     deflate blocks
+#   clears.gif                        photo.gif whose LZW data begins with 256 MiB of clear codes
+#   strip.tif                         the picture as a TIFF of one deflate strip whose byte count
+#                                     claims 2 GiB, in a sparse file of that length
+# (bench_tails make writes the last four.)
 # Each road of ours runs in a process of its own (bench_tails size|whole|box FILE, the reduced
 # decode for a 160 x 120 box), and so does each tool: vipsthumbnail FILE -s 160x120 and identify
 # FILE. BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
@@ -118,6 +127,10 @@ truncate -s 1G "$work/frame240.jpg"
   head -c 25 /dev/zero
 } >"$work/rle4.bmp"
 truncate -s 1G "$work/rle4.bmp"
+"$bin" make chunks "$work/photo.png" "$work/chunks.png"
+"$bin" make deflate "$work/photo.png" "$work/deflate.png"
+"$bin" make clears "$work/photo.gif" "$work/clears.gif"
+"$bin" make strip "$work/photo.png" "$work/strip.tif"
 
 # Runs a command as a process of its own, at most $limit seconds; prints "<peak MB> <seconds>
 # <exit status>" (status 124 when stopped at the limit).
@@ -143,7 +156,7 @@ best() {
 }
 
 files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
-  noend-tail.jpg com.jpg frame240.jpg rle4.bmp)
+  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif)
 printf '%-14s %-8s %-20s %9s %9s\n' file road status "peak MB" seconds
 for f in "${files[@]}"; do
   path="$work/$f"

@@ -122,6 +122,11 @@ private:
     bool failed_ = false;
 };
 
+// What a PNG or GIF read may walk through before its picture's data: the chunks or extensions
+// its library reads byte by byte on the way (a PNG's passed over count by their headers alone).
+// A sound file's take a few kilobytes; past this the file is refused as damaged.
+inline constexpr uint64_t kWalkBeforePicture = uint64_t(4) << 20;
+
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
 // layer's limits, InvalidParameter when a side is not positive.
 GpStatus CheckSize(int64_t width, int64_t height);

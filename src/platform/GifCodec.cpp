@@ -15,11 +15,13 @@ namespace detail {
 
 namespace {
 
-// giflib takes the file's bytes as it needs them, through the stream's block; none once the
-// program's end was asked for.
-int ReadFromStream(GifFileType* gif, GifByteType* dst, int n) {
-    if (n <= 0 || readstop::Stopped()) return 0;
-    return int(static_cast<ByteStream*>(gif->UserData)->Read(dst, size_t(n)));
+// The most bytes of LZW data, sub-block lengths included, a sound frame of `pixels` pixels
+// holds. Every code but the clear and end codes gives at least one pixel; the plainest encoders,
+// which never let a code grow, put a clear code before each pixel: two codes of at most 9 bits,
+// 18 bits a pixel, and a length byte every 255 bytes. Three bytes a pixel and a block are beyond
+// that.
+uint64_t ImageDataBound(uint64_t pixels) {
+    return 3 * pixels + kStreamBlock;
 }
 
 // A decoder that closes itself.
@@ -29,6 +31,10 @@ struct Decoder {
     GpStatus Failed() const { return ReadFailure(in); }
     ByteReader& in;
     ByteStream src;
+    // giflib is given no byte past this one: the extensions before the first frame are walked
+    // through no further than kWalkBeforePicture, the frame's data no further than its pixels
+    // can take. A file that goes on is damaged there, as one that ends there is.
+    uint64_t limit = kWalkBeforePicture;
     GifFileType* gif = nullptr;
     ~Decoder() {
         if (gif) {
@@ -47,10 +53,19 @@ struct FirstFrame {
     const ColorMapObject* colours = nullptr;
 };
 
+// giflib takes the file's bytes as it needs them, through the stream's block, up to the
+// decoder's limit; none once the program's end was asked for.
+int ReadFromStream(GifFileType* gif, GifByteType* dst, int n) {
+    auto* d = static_cast<Decoder*>(gif->UserData);
+    const uint64_t at = d->src.Position();
+    if (n <= 0 || readstop::Stopped() || at >= d->limit) return 0;
+    return int(d->src.Read(dst, size_t(std::min<uint64_t>(uint64_t(n), d->limit - at))));
+}
+
 // `available` is the file's size: the frame's compressed rows must fit in it.
 GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
     int err = 0;
-    d.gif = DGifOpen(&d.src, ReadFromStream, &err);
+    d.gif = DGifOpen(&d, ReadFromStream, &err);
     if (!d.gif) return err == D_GIF_ERR_NOT_ENOUGH_MEM ? GpStatus::OutOfMemory : d.Failed();
     for (;;) {
         GifRecordType type;
@@ -72,6 +87,8 @@ GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
         if (type != IMAGE_DESC_RECORD_TYPE) return GpStatus::InvalidParameter;
         if (DGifGetImageDesc(d.gif) == GIF_ERROR) return d.Failed();
         const GifImageDesc& im = d.gif->Image;
+        d.limit = d.src.Position() +
+                  ImageDataBound(uint64_t(std::max(im.Width, 0)) * uint64_t(std::max(im.Height, 0)));
         f.left = im.Left, f.top = im.Top, f.width = im.Width, f.height = im.Height;
         f.interlaced = im.Interlace;
         f.colours = im.ColorMap ? im.ColorMap : d.gif->SColorMap;

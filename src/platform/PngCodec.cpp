@@ -18,10 +18,81 @@ namespace detail {
 
 namespace {
 
-// libpng takes the file's bytes as it needs them, through the stream's block.
+// The PNG as libpng is given it, through the stream's block. Before the image data only the
+// chunks the load uses reach libpng: the first (the header), the critical ones, and tRNS, which
+// the palette and png_set_expand take (no other transform asked for reads an ancillary chunk).
+// Every other chunk is found by its 8-byte header and sought past by its length, never read,
+// nor checked: libpng would read it through to check its CRC and then drop it. A chunk given is
+// given whole, CRC and all; one libpng refuses (a name that is not four letters, a length past
+// 2^31 - 1) is given as it stands, so the file fails as before. From the first IDAT on every
+// byte is given, and libpng stops after the last row. What is walked is bounded: before the
+// first IDAT kWalkBeforePicture (the headers of the chunks passed over count, their bodies do
+// not), then `limit`, which the load sets from the rows; past it the file is damaged.
+class PngSource {
+public:
+    explicit PngSource(ByteReader& in) : stream_(in) {}
+
+    // The next n bytes for libpng; false when they are not all there or the walk went too far.
+    bool Give(uint8_t* dst, size_t n) {
+        while (n > 0) {
+            if (left_ == 0 && !imageData_ && !NextChunk()) return false;
+            const size_t take = imageData_ ? n : size_t(std::min<uint64_t>(n, left_));
+            if (Walked() + take > limit_ || stream_.Read(dst, take) != take) return false;
+            dst += take;
+            n -= take;
+            if (!imageData_) left_ -= take;
+        }
+        return true;
+    }
+    // The image data may take `bytes` from the first IDAT's header on.
+    void BoundImageData(uint64_t bytes) { limit_ = walkedAtData_ + bytes; }
+
+private:
+    uint64_t Walked() const { return stream_.Position() - skipped_; }
+
+    // At the start of a chunk before the image data: passes over the chunks libpng is not
+    // given, and sets how much of the next one it is.
+    bool NextChunk() {
+        for (;;) {
+            size_t avail = 0;
+            const uint8_t* head = stream_.Peek(8, avail);
+            // A file that ends in a chunk's header: libpng finds it short.
+            left_ = 12;
+            if (avail < 8) return true;
+            const uint32_t length = Be32(head);
+            const uint8_t* type = head + 4;
+            if (std::memcmp(type, "IDAT", 4) == 0) {
+                imageData_ = true;
+                walkedAtData_ = Walked();
+                return true;
+            }
+            const bool letters = std::all_of(
+                type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+            const bool ancillary = (type[0] & 0x20) != 0;
+            if (first_ || !letters || length > PNG_UINT_31_MAX || !ancillary ||
+                std::memcmp(type, "tRNS", 4) == 0) {
+                first_ = false;
+                left_ += length;
+                return true;
+            }
+            stream_.Consume(8);
+            stream_.Skip(uint64_t(length) + 4);
+            skipped_ += uint64_t(length) + 4;
+            if (Walked() > limit_) return false;
+        }
+    }
+
+    ByteStream stream_;
+    uint64_t left_ = 8;  // of the signature, then of the chunk given
+    bool first_ = true;
+    bool imageData_ = false;
+    uint64_t skipped_ = 0;
+    uint64_t walkedAtData_ = 0;
+    uint64_t limit_ = kWalkBeforePicture;
+};
+
 void ReadFromStream(png_structp png, png_bytep dst, png_size_t n) {
-    auto* src = static_cast<ByteStream*>(png_get_io_ptr(png));
-    if (src->Read(dst, n) != n) png_error(png, "unexpected end of file");
+    if (!static_cast<PngSource*>(png_get_io_ptr(png))->Give(dst, n)) png_error(png, "unexpected end of file");
 }
 
 // Called after each row libpng decodes, in every pass: the read gives way to the program's end.
@@ -46,7 +117,7 @@ struct Reader {
     }
 };
 
-bool ReadInfo(Reader& r, ByteStream& src) {
+bool ReadInfo(Reader& r, PngSource& src) {
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
@@ -56,12 +127,12 @@ bool ReadInfo(Reader& r, ByteStream& src) {
     png_set_read_status_fn(r.png, RowDecoded);
     // Our own limits are checked after the header, so every oversized picture fails alike.
     png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    // Of the chunks before the pixels only the palette and its transparency are used. Every
-    // other one (text and its compressed forms, calibrations, colour profiles, unknown chunks)
-    // is stepped over as it is read, never held or inflated: libpng would otherwise take and
-    // clear the length a text or calibration chunk declares before finding the file too
-    // short for it (a gigabyte for a file of 57 bytes), and keep up to a thousand texts of
-    // megabytes each, every one inflated.
+    // Of the chunks before the pixels only the palette and its transparency are used; the
+    // source gives libpng no other. Any other chunk it still meets (text and its compressed
+    // forms, calibrations, colour profiles, unknown chunks) is dropped, never held or inflated:
+    // libpng would otherwise take and clear the length a text or calibration chunk declares
+    // before finding the file too short for it (a gigabyte for a file of 57 bytes), and keep up
+    // to a thousand texts of megabytes each, every one inflated.
     png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r.png, r.info);
     png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colorType, nullptr, nullptr, nullptr);
@@ -141,6 +212,34 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
     return CheckRows(r.width, r.height, png_get_channels(r.png, r.info), unsigned(r.bitDepth), available);
 }
 
+// The most image data (the IDAT chunks whole) a sound file holds for the picture's rows: what
+// deflate's worst legitimate expansion makes of the filtered rows (each a filter byte and its
+// pixels, in each pass of an interlaced picture). Stored blocks add 5 bytes to up to 64 KiB,
+// fixed codes take at most 9 bits a byte, and codes built for the data take no more on average;
+// the plainest encoders also end a block and a chunk after every row (a flush: an empty block
+// and a chunk's 12 bytes). Twice the filtered rows, 32 bytes a row and a block besides (the zlib
+// header and check, a last chunk) are beyond any of these.
+uint64_t ImageDataBound(const Reader& r) {
+    const uint64_t bitsPerPixel = uint64_t(png_get_channels(r.png, r.info)) * unsigned(r.bitDepth);
+    // Adam7's passes: first column and row, and the steps between them; one pass of every pixel
+    // for a picture that is not interlaced.
+    static const uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const uint32_t kWhole[1][4] = {{0, 0, 1, 1}};
+    const bool interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
+    const uint32_t(*passes)[4] = interlaced ? kAdam7 : kWhole;
+    uint64_t filtered = 0, rows = 0;
+    for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
+        const uint32_t* pass = passes[p];
+        if (r.width <= pass[0] || r.height <= pass[1]) continue;
+        const uint64_t columns = (r.width - pass[0] + pass[2] - 1) / pass[2];
+        const uint64_t passRows = (r.height - pass[1] + pass[3] - 1) / pass[3];
+        filtered += passRows * (1 + (columns * bitsPerPixel + 7) / 8);
+        rows += passRows;
+    }
+    return 2 * filtered + 32 * rows + kStreamBlock;
+}
+
 }  // namespace
 
 GpStatus PngSize(ByteReader& in, int& width, int& height) {
@@ -180,11 +279,12 @@ GpStatus PngSize(ByteReader& in, int& width, int& height) {
 }
 
 GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
-    ByteStream src(in);
+    PngSource src(in);
     Reader r;
     if (!ReadInfo(r, src)) return ReadFailure(in);
     GpStatus st = CheckHeader(r, in.size());
     if (st != GpStatus::Ok) return st;
+    src.BoundImageData(ImageDataBound(r));
     if (!SetTransforms(r)) return ReadFailure(in);
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
     std::vector<uint32_t> palette;

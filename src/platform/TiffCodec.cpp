@@ -305,8 +305,36 @@ uint64_t MaxExpansion(uint16_t compression) {
     }
 }
 
-// Refuses a file whose strips or tiles are too short for the rows the directory claims, and
-// gives the largest buffer the library will need for one strip or tile.
+// How many times its decoded size a strip or tile holds at most, compressed as `compression`
+// says by the plainest encoders: deflate's stored blocks and fixed codes (at most 9 bits a
+// byte), PackBits' literal runs of one byte (two bytes a byte), LZW's codes with a clear code
+// before each (at most 18 bits a byte). Of a strip of more than a megabyte libtiff itself reads
+// no more than ten times its size, and fails the read; every other compression is held to that.
+// 0 where a count costs nothing: libtiff reads an uncompressed strip's own size whatever its
+// count says, and old-style JPEG data, whose counts are often meaningless, as far as its decoder
+// asks.
+uint64_t MaxCompressedRatio(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+        case COMPRESSION_OJPEG:
+            return 0;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_PACKBITS:
+            return 2;
+        case COMPRESSION_LZW:
+            return 3;
+        default:
+            return 10;
+    }
+}
+
+// What a strip or tile may hold past its compressed rows: the padding some writers leave.
+constexpr uint64_t kStrilePadding = 4096;
+
+// Refuses a file whose strips or tiles are too short for the rows the directory claims, or one
+// of which claims more bytes than its rows can take once compressed (libtiff reads and holds a
+// strip or tile whole), and gives the largest buffer the library will need for one of them.
 GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& largestBuffer) {
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -314,10 +342,22 @@ GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& larg
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const bool tiled = TIFFIsTiled(tif);
     const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    // A whole strip's or tile's decoded bytes, as libtiff reckons them.
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const uint64_t decoded =
+        uint64_t(tiled ? TIFFTileSize64(tif) : TIFFVStripSize64(tif, std::min(rowsPerStrip, height)));
+    const uint64_t ratio = MaxCompressedRatio(compression);
+    const uint64_t most = ratio == 0 || decoded > (UINT64_MAX - kStrilePadding) / ratio
+                              ? UINT64_MAX
+                              : ratio * decoded + kStrilePadding;
     uint64_t available = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
-        if (offset < fileSize) available += std::min(bytes, fileSize - offset);
+        if (offset >= fileSize) continue;
+        const uint64_t held = std::min(bytes, fileSize - offset);
+        if (held > most) return GpStatus::InvalidParameter;
+        available += held;
     }
     const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     const uint64_t needed = uint64_t(TIFFScanlineSize64(tif)) * height * planes;

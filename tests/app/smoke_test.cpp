@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -876,44 +878,20 @@ uint64_t BytesReadBy(pid_t pid) {
     return 0;
 }
 
-uint32_t Crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string BigEndian(uint32_t v) {
-    return {char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
-}
-
-// A PNG of 640 x 480 whose picture never comes: its signature and header, then `chunks` private
-// chunks of 8,000,000 zero bytes each (the most libpng takes in one), which libpng reads through,
-// a block at a time, to step over them. The file is sparse: its zeros take no disk.
-void WriteLongPng(const fs::path& path, int chunks) {
-    Picture picture;
-    picture.width = 640;
-    picture.height = 480;
-    picture.bits.assign(size_t(640) * 480 * 4, 0);
-    ASSERT_EQ(codec::SavePng(path.string(), PixelView{640, 480, picture.bits.data()}), GpStatus::Ok);
-    // The signature and the header chunk.
-    const std::string head = testsupport::readFile(path).substr(0, 33);
-    constexpr uint32_t kLength = 8000000;
-    const std::string type = "lmZa";
-    const std::string crc = BigEndian(Crc32(type + std::string(kLength, '\0')));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    file << head;
-    for (int i = 0; i < chunks; ++i) {
-        const uint64_t at = head.size() + uint64_t(i) * (12 + kLength);
-        file.seekp(std::streamoff(at));
-        file << BigEndian(kLength) << type;
-        file.seekp(std::streamoff(at + 8 + kLength));
-        file << crc;
-    }
-    file.close();
-    ASSERT_FALSE(file.fail());
+// An uncompressed 24-bit BMP of width x height black pixels: its headers, then rows of zeros that
+// the file holds as holes. Every row is read to load it.
+void WriteLongBmp(const fs::path& path, uint32_t width, uint32_t height) {
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    const uint64_t length = 54 + uint64_t(stride) * height;
+    std::string head = "BM";
+    const auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) head += char((v >> (8 * i)) & 255);
+    };
+    le(uint32_t(length), 4), le(0, 4), le(54, 4);
+    le(40, 4), le(width, 4), le(height, 4), le(1, 2), le(24, 2), le(0, 4), le(stride * height, 4);
+    le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+    testsupport::writeFile(path, head);
+    fs::resize_file(path, length);
 }
 
 // Runs a tool of the X display to its end (at most 15 s) and returns what it printed.
@@ -933,13 +911,33 @@ QString WindowNamed(const QProcessEnvironment& env, const QString& name) {
     return RunTool(env, "xdotool", {"search", "--sync", "--onlyvisible", "--name", name}).section('\n', 0, 0);
 }
 
+// Waits, while the program runs, for reads of `file` (inotify's access events), until `done`
+// holds after one; at most a minute.
+bool UntilReadsOf(const QProcess& program, const fs::path& file, const std::function<bool()>& done) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) return false;
+    bool met = false;
+    if (::inotify_add_watch(watch, file.c_str(), IN_ACCESS) >= 0) {
+        for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+             !met && program.state() == QProcess::Running && std::chrono::steady_clock::now() < giveUp;) {
+            pollfd events{watch, POLLIN, 0};
+            char drained[4096];
+            // The time-out only looks at the program again when no read comes.
+            if (::poll(&events, 1, 100) > 0) (void)!::read(watch, drained, sizeof drained);
+            met = done();
+        }
+    }
+    ::close(watch);
+    return met;
+}
+
 }  // namespace
 
-// The real program on a real X display opens through File > Open a picture file whose read takes
-// long (a PNG that libpng reads through 32 GB of chunks it steps over), and gets a termination
-// request once that read has gone a few hundred megabytes: the read gives way at once, and the
-// program ends as a termination request ends it, with success, its settings stored and its work
-// folder gone, having read a small part of the file.
+// The real program on a real X display opens through File > Open a picture whose read is long
+// because the picture needs it (a BMP of 30 megapixels, every row of which is read), and gets a
+// termination request once that read has gone a few megabytes: the read gives way at once, and
+// the program ends as a termination request ends it, with success, its settings stored and its
+// work folder gone, having read a small part of the file.
 TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -948,8 +946,8 @@ TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     testsupport::TempDir home;
     const fs::path data = home.path() / "data" / "Halvick Dare" / "Lumarind";
     const fs::path config = WriteStartingSettings(home);
-    const fs::path picture = home.path() / "long.png";
-    WriteLongPng(picture, 4096);
+    const fs::path picture = home.path() / "long.bmp";
+    WriteLongBmp(picture, 6000, 5000);
     const uint64_t length = fs::file_size(picture);
 
     QProcessEnvironment env = x.Environment();
@@ -980,7 +978,8 @@ TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     RunTool(env, "xdotool", {"type", "--delay", "5", QString::fromStdString(picture.string())});
     const uint64_t before = BytesReadBy(pid);
     RunTool(env, "xdotool", {"key", "Return"});
-    const bool reading = WhileRunningUntil(program, [&] { return BytesReadBy(pid) - before > (256u << 20); });
+    const bool reading =
+        UntilReadsOf(program, picture, [&] { return BytesReadBy(pid) - before > (8u << 20); });
     ASSERT_TRUE(reading) << fail("the picture's read did not begin");
 
     // What the program has read by its end, as last seen while it ran; the wait is bounded only
@@ -998,7 +997,7 @@ TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(program.exitCode(), 0) << err;
     EXPECT_EQ(err.find("Lumarind:"), std::string::npos) << err;
-    EXPECT_LT(read - before, length / 4) << "the read went on after the request";
+    EXPECT_LT(read - before, length / 2) << "the read went on after the request";
     const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
     EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
     EXPECT_EQ(settings.Get("Kept", "A key"), "its value");

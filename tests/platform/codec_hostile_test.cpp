@@ -331,7 +331,8 @@ TEST(CodecHostile, UnusedChunksExtensionsAndTagsCostNothing) {
     cases.push_back({"many_ztxt.png", chunkbombs::ManyZtxtPng(1000, 1 << 20), true});
     cases.push_back({"big_text.png", chunkbombs::BigTextPng(16 << 20), true});
     cases.push_back({"many_ztxt_entry.ico", IcoOfPng(chunkbombs::ManyZtxtPng(200, 1 << 20)), true});
-    cases.push_back({"big_comment.gif", chunkbombs::CommentGif(16 << 20, 1000), true, Expect::Halves});
+    // Within the few megabytes of extensions a GIF may hold before its picture.
+    cases.push_back({"big_comment.gif", chunkbombs::CommentGif(2 << 20, 1000), true, Expect::Halves});
     cases.push_back({"many_tags.tif", chunkbombs::ManyTagsTiff(200, 1 << 20), true, Expect::Grey});
     TempDir dir;
     for (const Case& c : cases) {
