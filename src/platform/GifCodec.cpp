@@ -32,9 +32,16 @@ struct Decoder {
     ByteReader& in;
     ByteStream src;
     // giflib is given no byte past this one: the extensions before the first frame are walked
-    // through no further than kWalkBeforePicture, the frame's data no further than its pixels
-    // can take. A file that goes on is damaged there, as one that ends there is.
+    // through no further than kWalkBeforePicture, the frame's data no further than the pixels of
+    // the rows decoded so far and the next one can take, so that codes that give no pixels (clear
+    // codes) are not walked through for long whatever the frame's size. A file that goes on is
+    // damaged there, as one that ends there is.
     uint64_t limit = kWalkBeforePicture;
+    // Sets the limit for the frame's data, which starts at `start`, once `rows` of its rows of
+    // `width` pixels are decoded.
+    void BoundData(uint64_t start, uint64_t width, uint64_t height, uint64_t rows) {
+        limit = start + ImageDataBound(width * std::min(rows + 1, height));
+    }
     GifFileType* gif = nullptr;
     ~Decoder() {
         if (gif) {
@@ -46,6 +53,7 @@ struct Decoder {
 
 // The first frame's description, the transparent index before it, and the canvas it lies on.
 struct FirstFrame {
+    uint64_t dataAt = 0;  // where its compressed pixels start
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
     int transparent = NO_TRANSPARENT_COLOR;
@@ -87,8 +95,8 @@ GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
         if (type != IMAGE_DESC_RECORD_TYPE) return GpStatus::InvalidParameter;
         if (DGifGetImageDesc(d.gif) == GIF_ERROR) return d.Failed();
         const GifImageDesc& im = d.gif->Image;
-        d.limit = d.src.Position() +
-                  ImageDataBound(uint64_t(std::max(im.Width, 0)) * uint64_t(std::max(im.Height, 0)));
+        f.dataAt = d.src.Position();
+        d.BoundData(f.dataAt, uint64_t(std::max(im.Width, 0)), uint64_t(std::max(im.Height, 0)), 0);
         f.left = im.Left, f.top = im.Top, f.width = im.Width, f.height = im.Height;
         f.interlaced = im.Interlace;
         f.colours = im.ColorMap ? im.ColorMap : d.gif->SColorMap;
@@ -165,6 +173,8 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
+    uint64_t decoded = 0;
+    const auto rowDecoded = [&] { d.BoundData(f.dataAt, uint64_t(f.width), uint64_t(f.height), ++decoded); };
     if (f.interlaced) {
         static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
@@ -172,6 +182,7 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
                 if (readstop::Stopped()) return GpStatus::Aborted;
                 if (DGifGetLine(d.gif, frame.data() + size_t(y) * size_t(f.width), f.width) == GIF_ERROR)
                     return d.Failed();
+                rowDecoded();
             }
         }
     }
@@ -191,6 +202,8 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
             src = frame.data() + size_t(y - f.top) * size_t(f.width);
         } else if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) {
             return d.Failed();
+        } else {
+            rowDecoded();
         }
         uint8_t* row = sink.Row();
         if (plain) {

@@ -44,8 +44,17 @@ public:
         }
         return true;
     }
-    // The image data may take `bytes` from the first IDAT's header on.
-    void BoundImageData(uint64_t bytes) { limit_ = walkedAtData_ + bytes; }
+    // The image data may take, from the first IDAT's header on, `lead` bytes and `perRow` more
+    // for each row decoded, never more than `most`: data that gives no rows (empty deflate
+    // blocks) is not walked through for long whatever the picture's size.
+    void BoundImageData(uint64_t lead, uint64_t perRow, uint64_t most) {
+        lead_ = lead, perRow_ = perRow, most_ = most;
+        limit_ = walkedAtData_ + std::min(lead, most);
+    }
+    void RowDecoded() {
+        ++rows_;
+        limit_ = walkedAtData_ + std::min(lead_ + rows_ * perRow_, most_);
+    }
 
 private:
     uint64_t Walked() const { return stream_.Position() - skipped_; }
@@ -89,6 +98,7 @@ private:
     uint64_t skipped_ = 0;
     uint64_t walkedAtData_ = 0;
     uint64_t limit_ = kWalkBeforePicture;
+    uint64_t lead_ = 0, perRow_ = 0, most_ = 0, rows_ = 0;
 };
 
 void ReadFromStream(png_structp png, png_bytep dst, png_size_t n) {
@@ -98,6 +108,7 @@ void ReadFromStream(png_structp png, png_bytep dst, png_size_t n) {
 // Called after each row libpng decodes, in every pass: the read gives way to the program's end.
 void RowDecoded(png_structp png, png_uint_32, int) {
     if (readstop::Stopped()) png_error(png, "the program ends");
+    static_cast<PngSource*>(png_get_io_ptr(png))->RowDecoded();
 }
 
 void SilentError(png_structp png, png_const_charp) {
@@ -219,6 +230,13 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
 // the plainest encoders also end a block and a chunk after every row (a flush: an empty block
 // and a chunk's 12 bytes). Twice the filtered rows, 32 bytes a row and a block besides (the zlib
 // header and check, a last chunk) are beyond any of these.
+// What the image data may take for each row decoded, at any point of it: that of a whole row,
+// at least as much as a row of any pass.
+uint64_t ImageDataBoundPerRow(const Reader& r) {
+    const uint64_t bitsPerPixel = uint64_t(png_get_channels(r.png, r.info)) * unsigned(r.bitDepth);
+    return 2 * (1 + (r.width * bitsPerPixel + 7) / 8) + 32;
+}
+
 uint64_t ImageDataBound(const Reader& r) {
     const uint64_t bitsPerPixel = uint64_t(png_get_channels(r.png, r.info)) * unsigned(r.bitDepth);
     // Adam7's passes: first column and row, and the steps between them; one pass of every pixel
@@ -284,7 +302,8 @@ GpStatus LoadPng(ByteReader& in, RowSink& sink, Picture& out) {
     if (!ReadInfo(r, src)) return ReadFailure(in);
     GpStatus st = CheckHeader(r, in.size());
     if (st != GpStatus::Ok) return st;
-    src.BoundImageData(ImageDataBound(r));
+    const uint64_t perRow = ImageDataBoundPerRow(r);
+    src.BoundImageData(perRow + kStreamBlock, perRow, ImageDataBound(r));
     if (!SetTransforms(r)) return ReadFailure(in);
     const bool paletted = r.colorType == PNG_COLOR_TYPE_PALETTE;
     std::vector<uint32_t> palette;

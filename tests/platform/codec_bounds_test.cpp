@@ -449,6 +449,40 @@ TEST(CodecBounds, BytesAPictureDoesNotNeedAreNeitherReadNorWalkedThrough) {
     for (const Case& c : cases) Check(c, dir.file("long"));
 }
 
+// A large picture whose compressed data starts with a long run that gives no rows (empty
+// deflate blocks, LZW clear codes) is refused once that run has gone past what a row can take,
+// not after what the whole picture could: its first megabyte shows it.
+TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
+    TempDir dir;
+    constexpr int kSide = 8000;
+    std::string header;
+    PutBe32(header, kSide), PutBe32(header, kSide);
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+    const std::string emptyBlocks = StoredZlib("", 16 * kMiB / 5);
+    std::string png = chunkbombs::PngSignature() + chunkbombs::PngChunk("IHDR", header);
+    for (size_t at = 0; at < emptyBlocks.size(); at += kMiB)
+        png += chunkbombs::PngChunk("IDAT", emptyBlocks.substr(at, kMiB));
+    const std::pair<const char*, std::string> files[] = {
+        {"an 8000 x 8000 PNG whose image data is 16 MiB of empty deflate blocks", png},
+        {"an 8000 x 8000 GIF whose image data is 16 MiB of clear codes",
+         GifOf(kSide, kSide, 2, {}, 16 * kMiB * 8 / 3)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file("flood");
+        testsupport::writeFile(path, bytes);
+        int w = 0, h = 0;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok);
+        Picture whole, small;
+        uint64_t before = testsupport::BytesRead();
+        EXPECT_EQ(codec::LoadPicture(path, whole), GpStatus::InvalidParameter);
+        EXPECT_LT(testsupport::BytesRead() - before, kMiB) << "by the whole load";
+        before = testsupport::BytesRead();
+        EXPECT_EQ(codec::LoadPictureScaled(path, 200, 200, small), GpStatus::InvalidParameter);
+        EXPECT_LT(testsupport::BytesRead() - before, kMiB) << "by the reduced load";
+    }
+}
+
 // Files as legitimate encoders write them at the edge of each bound: image data stored
 // uncompressed with a chunk a row, a colour key among chunks passed over, LZW codes a clear
 // code before each pixel, strips padded past their data, an uncompressed strip claiming far
