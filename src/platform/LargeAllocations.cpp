@@ -12,6 +12,17 @@
 // its untouched copy, and on a virtual machine filling fresh memory costs up to ten times what
 // filling memory already in use does. A kept block is handed out only to a request that fills
 // at least four fifths of it, so a small picture never holds a large block.
+//
+// Every other block of 128 KiB and more goes back to the system when it is freed: glibc's
+// thresholds are fixed at its own starting values once, before main and any thread. Left to
+// itself, glibc raises its threshold to the size of each mapped block freed (up to 32 MiB), and
+// from then on serves blocks up to that size from the arena of the thread asking, which keeps
+// them when they are freed: a batch run's workers each left the blocks of their pictures (a
+// progressive photo's bytes, libjpeg's coefficients, the canvas's copy) in their arenas, and the
+// run's peak grew with its number of pictures. Fixed, the peak of a run over 256 copies of a
+// photo is that over 64. A mapped block costs its pages' faults again at each picture: a few
+// per cent of a run's system time, none of its wall time we could measure. A threshold at 8 MiB,
+// with glibc keeping the blocks below it, faults no less often and peaks 50 MB higher.
 #include "platform/LargeAllocations.h"
 
 #include <malloc.h>
@@ -37,6 +48,17 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
 // Blocks above this (pictures of over 64 megapixels) go back to the kernel at once.
 constexpr std::size_t kLargestKept = std::size_t{256} << 20;
+// glibc maps every block from this size on for itself, and gives the top of an arena back from
+// this size of free space on.
+constexpr int kMappedFrom = 128 << 10;
+
+// Made during the program's static initialization, before main starts a thread.
+struct FixedThresholds {
+    FixedThresholds() {
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kMappedFrom);
+    }
+} gFixedThresholds;
 
 std::mutex gKeptMutex;
 std::array<void*, 2> gKept{};
