@@ -15,14 +15,15 @@
 //
 // Every other block of 128 KiB and more goes back to the system when it is freed: glibc's
 // thresholds are fixed at its own starting values once, before main and any thread. Left to
-// itself, glibc raises its threshold to the size of each mapped block freed (up to 32 MiB), and
+// itself, glibc raises its threshold to the size of each mapped block freed (up to 32 MiB) and
 // from then on serves blocks up to that size from the arena of the thread asking, which keeps
 // them when they are freed: a batch run's workers each left the blocks of their pictures (a
 // progressive photo's bytes, libjpeg's coefficients, the canvas's copy) in their arenas, and the
-// run's peak grew with its number of pictures. Fixed, the peak of a run over 256 copies of a
-// photo is that over 64. A mapped block costs its pages' faults again at each picture: a few
-// per cent of a run's system time, none of its wall time we could measure. A threshold at 8 MiB,
-// with glibc keeping the blocks below it, faults no less often and peaks 50 MB higher.
+// run's peak grew with its number of pictures. Fixed, a run over 256 copies of a photo peaks as
+// one over 64 does. The pages of a mapped block are faulted in again at each picture: 1 ms of
+// system time a photo of the batch benchmark, 5 ms a 12.5 MB progressive photo, which is 1 to 3%
+// of a run on one worker and nothing measurable with a worker per core. A threshold at 8 MiB,
+// glibc keeping the blocks below it, costs as much system time and peaks 50 MB higher.
 #include "platform/LargeAllocations.h"
 
 #include <malloc.h>
