@@ -1,9 +1,10 @@
-// A batch resize run as the wizard makes it: every JPEG of a folder fitted into 800 x 600 with
-// the aspect ratio kept and resampled, written as JPEG 85 into an empty folder by the batch
-// engine with its save step, on the engine's worker pool, showing the pictures written in a
-// canvas on the screen as the wizard's run page does.
+// A batch resize run as the wizard makes it: every JPEG of a folder fitted into 800 x 600 (or
+// the box given) with the aspect ratio kept and resampled, written as JPEG 85 into an empty
+// folder by the batch engine with its save step, on the engine's worker pool, showing the
+// pictures written in a canvas on the screen as the wizard's run page does.
 //
-//   bench_batch run SRC OUT WORKERS   prints "<seconds> <peak MB> <limit MB>": the run's time,
+//   bench_batch run SRC OUT WORKERS [WIDTH HEIGHT]
+//                                     prints "<seconds> <peak MB> <limit MB>": the run's time,
 //                                     the process's peak resident memory and the picture
 //                                     budget the workers share (WORKERS 0 means one per core)
 //   bench_batch bombs DIR             makes tiny files whose pictures are as large as the loader
@@ -45,18 +46,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A batch run of `rows` in `src` into the emptied folder `out`, fitted into 800 x 600 with the
-// aspect ratio kept, resampled, as JPEG 85.
+// A batch run of `rows` in `src` into the emptied folder `out`, fitted into `width` x `height`
+// with the aspect ratio kept, resampled, as JPEG 85.
 batch::BatchResult RunBatch(const std::string& src, const std::string& out,
                             const std::vector<batch::BatchRow>& rows, int workers,
-                            batch::BatchProgress* progress = nullptr) {
+                            batch::BatchProgress* progress = nullptr, int width = 800, int height = 600) {
     fs::remove_all(out);
     fs::create_directories(out);
     batch::BatchSettings s;
     s.sourceFolder = src + "/";
     s.targetFolder = out;
-    s.width = 800;
-    s.height = 600;
+    s.width = width;
+    s.height = height;
     s.keepAspect = true;
     s.resample = true;
     s.type = batch::OutputType::Jpeg;
@@ -242,8 +243,9 @@ int Bombs(const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "bombs") return Bombs(argv[2]);
-    if (argc != 5 || std::string(argv[1]) != "run") {
-        std::fprintf(stderr, "usage: bench_batch run SRC OUT WORKERS | bench_batch bombs DIR\n");
+    if ((argc != 5 && argc != 7) || std::string(argv[1]) != "run") {
+        std::fprintf(stderr,
+                     "usage: bench_batch run SRC OUT WORKERS [WIDTH HEIGHT] | bench_batch bombs DIR\n");
         return 2;
     }
     // The engine runs inside the program, whose windows are up before a run starts: the process
@@ -255,6 +257,7 @@ int main(int argc, char** argv) {
     CanvasProgress progress(canvas);
     const std::string src = argv[2], out = argv[3];
     const int workers = std::atoi(argv[4]);
+    const int width = argc == 7 ? std::atoi(argv[5]) : 800, height = argc == 7 ? std::atoi(argv[6]) : 600;
 
     // The list as the wizard makes it: the folder's pictures, each of which it has measured.
     std::vector<batch::BatchRow> rows;
@@ -266,7 +269,7 @@ int main(int argc, char** argv) {
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     const auto t0 = std::chrono::steady_clock::now();
-    const batch::BatchResult r = RunBatch(src, out, rows, workers, &progress);
+    const batch::BatchResult r = RunBatch(src, out, rows, workers, &progress, width, height);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.written.size() != rows.size()) {
         std::fprintf(stderr, "%s", batch::FailureNotice(r).c_str());

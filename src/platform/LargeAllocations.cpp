@@ -12,6 +12,18 @@
 // its untouched copy, and on a virtual machine filling fresh memory costs up to ten times what
 // filling memory already in use does. A kept block is handed out only to a request that fills
 // at least four fifths of it, so a small picture never holds a large block.
+//
+// Every other block of 128 KiB and more goes back to the system when it is freed: glibc's
+// thresholds are fixed at its own starting values once, before main and any thread. Left to
+// itself, glibc raises its threshold to the size of each mapped block freed (up to 32 MiB) and
+// from then on serves blocks up to that size from the arena of the thread asking, which keeps
+// them when they are freed: a batch run's workers each left the blocks of their pictures (a
+// progressive photo's bytes, libjpeg's coefficients, the canvas's copy) in their arenas, and the
+// run's peak grew with its number of pictures. Fixed, a run over 256 copies of a photo peaks as
+// one over 64 does. The pages of a mapped block are faulted in again at each picture: 1 ms of
+// system time a photo of the batch benchmark, 5 ms a 12.5 MB progressive photo, which is 1 to 3%
+// of a run on one worker and nothing measurable with a worker per core. A threshold at 8 MiB,
+// glibc keeping the blocks below it, costs as much system time and peaks 50 MB higher.
 #include "platform/LargeAllocations.h"
 
 #include <malloc.h>
@@ -37,6 +49,17 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
 // Blocks above this (pictures of over 64 megapixels) go back to the kernel at once.
 constexpr std::size_t kLargestKept = std::size_t{256} << 20;
+// glibc maps every block from this size on for itself, and gives the top of an arena back from
+// this size of free space on.
+constexpr int kMappedFrom = 128 << 10;
+
+// Made during the program's static initialization, before main starts a thread.
+struct FixedThresholds {
+    FixedThresholds() {
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        mallopt(M_TRIM_THRESHOLD, kMappedFrom);
+    }
+} gFixedThresholds;
 
 std::mutex gKeptMutex;
 std::array<void*, 2> gKept{};

@@ -1,11 +1,16 @@
 // The large-block allocator as the program ships it (built without sanitizers): large blocks on
 // 2 MiB boundaries with the huge-page advice, the two blocks last given back kept for the next
-// request they fit well, and every form of new and delete going through it, from many threads.
+// request they fit well, every form of new and delete going through it, from many threads, and
+// large blocks freed going back to the system on every thread.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -223,6 +228,50 @@ TEST_F(LargeAllocations, ThreadsNeverGetTheSameBlock) {
     }
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(clashes.load(), 0);
+}
+
+// How many of the pages of [at, at + size) are in memory; -1 when the range is no longer mapped.
+// `resident` is reserved by the caller, so that asking allocates nothing.
+long ResidentPages(std::uintptr_t at, std::size_t size, std::vector<unsigned char>& resident) {
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = at & ~(page - 1), to = (at + size + page - 1) & ~(page - 1);
+    resident.assign((to - from) / page, 0);
+    if (::mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return errno == ENOMEM ? -1 : -2;
+    long pages = 0;
+    for (unsigned char r : resident) pages += r & 1;
+    return pages;
+}
+
+// A block freed goes back to the system at once, on the main thread and on a worker (each has
+// an arena of its own), after a larger block has come and gone: glibc would otherwise raise its
+// threshold past that block's size and keep every later block up to it, so that each picture of
+// a run left its memory behind. Blocks below 8 MiB are glibc's, larger ones are the program's,
+// and the libraries free both with free().
+TEST(LargeAllocationsGoBack, AFreedBlockLeavesNoPageInMemoryAfterALargerOneCameAndWent) {
+    const std::size_t sizes[] = {256 * 1024, 3 * kMiB, 12 * kMiB + 5};
+    const auto freeAndLook = [&](std::string& report) {
+        std::vector<unsigned char> resident;
+        resident.reserve(64 * kMiB / 4096);
+        for (std::size_t size : sizes) {
+            std::free(std::malloc(20 * kMiB));
+            auto* p = static_cast<unsigned char*>(std::malloc(size));
+            std::memset(p, 1, size);
+            const std::uintptr_t at = At(p);
+            const long before = ResidentPages(at, size, resident);
+            std::free(p);
+            const long after = ResidentPages(at, size, resident);
+            if (before <= 0 || after > 0 || after == -2)
+                report += std::to_string(size) + " bytes: " + std::to_string(before) + " pages before, " +
+                          std::to_string(after) + " after; ";
+        }
+    };
+    std::string onMain, onWorker;
+    freeAndLook(onMain);
+    std::thread worker([&] { freeAndLook(onWorker); });
+    worker.join();
+    EXPECT_EQ(onMain, "");
+    EXPECT_EQ(onWorker, "");
 }
 
 }  // namespace
