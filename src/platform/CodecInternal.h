@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,34 @@ inline void OrientPoint(int orientation, int w, int h, int x, int y, int& ox, in
 // bottom-up rows. Flips are done in place; a quarter turn takes a second block for the turned
 // picture. OutOfMemory when that block cannot be had.
 GpStatus Orient(PixelBytes& bits, int orientation, int w, int h);
+
+// Bytes a thread keeps from one picture's decode for the next, up to kKeptBlockBytes of them, so
+// that a run of pictures fills memory already in use, not fresh pages the system must clear
+// first. What the block held is never cleared before it is written over.
+inline constexpr size_t kKeptBlockBytes = size_t(8) << 20;
+class KeptBlock {
+public:
+    // Room for `bytes`, the block grown when it is smaller; nullptr when it cannot be had.
+    uint8_t* Room(size_t bytes) {
+        if (bytes > capacity_) {
+            bytes_.reset(new (std::nothrow) uint8_t[bytes]);
+            capacity_ = bytes_ ? bytes : 0;
+        }
+        return bytes_.get();
+    }
+    uint8_t* data() const { return bytes_.get(); }
+    // Gives the block back when it is larger than what is kept, or in any case with `all`.
+    void Release(bool all = false) {
+        if (all || capacity_ > kKeptBlockBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
 
 // A picture file opened for reading, as a format's reader gets it: its path and size, and its
 // bytes piece by piece. Readers take the bytes as their decoders need them, never the whole file.

@@ -716,41 +716,28 @@ uint64_t DecodeBytes(const JpegHeader& h, const Decoder& d, unsigned scaleNum, u
     return LibraryBytes(d);
 }
 
-// The bytes of a progressive picture held for the reduced decoder. Each thread keeps its block
-// for its next picture, so a run of photos fills memory already in use, not fresh pages the
-// system must clear first, and the bytes are never cleared before they are read over; a block
-// past kKept goes back, and so does any block whose picture is left to libjpeg, which decodes
-// it next.
+// The bytes of a progressive picture held for the reduced decoder, in a block the thread keeps
+// for its next picture; a block whose picture is left to libjpeg, which decodes it next, goes
+// back at once.
 class HeldPicture {
 public:
-    const uint8_t* data() const { return bytes_.get(); }
+    const uint8_t* data() const { return block_.data(); }
     // Reads the pieces of `in`, one after the other. OutOfMemory when they cannot be held, a
     // failed read's status when a read fails.
     GpStatus Read(ByteReader& in, const HeldPieces& held) {
         if (held.bytes > SIZE_MAX / 2) return GpStatus::OutOfMemory;
-        if (held.bytes > capacity_) {
-            bytes_.reset(new (std::nothrow) uint8_t[size_t(held.bytes)]);
-            capacity_ = bytes_ ? size_t(held.bytes) : 0;
-            if (!bytes_) return GpStatus::OutOfMemory;
-        }
-        uint8_t* at = bytes_.get();
+        uint8_t* at = block_.Room(size_t(held.bytes));
+        if (!at) return GpStatus::OutOfMemory;
         for (const auto& [offset, n] : held.pieces) {
             if (!in.read(offset, at, size_t(n))) return ReadFailure(in);
             at += n;
         }
         return GpStatus::Ok;
     }
-    void Release(bool decoded) {
-        if (!decoded || capacity_ > kKept) {
-            bytes_.reset();
-            capacity_ = 0;
-        }
-    }
+    void Release(bool decoded) { block_.Release(!decoded); }
 
 private:
-    static constexpr size_t kKept = size_t(8) << 20;
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t capacity_ = 0;
+    KeptBlock block_;
 };
 
 HeldPicture& ThreadHeldPicture() {

@@ -242,6 +242,13 @@ struct Chain {
     std::vector<std::pair<size_t, size_t>> segments;  // its restart intervals' offsets and sizes
 };
 
+// The block a thread copies the scans' data into, kept for its next picture: a photo's scans fill
+// memory already in use, not fresh pages.
+KeptBlock& ThreadEntropy() {
+    thread_local KeptBlock block;
+    return block;
+}
+
 class Decoder {
 public:
     Decoder(const uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
@@ -313,9 +320,9 @@ public:
             entropyAt_[i] = size_t(room);
             room += largest[i] + 8;
         }
-        // Not cleared: each scan's data is copied in before it is read, and the bytes after it
-        // are cleared then.
-        entropy_.reset(new (std::nothrow) uint8_t[size_t(room)]);
+        // The thread's kept block, not cleared: each scan's data is copied in before it is read,
+        // and the bytes after it are cleared then.
+        entropy_ = ThreadEntropy().Room(size_t(room));
         if (!entropy_) return false;
         auto shared = std::make_shared<Chains>();
         for (int i = 0; i < int(bytes.size()); ++i)
@@ -723,7 +730,7 @@ private:
     // Decodes the scans of one chain in file order.
     bool decodeChain(int chainIndex) {
         Chain chain;
-        chain.entropy = entropy_.get() + entropyAt_[size_t(chainIndex)];
+        chain.entropy = entropy_ + entropyAt_[size_t(chainIndex)];
         try {
             for (const Scan& scan : scans_)
                 if (scan.chain == chainIndex && !decodeScan(scan, chain)) return false;
@@ -996,7 +1003,7 @@ private:
     uint64_t memory_ = 0;
     std::unique_ptr<uint8_t[]> coefficients_;
     // The scans' data without stuffed bytes: for each chain, room for its largest scan.
-    std::unique_ptr<uint8_t[]> entropy_;
+    uint8_t* entropy_ = nullptr;
     std::array<size_t, 5> entropyAt_{};
 };
 
@@ -1005,16 +1012,17 @@ private:
 bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
                               uint32_t height, uint64_t memoryLimit, TopDownRows& rows) {
     if (scaleNum < 1 || scaleNum > 4) return false;
+    bool decoded = false;
     try {
         Decoder d(data, size, scaleNum, ycc, memoryLimit);
-        if (!d.Read() || !d.DecodeScans()) return false;
-        if ((uint64_t(d.Width()) * scaleNum + 7) / 8 != width ||
-            (uint64_t(d.Height()) * scaleNum + 7) / 8 != height)
-            return false;
-        return d.Emit(width, height, rows);
+        decoded = d.Read() && d.DecodeScans() && (uint64_t(d.Width()) * scaleNum + 7) / 8 == width &&
+                  (uint64_t(d.Height()) * scaleNum + 7) / 8 == height && d.Emit(width, height, rows);
     } catch (const std::bad_alloc&) {
-        return false;
+        decoded = false;
     }
+    // A picture left to libjpeg is decoded next with all its coefficients: the block goes first.
+    ThreadEntropy().Release(!decoded);
+    return decoded;
 }
 
 uint64_t ProgressiveReducedBytes(const uint8_t* frame, size_t size, unsigned scaleNum) {
