@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Next onto a file that starts as a JPEG and is zeros to 3 GiB, in the real program on a private
-# X display, driven with xdotool as a user drives it: a folder holds a good 1600 x 1200 photo
-# (a.jpg) and that file (b.jpg, the first 12 bytes of a.jpg followed by zeros: its start and the
-# start of its APP0 segment, sparse, so no disk is taken). The photo is opened through the Open
-# dialog, then F11 (Next Image) is pressed, and Ctrl+O after it, again each second: the time
-# until the Open dialog is mapped is how long the window did not answer (to about a second).
-# Then SIGTERM, and the time until the process is gone. A second run sends SIGTERM one second
-# after F11, while Next may still be reading, and times the end the same way.
-#   bench/nextprev.sh
+# Next onto a long file in the real program on a private X display, driven with xdotool as a user
+# drives it: a folder holds a good 1600 x 1200 photo (a.jpg) and the long file (b.jpg, sparse, so
+# no disk is taken), one of these kinds:
+#   start      the first 12 bytes of a.jpg (its start and the start of its APP0 segment), then
+#              zeros to 3 GiB
+#   noend      a.jpg made progressive, its end marker taken off, then zeros to 20 GiB
+#   frame240   a.jpg cut after its first scan's header, its frame saying 16000 x 15000 (240
+#              megapixels), then zeros to 20 GiB: a picture the program opens, black
+# The photo is opened through the Open dialog, then F11 (Next Image) is pressed, and Ctrl+O after
+# it, again each second: the time until the Open dialog or the message that the file could not be
+# opened is mapped is how long the window did not answer (to about a second). Then SIGTERM, and
+# the time until the process is gone. A second run sends SIGTERM one second after F11, while Next
+# may still be reading, and times the end the same way.
+#   bench/nextprev.sh [kind ...]     (default: every kind)
 # BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
 # without it one is made in build/bench; the program is built there. A wait is given up after
 # TIMEOUT seconds (default 300). Needs Xvfb, openbox, xdotool and xprop; without them it says so
 # and prints nothing else. Prints:
-#   bench nextprev answer seconds=<s> peak=<MB> end=<s>
-#   bench nextprev term-during-next end=<s> peak=<MB>
-# seconds is from F11 until the Open dialog is mapped, peak the program's resident peak (VmHWM)
+#   bench nextprev <kind> answer seconds=<s> peak=<MB> end=<s>
+#   bench nextprev <kind> term-during-next end=<s> peak=<MB>
+# seconds is from F11 until the Open dialog or the message is mapped, peak the program's resident peak (VmHWM)
 # before the request, end the seconds from SIGTERM until the process is gone ("none" when it was
 # still there after TIMEOUT seconds, and was then killed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 limit=${TIMEOUT:-300}
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(start noend frame240)
 
 for tool in Xvfb openbox xdotool xprop; do
   if ! command -v "$tool" >/dev/null; then
@@ -64,8 +71,35 @@ if [ -n "$source" ]; then
 else
   "$convert" -seed 7 -size 1600x1200 plasma:fractal -quality 90 "$photo"
 fi
-head -c 12 "$photo" >"$work/pictures/b.jpg"
-truncate -s 3G "$work/pictures/b.jpg"
+# Makes b.jpg of the kind $1.
+make_long() {
+  local long="$work/pictures/b.jpg"
+  case "$1" in
+    start)
+      head -c 12 "$photo" >"$long"
+      truncate -s 3G "$long"
+      ;;
+    noend)
+      "$convert" "$photo" -quality 90 -interlace Plane "$work/prog.jpg"
+      head -c -2 "$work/prog.jpg" >"$long"
+      truncate -s 20G "$long"
+      ;;
+    frame240)
+      local frame scan hi lo
+      frame=$(LC_ALL=C grep -obUaP '\xff[\xc0-\xc2]' "$photo" | head -n 1 | cut -d: -f1)
+      scan=$(LC_ALL=C grep -obUaP '\xff\xda' "$photo" | head -n 1 | cut -d: -f1)
+      read -r hi lo < <(od -An -tu1 -j $((scan + 2)) -N 2 "$photo")
+      head -c $((scan + 2 + hi * 256 + lo)) "$photo" >"$long"
+      # Height 15000 (0x3A98) and width 16000 (0x3E80) after the frame header's length and precision.
+      printf '\x3a\x98\x3e\x80' | dd of="$long" bs=1 seek=$((frame + 5)) conv=notrunc status=none
+      truncate -s 20G "$long"
+      ;;
+    *)
+      echo "no such kind: $1" >&2
+      exit 2
+      ;;
+  esac
+}
 
 # A private X server on a display number it picks itself, with a window manager.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -118,30 +152,34 @@ terminate() {
   echo "$end"
 }
 
-# Run 1: Next, and Ctrl+O right after it.
-start answer
-t0=$(now)
-xdotool key F11
-# A Ctrl+O that comes while Next is busy may be dropped, so it is pressed again each second until
-# the dialog is there.
-give_up=$(( t0 + limit * 1000000000 ))
-answered=none
-while [ "$(now)" -lt "$give_up" ]; do
-  xdotool key ctrl+o
-  if timeout 1 xdotool search --sync --onlyvisible --name '^Open$' >/dev/null; then
-    answered=$(since "$t0")
-    break
-  fi
-done
-peak=$(peak_of "$pid")
-xdotool key Escape
-end=$(terminate)
-echo "bench nextprev answer seconds=$answered peak=$peak end=$end"
+for kind in "${kinds[@]}"; do
+  make_long "$kind"
 
-# Run 2: SIGTERM one second into Next.
-start during
-xdotool key F11
-sleep 1
-peak=$(peak_of "$pid")
-end=$(terminate)
-echo "bench nextprev term-during-next end=$end peak=$peak"
+  # Run 1: Next, and Ctrl+O right after it.
+  start "$kind-answer"
+  t0=$(now)
+  xdotool key F11
+  # A Ctrl+O that comes while Next is busy may be dropped, so it is pressed again each second
+  # until the dialog, or the message that the file could not be opened, is there.
+  give_up=$(( t0 + limit * 1000000000 ))
+  answered=none
+  while [ "$(now)" -lt "$give_up" ]; do
+    xdotool key ctrl+o
+    if timeout 1 xdotool search --sync --onlyvisible --name '^(Open|Lumarind)$' >/dev/null; then
+      answered=$(since "$t0")
+      break
+    fi
+  done
+  peak=$(peak_of "$pid")
+  xdotool key Escape
+  end=$(terminate)
+  echo "bench nextprev $kind answer seconds=$answered peak=$peak end=$end"
+
+  # Run 2: SIGTERM one second into Next.
+  start "$kind-during"
+  xdotool key F11
+  sleep 1
+  peak=$(peak_of "$pid")
+  end=$(terminate)
+  echo "bench nextprev $kind term-during-next end=$end peak=$peak"
+done
