@@ -33,48 +33,23 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/ChunkBombs.h"
 #include "platform/PictureCodec.h"
 
 namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 
-uint32_t Crc(const std::string& bytes, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (const unsigned char b : bytes) crc = table[(crc ^ b) & 255] ^ (crc >> 8);
-    return ~crc;
-}
+using chunkbombs::Crc32;
+using chunkbombs::PngChunk;
+using chunkbombs::PutBe32;
+using chunkbombs::PutLe16;
+using chunkbombs::PutLe32;
 
-void Be32(std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 255);
-}
-void Le16(std::string& s, uint32_t v) {
-    s += char(v & 255), s += char((v >> 8) & 255);
-}
-void Le32(std::string& s, uint32_t v) {
-    Le16(s, v & 0xFFFF), Le16(s, v >> 16);
-}
 uint32_t GetBe32(const std::string& s, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(s[at + i]);
     return v;
-}
-
-std::string PngChunk(const std::string& type, const std::string& data) {
-    std::string c;
-    Be32(c, uint32_t(data.size()));
-    c += type + data;
-    Be32(c, Crc(type + data));
-    return c;
 }
 
 // Writes each piece at its offset, the file reaching `length`; the bytes between are holes.
@@ -91,13 +66,13 @@ bool WritePieces(const std::string& path, const std::vector<std::pair<uint64_t, 
 
 bool Chunks(const std::string& png, const std::string& out) {
     constexpr uint32_t kLength = 8000000;
-    const uint32_t crc = Crc(std::string(kLength, '\0'), Crc("lmZa"));
+    const uint32_t crc = Crc32(std::string(kLength, '\0'), Crc32("lmZa"));
     std::vector<std::pair<uint64_t, std::string>> pieces{{0, png.substr(0, 33)}};
     uint64_t at = 33;
     for (int i = 0; i < 4096; ++i, at += 12 + kLength) {
         std::string header, tail;
-        Be32(header, kLength);
-        Be32(tail, crc);
+        PutBe32(header, kLength);
+        PutBe32(tail, crc);
         pieces.emplace_back(at, header + "lmZa");
         pieces.emplace_back(at + 8 + kLength, tail);
     }
@@ -198,10 +173,10 @@ bool Strip(const std::string& source, const std::string& out) {
     for (size_t at = 0; at < rgb.size(); at += 65535) {
         const size_t n = std::min<size_t>(65535, rgb.size() - at);
         z += char(at + n == rgb.size() ? 1 : 0);
-        Le16(z, uint32_t(n)), Le16(z, uint32_t(n ^ 0xFFFF));
+        PutLe16(z, uint32_t(n)), PutLe16(z, uint32_t(n ^ 0xFFFF));
         z.append(rgb, at, n);
     }
-    Be32(z, (b << 16) | a);
+    PutBe32(z, (b << 16) | a);
     // The directory: width, height, 8-bit samples (three, at 134), deflate, RGB, the strip at
     // 140, three samples, every row in it, its claimed byte count, contiguous samples.
     constexpr uint32_t kClaim = uint32_t(2) << 30;
@@ -216,17 +191,17 @@ bool Strip(const std::string& source, const std::string& out) {
                                     {279, 4, 1, kClaim},
                                     {284, 3, 1, 1}};
     std::string t("II*\0\x08\0\0\0", 8);
-    Le16(t, 10);
+    PutLe16(t, 10);
     for (const auto& e : fields) {
-        Le16(t, e[0]), Le16(t, e[1]), Le32(t, e[2]);
+        PutLe16(t, e[0]), PutLe16(t, e[1]), PutLe32(t, e[2]);
         if (e[1] == 3 && e[2] == 1) {
-            Le16(t, e[3]), Le16(t, 0);
+            PutLe16(t, e[3]), PutLe16(t, 0);
         } else {
-            Le32(t, e[3]);
+            PutLe32(t, e[3]);
         }
     }
-    Le32(t, 0);
-    Le16(t, 8), Le16(t, 8), Le16(t, 8);
+    PutLe32(t, 0);
+    PutLe16(t, 8), PutLe16(t, 8), PutLe16(t, 8);
     return WritePieces(out, {{0, t}, {140, z}}, 140 + uint64_t(kClaim));
 }
 

@@ -54,22 +54,6 @@ struct SparseFile {
     }
 };
 
-// The CRC-32 of PNG chunks, by table (the 8,000,000 bytes of a private chunk).
-uint32_t Crc(const std::string& bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char b : bytes) crc = table[(crc ^ b) & 255] ^ (crc >> 8);
-    return ~crc;
-}
-
 uint32_t Adler32(const std::string& bytes) {
     uint32_t a = 1, b = 0;
     for (const unsigned char c : bytes) {
@@ -122,7 +106,7 @@ std::string PngOf(const std::string& before, const std::string& zlib) {
 // libpng takes in one) between its header chunk and the rest; their zeros are holes.
 void AddPngWithPrivateChunks(SparseFile& file, uint64_t at, const std::string& png, int chunks) {
     constexpr uint32_t kLength = 8000000;
-    static const uint32_t crc = Crc("lmZa" + std::string(kLength, '\0'));
+    static const uint32_t crc = chunkbombs::Crc32("lmZa" + std::string(kLength, '\0'));
     const size_t head = chunkbombs::PngSignature().size() + 25;
     file.Add(at, png.substr(0, head));
     uint64_t next = at + head;

@@ -22,12 +22,20 @@ inline std::array<uint8_t, 3> PixelAt(int x, int y) {
     return {uint8_t(x * 16), uint8_t(y * 16), uint8_t(128 + x + y)};
 }
 
-inline uint32_t Crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+// The CRC-32 of PNG chunks, by table (a private chunk may hold 8,000,000 bytes); `crc` goes on
+// from the check of the bytes before these.
+inline uint32_t Crc32(const std::string& bytes, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (const unsigned char b : bytes) crc = table[(crc ^ b) & 255] ^ (crc >> 8);
     return ~crc;
 }
 
