@@ -30,6 +30,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/ReadStop.h"
 #include "support/BytesRead.h"
+#include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -45,30 +46,9 @@ std::string Encode(int width, int height, bool progressive) {
             uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
             p[0] = uint8_t(y * 11 + x / 3), p[1] = uint8_t((x ^ y) * 5), p[2] = uint8_t(x * 7 + y * 3);
         }
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW row = rgb.data() + size_t(y) * size_t(width) * 3;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string bytes(reinterpret_cast<char*>(mem), size);
-    std::free(mem);
-    return bytes;
+    return testsupport::LibjpegFile(width, height, 3, rgb, 90, [progressive](jpeg_compress_struct& c) {
+        if (progressive) jpeg_simple_progression(&c);
+    });
 }
 
 // The pixels plain libjpeg makes of `bytes` at scale n/8, as the codec asks for them (BGRX,

@@ -20,6 +20,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/WorkerPool.h"
 #include "support/BytesRead.h"
+#include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,33 +64,13 @@ std::vector<uint8_t> Samples(const Case& c) {
 }
 
 std::string WriteProgressive(const std::string& path, const Case& c) {
-    std::vector<uint8_t> samples = Samples(c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_compress_struct j;
-    jpeg_error_mgr err;
-    j.err = jpeg_std_error(&err);
-    jpeg_create_compress(&j);
-    jpeg_mem_dest(&j, &mem, &size);
-    j.image_width = JDIMENSION(c.width);
-    j.image_height = JDIMENSION(c.height);
-    j.input_components = c.components;
-    j.in_color_space = c.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&j);
-    jpeg_set_quality(&j, c.quality, TRUE);
-    j.comp_info[0].h_samp_factor = c.h0;
-    j.comp_info[0].v_samp_factor = c.v0;
-    j.restart_interval = unsigned(c.restartMcus);
-    jpeg_simple_progression(&j);
-    jpeg_start_compress(&j, TRUE);
-    for (int y = 0; y < c.height; ++y) {
-        JSAMPROW row = samples.data() + size_t(y) * size_t(c.width) * size_t(c.components);
-        jpeg_write_scanlines(&j, &row, 1);
-    }
-    jpeg_finish_compress(&j);
-    jpeg_destroy_compress(&j);
-    std::string bytes(reinterpret_cast<char*>(mem), size);
-    std::free(mem);
+    const std::string bytes = testsupport::LibjpegFile(c.width, c.height, c.components, Samples(c), c.quality,
+                                                       [&c](jpeg_compress_struct& j) {
+                                                           j.comp_info[0].h_samp_factor = c.h0;
+                                                           j.comp_info[0].v_samp_factor = c.v0;
+                                                           j.restart_interval = unsigned(c.restartMcus);
+                                                           jpeg_simple_progression(&j);
+                                                       });
     testsupport::writeFile(path, bytes);
     return bytes;
 }
