@@ -1,11 +1,12 @@
 #include "platform/Profile.h"
 
 #include <cerrno>
-#include <filesystem>
+#include <cstdio>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
 #include "platform/FileLock.h"
+#include "platform/SharedFolderLinks.h"
 
 namespace profile {
 
@@ -44,22 +45,11 @@ std::string stripTrailingBlanks(std::string s) {
     return s;
 }
 
-// The file's document; `status` (when given) tells whether it was read, and `error` why not.
-ini::Document load(const std::string& fileName, fileaccess::ReadStatus* status = nullptr,
-                   int* error = nullptr) {
+// The file's document; empty when it cannot be read.
+ini::Document load(const std::string& fileName) {
     std::string bytes;
-    const auto st = fileaccess::ReadWholeFile(fileName, bytes, kMaxIniBytes);
-    if (error) *error = st == fileaccess::ReadStatus::Unreadable ? errno : 0;
-    if (status) *status = st;
+    fileaccess::ReadWholeFile(fileName, bytes, kMaxIniBytes);
     return ini::Document::Parse(bytes, ini::Mode::Profile);
-}
-
-// The folder the file is written in: a symbolic link's final target is the file replaced.
-std::filesystem::path writtenFolder(const std::string& fileName) {
-    std::error_code ec;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, ec);
-    if (ec) resolved = std::filesystem::absolute(fileName, ec);
-    return resolved.parent_path();
 }
 
 }  // namespace
@@ -112,31 +102,40 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
 
 bool ChangePrivateProfile(const std::string& fileName, const std::function<bool(ini::Document&)>& change,
                           std::string* error) {
-    // The folder keeps its identity while the file in it is replaced, and locking it leaves no
-    // lock file in a picture folder. A folder that does not exist holds no file to race over;
-    // the write then fails on its own.
-    const std::filesystem::path folder = writtenFolder(fileName);
-    std::error_code ec;
-    const bool folderExists = std::filesystem::is_directory(folder, ec);
-    filelock::ExclusiveLock lock(folder.string(), filelock::ExclusiveLock::On::Folder);
-    if (folderExists && !lock.locked()) {
-        if (error) *error = "cannot lock " + folder.string();
+    const auto fail = [&](const std::string& what, int why) {
+        if (error) *error = what + (why ? ": " + fileaccess::ErrorText(why) : "");
+        errno = why;
         return false;
-    }
-    fileaccess::ReadStatus status;
-    int why = 0;
-    ini::Document doc = load(fileName, &status, &why);
+    };
+    // One walk finds the folder the file is written in (a link's final target's), held open: the
+    // lock, the read and the write then go from it, so the file read is the one replaced, never one
+    // a link swapped in on the way leads to. Locking the folder, which keeps its identity while the
+    // file in it is replaced, leaves no lock file in a picture folder.
+    sharedlinks::Place named;
+    if (const int refusal = sharedlinks::Walk(fileName, named))
+        return fail("cannot write " + fileName, refusal);
+    filelock::ExclusiveLock lock(".", filelock::ExclusiveLock::On::Folder, named.folder.get());
+    if (!lock.locked()) return fail("cannot lock the folder of " + fileName, errno);
+    // Under the lock, the file as it stands in the folder held now: another writer may have
+    // replaced it since the walk.
+    sharedlinks::Place file;
+    if (const int refusal =
+            sharedlinks::Walk(named.name, file, sharedlinks::Last::Follow, named.folder.get()))
+        return fail("cannot write " + fileName, refusal);
+    std::string bytes;
     // Writing over a file we could not read would lose its other keys.
-    if (status == fileaccess::ReadStatus::Unreadable) {
-        if (error) *error = "cannot read " + fileName + (why ? ": " + fileaccess::ErrorText(why) : "");
-        return false;
-    }
-    if (!fileaccess::MayReplace(fileName)) {
+    if (fileaccess::ReadWholeFile(file, bytes, kMaxIniBytes) == fileaccess::ReadStatus::Unreadable)
+        return fail("cannot read " + fileName, errno);
+    if (fileaccess::ReplaceRefusal(file) != 0) {
         if (error) *error = "cannot replace " + fileName + ": it is read-only";
         return false;
     }
+    ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Profile);
     if (!change(doc)) return true;
-    return atomicfile::WriteBytes(fileName, doc.Serialize(), error);
+    const std::string text = doc.Serialize();
+    return atomicfile::WriteFileAt(
+        file, fileName,
+        [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }, error);
 }
 
 }  // namespace profile

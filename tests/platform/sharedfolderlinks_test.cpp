@@ -25,6 +25,7 @@
 #include "platform/FileLock.h"
 #include "platform/Globals.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RunFolders.h"
 #include "platform/Settings.h"
@@ -161,6 +162,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
              {"pic.jpg", "x.dat", "gone.jpg", "ren.jpg", "linked.jpg", "disc-1-1.iso", "disc-1-1.iso.part"})
             ts::writeFile(folder / name, "root's");
         ts::writeFile(folder / "tree" / "sub" / "f", "root's");
+        ts::writeFile(folder / "Local.Ini", "[Root]\nsecret=root's\n");
         for (const std::string& kept : {data, config}) {
             const fs::path leftover =
                 folder / (kept.substr(1) + ".lumarind-write-" + std::to_string(dead) + "-Ab3dEfGh1j");
@@ -187,6 +189,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     int storeError = 0;
     settings::SetFailureListener([&storeError](const settings::StoreFailure& f) { storeError = f.error; });
     const auto reason = [](bool ok) { return std::optional<int>(ok ? 0 : errno); };
+    int iniLeaks = 0;
     struct Road {
         const char* name;
         // The act's outcome, 0 or the system's reason; nothing for an act that gives none.
@@ -288,6 +291,15 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
              return std::optional<int>(sharedlinks::Link(at + "/linked.jpg", at + "/linked2.jpg"));
          },
          [&] { fs::remove(theirs / "linked2.jpg"); }},
+        {"an INI file's change, which reads the file it replaces",
+         [&](auto& n) {
+             errno = 0;
+             const bool written = profile::WritePrivateProfileString("S", "k", n, at + "/Local.Ini");
+             // What root's file holds must not reach theirs through a read of root's file.
+             if (ts::readFile(theirs / "Local.Ini").find("root's") != std::string::npos) ++iniLeaks;
+             return reason(written);
+         },
+         [&] { ts::writeFile(theirs / "Local.Ini", "[S]\nk=theirs\n"); }},
     };
     constexpr int kActs = 100;
     for (const Road& road : roads) {
@@ -302,6 +314,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
             EXPECT_TRUE(error == 0 || error == EACCES) << count << " times " << std::strerror(error);
         EXPECT_EQ(ts::Changed(before, ts::TreeOf(secret)), std::vector<std::string>{});
     }
+    EXPECT_EQ(iniLeaks, 0) << "times root's INI file was read into theirs";
     settings::SetFailureListener({});
     settings::ResetForTests();
     gDataFolder = savedData;
