@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the per-format readers and writers of the picture codec layer.
 // Not part of the layer's interface: callers use platform/PictureCodec.h.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,14 @@ public:
     // picture), ECANCELED when the program's end stopped it (platform/ReadStop.h), else the
     // system's errno (EIO ...).
     virtual int error() const { return 0; }
+    // A read bound (ReadBound) refused the file: it goes on where its picture cannot, and is
+    // damaged there. Such a file is reported as a damaged picture, even when the bound refused it
+    // before its size was read.
+    virtual void NoteBoundRefused() { boundRefused_ = true; }
+    virtual bool BoundRefused() const { return boundRefused_; }
+
+private:
+    bool boundRefused_ = false;
 };
 
 // The status of a load whose read failed, or whose decode stopped short: Aborted once the
@@ -61,6 +70,8 @@ public:
         return offset <= size_ && n <= size_ - offset && in_.read(offset_ + offset, dst, n);
     }
     int error() const override { return in_.error(); }
+    void NoteBoundRefused() override { in_.NoteBoundRefused(); }
+    bool BoundRefused() const override { return in_.BoundRefused(); }
 
 private:
     ByteReader& in_;
@@ -123,10 +134,64 @@ private:
     bool failed_ = false;
 };
 
-// What a PNG or GIF read may walk through before its picture's data: the chunks or extensions
-// its library reads byte by byte on the way (a PNG's passed over count by their headers alone).
-// A sound file's take a few kilobytes; past this the file is refused as damaged.
-inline constexpr uint64_t kWalkBeforePicture = uint64_t(4) << 20;
+// The bytes a read may walk through between the parts of a picture it uses: markers, lengths,
+// chunk and block headers, tables, and the stray and fill bytes a decoder steps over. A sound
+// file's come to a few kilobytes and no encoder writes megabytes of them; walked through in a few
+// milliseconds.
+inline constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
+
+// How far a read may walk through a picture's file: the one count of a picture's bytes that
+// every reader keeps, so that each draws the same line between bytes the picture does not use
+// and bytes that stand where its data should be.
+// - Bytes the picture takes nothing from (segments, chunks and extensions it does not use, and
+//   the framing of a chunk that holds its data) count against nothing, whether sought past or
+//   read: the reader hands them to Unused.
+// - Every other byte is counted, and walked through no further than an allowance from a mark
+//   the reader sets as its picture moves on: kLooseBytes between the picture's parts, and where
+//   its own data stands (a scan, image data, a frame's codes, RLE codes) what its rows can take
+//   in their longest legal form.
+// Positions are offsets of the reader's bytes. Past the allowance the file is refused as damaged
+// (Allows marks its reader, ByteReader::NoteBoundRefused), never passed over as a file whose
+// header does not read.
+class ReadBound {
+public:
+    explicit ReadBound(ByteReader& in, uint64_t allowance = kLooseBytes) : in_(in), allowance_(allowance) {}
+    // `n` bytes the picture takes nothing from, read or sought past.
+    void Unused(uint64_t n) { unused_ += n; }
+    // From `position` on, `allowance` counted bytes more may be walked through.
+    void Allow(uint64_t position, uint64_t allowance) {
+        mark_ = Counted(position);
+        allowance_ = allowance;
+    }
+    // The allowance from the last mark, changed without moving the mark: a picture's data may
+    // take more as its rows are decoded.
+    void SetAllowance(uint64_t allowance) { allowance_ = allowance; }
+    // Whether the bytes before `end` lie within the allowance.
+    bool Within(uint64_t end) const {
+        const uint64_t counted = Counted(end);
+        return counted <= mark_ || counted - mark_ <= allowance_;
+    }
+    // Within, and when not, the reader marked as refused by a bound.
+    bool Allows(uint64_t end) {
+        if (Within(end)) return true;
+        in_.NoteBoundRefused();
+        return false;
+    }
+    // How many bytes from `position` on the allowance still lets through.
+    uint64_t Room(uint64_t position) const {
+        const uint64_t counted = Counted(position);
+        if (counted < mark_) return allowance_;
+        return counted - mark_ < allowance_ ? allowance_ - (counted - mark_) : 0;
+    }
+
+private:
+    uint64_t Counted(uint64_t position) const { return position - std::min(position, unused_); }
+
+    ByteReader& in_;
+    uint64_t unused_ = 0;
+    uint64_t mark_ = 0;
+    uint64_t allowance_;
+};
 
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
 // layer's limits, InvalidParameter when a side is not positive.

@@ -32,11 +32,11 @@ struct Decoder {
     ByteReader& in;
     ByteStream src;
     // giflib is given no byte past this one: the extensions before the first frame are walked
-    // through no further than kWalkBeforePicture, the frame's data no further than the pixels of
+    // through no further than kLooseBytes, the frame's data no further than the pixels of
     // the rows decoded so far and the next one can take, so that codes that give no pixels (clear
     // codes) are not walked through for long whatever the frame's size. A file that goes on is
     // damaged there, as one that ends there is.
-    uint64_t limit = kWalkBeforePicture;
+    uint64_t limit = kLooseBytes;
     // Sets the limit for the frame's data, which starts at `start`, once `rows` of its rows of
     // `width` pixels are decoded.
     void BoundData(uint64_t start, uint64_t width, uint64_t height, uint64_t rows) {

@@ -77,14 +77,6 @@ void InitErrors(ErrorManager& err) {
 constexpr uint64_t kHuffmanBlockBytes = 512;
 constexpr uint64_t kArithmeticBlockBytes = 9 * 1024;
 
-// The bytes a read walks through that belong to no row of blocks: markers, lengths, tables and
-// the stray bytes libjpeg steps over before a marker (with a warning; a sound file has none, a
-// damaged one a few). Before its first scan a file has no picture to bound them by, so this is
-// a fixed amount: far more than any header's tables and a damaged file's stray bytes, and
-// walked through in a few milliseconds. Segments passed over by their lengths are sought past
-// and do not count.
-constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
-
 // The most bytes libjpeg goes through in `cinfo` before its decode moves on, a scan beginning or
 // a row of blocks of the scan done: a row of blocks of any scan at the most its blocks can take,
 // and the loose bytes; before the first scan, the loose bytes alone.

@@ -366,13 +366,14 @@ public:
     SourceFile& Source() { return *source_; }
 
     // The picture's own (shown) size from its header. `refused` tells a picture refused once its
-    // header read, whose size the reader gives before it refuses it, from a header that did not
-    // read.
+    // header read, whose size the reader gives before it refuses it, or refused by a read bound,
+    // from a header that did not read.
     GpStatus Measure(int& width, int& height, bool& refused) {
         int w = 0, h = 0;
         GpStatus st = format_->measure(*source_, w, h);
         if (st == GpStatus::Ok) st = CheckSize(w, h);
-        refused = st != GpStatus::Ok && w > 0 && h > 0;
+        // A file a read bound refused is damaged, whether or not its size was read first.
+        refused = st != GpStatus::Ok && ((w > 0 && h > 0) || source_->reader().BoundRefused());
         if (st == GpStatus::Ok) {
             width = w;
             height = h;

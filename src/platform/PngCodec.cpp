@@ -26,7 +26,7 @@ namespace {
 // given whole, CRC and all; one libpng refuses (a name that is not four letters, a length past
 // 2^31 - 1) is given as it stands, so the file fails as before. From the first IDAT on every
 // byte is given, and libpng stops after the last row. What is walked is bounded: before the
-// first IDAT kWalkBeforePicture (the headers of the chunks passed over count, their bodies do
+// first IDAT kLooseBytes (the headers of the chunks passed over count, their bodies do
 // not), then `limit`, which the load sets from the rows; past it the file is damaged.
 class PngSource {
 public:
@@ -97,7 +97,7 @@ private:
     bool imageData_ = false;
     uint64_t skipped_ = 0;
     uint64_t walkedAtData_ = 0;
-    uint64_t limit_ = kWalkBeforePicture;
+    uint64_t limit_ = kLooseBytes;
     uint64_t lead_ = 0, perRow_ = 0, most_ = 0, rows_ = 0;
 };
 
