@@ -18,6 +18,11 @@
 //     clears   a GIF whose first frame's LZW data begins with 256 MiB of clear codes
 //     strip    SOURCE's picture as a TIFF of one deflate strip (stored blocks) whose byte count
 //              claims 2 GiB, in a file of that length (holes)
+//     rle-runs   an RLE8 BMP of 3 x 2 whose bottom row is one run, followed by 64 MiB of runs of
+//                255 pixels past that row's end, and no more (SOURCE is not read)
+//     rle-moves  the same followed by 256 MiB of moves by (0, 0) (SOURCE is not read)
+//     rle-pixels 1500 x 200 pixels of SOURCE in grey as an RLE8 BMP in its longest plain form:
+//                every pixel a run of its own, every row ended by an end-of-line code
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "../tests/support/ChunkBombs.h"
+#include "../tests/support/RleBmp.h"
 #include "platform/PictureCodec.h"
 
 namespace {
@@ -205,11 +211,40 @@ bool Strip(const std::string& source, const std::string& out) {
     return WritePieces(out, {{0, t}, {140, z}}, 140 + uint64_t(kClaim));
 }
 
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+    return bool(f);
+}
+
+// The bottom 200 rows of SOURCE's picture, their first 1500 pixels each, as grey indices.
+bool RlePixels(const std::string& source, const std::string& out) {
+    constexpr int kWidth = 1500, kHeight = 200;
+    Picture p;
+    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok || p.width < kWidth || p.height < kHeight)
+        return false;
+    std::vector<std::vector<uint8_t>> rows(kHeight, std::vector<uint8_t>(kWidth));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* px = &p.bits[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+            rows[size_t(y)][size_t(x)] = uint8_t((px[0] * 29 + px[1] * 150 + px[2] * 77) >> 8);
+        }
+    return WriteFile(out, rlebmp::File(kWidth, kHeight, 8, rlebmp::OnePixelCodes(rows, false, false)));
+}
+
 int Make(const std::string& kind, const std::string& source, const std::string& out) {
     std::ifstream in(source, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     bool ok = false;
+    // The bottom row of the RLE8 files of 3 x 2: a run of three pixels.
+    const std::string bottom("\x03\x01", 2);
+    if (kind == "rle-runs")
+        ok = WriteFile(out, rlebmp::File(3, 2, 8, bottom + rlebmp::Repeated("\xFF\x05", 32 * kMiB)));
+    if (kind == "rle-moves")
+        ok = WriteFile(
+            out, rlebmp::File(3, 2, 8, bottom + rlebmp::Repeated(std::string("\0\2\0\0", 4), 64 * kMiB)));
+    if (kind == "rle-pixels") ok = RlePixels(source, out);
     if (kind == "chunks") ok = Chunks(bytes.str(), out);
     if (kind == "deflate") ok = Deflate(bytes.str(), out);
     if (kind == "clears") ok = Clears(bytes.str(), out);

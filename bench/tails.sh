@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Picture files with a long tail after the picture, JPEGs whose frame header or scans stand past
-# long runs of segments, files whose picture is cut short and followed by zeros, and files made
-# long inside by chunks, empty deflate blocks, clear codes or a strip's byte count: what a size
-# read, a whole decode and a reduced decode cost in memory and time, side by side with
-# vipsthumbnail and ImageMagick's identify on the same file.
-#   bench/tails.sh
+# long runs of segments, files whose picture is cut short and followed by zeros, files made long
+# inside by chunks, empty deflate blocks, clear codes, RLE codes or a strip's byte count, and an
+# RLE picture in its longest legal form: what a size read, a whole decode and a reduced decode
+# cost in memory and time, side by side with vipsthumbnail and ImageMagick's identify on the
+# same file.
+#   bench/tails.sh [FILE...]
+# FILE names files of the list below to read, in place of all of them.
 # The files are made in a temporary folder from a 1600 x 1200 picture (the first scripts/bench
 # photo resized, or a made-up pattern without one):
 #   photo.jpg photo.png photo.gif     the picture itself
@@ -28,7 +30,13 @@
 #   clears.gif                        photo.gif whose LZW data begins with 256 MiB of clear codes
 #   strip.tif                         the picture as a TIFF of one deflate strip whose byte count
 #                                     claims 2 GiB, in a sparse file of that length
-# (bench_tails make writes the last four.)
+#   rle8-runs.bmp                     an RLE8 BMP of 3 x 2 whose bottom row is followed by 64 MiB of
+#                                     runs past that row's end (FF 05 over and over)
+#   rle8-moves.bmp                    the same with 256 MiB of moves by (0, 0) in place of the runs
+#   rle8-pixels.bmp                   1500 x 200 pixels of the picture as an RLE8 BMP in its longest
+#                                     plain form: every pixel a run of one, every row ended by an
+#                                     end-of-line code
+# (bench_tails make writes the last seven.)
 # Each road of ours runs in a process of its own (bench_tails size|whole|box FILE, the reduced
 # decode for a 160 x 120 box), and so does each tool: vipsthumbnail FILE -s 160x120 and identify
 # FILE. BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
@@ -131,6 +139,9 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make deflate "$work/photo.png" "$work/deflate.png"
 "$bin" make clears "$work/photo.gif" "$work/clears.gif"
 "$bin" make strip "$work/photo.png" "$work/strip.tif"
+"$bin" make rle-runs - "$work/rle8-runs.bmp"
+"$bin" make rle-moves - "$work/rle8-moves.bmp"
+"$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
 
 # Runs a command as a process of its own, at most $limit seconds; prints "<peak MB> <seconds>
 # <exit status>" (status 124 when stopped at the limit).
@@ -156,8 +167,13 @@ best() {
 }
 
 files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
-  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif)
-printf '%-14s %-8s %-20s %9s %9s\n' file road status "peak MB" seconds
+  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif
+  rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp)
+[ $# -eq 0 ] || files=("$@")
+for f in "${files[@]}"; do
+  [ -f "$work/$f" ] || { echo "tails.sh: no file $f in the list" >&2; exit 2; }
+done
+printf '%-16s %-8s %-20s %9s %9s\n' file road status "peak MB" seconds
 for f in "${files[@]}"; do
   path="$work/$f"
   declare -A peak=() secs=()
@@ -169,19 +185,19 @@ for f in "${files[@]}"; do
       status=$(awk '{ print $1 }' "$work/out")
     fi
     peak[$road]=$mb secs[$road]=$s
-    printf '%-14s %-8s %-20s %9s %9s\n' "$f" "$road" "$status" "$mb" "$s"
+    printf '%-16s %-8s %-20s %9s %9s\n' "$f" "$road" "$status" "$mb" "$s"
     echo "bench tails $f $road status=$status peak=$mb seconds=$s" >>"$work/lines"
   done
   if [ -n "$vipsthumbnail" ]; then
     read -r mb s st < <(best "$vipsthumbnail" "$path" -s 160x120 -o "$work/vips-out.jpg")
     status=$([ "$st" -eq 0 ] && echo read || { [ "$st" -eq 124 ] && echo timeout || echo refused; })
     peak[vips]=$mb secs[vips]=$s
-    printf '%-14s %-8s %-20s %9s %9s\n' "$f" vips "$status" "$mb" "$s"
+    printf '%-16s %-8s %-20s %9s %9s\n' "$f" vips "$status" "$mb" "$s"
     echo "bench tails $f vips status=$status peak=$mb seconds=$s" >>"$work/lines"
   fi
   read -r mb s st < <(best "$identify" "$path")
   status=$([ "$st" -eq 0 ] && echo read || { [ "$st" -eq 124 ] && echo timeout || echo refused; })
-  printf '%-14s %-8s %-20s %9s %9s\n' "$f" identify "$status" "$mb" "$s"
+  printf '%-16s %-8s %-20s %9s %9s\n' "$f" identify "$status" "$mb" "$s"
   echo "bench tails $f identify status=$status peak=$mb seconds=$s" >>"$work/lines"
   # The bounds: under 200 MB, and no longer than vipsthumbnail (when it is there).
   verdict() {

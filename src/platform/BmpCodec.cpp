@@ -47,15 +47,28 @@ uint64_t Stride(int width, int bitCount) {
     return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
 }
 
+// The most bytes of RLE8 or RLE4 codes a width x height picture takes in the longest form a legal
+// encoder writes. A pixel costs 2 bytes as a run of its own, and 4 when it is skipped by a move
+// of one pixel; a literal run (3 pixels or more: 2 bytes, then the pixels' bytes padded to an
+// even count) never costs more than 2 bytes a pixel. A row ends in an end-of-line code (2 bytes)
+// or a move down (4 bytes a row it passes), and the picture in an end-of-picture code (2). So 4
+// bytes a pixel and 4 a row, and a stream block besides, hold whatever such an encoder writes,
+// RLE8 and RLE4 alike.
+uint64_t LongestRleBytes(int width, int height) {
+    return 4 * uint64_t(width) * uint64_t(height) + 4 * uint64_t(height) + kStreamBlock;
+}
+
 // Decodes RLE8 or RLE4 into `sink`, a row at a time (file rows run bottom-up). Pixels the
 // stream skips keep index 0. The picture ends at an end-of-picture code, at a move past its last
 // row, and at an end-of-line code once every row has had its own (many files end so, with no
 // end-of-picture code): nothing after it is read. Fails when the stream ends before every row was
-// reached, puts pixels past the last row, or a read of `in`, the stream's bytes, fails; gives way
-// to the program's end at each code.
-GpStatus DecodeRle(ByteStream& rle, const ByteReader& in, const DibInfo& dib, RowSink& sink) {
+// reached, puts pixels past the last row, goes on past LongestRleBytes (codes that move nothing
+// on, as runs past a row's end or moves by (0, 0), would otherwise be walked to the file's end),
+// or a read of `in`, the stream's bytes, fails; gives way to the program's end at each code.
+GpStatus DecodeRle(ByteStream& rle, ByteReader& in, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
+    ReadBound bound(in, LongestRleBytes(w, h));
     int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
     uint8_t* row = nullptr;
     int rowY = -1;  // the file row `row` holds; those before it are handed on
@@ -80,10 +93,13 @@ GpStatus DecodeRle(ByteStream& rle, const ByteReader& in, const DibInfo& dib, Ro
     uint8_t pair[2], literal[256];
     while (rle.ReadExactly(pair, 2)) {
         if (readstop::Stopped()) return GpStatus::Aborted;
+        if (!bound.Allows(rle.Position())) return GpStatus::InvalidParameter;
         const uint8_t count = pair[0], value = pair[1];
         if (count > 0) {
             if (y >= h) return GpStatus::InvalidParameter;
-            for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
+            // Once past the row's end a run puts nothing more.
+            for (int k = 0; k < count && x <= w; ++k)
+                put(four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) {  // end of line

@@ -1,5 +1,6 @@
 // BMP reading: every depth, bit fields, RLE, bottom-up and top-down rows, the old core header;
-// paletted files keep palette and indices; truncated files fail.
+// paletted files keep palette and indices; truncated files fail; RLE codes past what the rows can
+// take are refused without being walked through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/PictureCodec.h"
 #include "support/BytesRead.h"
+#include "support/RleBmp.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -337,6 +339,119 @@ TEST(CodecBmp, AnRleEndOfLinePastTheLastRowEndsThePicture) {
     EXPECT_EQ(pic.indices, (PixelBytes{4, 6, 4, 1, 2, 3}));
     EXPECT_EQ(PixelAt(pic, 0, 0), 0x101010u);
     EXPECT_EQ(PixelAt(pic, 2, 1), 0x404040u);
+}
+
+// RLE pictures of 3 x 2 whose codes go on for megabytes where no rows can take them (runs and
+// literal runs past the bottom row's end, moves by (0, 0)) before an end-of-picture code: each is
+// refused as damaged once its codes pass what the rows could take in their longest legal form,
+// its header still read, and neither a load nor the size read walks through the rest.
+TEST(CodecBmp, RleCodesPastWhatTheRowsCanTakeAreRefusedUnwalked) {
+    const std::string literal = std::string("\0\xFE", 2) + std::string(128, '\x34');
+    struct Endless {
+        const char* name;
+        int bitCount;
+        std::string codes;
+    };
+    const Endless cases[] = {
+        {"rle8 runs past the row's end", 8, "\x03\x01" + rlebmp::Repeated("\xFF\x05", 4 << 20)},
+        {"rle8 moves by (0, 0)", 8, "\x03\x01" + rlebmp::Repeated(std::string("\0\2\0\0", 4), 2 << 20)},
+        {"rle4 literal runs past the row's end", 4, "\x03\x12" + rlebmp::Repeated(literal, 64 << 10)},
+    };
+    TempDir dir;
+    for (const Endless& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("endless.bmp");
+        testsupport::writeFile(path, rlebmp::File(3, 2, c.bitCount, c.codes + std::string("\0\1", 2)));
+        ASSERT_GT(std::filesystem::file_size(path), uint64_t(8) << 20);
+        const uint64_t few = 4 * codec::kReadBlock;
+
+        uint64_t before = testsupport::BytesRead();
+        int w = 0, h = 0;
+        bool refused = true;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::Ok);
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        EXPECT_FALSE(refused);
+        EXPECT_LT(testsupport::BytesRead() - before, codec::kReadBlock);
+
+        before = testsupport::BytesRead();
+        Picture whole;
+        EXPECT_EQ(codec::LoadPicture(path, whole), GpStatus::InvalidParameter);
+        EXPECT_TRUE(whole.isNull());
+        EXPECT_LT(testsupport::BytesRead() - before, few);
+
+        before = testsupport::BytesRead();
+        Picture reduced;
+        EXPECT_EQ(codec::LoadPictureScaled(path, 1, 1, reduced), GpStatus::InvalidParameter);
+        EXPECT_TRUE(reduced.isNull());
+        EXPECT_LT(testsupport::BytesRead() - before, few);
+
+        // A thumbnail's load: the header read, the picture's data damaged.
+        before = testsupport::BytesRead();
+        bool used = false;
+        const auto plan = [](int, int) { return codec::BoxPlan{1, 1}; };
+        const codec::BoxLoad box = codec::LoadForBox(path, plan, {}, [&](Picture&) { used = true; });
+        EXPECT_EQ(box.status, GpStatus::InvalidParameter);
+        EXPECT_TRUE(box.headerRead);
+        EXPECT_FALSE(box.refused);
+        EXPECT_FALSE(used);
+        EXPECT_LT(testsupport::BytesRead() - before, few);
+    }
+}
+
+// The longest forms legal encoders write: every pixel a run of one, runs and one-pixel moves in
+// turn, every pixel skipped by a one-pixel move (4 bytes a pixel), each row ended by an
+// end-of-line code, in 1500 x 200 pictures. Each reads, whole and reduced, as the same picture's
+// plain BMP does.
+TEST(CodecBmp, RlePicturesInTheirLongestLegalFormsLoad) {
+    constexpr int kWidth = 1500, kHeight = 200;
+    struct Longest {
+        const char* name;
+        int bitCount;
+        bool moveZeros;
+        int (*index)(int x, int y);
+    };
+    const Longest cases[] = {
+        {"rle8 one-pixel runs", 8, false, [](int x, int y) { return (x * 7 + y * 13) % 256; }},
+        {"rle8 runs and moves in turn", 8, true, [](int x, int y) { return x % 2 ? 0 : 1 + (x + y) % 255; }},
+        {"rle8 moves alone", 8, true, [](int, int) { return 0; }},
+        {"rle4 one-pixel runs", 4, false, [](int x, int y) { return (x + 3 * y) % 16; }},
+        {"rle4 runs and moves in turn", 4, true, [](int x, int y) { return x % 2 ? 0 : 1 + (x + y) % 15; }},
+    };
+    TempDir dir;
+    for (const Longest& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> rows(kHeight, std::vector<uint8_t>(kWidth));
+        std::vector<std::vector<int>> plainRows(kHeight, std::vector<int>(kWidth));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                plainRows[size_t(y)][size_t(x)] = rows[size_t(y)][size_t(x)] = uint8_t(c.index(x, y));
+        BmpShape plain;
+        plain.width = kWidth;
+        plain.height = kHeight;
+        plain.bitCount = c.bitCount;
+        const uint32_t entries = 1u << c.bitCount;
+        for (uint32_t i = 0; i < entries; ++i) plain.palette.push_back((i * 255 / (entries - 1)) * 0x010101u);
+        plain.pixels = PackIndices(plainRows, c.bitCount);
+        const std::string plainPath = dir.file("plain.bmp"), rlePath = dir.file("rle.bmp");
+        testsupport::writeFile(plainPath, MakeBmp(plain));
+        testsupport::writeFile(rlePath,
+                               rlebmp::File(kWidth, kHeight, c.bitCount,
+                                            rlebmp::OnePixelCodes(rows, c.bitCount == 4, c.moveZeros)));
+
+        Picture expected, got;
+        ASSERT_EQ(codec::LoadPicture(plainPath, expected), GpStatus::Ok);
+        ASSERT_EQ(codec::LoadPicture(rlePath, got), GpStatus::Ok);
+        EXPECT_EQ(got.width, kWidth);
+        EXPECT_EQ(got.height, kHeight);
+        EXPECT_EQ(got.indices, expected.indices);
+        EXPECT_EQ(got.bits, expected.bits);
+
+        ASSERT_EQ(codec::LoadPictureScaled(plainPath, 100, 20, expected), GpStatus::Ok);
+        ASSERT_EQ(codec::LoadPictureScaled(rlePath, 100, 20, got), GpStatus::Ok);
+        EXPECT_EQ(got.width, kWidth / 5);
+        EXPECT_EQ(got.bits, expected.bits);
+    }
 }
 
 }  // namespace
