@@ -17,6 +17,7 @@
 #include "platform/HostRegistry.h"
 #include "platform/Paths.h"
 #include "platform/PictureCodec.h"
+#include "platform/ReadStop.h"
 #include "platform/RunFolders.h"
 #include "platform/qt/QuestionService.h"
 
@@ -24,11 +25,20 @@ namespace altruns {
 
 namespace {
 
-// Reads one picture of a run. A picture that cannot be read is named in a message when
-// `report` is set, and the run leaves it out.
+// Whether the run ends here as Cancel ends it: by Cancel in its step window, or by a termination
+// request, which stops the reads of its pictures and closes its step window unanswered. Either
+// way nothing of the run's end is written, shown or sent.
+bool RunEnds() {
+    if (readstop::Stopped()) gStepCancel = true;
+    return gStepCancel;
+}
+
+// Reads one picture of a run. A picture that cannot be read is named in a message when `report`
+// is set, and the run leaves it out; a read the program's end stopped is no fault of the picture
+// and ends the run (RunEnds) without a word.
 bool LoadStepPicture(const std::string& path, Picture& picture, bool report) {
     if (codec::LoadPicture(path, picture) == GpStatus::Ok && !picture.isNull()) return true;
-    if (report)
+    if (report && !RunEnds())
         MsgBox(QString("The picture '%1' could not be read, so it was left out.")
                    .arg(QString::fromStdString(path)),
                vb::vbOKOnly | vb::vbExclamation);
@@ -149,22 +159,23 @@ void ViewIt(AltRunHost& host) {
         StepWindow& w = StepWindow::Get(StepWindow::Kind::SlideViewer);
         w.Image2->SetPicture({});
         Picture picture;
-        if (!LoadStepPicture(gCurrentFile, picture, true)) continue;
-        ShowPicture(w, picture, host.FitPicture(picture, {}));
-        RunStep(StepWindow::Kind::SlideViewer, true, [&slides](StepWindow& s) {
-            const std::string path =
-                picturesteps::SaveShownPicture(s.Image2->GetPicture(), s.Image2->width(), s.Image2->height(),
-                                               s.txtQuality->text(), gCurrentFile, gOutputFolder);
-            // Only a file that was written is named on the page.
-            if (!path.empty()) {
-                const std::string written = picturesteps::OutputName(gCurrentFile);
-                slides.push_back({written, s.txtCaption->text().toStdString()});
-                gBatchOutputFiles += picturesteps::SlideViewerOption(written, s.txtCaption->text());
-            }
-            ++gBatchSavedCount;
-            s.txtCaption->clear();
-        });
-        if (gStepCancel) return;
+        if (LoadStepPicture(gCurrentFile, picture, true)) {
+            ShowPicture(w, picture, host.FitPicture(picture, {}));
+            RunStep(StepWindow::Kind::SlideViewer, true, [&slides](StepWindow& s) {
+                const std::string path = picturesteps::SaveShownPicture(
+                    s.Image2->GetPicture(), s.Image2->width(), s.Image2->height(), s.txtQuality->text(),
+                    gCurrentFile, gOutputFolder);
+                // Only a file that was written is named on the page.
+                if (!path.empty()) {
+                    const std::string written = picturesteps::OutputName(gCurrentFile);
+                    slides.push_back({written, s.txtCaption->text().toStdString()});
+                    gBatchOutputFiles += picturesteps::SlideViewerOption(written, s.txtCaption->text());
+                }
+                ++gBatchSavedCount;
+                s.txtCaption->clear();
+            });
+        }
+        if (RunEnds()) return;
     }
     if (StepWindow* w = StepWindow::IfLoaded(StepWindow::Kind::SlideViewer)) w->chkauto->setChecked(false);
     // The end window calls the show ready for viewing: a show that does not play has said why.
@@ -186,12 +197,14 @@ void listitCD(AltRunHost& host) {
         gCurrentFile = folder + name;
         StepWindow& w = StepWindow::Get(StepWindow::Kind::Form1);
         Picture picture;
-        if (!LoadStepPicture(gCurrentFile, picture, true)) continue;
-        ShowPicture(w, picture, host.FitPicture(picture, {}));
-        w.txtCaption->clear();
-        RunStep(StepWindow::Kind::Form1, false,
-                [&](StepWindow& s) { SaveForSlideShow(s, gCurrentFile, gOutputFolder, settings, slides); });
-        if (gStepCancel) return;
+        if (LoadStepPicture(gCurrentFile, picture, true)) {
+            ShowPicture(w, picture, host.FitPicture(picture, {}));
+            w.txtCaption->clear();
+            RunStep(StepWindow::Kind::Form1, false, [&](StepWindow& s) {
+                SaveForSlideShow(s, gCurrentFile, gOutputFolder, settings, slides);
+            });
+        }
+        if (RunEnds()) return;
     }
     // The disc files that are there are copied; nothing is started from the disc, so a show
     // without them still plays.
@@ -215,13 +228,14 @@ void listitWeb(AltRunHost& host) {
         w.Picture1->resize(target);
         Picture picture;
         // A picture that cannot be read is passed over; the run goes on.
-        if (!LoadStepPicture(imageFolder + row.name, picture, false)) continue;
-        ShowPicture(w, picture, host.FitPicture(picture, target));
-        gBatchFile = imageFolder + row.name;
-        w.txtCaption->setText(QString::fromStdString(row.caption));
-        RunStep(StepWindow::Kind::Form1, true,
-                [&](StepWindow& s) { SaveForSlideShow(s, gBatchFile, gTargetFolder, settings, slides); });
-        if (gStepCancel) return;
+        if (LoadStepPicture(imageFolder + row.name, picture, false)) {
+            ShowPicture(w, picture, host.FitPicture(picture, target));
+            gBatchFile = imageFolder + row.name;
+            w.txtCaption->setText(QString::fromStdString(row.caption));
+            RunStep(StepWindow::Kind::Form1, true,
+                    [&](StepWindow& s) { SaveForSlideShow(s, gBatchFile, gTargetFolder, settings, slides); });
+        }
+        if (RunEnds()) return;
     }
     slideshow::MakeSlideShow(slides, gTargetFolder, false);
 }
@@ -242,17 +256,18 @@ void MultiBatch(AltRunHost& host) {
         gCurrentFile = folder + name;
         StepWindow& w = StepWindow::Get(StepWindow::Kind::MultiEmail);
         Picture picture;
-        if (!LoadStepPicture(gCurrentFile, picture, true)) continue;
-        host.RefreshSizeFields();
-        w.txtQuality->setText(QString::number(host.WizardQuality()));
-        ShowPicture(w, picture, host.FitPicture(picture, {}));
-        host.StretchMainPicture();
-        RunStep(StepWindow::Kind::MultiEmail, false, [&](StepWindow& s) {
-            picturesteps::AddEmailPicture(s.Image2->GetPicture(), s.Image2->width(), s.Image2->height(),
-                                          s.txtQuality->text(), mailFolder, message);
-            ++gBatchSavedCount;
-        });
-        if (gStepCancel) return;
+        if (LoadStepPicture(gCurrentFile, picture, true)) {
+            host.RefreshSizeFields();
+            w.txtQuality->setText(QString::number(host.WizardQuality()));
+            ShowPicture(w, picture, host.FitPicture(picture, {}));
+            host.StretchMainPicture();
+            RunStep(StepWindow::Kind::MultiEmail, false, [&](StepWindow& s) {
+                picturesteps::AddEmailPicture(s.Image2->GetPicture(), s.Image2->width(), s.Image2->height(),
+                                              s.txtQuality->text(), mailFolder, message);
+                ++gBatchSavedCount;
+            });
+        }
+        if (RunEnds()) return;
     }
     ModMail::MapiSignOn();
     const int16_t status = ModMail::SendMail(message);

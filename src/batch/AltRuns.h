@@ -3,9 +3,10 @@
 // batch engine: the slide viewer (ViewIt), the CD slide show (listitCD), the web slide show
 // over the hand-over list (listitWeb) and the multi-picture e-mail (MultiBatch). Each returns
 // when its run is over; the step window is shown modally once per picture, and Cancel there
-// ends the run with nothing of its end written or sent. The slide viewer and the CD slide show
-// end in their end window only when the show they wrote plays. The main window supplies what
-// the runs read of it through AltRunHost, which it registers.
+// ends the run with nothing of its end written or sent, as a termination request ends it (one
+// that stops a picture's read as well). The slide viewer and the CD slide show end in their end
+// window only when the show they wrote plays. The main window supplies what the runs read of it
+// through AltRunHost, which it registers.
 #include <QSize>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <functional>
 
 #include "AltRunFixture.h"
 #include "MailStandIn.h"
@@ -14,6 +15,7 @@
 #include "batch/frmMRszSettings.h"
 #include "batch/frmPreview.h"
 #include "controls/CandyButton.h"
+#include "support/ReadFaults.h"
 #include "support/ShownColour.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,82 @@ TEST_F(AltRuns, ListitCDCancelledAtTheSecondPictureLeavesNoShow) {
     altruns::listitCD(host);
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_TRUE(Messages().empty());
+}
+
+// A termination request while a run reads its second picture ends the run as Cancel ends it:
+// the first picture stays written, and nothing of the run's end (the show's page, its end window,
+// the mail) is written, shown or sent from the pictures done so far; no picture is called
+// unreadable.
+TEST_F(AltRuns, ATerminationRequestDuringAReadEndsTheRunAsCancelDoes) {
+    mailtest::MailStandIn mail;
+    testsupport::TempDir cd, web;
+    host.chosenFolder = cd.folder();
+    gImageFolder = pictures.path().string();
+    gTargetFolder = web.folder();
+    host.handOver = {{"a.png", ""}, {"b c.png", ""}, {"d.png", ""}};
+    StepWindow::Get(Kind::SlideViewer).chkauto->setChecked(true);
+    StepWindow::Get(Kind::Form1).chkauto->setChecked(true);
+    const struct {
+        const char* run;
+        std::function<void()> start;
+        std::string kept;  // the first picture's file ("" for the mail, whose copy is no output)
+        std::string page;  // the show's page its end writes ("" for the mail)
+    } cases[] = {
+        {"slide viewer", [&] { altruns::ViewIt(host); },
+         data.file(picturesteps::OutputName(host.folder + "a.png")), data.file("slideshow.htm")},
+        // The CD run prompts each picture whatever its do-not-prompt box says.
+        {"CD slide show",
+         [&] {
+             Answer("Command1");
+             altruns::listitCD(host);
+         },
+         cd.file("a.png"), cd.file("slideshow.htm")},
+        {"web slide show", [&] { altruns::listitWeb(host); }, web.file("a.png"), web.file("slideshow.htm")},
+        {"e-mail",
+         [&] {
+             Answer("Command1");
+             altruns::MultiBatch(host);
+         },
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        QuestionService::instance().clear();
+        gStepCancel = false;
+        {
+            const testsupport::ReadFault end(pictures.file("b c.png"), 0,
+                                             testsupport::ReadFault::EndOfProgram);
+            c.start();
+        }
+        EXPECT_TRUE(gStepCancel);
+        EXPECT_TRUE(c.kept.empty() || fs::exists(c.kept)) << c.kept;
+        EXPECT_TRUE(c.page.empty() || !fs::exists(c.page)) << c.page;
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_FALSE(mail.ran());
+        EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(FolderNames(cd.path()), (std::vector<std::string>{"a.png"}));
+    EXPECT_EQ(FolderNames(web.path()), (std::vector<std::string>{"a.png"}));
+    StepWindow::Get(Kind::Form1).chkauto->setChecked(false);
+}
+
+// A termination request while the last picture's step window waits closes that window
+// unanswered: the run ends as Cancel ends it, with no show written from the pictures before.
+TEST_F(AltRuns, ATerminationRequestAtTheLastStepWindowWritesNoShow) {
+    testsupport::TempDir out;
+    host.chosenFolder = out.folder();
+    Answer("Command1");
+    Answer("Command2");
+    QuestionService::instance().queueDialog([](QDialog& d) {
+        readstop::EndRequested();
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    altruns::listitCD(host);
+    readstop::ResetForTests();
+    EXPECT_TRUE(gStepCancel);
+    EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"a.png"}));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(AltRuns, ListitCDWritesItsPageAndTheDiscFilesThatExist) {
