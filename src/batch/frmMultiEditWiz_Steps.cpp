@@ -806,15 +806,17 @@ void frmMultiEditWiz::cmdFinish_Click() {
             true, "Opening file manager folder with the newly resized images...\r\nPlease wait...");
         desktop::OpenFile(txtTgtFolder->text());
     } else if (optOpenCorvel->isChecked()) {
-        if (main) main->listFolder(txtTgtFolder->text());
         basThumbs::ShowSaveWait(true, "Opening first image that was batch resized...\r\nPlease wait... ");
         if (!gFirstBatchOutput.empty() && fs::is_regular_file(gFirstBatchOutput)) {
-            // The main window's open asks about its changed picture and clears its changed flag
-            // itself once the picture is open; a Cancel there keeps the picture changed.
-            if (main) {
-                main->selectQuickSize("Original Size");
-                main->openImage(QString::fromStdString(gFirstBatchOutput));
-            }
+            // The main window's open asks about its changed picture first. The target folder is
+            // listed and "Original Size" chosen only once it goes on, so that Esc there leaves
+            // the window's folder, status bar and quick size as they were.
+            if (main)
+                main->openImageOnceAsked(QString::fromStdString(gFirstBatchOutput),
+                                         [main, folder = txtTgtFolder->text()] {
+                                             main->listFolder(folder);
+                                             main->selectQuickSize("Original Size");
+                                         });
             hide();
         }
     }

@@ -332,7 +332,10 @@ public:
     void Canvas_DIBProgressEnd();
 
     // ==== Opening ====
-    void OpenImage(const QString& Path);
+    // `opening` runs once the picture is read and its untouched copy stored, before the window
+    // takes the picture's size and applies the chosen preset: never when the open stops at its
+    // question or fails.
+    void OpenImage(const QString& Path, const std::function<void()>& opening = {});
     void mnuOpenFile2_Click();
     void btnOpen_Click();
     void mnuClose_Click();
@@ -868,7 +871,7 @@ private:
     // One command at a time: the bodies that a running command calls as its own steps. A Make
     // It Fit run holds the guard through the window's host.
     friend class frmVeskMakeItFitHost;
-    void openImage(const QString& Path);
+    void openImage(const QString& Path, const std::function<void()>& opening = {});
     bool resizeToTypedSize();
     // The save-changes question of the running command; the save it asks for may run inside it.
     bool confirmSaveChanges();

@@ -81,6 +81,9 @@ void frmVeskServices::setExtDef(const QString& path) {
 void frmVeskServices::openImage(const QString& path) {
     w_.OpenImage(path);
 }
+void frmVeskServices::openImageOnceAsked(const QString& path, const std::function<void()>& opening) {
+    w_.OpenImage(path, opening);
+}
 void frmVeskServices::listFolder(const QString& folder) {
     w_.filHidden->setPath(folder);
 }

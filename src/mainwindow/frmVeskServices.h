@@ -34,6 +34,7 @@ public:
     void setDialogFitMode(bool on) override;
     void setExtDef(const QString& path) override;
     void openImage(const QString& path) override;
+    void openImageOnceAsked(const QString& path, const std::function<void()>& opening) override;
     void listFolder(const QString& folder) override;
     void selectQuickSize(const QString& key) override;
     bool exportPicture(const QString& targetFolder) override;

@@ -67,13 +67,13 @@ bool frmVesk::ReplaceUntouchedCopy(const cDib& picture) {
     return untouchedcopy::Store(UntouchedCopyPath(), picture.View());
 }
 
-void frmVesk::OpenImage(const QString& Path) {
+void frmVesk::OpenImage(const QString& Path, const std::function<void()>& opening) {
     CommandGuard guard(mResizing);
     if (!guard.entered()) return;
-    openImage(Path);
+    openImage(Path, opening);
 }
 
-void frmVesk::openImage(const QString& Path) {
+void frmVesk::openImage(const QString& Path, const std::function<void()>& opening) {
     // The folder, the unit and the picture an open stores are written in one update.
     const settings::Transaction openKeys;
     CancelSizePreview();
@@ -158,6 +158,7 @@ void frmVesk::openImage(const QString& Path) {
         showUntouchedWriteFailure();
         return;
     }
+    if (opening) opening();
     mOpenedThumb = std::move(thumb);
     Canvas->DIB.Swap(loaded);
     // The former picture's memory goes now, not at the end of the command.

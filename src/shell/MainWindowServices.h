@@ -50,6 +50,14 @@ public:
     // Commands.
     virtual void setExtDef(const QString& path) = 0;
     virtual void openImage(const QString& path) = 0;  // empty: ask in the Open dialog
+    // Opens the picture at `path` as openImage does; `opening` runs only once the open has got
+    // past the window's question about its changed picture and has read the picture, before the
+    // window takes it. Esc at the question, or a picture that does not open, leaves the window,
+    // and all `opening` would change, as it was.
+    virtual void openImageOnceAsked(const QString& path, const std::function<void()>& opening) {
+        opening();
+        openImage(path);
+    }
     // Lists the folder in the window's folder list (frmVesk.filHidden).
     virtual void listFolder(const QString& folder) { (void)folder; }
     // Selects the quick-size row of that key and scrolls it into view.

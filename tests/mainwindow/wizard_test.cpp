@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -21,6 +22,7 @@
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
 #include "support/Joined.h"
+#include "support/ReadFaults.h"
 
 using namespace mwtest;
 namespace fs = std::filesystem;
@@ -73,6 +75,25 @@ protected:
         return names;
     }
 
+    // Presses Next page by page up to the finish page and chooses to open the first result.
+    static void RunToFinish(frmMultiEditWiz& w) {
+        for (Page page = w.CurrentStep; page != Page::Finish; page = frmMultiEditWiz::NextPage(page))
+            testsupport::LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Finish);
+        w.optOpenCorvel->setChecked(true);
+    }
+    // A picture on the main window, shrunk by a preset other than "Original Size" and sharpened:
+    // changed. Returns its file.
+    std::string ChangedPicture() {
+        const std::string shown = OpenPattern(60, 40);
+        Pick(kShownSize);
+        window->btnSharpenQuick_Click();
+        EXPECT_TRUE(gPictureChanged);
+        EXPECT_EQ(CanvasSize(), QSize(48, 32));
+        return shown;
+    }
+    static constexpr const char* kShownSize = "AOL Messenger Icon";
+
     fs::path src = home.path() / "photos";
     fs::path out = home.path() / "small";
 };
@@ -102,29 +123,39 @@ TEST_F(WizardFromMainWindow, DefaultsResizeKeepNamesAndFinishOpensTheFirstInTheM
 }
 
 // Finish opens the first result through the main window's own Open, which asks first about the
-// main window's changed picture: Cancel there keeps that picture changed, so the program's close
-// still asks about it.
-TEST_F(WizardFromMainWindow, CancelAtTheMainWindowsQuestionOnFinishKeepsItsPictureChanged) {
+// main window's changed picture. Esc there, or Yes and then Cancel in the Save dialog, changes
+// nothing of the window: its picture, its name, the folder of its file list, the status bar and
+// the quick size stay as they were, and the picture stays changed, so the program's close still
+// asks about it.
+TEST_F(WizardFromMainWindow, EscAtTheMainWindowsQuestionOnFinishKeepsTheWindowAsItWas) {
     Write("a.jpg", 400, 300);
-    const std::string shown = OpenPattern(60, 40);
-    window->btnSharpenQuick_Click();
-    ASSERT_TRUE(gPictureChanged);
-    const std::vector<uint8_t> sharpened = Rgb(window->Canvas->DIB);
-    frmMultiEditWiz& w = Launch();
-    for (Page page = w.CurrentStep; page != Page::Finish; page = frmMultiEditWiz::NextPage(page))
-        testsupport::LeftClick(w.cmdNext);
-    ASSERT_EQ(w.CurrentStep, Page::Finish);
-    ASSERT_TRUE(w.optOpenCorvel->isChecked());
+    const std::string shown = ChangedPicture();
+    const std::vector<uint8_t> pixels = Rgb(window->Canvas->DIB);
+    const std::string folder = window->filHidden->Path().toStdString();
+    const std::string status = window->PanelText(2).toStdString();
     auto& qs = QuestionService::instance();
-    qs.clear();
-    qs.queueAnswer(vb::vbCancel);
-    testsupport::LeftClick(w.cmdFinish);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].startsWith("The picture appears to have changed."))
-        << Messages()[0].toStdString();
-    EXPECT_EQ(gCurrentFile, shown);
-    EXPECT_EQ(Rgb(window->Canvas->DIB), sharpened);
-    EXPECT_TRUE(gPictureChanged);
+    for (const int answer : {int(vb::vbCancel), int(vb::vbYes)}) {
+        SCOPED_TRACE(answer == vb::vbYes ? "Yes, then Cancel in the Save dialog" : "Esc");
+        // A target without the first run's result, so that the second run writes it again.
+        fs::remove_all(out);
+        fs::create_directories(out);
+        frmMultiEditWiz& w = Launch();
+        RunToFinish(w);
+        qs.clear();
+        qs.queueAnswer(answer);
+        testsupport::LeftClick(w.cmdFinish);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].startsWith("The picture appears to have changed."))
+            << Messages()[0].toStdString();
+        EXPECT_EQ(qs.history().size(), answer == vb::vbYes ? 2u : 1u) << "the Save dialog after Yes";
+        EXPECT_EQ(gCurrentFile, shown);
+        EXPECT_EQ(Rgb(window->Canvas->DIB), pixels);
+        EXPECT_EQ(window->filHidden->Path().toStdString(), folder);
+        EXPECT_EQ(window->PanelText(2).toStdString(), status);
+        EXPECT_EQ(window->SelectedQuickSize().toStdString(), kShownSize);
+        EXPECT_TRUE(gPictureChanged);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     qs.clear();
     qs.queueAnswer(vb::vbCancel);
@@ -132,6 +163,54 @@ TEST_F(WizardFromMainWindow, CancelAtTheMainWindowsQuestionOnFinishKeepsItsPictu
     EXPECT_EQ(Messages().size(), 1u) << "the close asks about the changed picture";
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(window->isVisible());
+}
+
+// No at that question lets the changed picture go: the first result is opened, the file list
+// holds its folder as the open lists it (after the wizard's listing of the target), and
+// "Original Size" is chosen.
+TEST_F(WizardFromMainWindow, NoAtTheMainWindowsQuestionOnFinishOpensTheFirstResult) {
+    Write("a.jpg", 400, 300);
+    ChangedPicture();
+    frmMultiEditWiz& w = Launch();
+    RunToFinish(w);
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    testsupport::LeftClick(w.cmdFinish);
+    EXPECT_EQ(Messages().size(), 1u);
+    const std::string first = (out / "a.jpg").string();
+    EXPECT_EQ(gCurrentFile, first);
+    EXPECT_EQ(CanvasSize(), QSize(150, 112));
+    EXPECT_EQ(window->filHidden->Path().toStdString(), out.string() + "/");
+    EXPECT_EQ(window->PanelText(2).toStdString(), first);
+    EXPECT_EQ(window->SelectedQuickSize().toStdString(), "Original Size");
+    EXPECT_FALSE(gPictureChanged);
+    EXPECT_EQ(frmMultiEditWiz::Instance(), nullptr);
+}
+
+// No at that question, and then the first result does not read (the disc fails it): the open
+// says so and the window keeps its picture, the folder of its file list, its status bar and its
+// quick size; the wizard's listing and "Original Size" come only with an opened picture.
+TEST_F(WizardFromMainWindow, NoAtTheQuestionAndAFirstResultThatDoesNotReadKeepTheWindowAsItWas) {
+    Write("a.jpg", 400, 300);
+    const std::string shown = ChangedPicture();
+    const std::vector<uint8_t> pixels = Rgb(window->Canvas->DIB);
+    const std::string folder = window->filHidden->Path().toStdString();
+    const std::string status = window->PanelText(2).toStdString();
+    frmMultiEditWiz& w = Launch();
+    RunToFinish(w);
+    auto& qs = QuestionService::instance();
+    qs.clear();
+    qs.queueAnswer(vb::vbNo);
+    const testsupport::ReadFault failing(out / "a.jpg", 0, EIO);
+    testsupport::LeftClick(w.cmdFinish);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_TRUE(Messages()[1].startsWith("Error opening image.")) << Messages()[1].toStdString();
+    EXPECT_EQ(gCurrentFile, shown);
+    EXPECT_EQ(Rgb(window->Canvas->DIB), pixels);
+    EXPECT_EQ(window->filHidden->Path().toStdString(), folder);
+    EXPECT_EQ(window->PanelText(2).toStdString(), status);
+    EXPECT_EQ(window->SelectedQuickSize().toStdString(), kShownSize);
 }
 
 TEST_F(WizardFromMainWindow, LaunchersOnlyRaiseARunningWizardAndClosingTheWindowStopsIt) {
