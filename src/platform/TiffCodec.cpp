@@ -34,6 +34,15 @@ constexpr tmsize_t kLibraryAllocCap = tmsize_t(64) << 20;
 // No single allocation of the library may exceed what the largest picture needs.
 constexpr uint64_t kMaxLibraryAlloc = uint64_t(kMaxPixels) * 8;
 
+// Reads as ByteReader::read does, and notes in `failure` the first read that failed for the
+// system or the program's end (not for bytes the file lacks): that read fails the load, even
+// where the library would go on without its bytes, as it does without a next directory's offset.
+bool ReadNoting(ByteReader& in, uint64_t at, void* dst, size_t n, GpStatus& failure) {
+    if (in.read(at, dst, n)) return true;
+    if (failure == GpStatus::Ok && in.error() != 0) failure = ReadFailure(in);
+    return false;
+}
+
 // The first directory as libtiff is given it: only the tags that reading the pixels uses, in
 // their order, and no next directory. libtiff reads every tag of a directory into memory, and
 // the others (descriptions, EXIF, XMP and IPTC packets, colour profiles, private tags) may
@@ -110,7 +119,7 @@ bool UsedTag(uint16_t tag) {
 // where its field points), taken when it lies in 1 to 8. Another type or count, a negative value
 // or one the tag does not define leaves the picture as stored, as libtiff then ignores the tag.
 template <typename Get>
-int TiffOrientation(ByteReader& in, const uint8_t* entry, bool big, const Get& get) {
+int TiffOrientation(ByteReader& in, const uint8_t* entry, bool big, const Get& get, GpStatus& failure) {
     const uint8_t* field = entry + (big ? 12 : 8);
     if (get(entry + 4, big ? 8 : 4) != 1) return 1;
     int bytes = 0;
@@ -145,7 +154,7 @@ int TiffOrientation(ByteReader& in, const uint8_t* entry, bool big, const Get& g
     }
     uint8_t elsewhere[8] = {};
     if (bytes > (big ? 8 : 4)) {
-        if (!in.read(get(field, 4), elsewhere, sizeof elsewhere)) return 1;
+        if (!ReadNoting(in, get(field, 4), elsewhere, sizeof elsewhere, failure)) return 1;
         field = elsewhere;
     }
     const uint64_t value = get(field, bytes);
@@ -155,11 +164,11 @@ int TiffOrientation(ByteReader& in, const uint8_t* entry, bool big, const Get& g
 
 // The patch that leaves only the used tags in the first directory, with the directory's
 // orientation; none (empty bytes, orientation 1) when every tag is used or the directory cannot
-// be read, which libtiff then finds for itself.
-DirectoryPatch TrimFirstDirectory(ByteReader& in) {
+// be read, which libtiff then finds for itself; `failure` notes a read that failed (ReadNoting).
+DirectoryPatch TrimFirstDirectory(ByteReader& in, GpStatus& failure) {
     const uint64_t fileSize = in.size();
     uint8_t head[16] = {};
-    if (fileSize < 8 || !in.read(0, head, fileSize < 16 ? 8 : 16)) return {};
+    if (fileSize < 8 || !ReadNoting(in, 0, head, fileSize < 16 ? 8 : 16, failure)) return {};
     const bool little = head[0] == 'I';
     const auto get = [little](const uint8_t* p, int bytes) {
         uint64_t v = 0;
@@ -172,21 +181,22 @@ DirectoryPatch TrimFirstDirectory(ByteReader& in) {
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, nextBytes = big ? 8 : 4;
     uint8_t countField[8] = {};
     if (at >= fileSize || fileSize - at < uint64_t(countBytes) ||
-        !in.read(at, countField, size_t(countBytes)))
+        !ReadNoting(in, at, countField, size_t(countBytes), failure))
         return {};
     const uint64_t count = get(countField, countBytes);
     // libtiff refuses a directory this long or this short itself.
     if (count == 0 || count > 65535 || (fileSize - at - uint64_t(countBytes)) / uint64_t(entryBytes) < count)
         return {};
     std::string entries(size_t(count) * size_t(entryBytes), '\0');
-    if (!in.read(at + uint64_t(countBytes), entries.data(), entries.size())) return {};
+    if (!ReadNoting(in, at + uint64_t(countBytes), entries.data(), entries.size(), failure)) return {};
     std::string kept;
     int orientation = 0;
     for (size_t i = 0; i < entries.size(); i += size_t(entryBytes)) {
         const auto* e = reinterpret_cast<const uint8_t*>(entries.data() + i);
         const uint16_t tag = uint16_t(get(e, 2));
         // The first entry counts: libtiff ignores every later entry of a tag.
-        if (tag == TIFFTAG_ORIENTATION && orientation == 0) orientation = TiffOrientation(in, e, big, get);
+        if (tag == TIFFTAG_ORIENTATION && orientation == 0)
+            orientation = TiffOrientation(in, e, big, get, failure);
         if (UsedTag(tag)) kept.append(entries, i, size_t(entryBytes));
     }
     if (kept.size() == entries.size()) return {};
@@ -206,18 +216,18 @@ struct PatchedFile {
     uint64_t size = 0;
     uint64_t pos = 0;
     DirectoryPatch patch;
-    // How the first read that failed did (ReadFailure); Ok while none has.
+    // How the first read that failed did (ReadNoting); Ok while none has.
     GpStatus readFailure = GpStatus::Ok;
 };
 
+// A read that fails gives the library nothing, a short read as its read procedure allows: the
+// library then fails its call, clearing its buffer from the end of what was read (the error value
+// -1 would have it clear from the byte before the buffer).
 tmsize_t PatchedRead(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<PatchedFile*>(h);
     if (n <= 0 || f->pos >= f->size) return 0;
     const size_t take = size_t(std::min<uint64_t>(uint64_t(n), f->size - f->pos));
-    if (!f->in->read(f->pos, buf, take)) {
-        if (f->readFailure == GpStatus::Ok) f->readFailure = ReadFailure(*f->in);
-        return -1;
-    }
+    if (!ReadNoting(*f->in, f->pos, buf, take, f->readFailure)) return 0;
     const uint64_t from = std::max(f->pos, f->patch.at);
     const uint64_t to = std::min(f->pos + take, f->patch.at + f->patch.bytes.size());
     if (from < to)
@@ -251,7 +261,7 @@ struct Reader {
     explicit Reader(SourceFile& source) {
         file.in = &source.reader();
         file.size = source.size();
-        file.patch = TrimFirstDirectory(source.reader());
+        file.patch = TrimFirstDirectory(source.reader(), file.readFailure);
     }
     ~Reader() { close(); }
     Reader(const Reader&) = delete;
@@ -267,6 +277,8 @@ struct Reader {
         if (readstop::Stopped()) return GpStatus::Aborted;
         return file.readFailure != GpStatus::Ok ? file.readFailure : GpStatus::InvalidParameter;
     }
+    // Whether a read of the file failed, though the library may have gone on.
+    bool ReadFailed() const { return file.readFailure != GpStatus::Ok; }
 
     TIFF* tif = nullptr;
     bool failed = false;
@@ -370,7 +382,7 @@ GpStatus CheckData(TIFF* tif, uint32_t height, uint64_t fileSize, uint64_t& larg
 
 GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& height) {
     const uint64_t fileSize = r.file.size;
-    if (!OpenWithCap(r, path, kLibraryAllocCap)) return r.Failed();
+    if (!OpenWithCap(r, path, kLibraryAllocCap) || r.ReadFailed()) return r.Failed();
     if (!TIFFGetField(r.tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(r.tif, TIFFTAG_IMAGELENGTH, &height))
         return GpStatus::InvalidParameter;
@@ -382,7 +394,7 @@ GpStatus Open(Reader& r, const std::string& path, uint32_t& width, uint32_t& hei
     // Large strips (one strip for the whole picture is common) need a higher cap.
     r.close();
     const uint64_t cap = std::min(largest + (1 << 20), kMaxLibraryAlloc);
-    if (!OpenWithCap(r, path, tmsize_t(cap))) return r.Failed();
+    if (!OpenWithCap(r, path, tmsize_t(cap)) || r.ReadFailed()) return r.Failed();
     return GpStatus::Ok;
 }
 
@@ -421,7 +433,8 @@ GpStatus LoadTiff(SourceFile& file, Picture& out) {
     const bool asStored = orientation == 1;
     const int firstRow = asStored ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
     auto* raster = reinterpret_cast<uint32_t*>(pic.bits.data());
-    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, firstRow, 1) || r.failed) return r.Failed();
+    if (!TIFFReadRGBAImageOriented(r.tif, w, h, raster, firstRow, 1) || r.failed || r.ReadFailed())
+        return r.Failed();
     const size_t rowBytes = size_t(w) * 4;
     for (uint32_t y = 0; y < h; ++y) {
         if (readstop::Stopped()) return GpStatus::Aborted;
