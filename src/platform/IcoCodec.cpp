@@ -28,7 +28,11 @@ bool IsPng(const uint8_t* d, size_t n) {
 bool Inspect(ByteReader& in, Entry& e) {
     SliceReader entry(in, e.offset, e.size);
     uint8_t p[26] = {};
-    if (entry.read(0, p, 8) && IsPng(p, 8)) {
+    const bool head = entry.read(0, p, 8);
+    // A read the system failed or the program's end stopped tells nothing of the entry: it is
+    // not taken for a bitmap, whose read might then go well.
+    if (!head && (entry.error() != 0 || readstop::Stopped())) return false;
+    if (head && IsPng(p, 8)) {
         if (!entry.read(0, p, sizeof p)) return false;
         e.png = true;
         e.width = int(std::min<uint32_t>(Be32(p + 16), 0x7FFFFFFF));
