@@ -93,19 +93,24 @@ uint64_t StepBytes(j_decompress_ptr cinfo) {
     return kLooseBytes + blocks * (cinfo->arith_code ? kArithmeticBlockBytes : kHuffmanBlockBytes);
 }
 
+bool IsApplicationOrComment(int m) {
+    return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+}
+
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
-// what it passes. Between two steps of the decode libjpeg goes through no more than StepBytes;
-// past that, the bytes are not read and the file ends there for libjpeg, as its own sources end
-// a file: a warning, and an end marker. A read gives way to the program's end.
+// what it passes. The bytes libjpeg goes through count on a ReadBound, the application segments
+// and comments it skips as unused, and between two steps of the decode no more than StepBytes of
+// the others are given; past that, the bytes are not read, the reader is marked as refused by
+// the bound, and the file ends there for libjpeg, as its own sources end a file: a warning, and
+// an end marker. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
-    uint64_t next;        // where the bytes after the block's lie
-    size_t want;          // what the next fill reads
-    uint64_t walked;      // the bytes given to libjpeg and not skipped
-    uint64_t stepWalked;  // `walked` when the decode last moved on
-    int scan;             // the scan, and its rows of blocks done, then
+    ReadBound* bound;
+    uint64_t next;  // where the bytes after the block's lie
+    size_t want;    // what the next fill reads
+    int scan;       // the scan, and its rows of blocks done, when the decode last moved on
     JDIMENSION row;
     JOCTET* block;
 };
@@ -119,11 +124,11 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     if (cinfo->input_scan_number != src->scan || cinfo->input_iMCU_row != src->row) {
         src->scan = cinfo->input_scan_number;
         src->row = cinfo->input_iMCU_row;
-        src->stepWalked = src->walked;
+        src->bound->Allow(src->next, StepBytes(cinfo));
     }
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
-    if (src->walked > src->stepWalked && src->walked - src->stepWalked > StepBytes(cinfo)) n = 0;
+    if (n > 0 && !src->bound->Allows(src->next)) n = 0;
     if (n == 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->block[0] = 0xFF;
@@ -133,7 +138,6 @@ boolean FillBlock(j_decompress_ptr cinfo) {
         ERREXIT(cinfo, JERR_FILE_READ);
     } else {
         src->next += n;
-        src->walked += n;
         src->want = std::min(src->want * 2, kStreamBlock);
     }
     src->pub.next_input_byte = src->block;
@@ -144,16 +148,17 @@ boolean FillBlock(j_decompress_ptr cinfo) {
 void SkipBytes(j_decompress_ptr cinfo, long count) {
     if (count <= 0) return;
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    // libjpeg skips the rest of the segment whose marker it is reading: of an application segment
+    // or a comment, bytes the picture takes nothing from.
+    if (IsApplicationOrComment(cinfo->unread_marker)) src->bound->Unused(uint64_t(count));
     const size_t inBlock = src->pub.bytes_in_buffer;
     if (size_t(count) <= inBlock) {
         src->pub.next_input_byte += count;
         src->pub.bytes_in_buffer -= size_t(count);
-        src->walked -= std::min<uint64_t>(src->walked, uint64_t(count));
         return;
     }
     // The next fill reads from past the skipped bytes, a little at first: often no more than the
     // next segment's marker and length are needed there.
-    src->walked -= std::min<uint64_t>(src->walked, inBlock);
     src->next += uint64_t(count) - inBlock;
     src->pub.bytes_in_buffer = 0;
     src->want = kSkipRead;
@@ -165,6 +170,9 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
                                                                       JPOOL_PERMANENT, sizeof(ReaderSource)));
     src->block = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kStreamBlock));
+    // The bound holds nothing to let go of, so the pool's memory goes without its destructor.
+    src->bound = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
+                                                 sizeof(ReadBound))) ReadBound(*in);
     src->pub.init_source = InitSource;
     src->pub.fill_input_buffer = FillBlock;
     src->pub.skip_input_data = SkipBytes;
@@ -175,7 +183,6 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->in = in;
     src->next = 0;
     src->want = kStreamBlock;
-    src->walked = src->stepWalked = 0;
     src->scan = 0;
     src->row = 0;
     cinfo->src = &src->pub;
@@ -216,25 +223,31 @@ bool IsFrameMarker(int m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-bool IsApplicationOrComment(int m) {
-    return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+// Whether the segment of `size` bytes the stream stands at holds EXIF, from its first 6 bytes.
+bool HoldsExif(ByteStream& s, size_t size) {
+    size_t avail = 0;
+    const uint8_t* p = size >= 6 ? s.Peek(6, avail) : nullptr;
+    return avail >= 6 && std::memcmp(p, "Exif\0\0", 6) == 0;
 }
 
 // Walks the segments from the start of the file to its first scan, reading only each marker and
-// length and stepping over the rest, except for the frame header and the first EXIF segment,
-// which are read (a segment is at most 64 KB). Markers are found as libjpeg finds them, stray
-// bytes and fill bytes stepped over, and a length of 0 or 1, which libjpeg takes as a segment of
-// nothing, is one. InvalidParameter for a file that is no JPEG as libjpeg reads one: no frame
-// before the first scan, an end before it, or more than kLooseBytes walked through before it; a
-// failed read's status when a read fails.
+// length and seeking past the rest, except for the frame header and the first EXIF segment,
+// which are read (a segment is at most 64 KB): of an APP1 segment before it only the first 6
+// bytes are looked at, so that megabytes of XMP cost a few reads. Markers are found as libjpeg
+// finds them, stray bytes and fill bytes stepped over, and a length of 0 or 1, which libjpeg
+// takes as a segment of nothing, is one. The bytes count on a ReadBound, the bodies of
+// application segments and comments as unused. InvalidParameter for a file that is no JPEG as
+// libjpeg reads one: no frame before the first scan, an end before it, or more than kLooseBytes
+// counted before it (the reader then marked as refused by the bound); a failed read's status
+// when a read fails.
 GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
     ByteStream s(in);
+    ReadBound bound(in);
     uint8_t start[2];
     if (!s.ReadExactly(start, 2)) return StreamEnded(s, in);
     if (start[0] != 0xFF || start[1] != 0xD8) return GpStatus::InvalidParameter;
     h.kept = 2;
-    uint64_t skipped = 0;
-    const auto tooFar = [&] { return s.Position() - skipped > kLooseBytes; };
+    const auto tooFar = [&] { return !bound.Allows(s.Position()); };
     bool exifSeen = false;
     std::vector<uint8_t> segment;
     for (;;) {
@@ -264,19 +277,21 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
         if (!s.ReadExactly(length, 2)) return StreamEnded(s, in);
         const size_t bytes = Be16(length);
         const bool frame = IsFrameMarker(marker) && !h.frameFound;
-        if (!IsApplicationOrComment(marker)) h.kept += 2 + std::max<size_t>(bytes, 2);
+        const bool unused = IsApplicationOrComment(marker);
+        if (!unused) h.kept += 2 + std::max<size_t>(bytes, 2);
         if (bytes < 2) {
             // libjpeg reads on after such a length, but refuses a frame header that short.
             if (frame) return GpStatus::InvalidParameter;
             continue;
         }
-        const bool exif = marker == 0xE1 && !exifSeen;
+        const size_t body = bytes - 2;
+        if (unused) bound.Unused(body);
+        const bool exif = marker == 0xE1 && !exifSeen && HoldsExif(s, body);
         if (!frame && !exif) {
-            s.Skip(bytes - 2);
-            skipped += bytes - 2;
+            s.Skip(body);
             continue;
         }
-        segment.resize(bytes - 2);
+        segment.resize(body);
         if (!s.ReadExactly(segment.data(), segment.size())) return StreamEnded(s, in);
         if (frame) {
             if (segment.size() < 6) return GpStatus::InvalidParameter;
@@ -285,7 +300,7 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
             h.height = Be16(segment.data() + 1);
             h.width = Be16(segment.data() + 3);
             h.frame = segment;
-        } else if (segment.size() >= 6 && std::memcmp(segment.data(), "Exif\0\0", 6) == 0) {
+        } else {
             exifSeen = true;
             h.orientation = ParseExifOrientation(segment.data(), segment.size());
         }
@@ -550,12 +565,14 @@ struct HeldPieces {
 };
 
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
-// decoder reads; each scan's data (up to the next marker that is not a restart marker) no
-// further than its blocks can take and the loose bytes, and the rest no further than the loose
-// bytes between two scans. Ok with `held` empty when the file holds no whole picture the reduced
-// decoder would read (an unexpected byte where a marker must be, a marker it does not take, a
-// scan longer than its blocks can take, no end): libjpeg decides how to read it. A failed read's
-// status when a read fails.
+// decoder reads. The bytes count on a ReadBound as in the header walk and libjpeg's source: each
+// scan's data (up to the next marker that is not a restart marker) no further than its blocks
+// can take and the loose bytes, and the rest no further than the loose bytes between two scans,
+// application segments and comments counting as unused. Ok with `held` empty when the file holds
+// no whole picture the reduced decoder would read (an unexpected byte where a marker must be, a
+// marker it does not take, bytes past the bound, no end): libjpeg decides how to read it, so the
+// bound here refuses nothing and leaves the reader unmarked. A failed read's status when a read
+// fails.
 GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
@@ -567,9 +584,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     if (!s.ReadExactly(start, 2)) return s.Failed() ? ReadFailure(in) : notWhole();
     if (start[0] != 0xFF || start[1] != 0xD8) return notWhole();
     held.Add(0, 2);
-    uint64_t skipped = 0;
-    const auto walked = [&] { return s.Position() - skipped; };
-    uint64_t mark = 0, allowance = kLooseBytes;
+    ReadBound bound(in);
     FrameBlocks frame;
     bool frameRead = false;
     std::vector<uint8_t> segment;
@@ -577,7 +592,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     for (;;) {
         if (c != 0xFF) return c < 0 && s.Failed() ? ReadFailure(in) : notWhole();
         do {
-            if (walked() - mark > allowance) return notWhole();
+            if (!bound.Within(s.Position())) return notWhole();
             c = s.Byte();
         } while (c == 0xFF);
         if (c < 0) return s.Failed() ? ReadFailure(in) : notWhole();
@@ -591,8 +606,8 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         const size_t bytes = Be16(length);
         if (bytes < 2) return notWhole();
         if (IsApplicationOrComment(c)) {
+            bound.Unused(bytes - 2);
             s.Skip(bytes - 2);
-            skipped += bytes - 2;
             c = s.Byte();
             continue;
         }
@@ -601,7 +616,6 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (c != 0xC2 && c != 0xDA) {
             // The tables are read from the file with the other pieces.
             s.Skip(bytes - 2);
-            skipped += bytes - 2;
             c = s.Byte();
             continue;
         }
@@ -617,10 +631,9 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (blocks == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
-        mark = walked();
-        allowance = kLooseBytes + blocks * kHuffmanBlockBytes;
+        bound.Allow(dataAt, kLooseBytes + blocks * kHuffmanBlockBytes);
         for (;;) {
-            if (walked() - mark > allowance) return notWhole();
+            if (!bound.Within(s.Position())) return notWhole();
             size_t avail = 0;
             const uint8_t* p = s.Peek(2, avail);
             if (avail < 2) return s.Failed() ? ReadFailure(in) : notWhole();
@@ -639,8 +652,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
             break;
         }
         held.Add(dataAt, s.Position() - dataAt);
-        mark = walked();
-        allowance = kLooseBytes;
+        bound.Allow(s.Position(), kLooseBytes);
         c = s.Byte();
     }
 }

@@ -1,7 +1,8 @@
 // How far a JPEG read goes: segments passed over are sought past, not read, and the reduced
 // decoder holds only what it decodes; a file that goes on past its picture is read only as far
-// as the picture can reach; the header is read as libjpeg reads it; and a read under way gives
-// way to the program's end.
+// as the picture can reach; the header is read as libjpeg reads it; megabytes of what no encoder
+// writes between a picture's parts are refused and reported as damage; and a read under way
+// gives way to the program's end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,8 @@
 #include "platform/PictureCodec.h"
 #include "platform/ReadStop.h"
 #include "support/BytesRead.h"
+#include "support/ChunkBombs.h"
+#include "support/JpegMetadata.h"
 #include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
@@ -51,53 +53,24 @@ std::string Encode(int width, int height, bool progressive) {
     });
 }
 
-// The pixels plain libjpeg makes of `bytes` at scale n/8, as the codec asks for them (BGRX,
-// the fourth byte cleared), top row first; empty when libjpeg refuses the file.
-std::vector<uint32_t> LibjpegPixels(const std::string& bytes, int n) {
-    struct Errors {
-        jpeg_error_mgr pub;
-        jmp_buf jump;
-    } err;
-    jpeg_decompress_struct d;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); };
-    err.pub.emit_message = [](j_common_ptr, int) {};
-    std::vector<uint32_t> out;
-    jpeg_create_decompress(&d);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return {};
-    }
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGRX;
-    d.scale_num = unsigned(n);
-    d.scale_denom = 8;
-    jpeg_start_decompress(&d);
-    out.resize(size_t(d.output_width) * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(d.output_scanline) * d.output_width);
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_destroy_decompress(&d);
-    for (uint32_t& p : out) p &= 0x00FFFFFFu;
-    return out;
-}
-
-// A decoded picture's pixels, top row first, as LibjpegPixels gives them.
-std::vector<uint32_t> TopDown(const Picture& pic) {
-    std::vector<uint32_t> out(size_t(pic.width) * size_t(pic.height));
-    for (int y = 0; y < pic.height; ++y)
-        std::memcpy(&out[size_t(y) * size_t(pic.width)],
-                    pic.bits.data() + size_t(pic.height - 1 - y) * size_t(pic.width) * 4,
-                    size_t(pic.width) * 4);
-    return out;
-}
-
 // The picture whole (minWidth 0), or reduced to cover minWidth x 3/4 of it.
 GpStatus Load(const std::string& path, int minWidth, Picture& pic) {
     return minWidth ? codec::LoadPictureScaled(path, minWidth, minWidth * 3 / 4, pic)
                     : codec::LoadPicture(path, pic);
+}
+
+// Loads `path` as Load does, reading fewer than `reads` bytes, and expects the picture `plain`
+// gives.
+void ExpectPictureOf(const std::string& path, const std::string& plain, int minWidth, uint64_t reads) {
+    SCOPED_TRACE(minWidth ? "reduced" : "whole");
+    Picture expected, got;
+    ASSERT_EQ(Load(plain, minWidth, expected), GpStatus::Ok);
+    const uint64_t before = testsupport::BytesRead();
+    EXPECT_EQ(Load(path, minWidth, got), GpStatus::Ok);
+    EXPECT_LT(testsupport::BytesRead() - before, reads);
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.height, expected.height);
+    EXPECT_TRUE(got.bits == expected.bits);
 }
 
 // 512 MiB of comment segments, 8192 of the longest, stand between a progressive photo's start
@@ -123,23 +96,15 @@ TEST(CodecJpegBounds, CommentSegmentsBeforeTheFrameAreSoughtPastAndNotHeld) {
     }
     const uint64_t comments = kSegments * kSegment;
 
-    uint64_t before = testsupport::BytesRead();
+    const uint64_t before = testsupport::BytesRead();
     int w = 0, h = 0;
     ASSERT_EQ(codec::ReadPictureSize(commented, w, h), GpStatus::Ok);
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     EXPECT_LT(testsupport::BytesRead() - before, comments / 32);
 
-    for (const int minWidth : {0, 200}) {
-        SCOPED_TRACE(minWidth ? "reduced" : "whole");
-        Picture expected, got;
-        ASSERT_EQ(Load(plain, minWidth, expected), GpStatus::Ok);
-        before = testsupport::BytesRead();
-        ASSERT_EQ(Load(commented, minWidth, got), GpStatus::Ok);
-        EXPECT_LT(testsupport::BytesRead() - before, comments / 16 + 2 * photo.size());
-        EXPECT_EQ(got.width, expected.width);
-        EXPECT_TRUE(got.bits == expected.bits);
-    }
+    for (const int minWidth : {0, 200})
+        ExpectPictureOf(commented, plain, minWidth, comments / 16 + 2 * photo.size());
 
     EXPECT_EQ(codec::LoadBytes(commented, w, h, 200, 150), codec::LoadBytes(plain, w, h, 200, 150));
     uint64_t held[2] = {};
@@ -199,6 +164,93 @@ TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPict
     }
 }
 
+// The picture `path` gives a load for a 160 x 120 box.
+codec::BoxLoad LoadBox(const std::string& path, Picture& pic) {
+    return codec::LoadForBox(
+        path,
+        [](int, int) {
+            return codec::BoxPlan{160, 120};
+        },
+        platform::Claim(), [&](Picture& decoded) { pic = decoded; });
+}
+
+// Phones keep a portrait's depth map and its original in Extended XMP, megabytes of APP1
+// segments after the JFIF segment, and some writers put a long XMP packet before everything
+// else. None of it is the picture's: the size read and every load seek past it, reading a few
+// hundred bytes of each segment, and give the pixels of the file without it; an EXIF segment
+// after it still turns the picture.
+TEST(CodecJpegBounds, MegabytesOfXmpAreSoughtPastOnEveryRoad) {
+    TempDir dir;
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    const std::string baseline = Encode(640, 480, false), progressive = Encode(640, 480, true);
+    const std::string extended = testsupport::PhoneXmpSegments(6 * kMiB),
+                      standard = testsupport::XmpSegments(12 * kMiB, false);
+    // Orientation 6, little-endian.
+    const std::string exif = testsupport::JpegSegment(
+        0xE1, std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32));
+    struct Case {
+        const char* name;
+        const std::string& photo;
+        size_t at;  // after the start marker (2) or the JFIF segment (20)
+        const std::string& xmp;
+        bool exifAfter;
+    } cases[] = {
+        {"a baseline photo with 6 MiB of Extended XMP after its JFIF segment", baseline, 20, extended, false},
+        {"a progressive photo with 12 MiB of XMP after its start", progressive, 2, standard, false},
+        {"a progressive photo with an EXIF segment after 6 MiB of Extended XMP", progressive, 20, extended,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.photo.substr(2, 4), std::string("\xFF\xE0\x00\x10", 4));
+        const std::string rest = (c.exifAfter ? exif : std::string()) + c.photo.substr(c.at);
+        const std::string plain = dir.file("plain.jpg"), path = dir.file("xmp.jpg");
+        testsupport::writeFile(plain, c.photo.substr(0, c.at) + rest);
+        testsupport::writeFile(path, c.photo.substr(0, c.at) + c.xmp + rest);
+
+        const uint64_t before = testsupport::BytesRead();
+        int w = 0, h = 0;
+        bool refused = true;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::Ok);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(w, c.exifAfter ? 480 : 640);
+        EXPECT_EQ(h, c.exifAfter ? 640 : 480);
+        // A block as each walk of the header starts, then a few hundred bytes a segment.
+        EXPECT_LT(testsupport::BytesRead() - before, c.xmp.size() / 32 + 4 * codec::kReadBlock);
+
+        for (const int minWidth : {0, 160})
+            ExpectPictureOf(path, plain, minWidth, c.xmp.size() / 16 + 2 * c.photo.size());
+
+        Picture expected, got;
+        ASSERT_EQ(LoadBox(plain, expected).status, GpStatus::Ok);
+        const codec::BoxLoad load = LoadBox(path, got);
+        EXPECT_EQ(load.status, GpStatus::Ok);
+        EXPECT_EQ(got.width, expected.width);
+        EXPECT_EQ(got.height, expected.height);
+        EXPECT_TRUE(got.bits == expected.bits) << "by the box load";
+    }
+}
+
+// A progressive photo without its end marker, followed by zeros: libjpeg's source ends the file
+// where the zeros go past what the last scan's blocks can take, and marks it as refused by a
+// bound, whole or reduced. The photo cut there without the zeros ends as a short file does,
+// unmarked.
+TEST(CodecJpegBounds, LibjpegsSourceMarksTheFileItsBoundRefuses) {
+    const std::string photo = Encode(1600, 1200, true);
+    const std::string cut = photo.substr(0, photo.size() - 2);
+    const std::string tailed = cut + std::string(size_t(8) << 20, '\0');
+    for (const int minWidth : {0, 400}) {
+        SCOPED_TRACE(minWidth ? "reduced" : "whole");
+        for (const std::string* bytes : {&tailed, &cut}) {
+            codec::detail::MemoryReader in(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+            Picture pic;
+            EXPECT_EQ(codec::detail::LoadJpeg(in, minWidth, minWidth * 3 / 4, pic, nullptr, nullptr),
+                      GpStatus::InvalidParameter);
+            EXPECT_EQ(in.BoundRefused(), bytes == &tailed) << (bytes == &tailed ? "with zeros" : "cut");
+        }
+    }
+}
+
 // libjpeg takes a segment whose length is 0 or 1 as one of nothing and reads on after its
 // length, and steps over stray bytes before a marker with a warning, however many: the size read
 // and the loads read such a file too, with the pixels libjpeg itself gives.
@@ -227,12 +279,12 @@ TEST(CodecJpegBounds, TheHeaderIsReadAsLibjpegReadsIt) {
         EXPECT_EQ(w, 40);
         EXPECT_EQ(h, 30);
         for (const int n : {8, 4}) {
-            const std::vector<uint32_t> expected = LibjpegPixels(bytes, n);
-            ASSERT_FALSE(expected.empty());
+            const Picture expected = testsupport::LibjpegPicture(bytes, 40 * n / 8, 30 * n / 8);
+            ASSERT_FALSE(expected.isNull());
             Picture pic;
             ASSERT_EQ(codec::LoadPictureScaled(path, 40 * n / 8, 30 * n / 8, pic), GpStatus::Ok);
             EXPECT_EQ(pic.width, 40 * n / 8);
-            EXPECT_TRUE(TopDown(pic) == expected) << "at " << n << "/8";
+            EXPECT_TRUE(pic.bits == expected.bits) << "at " << n << "/8";
         }
     }
 }

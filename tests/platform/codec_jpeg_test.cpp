@@ -362,8 +362,9 @@ TEST(CodecJpeg, SizeIsReadWhenTheHeaderLiesFarIntoTheFile) {
 
 // A file that starts as a JPEG and holds only zeros after its first segment is damaged where the
 // next marker must be. libjpeg steps over stray bytes before a marker, and so does the header's
-// walk, but no more than a few megabytes of them: the size read and the load say so after that,
-// not after reading three gigabytes.
+// walk, but no more than a few megabytes of them: the size read and the load refuse the file
+// after that, not after reading three gigabytes, and the size read reports it as a damaged
+// picture, not as a file whose header does not read.
 TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewMegabytes) {
     TempDir dir;
     const std::string path = dir.file("zeros.jpg");
@@ -371,9 +372,9 @@ TEST(CodecJpeg, AJpegStartFollowedByZerosIsRefusedAfterAFewMegabytes) {
     std::filesystem::resize_file(path, uint64_t(3) << 30);
     const uint64_t before = testsupport::BytesRead();
     int w = 0, h = 0;
-    bool refused = true;
+    bool refused = false;
     EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::InvalidParameter);
-    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused);
     Picture pic;
     EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::InvalidParameter);
     EXPECT_LT(testsupport::BytesRead() - before, uint64_t(12) << 20);

@@ -34,8 +34,11 @@ inline uint32_t Crc32(const std::string& bytes, uint32_t crc = 0) {
         }
         return t;
     }();
+    // Plain pointers: the tests' unoptimised builds check megabytes of chunks.
+    const uint32_t* t = table.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     crc = ~crc;
-    for (const unsigned char b : bytes) crc = table[(crc ^ b) & 255] ^ (crc >> 8);
+    for (size_t i = 0; i < bytes.size(); ++i) crc = t[(crc ^ p[i]) & 255] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -52,9 +55,11 @@ inline void PutLe32(std::string& s, uint32_t v) {
 // One PNG chunk with its length and check sum.
 inline std::string PngChunk(const std::string& type, const std::string& data) {
     std::string c;
+    c.reserve(data.size() + 12);
     PutBe32(c, uint32_t(data.size()));
-    c += type + data;
-    PutBe32(c, Crc32(type + data));
+    c += type;
+    c += data;
+    PutBe32(c, Crc32(data, Crc32(type)));
     return c;
 }
 
