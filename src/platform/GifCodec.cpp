@@ -15,14 +15,162 @@ namespace detail {
 
 namespace {
 
-// The most bytes of LZW data, sub-block lengths included, a sound frame of `pixels` pixels
-// holds. Every code but the clear and end codes gives at least one pixel; the plainest encoders,
-// which never let a code grow, put a clear code before each pixel: two codes of at most 9 bits,
-// 18 bits a pixel, and a length byte every 255 bytes. Three bytes a pixel and a block are beyond
-// that.
+// The most LZW code bytes (sub-block lengths aside) a sound frame of `pixels` pixels holds.
+// Every code but the clear and end codes gives at least one pixel; the plainest encoders, which
+// never let a code grow, put a clear code before each pixel: two codes of at most 9 bits, 18 bits
+// a pixel. Three bytes a pixel and a block are beyond that.
 uint64_t ImageDataBound(uint64_t pixels) {
     return 3 * pixels + kStreamBlock;
 }
+
+// The GIF as giflib is given it, through the stream's block. Its block structure is followed
+// byte by byte as the bytes pass, whatever pieces giflib asks for, so that each byte is counted
+// as ReadBound draws the line: the data in the sub-blocks of the extensions before the frame (but
+// the graphic control extension's, which the picture takes) and the length byte of each sub-block
+// of the frame's codes cost nothing; the rest is counted, the codes against what the frame's rows
+// can take, the other bytes (the screen, tables, block introducers, labels and the lengths of the
+// extensions' sub-blocks) as loose bytes.
+class GifSource {
+public:
+    explicit GifSource(ByteReader& in) : in_(in), stream_(in), bound_(in) {}
+
+    // Up to n bytes for giflib: fewer where the file ends, or where the bytes go on past the
+    // bound (the reader is then marked as refused by it).
+    size_t Give(uint8_t* dst, size_t n) {
+        size_t given = 0;
+        while (given < n) {
+            if (left_ == 0 && !NextRun()) break;
+            const size_t take = size_t(std::min<uint64_t>(n - given, left_));
+            if (!unused_ && !bound_.Allows(std::min(stream_.Position() + take, in_.size()))) break;
+            const size_t got = stream_.Read(dst + given, take);
+            if (unused_) bound_.Unused(got);
+            given += got;
+            left_ -= got;
+            if (got < take) break;
+        }
+        return given;
+    }
+    // The frame's codes start at the next byte, for rows of `width` pixels: they are walked
+    // through no further than the rows decoded so far and the next one can take, so that codes
+    // that give no pixels (clear codes) are not walked through for long whatever the frame's size.
+    void StartCodes(uint64_t width, uint64_t height) {
+        width_ = width;
+        height_ = height;
+        rows_ = 0;
+        bound_.Allow(stream_.Position(), ImageDataBound(width * std::min<uint64_t>(1, height)));
+    }
+    void RowDecoded() {
+        ++rows_;
+        bound_.SetAllowance(ImageDataBound(width_ * std::min(rows_ + 1, height_)));
+    }
+
+private:
+    // The part of the file the next bytes belong to.
+    enum class Part {
+        Screen,  // the signature and the screen's width and height
+        ScreenFlags,
+        ScreenEnd,  // the background colour and the aspect ratio
+        GlobalTable,
+        Introducer,
+        Label,
+        ExtensionLength,
+        ExtensionData,
+        Place,  // the frame's left, top, width and height
+        FrameFlags,
+        LocalTable,
+        CodeSize,
+        CodeLength,
+        Codes,
+    };
+
+    // The bytes of a colour table the flags byte of the screen or a frame announces.
+    static uint64_t TableBytes(uint8_t flags) {
+        return (flags & 0x80) ? uint64_t(3) << ((flags & 7) + 1) : 0;
+    }
+
+    // Sets the next run of bytes from the part they belong to, and the part after it from their
+    // first byte; false at the end of the file.
+    bool NextRun() {
+        size_t avail = 0;
+        const uint8_t* next = stream_.Peek(1, avail);
+        if (avail == 0) return false;
+        const uint8_t b = next[0];
+        left_ = 1;
+        unused_ = false;
+        switch (part_) {
+            case Part::Screen:
+                left_ = 10;
+                part_ = Part::ScreenFlags;
+                break;
+            case Part::ScreenFlags:
+                follow_ = TableBytes(b);
+                part_ = Part::ScreenEnd;
+                break;
+            case Part::ScreenEnd:
+                left_ = 2;
+                part_ = follow_ ? Part::GlobalTable : Part::Introducer;
+                break;
+            case Part::GlobalTable:
+                left_ = follow_;
+                part_ = Part::Introducer;
+                break;
+            case Part::Introducer:
+                // What follows a byte that starts no block is giflib's to refuse.
+                part_ = b == '!' ? Part::Label : (b == ',' ? Part::Place : Part::Introducer);
+                break;
+            case Part::Label:
+                control_ = b == GRAPHICS_EXT_FUNC_CODE;
+                part_ = Part::ExtensionLength;
+                break;
+            case Part::ExtensionLength:
+                follow_ = b;
+                part_ = b ? Part::ExtensionData : Part::Introducer;
+                break;
+            case Part::ExtensionData:
+                left_ = follow_;
+                unused_ = !control_;
+                part_ = Part::ExtensionLength;
+                break;
+            case Part::Place:
+                left_ = 8;
+                part_ = Part::FrameFlags;
+                break;
+            case Part::FrameFlags:
+                follow_ = TableBytes(b);
+                part_ = follow_ ? Part::LocalTable : Part::CodeSize;
+                break;
+            case Part::LocalTable:
+                left_ = follow_;
+                part_ = Part::CodeSize;
+                break;
+            case Part::CodeSize:
+                part_ = Part::CodeLength;
+                break;
+            case Part::CodeLength:
+                // The length of a sub-block that holds codes is its framing; the empty one that
+                // ends them is counted.
+                follow_ = b;
+                unused_ = b != 0;
+                part_ = b ? Part::Codes : Part::Introducer;
+                break;
+            case Part::Codes:
+                left_ = follow_;
+                part_ = Part::CodeLength;
+                break;
+        }
+        return true;
+    }
+
+    ByteReader& in_;
+    ByteStream stream_;
+    ReadBound bound_;
+    Part part_ = Part::Screen;
+    uint64_t left_ = 0;     // of the run under way
+    bool unused_ = false;   // the run under way is bytes the picture takes nothing from
+    uint64_t follow_ = 0;   // the bytes of the table or sub-block the run under way announces
+    bool control_ = false;  // the extension under way is a graphic control extension
+    uint64_t width_ = 0, height_ = 0, rows_ = 0;
+};
 
 // A decoder that closes itself.
 struct Decoder {
@@ -30,18 +178,7 @@ struct Decoder {
     // The status of a giflib call that failed: its read's failure, or damaged data.
     GpStatus Failed() const { return ReadFailure(in); }
     ByteReader& in;
-    ByteStream src;
-    // giflib is given no byte past this one: the extensions before the first frame are walked
-    // through no further than kLooseBytes, the frame's data no further than the pixels of
-    // the rows decoded so far and the next one can take, so that codes that give no pixels (clear
-    // codes) are not walked through for long whatever the frame's size. A file that goes on is
-    // damaged there, as one that ends there is.
-    uint64_t limit = kLooseBytes;
-    // Sets the limit for the frame's data, which starts at `start`, once `rows` of its rows of
-    // `width` pixels are decoded.
-    void BoundData(uint64_t start, uint64_t width, uint64_t height, uint64_t rows) {
-        limit = start + ImageDataBound(width * std::min(rows + 1, height));
-    }
+    GifSource src;
     GifFileType* gif = nullptr;
     ~Decoder() {
         if (gif) {
@@ -53,7 +190,6 @@ struct Decoder {
 
 // The first frame's description, the transparent index before it, and the canvas it lies on.
 struct FirstFrame {
-    uint64_t dataAt = 0;  // where its compressed pixels start
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
     int transparent = NO_TRANSPARENT_COLOR;
@@ -61,13 +197,11 @@ struct FirstFrame {
     const ColorMapObject* colours = nullptr;
 };
 
-// giflib takes the file's bytes as it needs them, through the stream's block, up to the
-// decoder's limit; none once the program's end was asked for.
+// giflib takes the file's bytes as it needs them; none once the program's end was asked for.
 int ReadFromStream(GifFileType* gif, GifByteType* dst, int n) {
     auto* d = static_cast<Decoder*>(gif->UserData);
-    const uint64_t at = d->src.Position();
-    if (n <= 0 || readstop::Stopped() || at >= d->limit) return 0;
-    return int(d->src.Read(dst, size_t(std::min<uint64_t>(uint64_t(n), d->limit - at))));
+    if (n <= 0 || readstop::Stopped()) return 0;
+    return int(d->src.Give(dst, size_t(n)));
 }
 
 // `available` is the file's size: the frame's compressed rows must fit in it.
@@ -95,8 +229,7 @@ GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
         if (type != IMAGE_DESC_RECORD_TYPE) return GpStatus::InvalidParameter;
         if (DGifGetImageDesc(d.gif) == GIF_ERROR) return d.Failed();
         const GifImageDesc& im = d.gif->Image;
-        f.dataAt = d.src.Position();
-        d.BoundData(f.dataAt, uint64_t(std::max(im.Width, 0)), uint64_t(std::max(im.Height, 0)), 0);
+        d.src.StartCodes(uint64_t(std::max(im.Width, 0)), uint64_t(std::max(im.Height, 0)));
         f.left = im.Left, f.top = im.Top, f.width = im.Width, f.height = im.Height;
         f.interlaced = im.Interlace;
         f.colours = im.ColorMap ? im.ColorMap : d.gif->SColorMap;
@@ -110,23 +243,8 @@ GpStatus FindFirstFrame(Decoder& d, uint64_t available, FirstFrame& f) {
     }
 }
 
-}  // namespace
-
-GpStatus GifSize(ByteReader& in, int& width, int& height) {
-    Decoder d(in);
-    FirstFrame f;
-    GpStatus st = FindFirstFrame(d, in.size(), f);
-    // The screen is known once the frame's description read, before it is judged.
-    width = f.canvasWidth;
-    height = f.canvasHeight;
-    return st;
-}
-
-GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
-    Decoder d(in);
-    FirstFrame f;
-    GpStatus st = FindFirstFrame(d, in.size(), f);
-    if (st != GpStatus::Ok) return st;
+// Decodes the frame FindFirstFrame found, its rows to `sink`.
+GpStatus DecodeFrame(Decoder& d, const FirstFrame& f, RowSink& sink, Picture& out) {
     if (!f.colours || f.colours->ColorCount <= 0 || !f.colours->Colors) return GpStatus::InvalidParameter;
 
     const int count = std::min(f.colours->ColorCount, 256);
@@ -173,8 +291,6 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
-    uint64_t decoded = 0;
-    const auto rowDecoded = [&] { d.BoundData(f.dataAt, uint64_t(f.width), uint64_t(f.height), ++decoded); };
     if (f.interlaced) {
         static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
@@ -182,12 +298,13 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
                 if (readstop::Stopped()) return GpStatus::Aborted;
                 if (DGifGetLine(d.gif, frame.data() + size_t(y) * size_t(f.width), f.width) == GIF_ERROR)
                     return d.Failed();
-                rowDecoded();
+                d.src.RowDecoded();
             }
         }
     }
 
-    st = sink.Begin(f.canvasWidth, f.canvasHeight, plain ? nullptr : &palette, plain ? 24 : bitsPerPixel);
+    GpStatus st =
+        sink.Begin(f.canvasWidth, f.canvasHeight, plain ? nullptr : &palette, plain ? 24 : bitsPerPixel);
     if (st != GpStatus::Ok) return st;
     std::vector<uint32_t> table(256, 0);
     std::copy(palette.begin(), palette.end(), table.begin());
@@ -203,7 +320,7 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
         } else if (DGifGetLine(d.gif, line.data(), f.width) == GIF_ERROR) {
             return d.Failed();
         } else {
-            rowDecoded();
+            d.src.RowDecoded();
         }
         uint8_t* row = sink.Row();
         if (plain) {
@@ -218,6 +335,25 @@ GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
     return sink.End(out);
 }
 
+}  // namespace
+
+GpStatus GifSize(ByteReader& in, int& width, int& height) {
+    Decoder d(in);
+    FirstFrame f;
+    GpStatus st = FindFirstFrame(d, in.size(), f);
+    // The screen is known once the frame's description read, before it is judged.
+    width = f.canvasWidth;
+    height = f.canvasHeight;
+    return st;
+}
+
+GpStatus LoadGif(ByteReader& in, RowSink& sink, Picture& out) {
+    Decoder d(in);
+    FirstFrame f;
+    const GpStatus st = FindFirstFrame(d, in.size(), f);
+    return st == GpStatus::Ok ? DecodeFrame(d, f, sink, out) : st;
+}
+
 bool SniffGif(const uint8_t* head, size_t size) {
     return size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
 }
@@ -226,10 +362,15 @@ GpStatus MeasureGif(SourceFile& file, int& width, int& height) {
     return GifSize(file.reader(), width, height);
 }
 
+// One walk through the file: the extensions before the frame are read once.
 GpStatus ReadGif(SourceFile& file, const LoadRequest& request, Picture& out, int& width, int& height) {
-    const GpStatus st = GifSize(file.reader(), width, height);
+    Decoder d(file.reader());
+    FirstFrame f;
+    const GpStatus st = FindFirstFrame(d, file.size(), f);
+    width = f.canvasWidth;
+    height = f.canvasHeight;
     if (st != GpStatus::Ok) return st;
-    return LoadGif(file.reader(), *request.SinkFor(width, height), out);
+    return DecodeFrame(d, f, *request.SinkFor(width, height), out);
 }
 
 }  // namespace detail

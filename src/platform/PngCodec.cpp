@@ -18,61 +18,93 @@ namespace detail {
 
 namespace {
 
-// The PNG as libpng is given it, through the stream's block. Before the image data only the
-// chunks the load uses reach libpng: the first (the header), the critical ones, and tRNS, which
-// the palette and png_set_expand take (no other transform asked for reads an ancillary chunk).
-// Every other chunk is found by its 8-byte header and sought past by its length, never read,
-// nor checked: libpng would read it through to check its CRC and then drop it. A chunk given is
-// given whole, CRC and all; one libpng refuses (a name that is not four letters, a length past
-// 2^31 - 1) is given as it stands, so the file fails as before. From the first IDAT on every
-// byte is given, and libpng stops after the last row. What is walked is bounded: before the
-// first IDAT kLooseBytes (the headers of the chunks passed over count, their bodies do
-// not), then `limit`, which the load sets from the rows; past it the file is damaged.
+// The PNG as libpng is given it, through the stream's block, counted as ReadBound draws the
+// line. Before the image data only the chunks the load uses reach libpng: the first (the
+// header), the critical ones, and tRNS, which the palette and png_set_expand take (no other
+// transform asked for reads an ancillary chunk); they are given whole, CRC and all, and counted.
+// Every other chunk is found by its 8-byte header and sought past by its length, never read, nor
+// checked: libpng would read it through to check its CRC and then drop it. Its header is counted
+// as loose bytes, so that millions of tiny chunks are not walked through; its body and CRC cost
+// nothing. A chunk libpng refuses (a name that is not four letters, a length past 2^31 - 1) is
+// given as it stands, so the file fails as before. From the first IDAT on every byte is given,
+// and libpng stops after the last row; the chunks are still followed, by the header of each as
+// it comes: the framing of an IDAT that holds data costs nothing, its body is counted against
+// what the rows can take (BoundImageData), and every other byte (an empty IDAT, a chunk that is
+// no IDAT) is counted too. A file that goes on past the bound is damaged there.
 class PngSource {
 public:
-    explicit PngSource(ByteReader& in) : stream_(in) {}
+    explicit PngSource(ByteReader& in) : in_(in), stream_(in), bound_(in) {}
 
     // The next n bytes for libpng; false when they are not all there or the walk went too far.
     bool Give(uint8_t* dst, size_t n) {
         while (n > 0) {
-            if (left_ == 0 && !imageData_ && !NextChunk()) return false;
-            const size_t take = imageData_ ? n : size_t(std::min<uint64_t>(n, left_));
-            if (Walked() + take > limit_ || stream_.Read(dst, take) != take) return false;
+            if (left_ == 0 && !NextRun()) return false;
+            const size_t take = size_t(std::min<uint64_t>(n, left_));
+            if (!unused_ && !bound_.Allows(std::min(stream_.Position() + take, in_.size()))) return false;
+            if (stream_.Read(dst, take) != take) return false;
+            if (unused_) bound_.Unused(take);
             dst += take;
             n -= take;
-            if (!imageData_) left_ -= take;
+            left_ -= take;
         }
         return true;
     }
-    // The image data may take, from the first IDAT's header on, `lead` bytes and `perRow` more
-    // for each row decoded, never more than `most`: data that gives no rows (empty deflate
-    // blocks) is not walked through for long whatever the picture's size.
+    // The image data may take, from the first IDAT on, `lead` bytes and `perRow` more for each
+    // row decoded, never more than `most`: data that gives no rows (empty deflate blocks) is not
+    // walked through for long whatever the picture's size.
     void BoundImageData(uint64_t lead, uint64_t perRow, uint64_t most) {
         lead_ = lead, perRow_ = perRow, most_ = most;
-        limit_ = walkedAtData_ + std::min(lead, most);
+        bound_.SetAllowance(std::min(lead, most));
     }
     void RowDecoded() {
         ++rows_;
-        limit_ = walkedAtData_ + std::min(lead_ + rows_ * perRow_, most_);
+        bound_.SetAllowance(std::min(lead_ + rows_ * perRow_, most_));
     }
 
 private:
-    uint64_t Walked() const { return stream_.Position() - skipped_; }
+    // A run of a chunk's bytes: its header, body or CRC, or all of it.
+    struct Run {
+        uint64_t bytes;
+        bool unused;
+    };
 
-    // At the start of a chunk before the image data: passes over the chunks libpng is not
-    // given, and sets how much of the next one it is.
+    // Moves to the next run of the chunk under way, or to the next chunk.
+    bool NextRun() {
+        while (next_ < runs_) {
+            const Run run = run_[next_++];
+            if (run.bytes > 0) {
+                left_ = run.bytes;
+                unused_ = run.unused;
+                return true;
+            }
+        }
+        return NextChunk();
+    }
+
+    // At the start of a chunk: passes over the chunks before the image data that libpng is not
+    // given, and sets the runs of the next one it is.
     bool NextChunk() {
         for (;;) {
             size_t avail = 0;
             const uint8_t* head = stream_.Peek(8, avail);
             // A file that ends in a chunk's header: libpng finds it short.
-            left_ = 12;
-            if (avail < 8) return true;
+            if (avail < 8) return Whole(12);
             const uint32_t length = Be32(head);
             const uint8_t* type = head + 4;
-            if (std::memcmp(type, "IDAT", 4) == 0) {
+            const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+            if (idat && !imageData_) {
                 imageData_ = true;
-                walkedAtData_ = Walked();
+                // The loose bytes' allowance holds until the load sets the rows' bound.
+                bound_.Allow(stream_.Position(), kLooseBytes);
+            }
+            if (imageData_) {
+                if (!idat || length == 0 || length > PNG_UINT_31_MAX) return Whole(uint64_t(length) + 12);
+                run_[0] = {uint64_t(length), false};
+                run_[1] = {4, true};
+                runs_ = 2;
+                next_ = 0;
+                left_ = 8;
+                unused_ = true;
                 return true;
             }
             const bool letters = std::all_of(
@@ -81,23 +113,32 @@ private:
             if (first_ || !letters || length > PNG_UINT_31_MAX || !ancillary ||
                 std::memcmp(type, "tRNS", 4) == 0) {
                 first_ = false;
-                left_ += length;
-                return true;
+                return Whole(uint64_t(length) + 12);
             }
+            if (!bound_.Allows(stream_.Position() + 8)) return false;
             stream_.Consume(8);
+            bound_.Unused(uint64_t(length) + 4);
             stream_.Skip(uint64_t(length) + 4);
-            skipped_ += uint64_t(length) + 4;
-            if (Walked() > limit_) return false;
         }
     }
 
+    // The next `bytes` bytes are one counted run.
+    bool Whole(uint64_t bytes) {
+        runs_ = next_ = 0;
+        left_ = bytes;
+        unused_ = false;
+        return true;
+    }
+
+    ByteReader& in_;
     ByteStream stream_;
-    uint64_t left_ = 8;  // of the signature, then of the chunk given
+    ReadBound bound_;
+    Run run_[2] = {};
+    int runs_ = 0, next_ = 0;  // the runs of the chunk under way, and the next of them
+    uint64_t left_ = 8;        // of the run under way, at first the signature
+    bool unused_ = false;      // the run under way is bytes the picture takes nothing from
     bool first_ = true;
     bool imageData_ = false;
-    uint64_t skipped_ = 0;
-    uint64_t walkedAtData_ = 0;
-    uint64_t limit_ = kLooseBytes;
     uint64_t lead_ = 0, perRow_ = 0, most_ = 0, rows_ = 0;
 };
 
@@ -223,13 +264,14 @@ GpStatus CheckHeader(const Reader& r, uint64_t available) {
     return CheckRows(r.width, r.height, png_get_channels(r.png, r.info), unsigned(r.bitDepth), available);
 }
 
-// The most image data (the IDAT chunks whole) a sound file holds for the picture's rows: what
-// deflate's worst legitimate expansion makes of the filtered rows (each a filter byte and its
-// pixels, in each pass of an interlaced picture). Stored blocks add 5 bytes to up to 64 KiB,
+// The most image data (the bodies of the IDAT chunks; the framing of a chunk that holds data
+// counts nothing, an empty one counts its 12 bytes) a sound file holds for the picture's rows:
+// what deflate's worst legitimate expansion makes of the filtered rows (each a filter byte and
+// its pixels, in each pass of an interlaced picture). Stored blocks add 5 bytes to up to 64 KiB,
 // fixed codes take at most 9 bits a byte, and codes built for the data take no more on average;
-// the plainest encoders also end a block and a chunk after every row (a flush: an empty block
-// and a chunk's 12 bytes). Twice the filtered rows, 32 bytes a row and a block besides (the zlib
-// header and check, a last chunk) are beyond any of these.
+// the plainest encoders also end a block, and often a chunk, after every row (a flush: an empty
+// block of 5 bytes). Twice the filtered rows, 32 bytes a row and a block besides (the zlib
+// header and check, an empty chunk or two) are beyond any of these.
 // What the image data may take for each row decoded, at any point of it: that of a whole row,
 // at least as much as a row of any pass.
 uint64_t ImageDataBoundPerRow(const Reader& r) {

@@ -1,13 +1,14 @@
 #pragma once
-// Picture files whose header reads but whose picture cannot be opened, one for each way the
-// loader turns such a file down: a header that claims a picture past the size limits (also one
-// past what the JPEG library takes), a file too short for the pixels its header claims, and
-// picture data that does not decode.
+// Picture files that cannot be opened and are reported so, one for each way the loader turns
+// such a file down: a header that claims a picture past the size limits (also one past what the
+// JPEG library takes), a file too short for the pixels its header claims, picture data that does
+// not decode, and a file a read bound refuses before its size is read.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
 namespace mwtest {
@@ -54,6 +55,10 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
     // the picture's size.
     std::string wide = jpg;
     wide.replace(frame + 7, 2, std::string("\xFF\xFF", 2));
+    // The JPEG with 5 MiB of quantization tables before its frame: no encoder writes so many,
+    // and the read refuses them before it reaches the picture's size.
+    std::string tables = jpg;
+    tables.insert(frame, testsupport::QuantizationTableSegments(size_t(5) << 20));
 
     return {
         {"huge.bmp", huge},
@@ -63,6 +68,7 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
         {"cut.jpg", jpg.substr(0, jpg.size() / 2)},
         {"claim.jpg", claiming},
         {"wide.jpg", wide},
+        {"tables.jpg", tables},
     };
 }
 

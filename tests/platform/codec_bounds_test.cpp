@@ -1,17 +1,24 @@
-// How far a PNG, GIF, TIFF or ICO read goes when bytes around or inside its picture make the
-// file long without the picture needing them: chunks, extensions and strip lengths it does not
-// use are sought past or refused, and compressed data is read no further than the picture's
-// rows can take; files at the edge of each bound still give their pictures.
+// How far a read of a picture goes when bytes around or inside its picture make the file long
+// without the picture needing them, on every road (the size read, the whole and the sized load,
+// the load for a box): segments, chunks, extensions and strip lengths it does not use are sought
+// past or read freely, and the picture's own data no further than its rows can take. Files at
+// the edge of each bound, as phones, cameras and other programs write them, give the pictures
+// the formats' own libraries make of their plain forms; a file a bound refuses is reported as a
+// damaged picture, never passed over as a file that holds none.
 #include <fcntl.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +26,9 @@
 #include "platform/PictureCodec.h"
 #include "support/BytesRead.h"
 #include "support/ChunkBombs.h"
+#include "support/JpegMetadata.h"
+#include "support/LibjpegFiles.h"
+#include "support/RleBmp.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -26,7 +36,10 @@ namespace {
 using chunkbombs::PutBe32;
 using chunkbombs::PutLe16;
 using chunkbombs::PutLe32;
+using testsupport::PhoneXmpSegments;
 using testsupport::TempDir;
+using testsupport::XmpPacket;
+using testsupport::XmpSegments;
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 
@@ -34,21 +47,45 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // through before it judges a file, and a block or two it reads ahead.
 constexpr uint64_t kAllowance = 8 * kMiB;
 
-// A file's bytes: pieces at their offsets, zeros between them that the file system keeps as
-// holes, up to `length`.
+// A file's bytes: pieces at their offsets, each `times` copies of its bytes one after the other,
+// and zeros between them that the file system keeps as holes, up to `length`. A piece of many
+// copies is written a block of them at a time, never held whole.
 struct SparseFile {
-    std::vector<std::pair<uint64_t, std::string>> pieces;
+    struct Piece {
+        uint64_t at;
+        std::string bytes;
+        uint64_t times;
+    };
+    std::vector<Piece> pieces;
     uint64_t length = 0;
 
-    void Add(uint64_t at, std::string bytes) {
-        length = std::max(length, at + bytes.size());
-        pieces.emplace_back(at, std::move(bytes));
+    void Add(uint64_t at, std::string bytes, uint64_t times = 1) {
+        length = std::max(length, at + bytes.size() * times);
+        pieces.push_back({at, std::move(bytes), times});
+    }
+    // `bytes` with `times` copies of `unit` put at `at`.
+    static SparseFile Spliced(const std::string& bytes, size_t at, const std::string& unit, uint64_t times) {
+        SparseFile file;
+        file.Add(0, bytes.substr(0, at));
+        file.Add(at, unit, times);
+        file.Add(at + unit.size() * times, bytes.substr(at));
+        return file;
     }
     void Write(const std::string& path) const {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
-        for (const auto& [at, bytes] : pieces)
-            ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()));
+        for (const Piece& piece : pieces) {
+            const uint64_t perBlock = std::clamp<uint64_t>(kMiB / std::max<size_t>(piece.bytes.size(), 1), 1,
+                                                           std::max<uint64_t>(piece.times, 1));
+            std::string copies;
+            for (uint64_t i = 0; perBlock > 1 && i < perBlock; ++i) copies += piece.bytes;
+            const std::string& block = perBlock > 1 ? copies : piece.bytes;
+            for (uint64_t done = 0; done < piece.times; done += perBlock) {
+                const size_t n = size_t(std::min(perBlock, piece.times - done)) * piece.bytes.size();
+                const off_t at = off_t(piece.at + done * piece.bytes.size());
+                ASSERT_EQ(::pwrite(fd, block.data(), n, at), ssize_t(n));
+            }
+        }
         ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
         ::close(fd);
     }
@@ -172,6 +209,31 @@ std::string GifOf(int width, int height, int bits, const std::vector<uint8_t>& i
     }
     g += '\0';
     return g + ';';
+}
+
+// Where the LZW codes of a GIF made by GifOf without extensions start: after its screen, its
+// palette of 2^bits entries, its frame's description and its code size.
+size_t GifCodesAt(int bits) {
+    return 13 + 3 * (size_t(1) << bits) + 10 + 1;
+}
+
+// GifOf's GIF whose codes start with `subBlocks` sub-blocks of 255 bytes of clear codes: GifOf
+// writes the first, the others are copies of it. Its codes are of 3 or 5 bits (bits 1, 2 or 4),
+// whole codes to a sub-block.
+SparseFile GifWithClearSubBlocks(int width, int height, int bits, const std::vector<uint8_t>& indices,
+                                 uint64_t subBlocks) {
+    const int codeBits = std::max(bits, 2) + 1;
+    EXPECT_EQ(255 % codeBits, 0);
+    const std::string gif = GifOf(width, height, bits, indices, 255 * 8 / uint64_t(codeBits));
+    const size_t at = GifCodesAt(bits);
+    return SparseFile::Spliced(gif, at, gif.substr(at, 256), subBlocks - 1);
+}
+
+// 209,715 empty stored deflate blocks (a byte under a MiB) in an IDAT chunk: image data that
+// gives no rows.
+std::string EmptyBlocksChunk() {
+    constexpr uint64_t kBlocks = 209715;
+    return chunkbombs::PngChunk("IDAT", StoredZlib("", kBlocks).substr(2, 5 * kBlocks));
 }
 
 // The same picture as giflib writes it.
@@ -319,57 +381,360 @@ std::string ChunkPerRowPng(const std::string& column) {
     return png + chunkbombs::PngChunk("IEND", "");
 }
 
+// The picture libpng itself makes of the PNG `bytes`, expanded to 8-bit BGRA, in the program's
+// layout (bottom-up BGRX) with a transparent pixel black; no fixture has a pixel partly
+// transparent. Null when libpng refuses the file.
+Picture LibpngPicture(const std::string& bytes) {
+    struct Cursor {
+        const std::string& bytes;
+        size_t at;
+    } cursor{bytes, 0};
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_set_read_fn(png, &cursor, [](png_structp p, png_bytep data, png_size_t n) {
+        auto* c = static_cast<Cursor*>(png_get_io_ptr(p));
+        if (n > c->bytes.size() - c->at) png_error(p, "the file ends");
+        std::memcpy(data, c->bytes.data() + c->at, n);
+        c->at += n;
+    });
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    Picture pic;
+    pic.width = int(png_get_image_width(png, info));
+    pic.height = int(png_get_image_height(png, info));
+    pic.bitsPerPixel = 24;
+    pic.bits.assign(size_t(pic.width) * size_t(pic.height) * 4, 0);
+    std::vector<png_bytep> rows(size_t(pic.height));
+    for (int y = 0; y < pic.height; ++y)
+        rows[size_t(y)] = pic.bits.data() + size_t(pic.height - 1 - y) * size_t(pic.width) * 4;
+    // From here a jump leaves `pic` and `rows` as they are and only the pixels are written.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    size_t partly = 0;
+    for (size_t i = 0; i < pic.bits.size(); i += 4) {
+        uint8_t* px = &pic.bits[i];
+        partly += px[3] != 0 && px[3] != 255;
+        if (px[3] == 0) px[0] = px[1] = px[2] = 0;
+        px[3] = 0;
+    }
+    EXPECT_EQ(partly, 0u) << "pixels partly transparent";
+    return pic;
+}
+
+// The picture giflib itself makes of the GIF file `path`: its first frame, which covers the
+// screen in every fixture, through its colour table, in the program's layout. Null when giflib
+// refuses the file.
+Picture GiflibPicture(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return {};
+    Picture pic;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        const SavedImage& frame = gif->SavedImages[0];
+        const GifImageDesc& desc = frame.ImageDesc;
+        const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        EXPECT_TRUE(desc.Left == 0 && desc.Top == 0 && desc.Width == gif->SWidth &&
+                    desc.Height == gif->SHeight);
+        pic.width = desc.Width;
+        pic.height = desc.Height;
+        pic.bitsPerPixel = 24;
+        pic.bits.assign(size_t(pic.width) * size_t(pic.height) * 4, 0);
+        for (int y = 0; colours && y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x) {
+                const int index = frame.RasterBits[size_t(y) * size_t(pic.width) + size_t(x)];
+                if (index >= colours->ColorCount) continue;
+                const GifColorType& c = colours->Colors[index];
+                uint8_t* px = &pic.bits[(size_t(pic.height - 1 - y) * size_t(pic.width) + size_t(x)) * 4];
+                px[0] = c.Blue, px[1] = c.Green, px[2] = c.Red;
+            }
+    }
+    DGifCloseFile(gif, &error);
+    return pic;
+}
+
+// `whole` reduced as a load reduces a picture that is no JPEG to cover minWidth x minHeight: by
+// the largest whole factor that keeps it twice that size, each pixel the mean of its block
+// (blocks from the top left corner, the last ones of a row or column smaller), rounded half up.
+Picture MeansOfBlocks(const Picture& whole, int minWidth, int minHeight) {
+    const int k = std::max(std::min(whole.width / minWidth, whole.height / minHeight) / 2, 1);
+    Picture out;
+    out.width = (whole.width + k - 1) / k;
+    out.height = (whole.height + k - 1) / k;
+    out.bitsPerPixel = 24;
+    // Each block's blue, green and red sums, and its pixels.
+    std::vector<std::array<uint32_t, 4>> blocks(size_t(out.width) * size_t(out.height));
+    for (int y = 0; y < whole.height; ++y) {
+        const uint8_t* row = &whole.bits[size_t(whole.height - 1 - y) * size_t(whole.width) * 4];
+        for (int x = 0; x < whole.width; ++x) {
+            std::array<uint32_t, 4>& block = blocks[size_t(y / k) * size_t(out.width) + size_t(x / k)];
+            for (int c = 0; c < 3; ++c) block[size_t(c)] += row[x * 4 + c];
+            ++block[3];
+        }
+    }
+    out.bits.assign(blocks.size() * 4, 0);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const size_t y = i / size_t(out.width), x = i % size_t(out.width);
+        uint8_t* px = &out.bits[((size_t(out.height) - 1 - y) * size_t(out.width) + x) * 4];
+        for (size_t c = 0; c < 3; ++c) px[c] = uint8_t((blocks[i][c] + blocks[i][3] / 2) / blocks[i][3]);
+    }
+    return out;
+}
+
+// How far a sample of a progressive JPEG reduced to half its size or less may lie from libjpeg's
+// own reduced decode: such a load has a decoder of its own, whose inverse DCT and upsampling
+// round otherwise (by 3 at the most on the photo here).
+constexpr int kReducedProgressiveTolerance = 4;
+
+// What every road should give for a file whose plain form is `plain`: the picture the format's
+// own library makes of the plain form (libjpeg, libpng, giflib; our own load for a format without
+// a library in the tree), whole, and reduced to cover a quarter of it as a sized load asks: a
+// JPEG at the smallest scale that covers it, other formats by the means of blocks.
+struct Expected {
+    Picture whole, reduced;
+    int minWidth = 4, minHeight = 4;
+    int tolerance = 0;  // on the reduced roads
+};
+
+void ExpectedOf(const std::string& plain, Expected& e) {
+    const std::string bytes = testsupport::readFile(plain);
+    const codec::Format format = codec::DetectFormat(plain);
+    if (format == codec::Format::Jpeg) {
+        e.whole = testsupport::LibjpegPicture(bytes);
+    } else if (format == codec::Format::Png) {
+        e.whole = LibpngPicture(bytes);
+    } else if (format == codec::Format::Gif) {
+        e.whole = GiflibPicture(plain);
+    } else {
+        ASSERT_EQ(codec::LoadPicture(plain, e.whole), GpStatus::Ok);
+    }
+    ASSERT_FALSE(e.whole.isNull()) << "the library refused the plain file";
+    e.minWidth = std::max(e.whole.width / 4, 1);
+    e.minHeight = std::max(e.whole.height / 4, 1);
+    if (format == codec::Format::Jpeg) {
+        e.reduced = testsupport::LibjpegPicture(bytes, e.minWidth, e.minHeight);
+        const bool progressive = testsupport::JpegSegmentAt(bytes, 0xC2) != std::string::npos;
+        if (progressive && e.reduced.width * 2 <= e.whole.width) e.tolerance = kReducedProgressiveTolerance;
+    } else if (format == codec::Format::Png || format == codec::Format::Gif) {
+        e.reduced = MeansOfBlocks(e.whole, e.minWidth, e.minHeight);
+    } else {
+        ASSERT_EQ(codec::LoadPictureScaled(plain, e.minWidth, e.minHeight, e.reduced), GpStatus::Ok);
+    }
+}
+
+// `got` against `expected`: the same size, and no sample further from it than `tolerance`.
+void ExpectPicture(const Picture& got, const Picture& expected, int tolerance, const char* road) {
+    SCOPED_TRACE(road);
+    ASSERT_EQ(got.width, expected.width);
+    ASSERT_EQ(got.height, expected.height);
+    ASSERT_EQ(got.bits.size(), expected.bits.size());
+    int worst = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < got.bits.size(); ++i) {
+        const int d = std::abs(int(got.bits[i]) - int(expected.bits[i]));
+        worst = std::max(worst, d);
+        differing += d != 0;
+    }
+    EXPECT_LE(worst, tolerance) << differing << " of " << got.bits.size()
+                                << " bytes differ from the library's picture";
+}
+
 // A file to read, what each road should give, and what the picture needs.
 struct Case {
     const char* name;
     std::function<void(const std::string& path)> make;
     std::string plain;  // a file of the same picture, written plainly; empty: refused as damaged
-    GpStatus size;      // what the size read gives
-    uint64_t need;      // the picture's own bytes
+    // What the size read gives; none for a refused file whose size may read or be refused.
+    std::optional<GpStatus> size;
+    uint64_t need;  // the bytes the picture needs read
 };
 
-// Makes the case's file and reads its size, then loads it whole and reduced (to cover a
-// quarter of the plain picture): each road reads no more than the picture needs and a few
-// megabytes, and the loads give the plain file's pictures, or are refused as damaged.
+// How a load for a box ended.
+struct BoxOutcome {
+    GpStatus status = GpStatus::GenericError;
+    bool refused = false, headerRead = false;
+    Picture picture;
+};
+
+BoxOutcome LoadBox(const std::string& path, const codec::BoxPlan& plan) {
+    BoxOutcome out;
+    const codec::BoxLoad load = codec::LoadForBox(
+        path, [&](int, int) { return plan; }, {}, [&](Picture& decoded) { out.picture = decoded; });
+    out.status = load.status, out.refused = load.refused, out.headerRead = load.headerRead;
+    return out;
+}
+
+// Makes the case's file and reads it on every road: its size, the whole picture, the picture
+// sized to cover a quarter of it, and loads for a box whose plan asks that reduction or the
+// whole. No road reads more than the picture needs (a box load, which reads the header for its
+// plan and again for its decode, twice that) and a few megabytes. A file with a plain form
+// gives on each road what the format's library makes of that form; one without is refused as
+// damaged by every load, and reported so: its size read gives its size or the refusal, and the
+// box loads its header or the refusal, never a file passed over as no picture.
 void Check(const Case& c, const std::string& path) {
     SCOPED_TRACE(c.name);
     c.make(path);
-    Picture plainWhole, plainSmall, whole, small;
-    int quarterW = 4, quarterH = 4;
+    Expected e;
     if (!c.plain.empty()) {
-        ASSERT_EQ(codec::LoadPicture(c.plain, plainWhole), GpStatus::Ok);
-        quarterW = std::max(plainWhole.width / 4, 1), quarterH = std::max(plainWhole.height / 4, 1);
-        ASSERT_EQ(codec::LoadPictureScaled(c.plain, quarterW, quarterH, plainSmall), GpStatus::Ok);
+        ASSERT_NO_FATAL_FAILURE(ExpectedOf(c.plain, e));
     }
-    uint64_t before = testsupport::BytesRead();
+    const auto road = [&](const char* name, uint64_t reads, const std::function<void()>& read) {
+        const uint64_t before = testsupport::BytesRead();
+        read();
+        EXPECT_LT(testsupport::BytesRead() - before, reads * c.need + kAllowance) << "by the " << name;
+    };
     int w = 0, h = 0;
-    EXPECT_EQ(codec::ReadPictureSize(path, w, h), c.size);
-    EXPECT_LT(testsupport::BytesRead() - before, c.need + kAllowance) << "by the size read";
-    before = testsupport::BytesRead();
-    const GpStatus loaded = codec::LoadPicture(path, whole);
-    EXPECT_LT(testsupport::BytesRead() - before, c.need + kAllowance) << "by the whole load";
-    before = testsupport::BytesRead();
-    const GpStatus reduced = codec::LoadPictureScaled(path, quarterW, quarterH, small);
-    EXPECT_LT(testsupport::BytesRead() - before, c.need + kAllowance) << "by the reduced load";
+    bool refused = false;
+    GpStatus size = GpStatus::GenericError, loaded = size, sized = size;
+    Picture whole, small;
+    BoxOutcome boxSmall, boxWhole;
+    road("size read", 1, [&] { size = codec::ReadPictureSize(path, w, h, &refused); });
+    road("whole load", 1, [&] { loaded = codec::LoadPicture(path, whole); });
+    road("sized load", 1, [&] { sized = codec::LoadPictureScaled(path, e.minWidth, e.minHeight, small); });
+    // A box load reads the picture's header twice: for its plan, and for its decode.
+    road("box load asking a reduction", 2, [&] { boxSmall = LoadBox(path, {e.minWidth, e.minHeight}); });
+    road("box load asking the whole", 2, [&] { boxWhole = LoadBox(path, {}); });
+    if (c.size) {
+        EXPECT_EQ(size, *c.size);
+    }
     if (c.plain.empty()) {
+        EXPECT_TRUE(size == GpStatus::Ok || refused) << "the size read passed the file over as no picture";
         EXPECT_EQ(loaded, GpStatus::InvalidParameter);
-        EXPECT_EQ(reduced, GpStatus::InvalidParameter);
+        EXPECT_EQ(sized, GpStatus::InvalidParameter);
+        for (const BoxOutcome* box : {&boxSmall, &boxWhole}) {
+            SCOPED_TRACE(box == &boxSmall ? "box load asking a reduction" : "box load asking the whole");
+            EXPECT_EQ(box->status, GpStatus::InvalidParameter);
+            EXPECT_TRUE(box->refused || box->headerRead) << "passed the file over as no picture";
+        }
         return;
     }
-    ASSERT_EQ(loaded, GpStatus::Ok);
-    EXPECT_EQ(whole.width, plainWhole.width);
-    EXPECT_EQ(whole.height, plainWhole.height);
-    EXPECT_TRUE(whole.bits == plainWhole.bits) << "the whole picture differs";
-    ASSERT_EQ(reduced, GpStatus::Ok);
-    EXPECT_EQ(small.width, plainSmall.width);
-    EXPECT_TRUE(small.bits == plainSmall.bits) << "the reduced picture differs";
+    EXPECT_EQ(size, GpStatus::Ok);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(w, e.whole.width);
+    EXPECT_EQ(h, e.whole.height);
+    EXPECT_EQ(loaded, GpStatus::Ok);
+    ExpectPicture(whole, e.whole, 0, "whole load");
+    EXPECT_EQ(sized, GpStatus::Ok);
+    ExpectPicture(small, e.reduced, e.tolerance, "sized load");
+    EXPECT_EQ(boxSmall.status, GpStatus::Ok);
+    ExpectPicture(boxSmall.picture, e.reduced, e.tolerance, "box load asking a reduction");
+    EXPECT_EQ(boxWhole.status, GpStatus::Ok);
+    ExpectPicture(boxWhole.picture, e.whole, 0, "box load asking the whole");
+}
+
+// The EXIF a camera writes, as the TIFF structure an APP1 segment holds after "Exif\0\0" and a
+// PNG's eXIf chunk holds: the camera's make, and orientation 1.
+std::string ExifTiff() {
+    return std::string(
+        "MM\0*\0\0\0\x08\0\x02"
+        "\x01\x0F\0\x02\0\0\0\x06\0\0\0\x26"
+        "\x01\x12\0\x03\0\0\0\x01\0\x01\0\0"
+        "\0\0\0\0"
+        "Lumar\0",
+        44);
+}
+
+// `jpeg` with `segments` put at `at`.
+std::string Inserted(const std::string& jpeg, size_t at, const std::string& segments) {
+    return jpeg.substr(0, at) + segments + jpeg.substr(at);
+}
+
+// XMP in a GIF as Adobe writes it: an application extension "XMP DataXMP" whose data is the
+// packet of `bytes` bytes as it stands (a reader that does not know it takes its bytes for
+// sub-block lengths), then the magic trailer of 258 bytes (1, then 255 down to 0, then the
+// terminator) that brings any such reader to the extension's end.
+std::string GifXmpExtension(size_t bytes) {
+    std::string e = "!\xFF\x0BXMP DataXMP" + XmpPacket(bytes) + '\x01';
+    for (int v = 255; v >= 0; --v) e += char(v);
+    return e + '\0';
+}
+
+// `png` with its image data in IDAT chunks of `size` bytes each (the last one shorter), as a
+// writer that flushes its chunks that often writes it; with `emptyHalfway` empty IDAT chunks
+// after the chunk that reaches half way through the data.
+std::string ImageDataInChunksOf(const std::string& png, size_t size, uint64_t emptyHalfway = 0) {
+    std::string before, data, after;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = (size_t(uint8_t(png[at])) << 24) | (size_t(uint8_t(png[at + 1])) << 16) |
+                              (size_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0) {
+            data += png.substr(at + 8, length);
+        } else {
+            (data.empty() ? before : after) += png.substr(at, length + 12);
+        }
+        at += length + 12;
+    }
+    const std::string empty = chunkbombs::PngChunk("IDAT", "");
+    std::string out = png.substr(0, 8) + before;
+    out.reserve(out.size() + data.size() / size * 12 + data.size() + emptyHalfway * empty.size() +
+                after.size());
+    for (size_t at = 0; at < data.size(); at += size) {
+        out += chunkbombs::PngChunk("IDAT", data.substr(at, size));
+        if (at < data.size() / 2 && at + size >= data.size() / 2)
+            for (uint64_t i = 0; i < emptyHalfway; ++i) out += empty;
+    }
+    return out + after;
+}
+
+// A phone's metadata before a PNG's image data: its EXIF (an eXIf chunk) and `xmp` bytes of XMP
+// packet in an iTXt chunk.
+std::string PhoneChunks(size_t xmp) {
+    return chunkbombs::PngChunk("eXIf", ExifTiff()) +
+           chunkbombs::PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + XmpPacket(xmp));
+}
+
+// A 640 x 480 photo encoded by libjpeg at quality 90, baseline or progressive: soft gradients
+// in each colour, as a photo's.
+std::string Photo(bool progressive) {
+    const auto ramp = [](int v) { return uint8_t(std::min(std::abs(v % 512 - 256), 255)); };
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            rgb.insert(rgb.end(), {ramp(x + y / 2), ramp(2 * y + 100), ramp(x / 2 + y + 50)});
+    return testsupport::LibjpegFile(640, 480, 3, rgb, 90, [progressive](jpeg_compress_struct& j) {
+        if (progressive) jpeg_simple_progression(&j);
+    });
+}
+
+// The rows of a 1500 x 200 picture of 256 grey levels, bottom row first.
+std::vector<std::vector<uint8_t>> GreyRows() {
+    std::vector<std::vector<uint8_t>> rows(200, std::vector<uint8_t>(1500));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x) rows[y][x] = uint8_t(x * 7 + y * 13);
+    return rows;
+}
+
+// A case's file: `bytes`.
+std::function<void(const std::string& path)> Writes(std::string bytes) {
+    return [bytes = std::move(bytes)](const std::string& path) { testsupport::writeFile(path, bytes); };
+}
+
+// A 600 x 400 RGB PNG stored uncompressed, an empty block flushed after each row: 1,811 bytes of
+// image data a row, the most a writer gives.
+std::string StoredRgbPng() {
+    return LibpngFile(600, 400, PNG_COLOR_TYPE_RGB, RgbRows(600, 400), false, true);
 }
 
 // Files made long by bytes their pictures do not need: before the picture, inside its
 // compressed data, or in a strip's claimed length. A file whose extra bytes the reader passes
-// over gives the plain file's picture; one whose extra bytes stand where its picture should be
-// is refused as damaged (a GIF's, as a GIF cut short is), and so is one that walks more than a
-// few megabytes before its picture.
+// over or reads freely (chunks it seeks past, a comment it reads through) gives the plain file's
+// picture; one whose extra bytes stand where its picture should be is refused as damaged (a
+// GIF's, as a GIF cut short is), and so is one that walks more than a few megabytes before its
+// picture.
 TEST(CodecBounds, BytesAPictureDoesNotNeedAreNeitherReadNorWalkedThrough) {
     TempDir dir;
     const std::string plainPng = dir.file("plain.png"), plainIco = dir.file("plain.ico");
@@ -378,7 +743,11 @@ TEST(CodecBounds, BytesAPictureDoesNotNeedAreNeitherReadNorWalkedThrough) {
     testsupport::writeFile(plainIco, IcoHeader(png.size()) + png);
     const int side = chunkbombs::kSide;
     const std::vector<uint8_t> indices = Indices(side, side, 2);
+    const std::string plainGif = dir.file("plain.gif");
+    SaveGifOf(plainGif, side, side, 2, indices);
     const std::string rgb = RgbRows(1, 1);
+    // After the signature and the header chunk.
+    const size_t afterHeader = chunkbombs::PngSignature().size() + 25;
     const Case cases[] = {
         {"a PNG with 1 GB of private chunks before its picture",
          [&](const std::string& path) {
@@ -398,25 +767,31 @@ TEST(CodecBounds, BytesAPictureDoesNotNeedAreNeitherReadNorWalkedThrough) {
         {"a PNG with 32 MiB of empty private chunks before its picture",
          [&](const std::string& path) {
              const std::string chunk = chunkbombs::PngChunk("lmZa", "");
-             std::string chunks;
-             for (uint64_t n = 0; n < 32 * kMiB / chunk.size(); ++n) chunks += chunk;
-             testsupport::writeFile(path, PngOf(chunks, StoredZlib(FilteredRows())));
+             SparseFile::Spliced(png, afterHeader, chunk, 32 * kMiB / chunk.size()).Write(path);
          },
          "", GpStatus::Ok, png.size()},
         {"a PNG whose image data holds 32 MiB of empty deflate blocks before its rows",
          [&](const std::string& path) {
-             testsupport::writeFile(path, PngOf("", StoredZlib(FilteredRows(), 32 * kMiB / 5)));
+             // The zlib header in an IDAT chunk of its own, the empty blocks after it.
+             const std::string z = StoredZlib(FilteredRows());
+             const std::string zlibHeader = chunkbombs::PngChunk("IDAT", z.substr(0, 2));
+             SparseFile::Spliced(PngOf(zlibHeader, z.substr(2)), afterHeader + zlibHeader.size(),
+                                 EmptyBlocksChunk(), 32)
+                 .Write(path);
          },
          "", GpStatus::Ok, png.size()},
         {"a GIF with 32 MiB of comment before its picture",
          [&](const std::string& path) {
-             const std::string comment = chunkbombs::GifExtension(0xFE, std::string(32 * kMiB, 'c'));
-             testsupport::writeFile(path, GifOf(side, side, 2, indices, 0, comment));
+             const std::string gif =
+                 GifOf(side, side, 2, indices, 0, chunkbombs::GifExtension(0xFE, std::string(255, 'c')));
+             // Its one sub-block, after the extension's introducer and label, copied.
+             const size_t at = gif.find("!\xFE") + 2;
+             SparseFile::Spliced(gif, at, gif.substr(at, 256), 32 * kMiB / 256).Write(path);
          },
-         "", GpStatus::InvalidParameter, 1024},
+         plainGif, GpStatus::Ok, 33 * kMiB},
         {"a GIF whose image data holds 32 MiB of clear codes before its pixels",
          [&](const std::string& path) {
-             testsupport::writeFile(path, GifOf(side, side, 2, indices, 32 * kMiB * 8 / 3));
+             GifWithClearSubBlocks(side, side, 2, indices, 32 * kMiB / 256).Write(path);
          },
          "", GpStatus::Ok, 1024},
         {"a 1 x 1 TIFF whose deflate strip claims 2 GiB",
@@ -442,19 +817,18 @@ TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
     std::string header;
     PutBe32(header, kSide), PutBe32(header, kSide);
     header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
-    const std::string emptyBlocks = StoredZlib("", 16 * kMiB / 5);
-    std::string png = chunkbombs::PngSignature() + chunkbombs::PngChunk("IHDR", header);
-    for (size_t at = 0; at < emptyBlocks.size(); at += kMiB)
-        png += chunkbombs::PngChunk("IDAT", emptyBlocks.substr(at, kMiB));
-    const std::pair<const char*, std::string> files[] = {
-        {"an 8000 x 8000 PNG whose image data is 16 MiB of empty deflate blocks", png},
+    const std::string png = chunkbombs::PngSignature() + chunkbombs::PngChunk("IHDR", header) +
+                            chunkbombs::PngChunk("IDAT", StoredZlib("").substr(0, 2));
+    const std::pair<const char*, SparseFile> files[] = {
+        {"an 8000 x 8000 PNG whose image data is 16 MiB of empty deflate blocks",
+         SparseFile::Spliced(png, png.size(), EmptyBlocksChunk(), 16)},
         {"an 8000 x 8000 GIF whose image data is 16 MiB of clear codes",
-         GifOf(kSide, kSide, 2, {}, 16 * kMiB * 8 / 3)},
+         GifWithClearSubBlocks(kSide, kSide, 2, {}, 16 * kMiB / 256)},
     };
-    for (const auto& [name, bytes] : files) {
+    for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         const std::string path = dir.file("flood");
-        testsupport::writeFile(path, bytes);
+        file.Write(path);
         int w = 0, h = 0;
         EXPECT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok);
         Picture whole, small;
@@ -468,9 +842,12 @@ TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
 }
 
 // Files as legitimate encoders write them at the edge of each bound: image data stored
-// uncompressed with a chunk a row, a colour key among chunks passed over, LZW codes a clear
-// code before each pixel, strips padded past their data, an uncompressed strip claiming far
-// more than it holds. Each gives the picture its plain form gives.
+// uncompressed with a chunk a row or split into chunks of a few bytes, a colour key among chunks
+// passed over, LZW codes a clear code before each pixel, RLE codes a run a pixel, strips padded
+// past their data, an uncompressed strip claiming far more than it holds; and the megabytes of
+// metadata phones and cameras write before a picture, none of it the picture's (XMP, Extended
+// XMP and Photoshop's resources in a JPEG, a comment or XMP before a GIF's frame, EXIF and XMP
+// before a PNG's image data). Each gives on every road the picture its plain form gives.
 TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     TempDir dir;
     // 1 x 30000 grey: each 2-byte row takes 19 bytes of file.
@@ -480,16 +857,43 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     testsupport::writeFile(thinPlain, LibpngFile(1, 30000, PNG_COLOR_TYPE_GRAY, grey, false, false));
     const std::vector<uint8_t> bgrx = Bgrx(600, 400);
     ASSERT_EQ(codec::SavePng(rgbPlain, PixelView{600, 400, bgrx.data()}), GpStatus::Ok);
+    const std::string stored = StoredRgbPng();
     // The colour of the pixel (3, 5) as a key: three 16-bit samples.
     std::string key;
     for (const uint8_t c : chunkbombs::PixelAt(3, 5)) key += '\0', key += char(c);
     const std::string trns = chunkbombs::PngChunk("tRNS", key), keyed = dir.file("keyed.png");
     testsupport::writeFile(keyed, PngOf(trns, StoredZlib(FilteredRows())));
     const std::string gifPlain = dir.file("plain.gif"), tiffPlain = dir.file("plain.tif");
-    const std::vector<uint8_t> indices = Indices(2500, 2000, 8);
-    SaveGifOf(gifPlain, 2500, 2000, 8, indices);
+    // 2000 x 1200 of 256 colours: 5.4 MB of codes a clear code before each pixel, more than the
+    // loose bytes a read walks between a picture's parts.
+    const std::vector<uint8_t> indices = Indices(2000, 1200, 8);
+    SaveGifOf(gifPlain, 2000, 1200, 8, indices);
+    const int side = chunkbombs::kSide;
+    const std::vector<uint8_t> smallIndices = Indices(side, side, 2);
+    const std::string smallGifPlain = dir.file("small.gif");
+    SaveGifOf(smallGifPlain, side, side, 2, smallIndices);
     const std::vector<uint8_t> tiffBits = Bgrx(300, 200);
     ASSERT_EQ(codec::SaveTiff(tiffPlain, PixelView{300, 200, tiffBits.data()}), GpStatus::Ok);
+    const std::string baseline = Photo(false), progressive = Photo(true);
+    const std::string baselinePlain = dir.file("baseline.jpg"),
+                      progressivePlain = dir.file("progressive.jpg");
+    testsupport::writeFile(baselinePlain, baseline);
+    testsupport::writeFile(progressivePlain, progressive);
+    // After the JFIF segment, libjpeg's first table.
+    const size_t afterJfif = testsupport::JpegSegmentAt(baseline, 0xDB);
+    ASSERT_EQ(afterJfif, testsupport::JpegSegmentAt(progressive, 0xDB));
+    const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0", 6) + ExifTiff());
+    const std::string exifPlain = dir.file("exif.jpg");
+    testsupport::writeFile(exifPlain, Inserted(baseline, afterJfif, exif));
+    const std::string rleRows = dir.file("rle-plain.bmp");
+    {
+        std::vector<uint32_t> palette(256);
+        for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+        std::vector<uint8_t> packed;
+        for (const std::vector<uint8_t>& row : GreyRows())
+            packed.insert(packed.end(), row.begin(), row.end());
+        ASSERT_EQ(codec::SaveBmpIndexed(rleRows, 1500, 200, 8, palette, packed), GpStatus::Ok);
+    }
 
     const Case cases[] = {
         {"a PNG 1 pixel wide whose rows are each stored uncompressed in a chunk of their own",
@@ -499,6 +903,19 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
          [&](const std::string& path) {
              testsupport::writeFile(path,
                                     LibpngFile(600, 400, PNG_COLOR_TYPE_RGB, RgbRows(600, 400), true, true));
+         },
+         rgbPlain, GpStatus::Ok, 2 * 600 * 400 * 3},
+        {"a PNG whose image data stored uncompressed is split into IDAT chunks of 1 byte",
+         Writes(ImageDataInChunksOf(stored, 1)), rgbPlain, GpStatus::Ok, 13 * stored.size()},
+        {"a PNG whose image data stored uncompressed is split into IDAT chunks of 8 bytes",
+         Writes(ImageDataInChunksOf(stored, 8)), rgbPlain, GpStatus::Ok, 3 * stored.size()},
+        {"a PNG whose image data stored uncompressed is split into IDAT chunks of 16 bytes",
+         Writes(ImageDataInChunksOf(stored, 16)), rgbPlain, GpStatus::Ok, 2 * stored.size()},
+        {"a phone's PNG with its EXIF and 6 MiB of XMP before its image data",
+         [&](const std::string& path) {
+             std::string png = testsupport::readFile(rgbPlain);
+             png.insert(chunkbombs::PngSignature().size() + 25, PhoneChunks(6 * kMiB));
+             testsupport::writeFile(path, png);
          },
          rgbPlain, GpStatus::Ok, 2 * 600 * 400 * 3},
         {"a PNG whose colour key stands among text and private chunks",
@@ -512,8 +929,15 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
          },
          keyed, GpStatus::Ok, 2048},
         {"a GIF of 256 colours whose every pixel follows a clear code",
-         [&](const std::string& path) { testsupport::writeFile(path, GifOf(2500, 2000, 8, indices)); },
-         gifPlain, GpStatus::Ok, 2500 * 2000 * 9 / 4},
+         [&](const std::string& path) { testsupport::writeFile(path, GifOf(2000, 1200, 8, indices)); },
+         gifPlain, GpStatus::Ok, 2000 * 1200 * 9 / 4},
+        {"a GIF with a comment of 5 MiB before its frame",
+         Writes(GifOf(side, side, 2, smallIndices, 0,
+                      chunkbombs::GifExtension(0xFE, std::string(5 * kMiB, 'c')))),
+         smallGifPlain, GpStatus::Ok, 6 * kMiB},
+        {"a GIF with 5 MiB of XMP before its frame, as Adobe writes it",
+         Writes(GifOf(side, side, 2, smallIndices, 0, GifXmpExtension(5 * kMiB))), smallGifPlain,
+         GpStatus::Ok, 6 * kMiB},
         {"a TIFF whose deflate strips of a row are stored uncompressed and padded to 4 KiB",
          [&](const std::string& path) {
              const std::string rows = RgbRows(300, 200);
@@ -531,6 +955,24 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
              TiffOf(300, 200, 1, 200, {RgbRows(300, 200)}, {uint64_t(2) << 30}).Write(path);
          },
          tiffPlain, GpStatus::Ok, 300 * 200 * 3},
+        {"a baseline photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
+         Writes(Inserted(baseline, afterJfif, PhoneXmpSegments(6 * kMiB))), baselinePlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a progressive photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
+         Writes(Inserted(progressive, afterJfif, PhoneXmpSegments(6 * kMiB))), progressivePlain, GpStatus::Ok,
+         2 * progressive.size()},
+        {"a photo with 12 MiB of XMP right after its start marker",
+         Writes(Inserted(baseline, 2, XmpSegments(12 * kMiB, false))), baselinePlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a photo with its EXIF, then 6 MiB of XMP",
+         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, false))), exifPlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a photo with its EXIF, then 6 MiB of XMP in Photoshop's resources",
+         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, true))), exifPlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a 1500 x 200 RLE8 BMP written a run a pixel and an end of line a row",
+         Writes(rlebmp::File(1500, 200, 8, rlebmp::OnePixelCodes(GreyRows(), false, false))), rleRows,
+         GpStatus::Ok, 2 * 1500 * 200 + 2048},
     };
     for (const Case& c : cases) Check(c, dir.file("edge"));
 
@@ -545,6 +987,41 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     };
     EXPECT_EQ(shown(3, 5), 0u);
     EXPECT_NE(shown(4, 5), 0u);
+}
+
+// What no encoder writes where a picture's parts or its own data stand: megabytes of JPEG tables
+// or fill bytes before its frame, RLE runs that go on past the picture's last row, millions of
+// empty IDAT chunks in the middle of a PNG's image data. A read goes no further into them than a
+// few megabytes, refuses the file as damaged, and reports it so on every road.
+TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
+    TempDir dir;
+    const std::string photo = Photo(false);
+    const size_t frame = testsupport::JpegSegmentAt(photo, 0xC0);
+    // A 3 x 2 picture's runs without the last row's end of line and the end of the picture, then
+    // runs of 255 pixels.
+    std::string runs = rlebmp::OnePixelCodes({{1, 2, 3}, {4, 5, 6}}, false, false);
+    runs.resize(runs.size() - 4);
+    runs += rlebmp::Repeated(std::string("\xFF\x05", 2), 8 * kMiB);
+    const std::string stored = StoredRgbPng();
+    // Segments the picture does not use cost nothing, but their markers and lengths are walked.
+    std::string comments;
+    while (comments.size() < 5 * kMiB) comments += testsupport::JpegSegment(0xFE, "");
+    const Case cases[] = {
+        {"a JPEG with 5 MiB of quantization tables before its frame",
+         Writes(Inserted(photo, frame, testsupport::QuantizationTableSegments(5 * kMiB))), "", std::nullopt,
+         photo.size()},
+        {"a JPEG with 5 MiB of fill bytes before its frame's marker",
+         Writes(Inserted(photo, frame, std::string(5 * kMiB, '\xFF'))), "", std::nullopt, photo.size()},
+        {"a JPEG with 5 MiB of stray bytes before its frame",
+         Writes(Inserted(photo, frame, std::string(5 * kMiB, '\x55'))), "", std::nullopt, photo.size()},
+        {"a JPEG with 5 MiB of empty comment segments before its frame",
+         Writes(Inserted(photo, frame, comments)), "", std::nullopt, photo.size()},
+        {"a 3 x 2 RLE8 BMP whose last row goes on in 16 MiB of runs of 255 pixels",
+         Writes(rlebmp::File(3, 2, 8, runs)), "", std::nullopt, 1024},
+        {"a PNG whose image data breaks off half way for 2 million empty IDAT chunks",
+         Writes(ImageDataInChunksOf(stored, 65536, 2'000'000)), "", std::nullopt, stored.size()},
+    };
+    for (const Case& c : cases) Check(c, dir.file("refused"));
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/BytesRead.h"
+#include "support/ChunkBombs.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using testsupport::TempDir;
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
 
 uint32_t PixelAt(const Picture& p, int x, int y) {
     const uint8_t* q = p.bits.data() + (size_t(p.height - 1 - y) * p.width + x) * 4;
@@ -170,6 +175,46 @@ TEST(CodecGif, BrokenAndTruncatedStreamsFail) {
         Picture cut;
         EXPECT_NE(codec::LoadPicture(dir.file("cut.gif"), cut), GpStatus::Ok) << keep;
         EXPECT_TRUE(cut.isNull());
+    }
+}
+
+// Before its frame a GIF's data sub-blocks cost nothing, but the bytes that frame them (block
+// introducers, labels, sub-block lengths) and the graphic control extension the picture takes
+// are counted, a few megabytes of them at most. A file that goes on past them is refused at the
+// size read and reported as a damaged picture, never passed over, and no road walks much
+// further than that allowance.
+TEST(CodecGif, CountedBytesBeforeTheFrameEndTheWalkAndTheFileIsReportedDamaged) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string extensions;
+        uint64_t walk;  // the most a road may read
+    };
+    std::string emptyComments;
+    for (int i = 0; i < 4000000; ++i) emptyComments.append("!\xFE\0", 3);
+    const Case cases[] = {
+        // Bytes of 1, taken in turn as a length and as data: sub-blocks of a byte.
+        {"a comment of 12 million sub-blocks of a byte", "!\xFE" + std::string(24000000, '\x01') + '\0',
+         9 * kMiB},
+        {"4 million empty comments", emptyComments, 5 * kMiB},
+        {"a graphic control extension of 24 MiB",
+         chunkbombs::GifExtension(0xF9, std::string(24 * kMiB, '\x01')), 5 * kMiB},
+    };
+    const std::string path = dir.file("walk.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, chunkbombs::GifWithExtensions(c.extensions));
+        uint64_t before = testsupport::BytesRead();
+        int w = 0, h = 0;
+        bool refused = false;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h, &refused), GpStatus::InvalidParameter);
+        EXPECT_TRUE(refused);
+        EXPECT_LT(testsupport::BytesRead() - before, c.walk) << "by the size read";
+        before = testsupport::BytesRead();
+        const codec::BoxLoad box = codec::LoadForBox(path, {}, {}, {});
+        EXPECT_EQ(box.status, GpStatus::InvalidParameter);
+        EXPECT_TRUE(box.refused);
+        EXPECT_LT(testsupport::BytesRead() - before, c.walk) << "by the box load";
     }
 }
 

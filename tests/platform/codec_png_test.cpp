@@ -3,15 +3,20 @@
 #include <png.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/BytesRead.h"
+#include "support/ChunkBombs.h"
 #include "support/Joined.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using testsupport::TempDir;
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
 
 struct PngShape {
     int width = 0, height = 0, bitDepth = 8, colourType = PNG_COLOR_TYPE_RGB;
@@ -215,6 +220,60 @@ TEST(CodecPng, RecognisedByContentAndTruncatedFilesFail) {
         Picture broken;
         EXPECT_NE(codec::LoadPicture(cut, broken), GpStatus::Ok) << keep;
         EXPECT_TRUE(broken.isNull());
+    }
+}
+
+// The zlib stream of a PNG written by libpng: the bodies of its IDAT chunks, one after the other.
+std::string ImageData(const std::string& png) {
+    std::string zlib;
+    for (size_t at = chunkbombs::PngSignature().size(); at + 12 <= png.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+        const size_t length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        if (png.compare(at + 4, 4, "IDAT") == 0) zlib += png.substr(at + 8, length);
+        at += length + 12;
+    }
+    return zlib;
+}
+
+// Image data that gives no rows is walked through no further than a row's worth, however it is
+// cut into chunks: an empty IDAT chunk is counted whole, and so is every byte in the body of an
+// IDAT chunk of a byte, though its framing costs nothing. The header reads; the load reads a
+// megabyte or two of the long file and refuses it as damaged.
+TEST(CodecPng, ImageDataThatGivesNoRowsIsRefusedHoweverItIsCutIntoChunks) {
+    TempDir dir;
+    const std::string zlib = ImageData(chunkbombs::WritePng());
+    ASSERT_GT(zlib.size(), size_t(2));
+    // Each flood stands between the zlib stream's header and its first block.
+    std::string emptyChunks, oneByteChunks;
+    const std::string emptyChunk = chunkbombs::PngChunk("IDAT", "");
+    for (int i = 0; i < 1000000; ++i) emptyChunks += emptyChunk;
+    // Empty stored blocks, each 0 0 0 FF FF: a block that is not the last, of no bytes.
+    for (int i = 0; i < 200000; ++i)
+        for (const char c : std::string("\x00\x00\x00\xFF\xFF", 5))
+            oneByteChunks += chunkbombs::PngChunk("IDAT", std::string(1, c));
+    const std::pair<const char*, std::string> floods[] = {
+        {"a million empty IDAT chunks", emptyChunks},
+        {"a megabyte of empty deflate blocks in IDAT chunks of a byte", oneByteChunks},
+    };
+    const std::string path = dir.file("flood.png");
+    for (const auto& [name, flood] : floods) {
+        SCOPED_TRACE(name);
+        testsupport::writeFile(path, chunkbombs::PngSignature() + chunkbombs::PngHeaderChunk() +
+                                         chunkbombs::PngChunk("IDAT", zlib.substr(0, 2)) + flood +
+                                         chunkbombs::PngChunk("IDAT", zlib.substr(2)) +
+                                         chunkbombs::PngChunk("IEND", ""));
+        int w = 0, h = 0;
+        EXPECT_EQ(codec::ReadPictureSize(path, w, h), GpStatus::Ok);
+        uint64_t before = testsupport::BytesRead();
+        Picture pic;
+        EXPECT_EQ(codec::LoadPicture(path, pic), GpStatus::InvalidParameter);
+        EXPECT_TRUE(pic.isNull());
+        EXPECT_LT(testsupport::BytesRead() - before, 2 * kMiB) << "by the load";
+        before = testsupport::BytesRead();
+        const codec::BoxLoad box = codec::LoadForBox(path, {}, {}, {});
+        EXPECT_TRUE(box.headerRead);
+        EXPECT_EQ(box.status, GpStatus::InvalidParameter);
+        EXPECT_LT(testsupport::BytesRead() - before, 2 * kMiB) << "by the box load";
     }
 }
 
