@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "imaging/cDIBSection.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
 #include "platform/JpegFileSource.h"
 #include "platform/PictureCodec.h"
@@ -142,15 +144,25 @@ void SetMessageHandler(std::function<void(const std::string&)> Handler) {
 
 bool SaveJpegFile(cDIBSection& Dib, const std::string& FileName, int Quality) {
     if (Dib.hDIB() == 0) return false;
-    // A replaced file keeps its times; its permission bits are kept by the replacing write.
-    struct stat former {};
-    const bool existed = ::stat(FileName.c_str(), &former) == 0;
-    const PixelBytes pixels = Dib.ToBGRX();
-    const PixelView view{Dib.Width(), Dib.Height(), pixels.data()};
-    if (codec::SaveJpeg(FileName, view, std::clamp(Quality, 1, 100)) != GpStatus::Ok) return false;
+    // One walk of the name: the times kept are those of the file it found, and the new file is
+    // written and given them in the folder it holds.
     sharedlinks::Place at;
-    if (existed && sharedlinks::Walk(FileName, at) == 0 && at.found) {
-        const timespec times[2] = {former.st_atim, former.st_mtim};
+    if (const int refusal = sharedlinks::Walk(FileName, at)) {
+        errno = refusal;
+        return false;
+    }
+    const PixelBytes pixels = Dib.ToBGRX();
+    std::vector<uint8_t> data;
+    if (codec::EncodeJpeg(PixelView{Dib.Width(), Dib.Height(), pixels.data()}, std::clamp(Quality, 1, 100),
+                          data) != GpStatus::Ok)
+        return false;
+    // The permission bits are kept by the replacing write.
+    if (!atomicfile::WriteFileAt(at, FileName, [&data](std::FILE* f) {
+            return std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        }))
+        return false;
+    if (at.found) {
+        const timespec times[2] = {at.st.st_atim, at.st.st_mtim};
         ::utimensat(at.folder.get(), at.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return true;

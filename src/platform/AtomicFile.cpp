@@ -170,19 +170,25 @@ bool linkUnnamed(int fd, int folder, std::string& named) {
     return false;
 }
 
-// A file under a hidden name in the folder `folder` holds, for a file system that makes no
-// unnamed files; -1 and errno on failure.
-int makeNamed(int folder, std::string& named) {
+// A file of mode `mode` under a hidden name in the folder `folder` holds, for a file system that
+// makes no unnamed files; -1 and errno on failure.
+int makeNamed(int folder, mode_t mode, std::string& named) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         named = hiddenName();
         const int fd =
-            ::openat(folder, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::openat(folder, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
 constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr char kDefaultList[] = "system.posix_acl_default";
+
+// Whether the folder `folder` holds hands its new files a default access list.
+bool handsOnAList(int folder) {
+    return ::getxattr(sharedlinks::DescriptorName(folder).c_str(), kDefaultList, nullptr, 0) > 0;
+}
 
 // Gives the new file `fd` the POSIX access list of the file `former` holds, or none when it has
 // none (a folder's default list hands the new file one of its own). Where the file system keeps
@@ -245,14 +251,25 @@ bool writeReplacing(const sharedlinks::Place& at, const std::string& path,
     const int folder = at.folder.get();
     const bool replaces = bool(at.found);
     const struct stat& former = at.st;
-    // Only the permission bits: a set-user-ID, set-group-ID or sticky bit is never handed on, as
-    // root replacing another user's file would otherwise make a root-owned set-ID program.
-    const mode_t mode = replaces ? former.st_mode & 0777 : newFileMode();
+    // A new file in a folder with a default access list gets what the system gives every program's
+    // new file there: the list, masked by the mode it is made with and not by the umask.
+    const bool listed = !replaces && handsOnAList(folder);
+    // The mode set once the file is written, none where the system's stands. Only the permission
+    // bits: a set-user-ID, set-group-ID or sticky bit is never handed on, as root replacing another
+    // user's file would otherwise make a root-owned set-ID program.
+    std::optional<mode_t> mode;
+    if (replaces) {
+        mode = former.st_mode & 0777;
+    } else if (!listed) {
+        mode = newFileMode();
+    }
+    const mode_t made = listed ? 0666 : 0600;
 
     std::string named;  // the temporary file's name, once it has one
-    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, made);
     // This file system makes no unnamed files: name it now.
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = makeNamed(folder, named);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = makeNamed(folder, made, named);
     if (fd < 0) return fail(error, "cannot create a file in " + folderText, errno);
     auto abandon = [&](const std::string& what, int err) {
         if (!named.empty()) ::unlinkat(folder, named.c_str(), 0);
@@ -282,7 +299,7 @@ bool writeReplacing(const sharedlinks::Place& at, const std::string& path,
         // the mode then taken from the replaced file gives the mask it had.
         keepAccessList(at.found.get(), fd);
     }
-    if (::fchmod(fd, mode) != 0) return abandon("cannot write " + path, errno);
+    if (mode && ::fchmod(fd, *mode) != 0) return abandon("cannot write " + path, errno);
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         named.clear();
         return abandon("cannot create a file in " + folderText, errno);

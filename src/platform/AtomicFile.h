@@ -29,10 +29,12 @@ namespace atomicfile {
 // is made, linked and renamed in the folder that walk holds, so a link swapped in on the way
 // meanwhile steers nothing. A replaced file keeps its owner and group where the process may hand
 // them on (root replacing another user's file leaves it theirs), its POSIX access list (none when
-// it had none), and its permission bits, never a set-ID or sticky bit. A file without write
-// permission (the read-only attribute), a folder, a named pipe, a socket or a device is not
-// replaced. On failure the temporary file is gone, `path` is untouched, `error` (when given) says
-// why, and errno and LastFailureReason() hold the reason.
+// it had none), and its permission bits, never a set-ID or sticky bit; a new file gets what the
+// umask leaves of 0666, or in a folder with a default access list that list, masked by 0666, as
+// the system gives any program's new file there. A file without write permission (the read-only
+// attribute), a folder, a named pipe, a socket or a device is not replaced. On failure the
+// temporary file is gone, `path` is untouched, `error` (when given) says why, and errno and
+// LastFailureReason() hold the reason.
 bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                std::string* error = nullptr);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,13 +25,24 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+// A half output: its folder, held, that folder's identity, and its name in it.
+struct HalfOutput {
+    sharedlinks::Fd folder;
+    dev_t device;
+    ino_t inode;
+    std::string name;
+    bool is(const struct stat& st, const std::string& other) const {
+        return st.st_dev == device && st.st_ino == inode && other == name;
+    }
+};
+
 // The programs started and not yet collected, and the half outputs to remove at the end. A
 // program leaves the list in the same step that collects it, so a process id on the list is
 // never one the system has given to another process since.
 struct Registry {
     std::mutex lock;
     std::vector<pid_t> running;
-    std::vector<std::string> abandoned;
+    std::vector<HalfOutput> abandoned;
 };
 
 Registry& registry() {
@@ -122,10 +134,27 @@ void Close(Child& child) {
     CloseFd(child.errorFd);
 }
 
-void RemoveWhenAbandoned(const std::string& path) {
+void RemoveWhenAbandoned(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return;
     const std::lock_guard hold(registry().lock);
     auto& abandoned = registry().abandoned;
-    if (std::find(abandoned.begin(), abandoned.end(), path) == abandoned.end()) abandoned.push_back(path);
+    if (std::any_of(abandoned.begin(), abandoned.end(), [&](const HalfOutput& h) { return h.is(st, name); }))
+        return;
+    // A descriptor of its own: the caller's may be closed, and its number given to another file,
+    // before the end.
+    sharedlinks::Fd held(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (held) abandoned.push_back({std::move(held), st.st_dev, st.st_ino, name});
+}
+
+void ForgetAbandoned(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return;
+    const std::lock_guard hold(registry().lock);
+    auto& abandoned = registry().abandoned;
+    abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(),
+                                   [&](const HalfOutput& h) { return h.is(st, name); }),
+                    abandoned.end());
 }
 
 void EndAll() {
@@ -136,7 +165,8 @@ void EndAll() {
         }
     }
     registry().running.clear();
-    for (const std::string& path : registry().abandoned) sharedlinks::RemoveFile(path);
+    for (const HalfOutput& half : registry().abandoned) ::unlinkat(half.folder.get(), half.name.c_str(), 0);
+    registry().abandoned.clear();
 }
 
 }  // namespace childprocess

@@ -38,9 +38,12 @@ int WaitForEnd(Child& child);
 // Collects an ended program and closes the descriptors; a program still running is left to run.
 void Close(Child& child);
 
-// `path` is a half output of a program, removed by EndAll should the process end meanwhile;
-// a path with nothing there by then is left alone.
-void RemoveWhenAbandoned(const std::string& path);
+// `name` in the folder `folder` holds is a half output of a program, removed by EndAll should the
+// process end meanwhile. The folder is held from now on and the file removed from it, whatever the
+// folder's name leads to by then; a name with nothing there by then is left alone.
+void RemoveWhenAbandoned(int folder, const std::string& name);
+// The half output is settled (complete under its own name, or removed): EndAll leaves it alone.
+void ForgetAbandoned(int folder, const std::string& name);
 // Stops every program started here and not yet collected, collects it, and removes the half
 // outputs registered. For the end of the process; safe from any thread.
 void EndAll();

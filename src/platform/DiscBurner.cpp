@@ -106,7 +106,7 @@ bool DiscBurner::Begin(const std::string& stagingFolder, Job& job, std::string& 
         return false;
     }
     job.folder = std::make_shared<const sharedlinks::Fd>(std::move(at.folder));
-    childprocess::RemoveWhenAbandoned(job.partial);
+    childprocess::RemoveWhenAbandoned(job.folder->get(), partialName(job));
     ::unlinkat(job.folder->get(), partialName(job).c_str(), 0);
     job.args = Arguments(files_, sharedlinks::DescriptorName(job.folder->get()) + "/" + partialName(job));
     return true;
@@ -139,13 +139,16 @@ DiscBurner::Result DiscBurner::Finish(const Job& job, int exitStatus,
         }
         return result;
     }
+    childprocess::ForgetAbandoned(folder, partialName(job));
     result.ok = true;
     result.imagePath = job.image;
     return result;
 }
 
 void DiscBurner::Abandon(const Job& job) {
-    if (job.folder) ::unlinkat(job.folder->get(), partialName(job).c_str(), 0);
+    if (!job.folder) return;
+    ::unlinkat(job.folder->get(), partialName(job).c_str(), 0);
+    childprocess::ForgetAbandoned(job.folder->get(), partialName(job));
 }
 
 DiscBurner::Handing::Handing(const Job& job) : fd_(job.folder ? job.folder->get() : -1) {

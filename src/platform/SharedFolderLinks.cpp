@@ -29,11 +29,18 @@ void appendParts(const std::string& path, std::vector<std::string>& parts) {
     }
 }
 
-// Whether `path` can name only a folder: it ends in '/', "." or "..".
-bool namesAFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    return last.empty() || last == "." || last == "..";
+// How a name ends: in a name of its own, or in a way that only a folder can end it: in '/' after
+// a name, or in "." or ".." (with or without a '/' after it).
+enum class Ending { Name, Slash, Dot };
+
+Ending endingOf(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return Ending::Slash;
+    const std::size_t slash = path.rfind('/', end);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string last = path.substr(start, end + 1 - start);
+    if (last == "." || last == "..") return Ending::Dot;
+    return end + 1 < path.size() ? Ending::Slash : Ending::Name;
 }
 
 std::string joined(bool absolute, const std::vector<std::string>& parts) {
@@ -60,8 +67,14 @@ Fd openRoot() {
     return Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Walk, making each folder missing on the way and at the end when `make` is set.
-int walk(const std::string& path, Place& at, Last last, int from, bool make) {
+// What the caller takes where the walk ends: a file (to open, make, write, remove or link), a
+// folder (to make, open or rename one there), or every folder missing on the way and at the end,
+// made as the walk goes.
+enum class Takes { File, Folder, Folders };
+
+// Walk, for a caller that takes `takes` at the end; `endsInFolder`, when given, is set when the name
+// can name only a folder.
+int walk(const std::string& path, Place& at, Last last, int from, Takes takes, bool* endsInFolder = nullptr) {
     at = Place{};
     if (path.empty()) return ENOENT;
     Fd held = path[0] == '/' ? openRoot() : Fd(::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -69,7 +82,9 @@ int walk(const std::string& path, Place& at, Last last, int from, bool make) {
     std::vector<std::string> ahead;  // the parts still to walk, the next one last
     appendParts(path, ahead);
     std::reverse(ahead.begin(), ahead.end());
-    bool folderOnly = namesAFolder(path);
+    // A link that is the last part hands on how its text ends only where the name ends in a name.
+    Ending ending = endingOf(path);
+    if (endsInFolder) *endsInFolder = ending != Ending::Name;
     int links = 0, made = 0;
     while (!ahead.empty()) {
         std::string part = std::move(ahead.back());
@@ -95,21 +110,27 @@ int walk(const std::string& path, Place& at, Last last, int from, bool make) {
         if (!node) {
             const int error = errno;
             if (error != ENOENT) return error;
-            if (make && made < kMostMade) {
+            if (takes == Takes::Folders && made < kMostMade) {
                 if (::mkdirat(held.get(), part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
                 ++made;
                 // Taken again, as whatever stands there now.
                 ahead.push_back(std::move(part));
                 continue;
             }
-            if (!lastPart) return ENOENT;
+            // A missing folder followed by "." or "..", as anything missing on the way.
+            if (!lastPart || ending == Ending::Dot) return ENOENT;
+            // Only a folder may be made at a name ending in '/': the system refuses to make a
+            // file there, as an open that would make one ("Is a directory"), and finds nothing
+            // to remove or to link.
+            if (ending == Ending::Slash && takes == Takes::File)
+                return last == Last::Follow ? EISDIR : ENOENT;
             at.folder = std::move(held);
             at.name = std::move(part);
             return 0;
         }
         struct stat st {};
         if (::fstat(node.get(), &st) != 0) return errno;
-        if (S_ISLNK(st.st_mode) && (!lastPart || last == Last::Follow || folderOnly)) {
+        if (S_ISLNK(st.st_mode) && (!lastPart || last == Last::Follow || ending != Ending::Name)) {
             if (++links > kMostLinks) return ELOOP;
             if (st.st_uid != ::geteuid()) {
                 struct stat folder {};
@@ -126,14 +147,17 @@ int walk(const std::string& path, Place& at, Last last, int from, bool make) {
                 held = openRoot();
                 if (!held) return errno;
             }
-            if (lastPart && namesAFolder(text)) folderOnly = true;
+            if (lastPart && ending == Ending::Name) {
+                ending = endingOf(text);
+                if (endsInFolder) *endsInFolder = ending != Ending::Name;
+            }
             std::vector<std::string> inLink;
             appendParts(text, inLink);
             ahead.insert(ahead.end(), inLink.rbegin(), inLink.rend());
             continue;
         }
         if (lastPart) {
-            if (folderOnly && !S_ISDIR(st.st_mode)) return ENOTDIR;
+            if (ending != Ending::Name && !S_ISDIR(st.st_mode)) return ENOTDIR;
             at.folder = std::move(held);
             at.name = std::move(part);
             at.found = std::move(node);
@@ -164,7 +188,7 @@ void Fd::reset(int fd) {
 }
 
 int Walk(const std::string& path, Place& at, Last last, int from) {
-    return walk(path, at, last, from, false);
+    return walk(path, at, last, from, Takes::File);
 }
 
 int FollowLinks(const std::string& path, std::string& target) {
@@ -229,14 +253,14 @@ int FollowLinks(const std::string& path, std::string& target) {
 
 int MakeFolder(const std::string& path) {
     Place at;
-    if (const int refusal = Walk(path, at)) return refusal;
+    if (const int refusal = walk(path, at, Last::Follow, AT_FDCWD, Takes::Folder)) return refusal;
     if (at.found) return EEXIST;
     return ::mkdirat(at.folder.get(), at.name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 int MakeFolders(const std::string& path, Fd* folder) {
     Place at;
-    if (const int refusal = walk(path, at, Last::Follow, AT_FDCWD, true)) return refusal;
+    if (const int refusal = walk(path, at, Last::Follow, AT_FDCWD, Takes::Folders)) return refusal;
     if (!at.found) return ENOENT;
     if (!S_ISDIR(at.st.st_mode)) return EEXIST;
     if (folder) *folder = std::move(at.found);
@@ -245,7 +269,7 @@ int MakeFolders(const std::string& path, Fd* folder) {
 
 int OpenFolder(const std::string& path, Fd& folder, int from) {
     Place at;
-    if (const int refusal = Walk(path, at, Last::Follow, from)) return refusal;
+    if (const int refusal = walk(path, at, Last::Follow, from, Takes::Folder)) return refusal;
     if (!at.found) return ENOENT;
     if (!S_ISDIR(at.st.st_mode)) return ENOTDIR;
     Fd opened(::openat(at.found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -345,8 +369,12 @@ int Link(const std::string& from, const std::string& to) {
 int Rename(const std::string& from, const std::string& to) {
     Place source, target;
     if (const int refusal = Walk(from, source, Last::Keep)) return refusal;
-    if (const int refusal = Walk(to, target, Last::Keep)) return refusal;
+    bool folderOnly = false;
+    if (const int refusal = walk(to, target, Last::Keep, AT_FDCWD, Takes::Folder, &folderOnly))
+        return refusal;
     if (!source.found) return ENOENT;
+    // A name ending in '/' takes a folder only, as the system renames.
+    if (folderOnly && !target.found && !S_ISDIR(source.st.st_mode)) return ENOTDIR;
     return ::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) == 0
                ? 0
                : errno;

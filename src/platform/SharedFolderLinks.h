@@ -66,7 +66,10 @@ enum class Last { Follow, Keep };
 // parent of the folder reached, links followed. Returns 0, EACCES at a link another user planted in
 // a shared folder that the rule does not follow, ELOOP past 40 links, ENOENT for a folder missing on
 // the way, ENOTDIR for a file on the way or a name ending in '/' that is no folder, or the system's
-// reason. A last part that does not exist is no failure: `found` stays empty.
+// reason. A last part that does not exist is no failure: `found` stays empty; but where the name
+// (or the text of a link that is its last part) ends in '/', only a folder may be made there, and
+// the walk refuses it as the system refuses a file there: EISDIR under Last::Follow (as an open
+// that would make the file), ENOENT under Last::Keep (nothing to remove or to link).
 int Walk(const std::string& path, Place& at, Last last = Last::Follow, int from = AT_FDCWD);
 
 // Sets `target` to the name `path` finally stands for, every symbolic link on it followed, the
@@ -120,7 +123,8 @@ int RemoveTree(const std::string& path);
 int RemoveTreeAt(int folder, const std::string& name);
 
 // Gives the file `from` names (a link itself) the name `to` as well, or instead (Rename). 0, or
-// the system's reason, EACCES at a link the rule refuses on either name.
+// the system's reason, EACCES at a link the rule refuses on either name. A `to` ending in '/' is
+// taken as the system takes it: a new name for a folder only.
 int Link(const std::string& from, const std::string& to);
 int Rename(const std::string& from, const std::string& to);
 

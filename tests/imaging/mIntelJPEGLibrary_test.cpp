@@ -5,8 +5,10 @@
 #include <jpeglib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "support/BytesRead.h"
 #include "support/MemoryCap.h"
 #include "support/NodeFiles.h"
+#include "support/RacingLink.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -165,6 +168,49 @@ TEST(mIntelJPEGLibraryTest, ReplacedFileKeepsItsTimesAndPermissions) {
     ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(s, fresh, 80));
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_GT(st.st_mtim.tv_sec, 1100000000);
+}
+
+// A save keeps the times of the file it replaces as the walk of its name found that file, and sets
+// them on the new file in the folder the walk holds. While another user swaps its own folder on the
+// name for a link of its own to a private folder of root's, each save lands in the racer's folder,
+// keeping the times its own file had there, or is refused with "Permission denied": no save hands
+// the racer's file the times of root's file, which keeps its own times and content.
+TEST(mIntelJPEGLibraryTest, ASaveBehindARacedLinkNeitherTakesNorSetsAnotherFilesTimes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    TempDir dir;
+    const std::filesystem::path secret = dir.path() / "secret";
+    std::filesystem::create_directories(secret);
+    ::chmod(secret.c_str(), 0700);
+    testsupport::RacingLink racing(dir.path(), secret);
+    if (racing.cannotExchange()) GTEST_SKIP() << testsupport::kNoExchange;
+    ASSERT_TRUE(racing.running()) << racing.failure();
+    const std::filesystem::path roots = secret / "pic.jpg", theirs = racing.folder() / "pic.jpg";
+    const timespec rootTimes[2] = {{1000000000, 0}, {1100000000, 0}};
+    const timespec theirTimes[2] = {{1200000000, 0}, {1300000000, 0}};
+    testsupport::writeFile(roots, "root's");
+    ASSERT_EQ(::utimensat(AT_FDCWD, roots.c_str(), rootTimes, 0), 0);
+    cDIBSection s;
+    ASSERT_TRUE(s.Create(8, 8));
+    FillSection(s);
+    const std::string name = (racing.at() / "pic.jpg").string();
+    int rootsTimes = 0, otherTimes = 0;  // saves that gave the racer's file times not its own
+    testsupport::ExpectRaced(testsupport::Race(racing, 100, [&](int) -> std::optional<int> {
+        testsupport::writeFile(theirs, "theirs");
+        ::utimensat(AT_FDCWD, theirs.c_str(), theirTimes, 0);
+        const bool saved = mIntelJPEGLibrary::SaveJpegFile(s, name, 80);
+        const int reason = errno;
+        struct stat st {};
+        if (::stat(theirs.c_str(), &st) == 0 && st.st_mtim.tv_sec != theirTimes[1].tv_sec)
+            ++(st.st_mtim.tv_sec == rootTimes[1].tv_sec ? rootsTimes : otherTimes);
+        return saved ? 0 : reason;
+    }));
+    EXPECT_EQ(rootsTimes, 0) << "saves that gave the racer's file the times of root's";
+    EXPECT_EQ(otherTimes, 0) << "saves that left the racer's file without its times";
+    struct stat st {};
+    ASSERT_EQ(::stat(roots.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, rootTimes[0].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_sec, rootTimes[1].tv_sec);
+    EXPECT_EQ(testsupport::readFile(roots), "root's");
 }
 
 TEST(mIntelJPEGLibraryTest, FailedSaveKeepsTheFormerFile) {

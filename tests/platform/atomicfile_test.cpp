@@ -3,6 +3,7 @@
 // files take the mode the process's umask gives, however many threads write at once.
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -206,6 +207,25 @@ std::string AccessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint
     return list;
 }
 
+// The tags of an access list's entries, and the id of an entry that names no one.
+constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xffffffff;
+
+// A user other than the test's, whom a list names.
+uid_t ListedUser() {
+    return ::geteuid() == 0 ? testsupport::kOtherUser : ::geteuid() + 1;
+}
+
+// A folder's default list: its new files' owner and the listed user may read and write them, their
+// group and everyone else read them.
+std::string InheritedList() {
+    return AccessList({{kOwner, 6, kNoId},
+                       {kUser, 6, ListedUser()},
+                       {kGroup, 4, kNoId},
+                       {kMask, 6, kNoId},
+                       {kOther, 4, kNoId}});
+}
+
 std::optional<std::string> AccessListOf(const std::string& path, const char* which) {
     char list[256];
     const ssize_t size = ::getxattr(path.c_str(), which, list, sizeof list);
@@ -218,18 +238,17 @@ std::optional<std::string> AccessListOf(const std::string& path, const char* whi
 // work file, rather than taking its mask for its group's bits; and a file without a list keeps
 // none where the folder's default list would hand the new file one.
 TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
-    constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOther = 0x20;
-    constexpr uint32_t kNoId = 0xffffffff;
-    const uid_t other = ::geteuid() == 0 ? testsupport::kOtherUser : ::geteuid() + 1;
-    const std::string shared = AccessList(
-        {{kOwner, 6, kNoId}, {kUser, 6, other}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+    const std::string shared = AccessList({{kOwner, 6, kNoId},
+                                           {kUser, 6, ListedUser()},
+                                           {kGroup, 0, kNoId},
+                                           {kMask, 6, kNoId},
+                                           {kOther, 0, kNoId}});
     TempDir dir;
     const std::string file = dir.file("shared.jpg");
     testsupport::writeFile(file, "old");
     if (::setxattr(file.c_str(), "system.posix_acl_access", shared.data(), shared.size(), 0) != 0)
         GTEST_SKIP() << "the file system here keeps no access lists: " << std::strerror(errno);
-    const std::string inherited = AccessList(
-        {{kOwner, 6, kNoId}, {kUser, 6, other}, {kGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+    const std::string inherited = InheritedList();
     const fs::path inheriting = dir.path() / "inheriting";
     fs::create_directories(inheriting);
     ASSERT_EQ(
@@ -258,6 +277,46 @@ TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
             EXPECT_EQ(st.st_mode & 07777, c.mode);
         }
     }
+}
+
+// A new file gets the mode the system gives any program's new file: in a folder with a default
+// access list, that list masked by 0666, whatever the umask, as `touch` makes it there; elsewhere what
+// the umask leaves of 0666, and no list. By a save and by a work file.
+TEST(AtomicFile, ANewFileTakesTheModeTouchGivesIt) {
+    const std::string inherited = InheritedList();
+    TempDir dir;
+    const fs::path listed = dir.path() / "listed", plain = dir.path() / "plain";
+    fs::create_directories(listed);
+    fs::create_directories(plain);
+    if (::setxattr(listed.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0) != 0)
+        GTEST_SKIP() << "the file system here keeps no access lists: " << std::strerror(errno);
+    // An umask that takes from the group what the list gives it.
+    struct Umask {
+        mode_t before = ::umask(027);
+        ~Umask() { ::umask(before); }
+    } umask;
+    const auto modeOf = [](const fs::path& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    for (const fs::path& folder : {listed, plain}) {
+        const fs::path touched = folder / "touched";
+        const int made = ::open(touched.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(made, 0);
+        ::close(made);
+        const std::optional<std::string> list = AccessListOf(touched, "system.posix_acl_access");
+        EXPECT_EQ(list.has_value(), folder == listed);
+        for (bool work : {false, true}) {
+            SCOPED_TRACE(folder.filename().string() + (work ? ", a work file" : ", a save"));
+            const fs::path path = folder / (work ? "work.dat" : "saved.jpg");
+            const auto put = [](std::FILE* f) { return std::fputs("new", f) >= 0; };
+            ASSERT_TRUE(work ? atomicfile::WriteWorkFile(path, put) : atomicfile::WriteFile(path, put));
+            EXPECT_EQ(AccessListOf(path, "system.posix_acl_access"), list);
+            EXPECT_EQ(modeOf(path), modeOf(touched));
+        }
+    }
+    EXPECT_EQ(modeOf(plain / "saved.jpg"), 0640u);
 }
 
 TEST(AtomicFile, ARefusedWriteSaysWhyAndKeepsTheFile) {

@@ -1,13 +1,16 @@
 #include "platform/ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "platform/DiscBurner.h"
+#include "platform/SharedFolderLinks.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +52,12 @@ TEST(ChildProcess, EndAllStopsTheProgramsStillRunningAndRemovesTheirHalfOutput) 
     const fs::path other = dir.path() / "disc.iso";
     testsupport::writeFile(half, "half");
     testsupport::writeFile(other, "a whole image");
-    childprocess::RemoveWhenAbandoned(half.string());
-    childprocess::RemoveWhenAbandoned((dir.path() / "never written.part").string());
+    {
+        const sharedlinks::Fd folder(::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder);
+        childprocess::RemoveWhenAbandoned(folder.get(), half.filename());
+        childprocess::RemoveWhenAbandoned(folder.get(), "never written.part");
+    }
 
     childprocess::EndAll();
     // Collected already: the process ids are free, and no signal reaches them.
@@ -61,4 +68,32 @@ TEST(ChildProcess, EndAllStopsTheProgramsStillRunningAndRemovesTheirHalfOutput) 
     EXPECT_FALSE(fs::exists(half));
     EXPECT_TRUE(fs::exists(other));
     for (childprocess::Child* c : {&first, &second, &done}) childprocess::Close(*c);
+}
+
+// The end removes a half disc image from the folder held since the image began, never from where
+// the folder's name leads by then: a swap of that name for a link to another folder holding a file
+// of the same name steers the removal nowhere.
+TEST(ChildProcess, EndAllRemovesAHalfImageFromTheFolderItBeganIn) {
+    testsupport::TempDir dir, bin;
+    // A disc writer to be found; the test writes the half image itself.
+    testsupport::writeFile(bin.path() / "xorriso", "#!/bin/sh\n");
+    ::chmod(bin.file("xorriso").c_str(), 0755);
+    const testsupport::ScopedEnv path("PATH", bin.folder());
+    const fs::path images = dir.path() / "images", moved = dir.path() / "moved", other = dir.path() / "other";
+    fs::create_directories(images);
+    fs::create_directories(other);
+    DiscBurner::Job job;
+    std::string message;
+    ASSERT_TRUE(DiscBurner().Begin((images / "show/").string(), job, message)) << message;
+    const auto output = std::find(job.args.begin(), job.args.end(), "-o");
+    ASSERT_NE(output, job.args.end());
+    testsupport::writeFile(*(output + 1), "half an image");
+    ASSERT_TRUE(fs::exists(images / "show.iso.part"));
+    testsupport::writeFile(other / "show.iso.part", "another file of that name");
+
+    fs::rename(images, moved);
+    fs::create_directory_symlink(other, images);
+    childprocess::EndAll();
+    EXPECT_FALSE(fs::exists(moved / "show.iso.part"));
+    EXPECT_EQ(testsupport::readFile(other / "show.iso.part"), "another file of that name");
 }

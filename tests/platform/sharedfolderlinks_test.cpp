@@ -4,6 +4,7 @@
 // another user races the links on it.
 #include "platform/SharedFolderLinks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +101,96 @@ TEST(SharedFolderLinks, FollowsEveryLinkOnTheNameAsTheSystemDoes) {
     }
 }
 
+// A name ending in '/' names a folder: where none stands, a save, a work file, a lock file and an
+// INI change are refused as the system refuses to make a file there, with its reason, and make
+// nothing, whether the slash ends the name or the text of a link at its end; a missing folder
+// followed by "." is missing on the way. Making a folder there, or renaming one to it, still does.
+TEST(SharedFolderLinks, ANameEndingInASlashTakesOnlyAFolder) {
+    testsupport::TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_symlink("newdir/", base / "slashed");
+    fs::create_symlink("newdir", base / "plain");
+    const auto names = [&base] {
+        std::vector<std::string> listed;
+        for (const auto& entry : fs::directory_iterator(base)) listed.push_back(entry.path().filename());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    const std::vector<std::string> before = names();
+    struct Name {
+        std::string path;
+        int reason;
+    };
+    const Name cases[] = {
+        {(base / "newdir/").string(), EISDIR},  {(base / "newdir//").string(), EISDIR},
+        {(base / "slashed").string(), EISDIR},  {(base / "plain/").string(), EISDIR},
+        {(base / "newdir/.").string(), ENOENT},
+    };
+    struct Road {
+        const char* name;
+        std::function<int(const std::string&)> act;  // 0, or the reason the act gives
+    };
+    const Road roads[] = {
+        {"a save",
+         [](const std::string& name) {
+             std::string error;
+             if (atomicfile::WriteBytes(name, "picture", &error)) return 0;
+             const int reason = errno;
+             EXPECT_EQ(atomicfile::LastFailureReason(), std::strerror(reason));
+             EXPECT_NE(error.find(std::strerror(reason)), std::string::npos) << error;
+             return reason;
+         }},
+        {"a work file",
+         [](const std::string& name) {
+             return atomicfile::WriteWorkFile(name, [](std::FILE* f) { return std::fputs("x", f) >= 0; })
+                        ? 0
+                        : errno;
+         }},
+        {"a lock file",
+         [](const std::string& name) {
+             errno = 0;
+             const filelock::ExclusiveLock lock(name, filelock::ExclusiveLock::On::LockFile);
+             return lock.locked() ? 0 : errno;
+         }},
+        {"an INI change",
+         [](const std::string& name) {
+             std::string error;
+             if (profile::WritePrivateProfileString("S", "k", "v", name, &error)) return 0;
+             const int reason = errno;
+             EXPECT_NE(error.find(std::strerror(reason)), std::string::npos) << error;
+             return reason;
+         }},
+    };
+    for (const Name& c : cases) {
+        // The reason the system gives an open that would make the file.
+        const int made = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int system = errno;
+        ASSERT_LT(made, 0) << c.path;
+        ASSERT_EQ(system, c.reason) << c.path;
+        for (const Road& road : roads) {
+            SCOPED_TRACE(c.path + " by " + road.name);
+            EXPECT_EQ(road.act(c.path), c.reason) << std::strerror(c.reason);
+            EXPECT_EQ(names(), before);
+            // What a faulty road made there, gone before the next.
+            std::error_code ec;
+            fs::remove(base / "newdir", ec);
+        }
+    }
+
+    // A folder is made there, and a folder takes the name, as the system makes and renames one.
+    for (const char* name : {"newdir/", "slashed"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(sharedlinks::MakeFolder((base / name).string()), 0);
+        EXPECT_TRUE(fs::is_directory(base / "newdir"));
+        fs::remove(base / "newdir");
+    }
+    testsupport::writeFile(base / "file", "x");
+    fs::create_directories(base / "folder");
+    EXPECT_EQ(sharedlinks::Rename((base / "file").string(), (base / "newdir/").string()), ENOTDIR);
+    EXPECT_EQ(sharedlinks::Rename((base / "folder").string(), (base / "newdir/").string()), 0);
+    EXPECT_TRUE(fs::is_directory(base / "newdir"));
+}
+
 // A folder is made through a link as a save is written through one: at the far end of a link the
 // user or a shared folder's owner planted, and never through another user's link in a shared
 // folder, wherever on the name it stands. That make fails with "Permission denied" and makes
@@ -131,8 +221,9 @@ TEST(SharedFolderLinks, AFolderIsMadeThroughALinkAsASaveIsWritten) {
 // Every road that makes, writes, links, renames, locks or removes by a name walks the name once and
 // acts from the folders it holds. Another user swaps its own folder on the name in a shared folder
 // for a link of its own to a private folder of root's, again and again, while root acts below that
-// name many times: each act lands in the racer's folder or fails with "Permission denied", and
-// nothing in the private folder is made, changed or removed, what earlier runs left there included.
+// name many times: each act lands in the racer's folder or fails with "Permission denied", some
+// acts of each road that tells its outcome meet the link and are refused, and nothing in the
+// private folder is made, changed or removed, what earlier runs left there included.
 TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
     namespace ts = testsupport;
@@ -141,7 +232,8 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     fs::create_directories(secret);
     ::chmod(secret.c_str(), 0700);
     ts::RacingLink racing(dir.path(), secret);
-    ASSERT_TRUE(racing.running());
+    if (racing.cannotExchange()) GTEST_SKIP() << ts::kNoExchange;
+    ASSERT_TRUE(racing.running()) << racing.failure();
     const std::string at = racing.at().string();
     const fs::path theirs = racing.folder();
 
@@ -255,15 +347,15 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
              return std::nullopt;
          }},
         {"a disc image",
-         [&](auto&) {
+         [&](auto&) -> std::optional<int> {
              DiscBurner::Job job;
              std::string message;
-             if (DiscBurner().Begin(at + "/disc-1-1/", job, message)) {
-                 const auto output = std::find(job.args.begin(), job.args.end(), "-o");
-                 if (output != job.args.end()) ts::writeFile(*(output + 1), "image");
-                 DiscBurner::Finish(job, 0);
-             }
-             return std::nullopt;
+             // A refused image's message ends in the system's reason.
+             if (!DiscBurner().Begin(at + "/disc-1-1/", job, message))
+                 return message.ends_with(std::string(": ") + std::strerror(EACCES)) ? EACCES : -1;
+             const auto output = std::find(job.args.begin(), job.args.end(), "-o");
+             if (output != job.args.end()) ts::writeFile(*(output + 1), "image");
+             return DiscBurner::Finish(job, 0).ok ? 0 : -1;
          }},
         {"a discarded work file",
          [&](auto&) {
@@ -305,13 +397,10 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         const ts::Tree before = ts::TreeOf(secret);
-        std::map<int, int> outcomes;  // how often each reason came
-        for (int i = 0; i < kActs; ++i) {
+        ts::ExpectRaced(ts::Race(racing, kActs, [&road](int i) {
             if (road.prepare) road.prepare();
-            if (const std::optional<int> outcome = road.act(std::to_string(i))) ++outcomes[*outcome];
-        }
-        for (const auto& [error, count] : outcomes)
-            EXPECT_TRUE(error == 0 || error == EACCES) << count << " times " << std::strerror(error);
+            return road.act(std::to_string(i));
+        }));
         EXPECT_EQ(ts::Changed(before, ts::TreeOf(secret)), std::vector<std::string>{});
     }
     EXPECT_EQ(iniLeaks, 0) << "times root's INI file was read into theirs";

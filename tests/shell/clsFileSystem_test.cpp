@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/qt/QuestionService.h"
 #include "support/PlantedLinks.h"
 #include "support/RacingLink.h"
@@ -223,7 +225,7 @@ TEST_F(FileSystemTest, MakeDIRTakesLinksAsASaveDoes) {
 // The read-only change, the folders made and removed, the files deleted and copied walk their
 // name once and act from the folders they hold: while another user swaps its own folder on the name
 // for a link of its own to a private folder of root's, nothing in the private folder is made,
-// changed or removed.
+// changed or removed, and some of the acts that tell their outcome meet the link and are refused.
 TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
     TempDir dir, source;
@@ -231,7 +233,8 @@ TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     fs::create_directories(secret);
     ::chmod(secret.c_str(), 0700);
     testsupport::RacingLink racing(dir.path(), secret);
-    ASSERT_TRUE(racing.running());
+    if (racing.cannotExchange()) GTEST_SKIP() << testsupport::kNoExchange;
+    ASSERT_TRUE(racing.running()) << racing.failure();
     const std::string at = racing.at().string();
     const fs::path theirs = racing.folder();
     for (const fs::path& folder : {secret, theirs}) {
@@ -241,36 +244,71 @@ TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
         fs::create_directories(folder / "empty");
     }
     writeFile(source.path() / "new.jpg", "new");
+    // A mode change tells no reason but errno: it changed the racer's file, or errno says why not.
+    const auto modeChanged = [&theirs](const char* name, mode_t mode) {
+        struct stat st {};
+        return ::stat((theirs / name).c_str(), &st) == 0 && (st.st_mode & 0777) == mode ? 0 : errno;
+    };
     struct Road {
         const char* name;
-        std::function<void(const std::string& n)> act;
+        // The act's outcome, 0 or the system's reason; nothing for an act that tells none.
+        std::function<std::optional<int>(const std::string& n)> act;
         // What the act takes, put in the racer's folder again before each act.
         std::function<void()> prepare = {};
     };
     const Road roads[] = {
-        {"setting the read-only attribute", [&](auto&) { fso.SetReadOnly(at + "/ro.jpg"); },
+        {"setting the read-only attribute",
+         [&](auto&) {
+             errno = 0;
+             fso.SetReadOnly(at + "/ro.jpg");
+             return std::optional<int>(modeChanged("ro.jpg", 0444));
+         },
          [&] { ::chmod((theirs / "ro.jpg").c_str(), 0644); }},
-        {"clearing it", [&](auto&) { fso.SetNormal(at + "/rw.jpg"); },
+        {"clearing it",
+         [&](auto&) {
+             errno = 0;
+             fso.SetNormal(at + "/rw.jpg");
+             return std::optional<int>(modeChanged("rw.jpg", 0644));
+         },
          [&] { ::chmod((theirs / "rw.jpg").c_str(), 0444); }},
-        {"a folder", [&](auto& n) { fso.MakeDIR(at + "/made" + n); }},
-        {"removing a folder", [&](auto&) { fso.RemoveDIR(at + "/empty"); },
+        {"a folder",
+         [&](auto& n) {
+             fso.MakeDIR(at + "/made" + n);
+             return std::nullopt;
+         }},
+        {"removing a folder",
+         [&](auto&) {
+             fso.RemoveDIR(at + "/empty");
+             return std::nullopt;
+         },
          [&] { fs::create_directories(theirs / "empty"); }},
-        {"deleting a file", [&](auto&) { fso.DeleteFile(at + "/gone.jpg"); },
+        {"deleting a file",
+         [&](auto&) {
+             fso.DeleteFile(at + "/gone.jpg");
+             return std::nullopt;
+         },
          [&] { writeFile(theirs / "gone.jpg", "theirs"); }},
-        {"a copy", [&](auto&) { fso.CopyFile(source.file("new.jpg"), at + "/copy.jpg"); }},
+        {"a copy",
+         [&](auto&) {
+             atomicfile::ClearFailureReason();
+             fso.CopyFile(source.file("new.jpg"), at + "/copy.jpg");
+             return std::optional<int>(testsupport::ReasonNumber(atomicfile::LastFailureReason()));
+         }},
         {"a move",
          [&](auto& n) {
              writeFile(source.path() / "moved.jpg", "new");
+             atomicfile::ClearFailureReason();
              fso.MoveFile(source.file("moved.jpg"), at + "/moved" + n);
+             return std::optional<int>(testsupport::ReasonNumber(atomicfile::LastFailureReason()));
          }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         const testsupport::Tree before = testsupport::TreeOf(secret);
-        for (int i = 0; i < 200; ++i) {
+        testsupport::ExpectRaced(testsupport::Race(racing, 200, [&road](int i) {
             if (road.prepare) road.prepare();
-            road.act(std::to_string(i));
-        }
+            return road.act(std::to_string(i));
+        }));
         EXPECT_EQ(testsupport::Changed(before, testsupport::TreeOf(secret)), std::vector<std::string>{});
     }
 }

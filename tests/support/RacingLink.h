@@ -2,19 +2,29 @@
 // Another user racing a name the program walks, as the user who planted a link in /tmp would: in a
 // process of its own it swaps its own folder for a link of its own, again and again, so that a name
 // judged while it was the folder is used while it is the link. Switching to another user takes
-// root, so the tests that use it skip otherwise.
+// root, so the tests that use it skip otherwise. The racer counts its swaps, so that a race test
+// shows it raced: the race begins with the racer's first swap, and the acts raced (Race) tell how
+// often the racer swapped meanwhile and how many of them met its link and were refused.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -24,29 +34,44 @@ namespace testsupport {
 
 // The user that races: nobody, whose processes own nothing of the test's.
 inline constexpr uid_t kRacer = 65534;
+// Why a race test skips where the racer cannot swap at all.
+inline constexpr char kNoExchange[] =
+    "the system cannot exchange two names (RENAME_EXCHANGE): no race can run";
 
 // A sticky folder everyone may write, as /tmp, in `root` (made reachable for the racer), and in it
 // the racer's name `shared/x`: the racer's own folder, open to everyone, and a link of the
 // racer's to `target` exchange places (renameat2 with RENAME_EXCHANGE) in a tight loop until the
-// object goes. running() is false when the racer could not start.
+// object goes. The object is made once the racer's first swap is done, or has failed: running()
+// is true only when the race is on, cannotExchange() when the system cannot exchange two names
+// there, failure() says why else it is not.
 class RacingLink {
 public:
     RacingLink(const std::filesystem::path& root, const std::filesystem::path& target)
         : shared_(root / "shared") {
+        static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
         std::error_code ec;
         std::filesystem::create_directories(shared_, ec);
-        if (ec || ::chmod(root.c_str(), 0711) != 0 || ::chmod(shared_.c_str(), 01777) != 0) return;
-        int ready[2], go[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return;
-        if (::pipe2(go, O_CLOEXEC) != 0) {
-            ::close(ready[0]);
-            ::close(ready[1]);
+        if (ec || ::chmod(root.c_str(), 0711) != 0 || ::chmod(shared_.c_str(), 01777) != 0) {
+            failure_ = "the shared folder could not be made";
+            return;
+        }
+        void* page = ::mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            failure_ = std::string("no memory to share with the racer: ") + std::strerror(errno);
+            return;
+        }
+        swaps_ = new (page) std::atomic<std::uint64_t>(0);
+        int told[2], go[2];
+        if (::pipe2(told, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) {
+            failure_ = std::string("no pipe to the racer: ") + std::strerror(errno);
             return;
         }
         const int shared = ::open(shared_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         // Everything the racer needs is made before it forks: the child allocates nothing.
         const std::string to = target.string();
         const pid_t parent = ::getpid();
+        std::atomic<std::uint64_t>* swaps = swaps_;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -55,35 +80,65 @@ public:
             if (::mkdirat(shared, "x", 0777) != 0 || ::fchmodat(shared, "x", 0777, 0) != 0 ||
                 ::symlinkat(to.c_str(), shared, "x-link") != 0)
                 ::_exit(1);
-            char byte = 'r';
-            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(1);
-            for (;;) ::renameat2(shared, "x", shared, "x-link", RENAME_EXCHANGE);
+            int outcome = 0;  // the ready signal, then the first swap's outcome
+            char byte = 0;
+            if (::write(told[1], &outcome, sizeof outcome) != sizeof outcome || ::read(go[0], &byte, 1) != 1)
+                ::_exit(1);
+            outcome = ::renameat2(shared, "x", shared, "x-link", RENAME_EXCHANGE) == 0 ? 0 : errno;
+            if (outcome == 0) swaps->fetch_add(1, std::memory_order_relaxed);
+            if (::write(told[1], &outcome, sizeof outcome) != sizeof outcome || outcome != 0) ::_exit(1);
+            for (;;)
+                if (::renameat2(shared, "x", shared, "x-link", RENAME_EXCHANGE) == 0)
+                    swaps->fetch_add(1, std::memory_order_relaxed);
         }
-        ::close(ready[1]);
+        ::close(told[1]);
         ::close(go[0]);
         if (shared >= 0) ::close(shared);
-        char byte = 0;
-        ssize_t got;
-        while ((got = ::read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
+        if (pid_ < 0) failure_ = std::string("the racer could not start: ") + std::strerror(errno);
+        int outcome = -1;
+        if (pid_ > 0 && readOutcome(told[0], outcome)) {
+            // The racer's folder, held before the race begins, for what the test puts in it.
+            folder_ = ::open(at().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const char byte = 'g';
+            if (folder_ >= 0 && ::write(go[1], &byte, 1) == 1 && readOutcome(told[0], outcome)) {
+                running_ = outcome == 0;
+                cannotExchange_ = outcome == EINVAL || outcome == ENOSYS;
+                if (!running_) failure_ = std::string("the racer could not swap: ") + std::strerror(outcome);
+            } else {
+                failure_ = "the racer ended before its first swap";
+            }
+        } else if (pid_ > 0) {
+            failure_ = "the racer could not make its folder and link as another user";
         }
-        ::close(ready[0]);
-        // The racer's folder, held before the race begins, for what the test puts in it.
-        if (got == 1) folder_ = ::open(at().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        byte = 'g';
-        running_ = folder_ >= 0 && ::write(go[1], &byte, 1) == 1;
+        ::close(told[0]);
         ::close(go[1]);
     }
     ~RacingLink() {
         if (folder_ >= 0) ::close(folder_);
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
         }
+        if (swaps_) ::munmap(swaps_, sizeof *swaps_);
     }
     RacingLink(const RacingLink&) = delete;
     RacingLink& operator=(const RacingLink&) = delete;
 
     bool running() const { return running_; }
+    bool cannotExchange() const { return cannotExchange_; }
+    const std::string& failure() const { return failure_; }
+    // How often the racer has swapped its folder and its link so far.
+    std::uint64_t swaps() const { return swaps_ ? swaps_->load(std::memory_order_relaxed) : 0; }
+    // Waits, giving the processor away, until the racer has swapped more than `count` times; false
+    // when it has ended instead.
+    bool AwaitSwapAfter(std::uint64_t count) const {
+        while (running_ && swaps() <= count) {
+            if (::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+            ::sched_yield();
+        }
+        return running_;
+    }
     // The name that is now the racer's folder, now its link.
     std::filesystem::path at() const { return shared_ / "x"; }
     // The racer's folder by a name the race does not touch, for the test alone (the program would
@@ -91,11 +146,80 @@ public:
     std::filesystem::path folder() const { return "/proc/self/fd/" + std::to_string(folder_); }
 
 private:
+    static bool readOutcome(int from, int& outcome) {
+        ssize_t got;
+        while ((got = ::read(from, &outcome, sizeof outcome)) < 0 && errno == EINTR) {
+        }
+        return got == sizeof outcome;
+    }
+
     std::filesystem::path shared_;
+    std::atomic<std::uint64_t>* swaps_ = nullptr;
     pid_t pid_ = -1;
     int folder_ = -1;
     bool running_ = false;
+    bool cannotExchange_ = false;
+    std::string failure_;
 };
+
+// The reason given in words, as atomicfile::LastFailureReason gives it, as a number: 0 for none, -1
+// for words that are no reason of the system's.
+inline int ReasonNumber(const std::string& words) {
+    if (words.empty()) return 0;
+    for (int reason = 1; reason < 256; ++reason)
+        if (words == std::strerror(reason)) return reason;
+    return -1;
+}
+
+// What acts raced against the link came to: how many there were, how many told their outcome, how
+// many of those were refused ("Permission denied"), how often each other reason came, and how often
+// the racer swapped while they went on.
+struct RaceTally {
+    int acts = 0;
+    int told = 0;
+    int refused = 0;
+    std::map<int, int> otherReasons;
+    std::uint64_t swaps = 0;
+};
+
+// Acts `act(i)`, i counting from 0, `acts` times while the racer swaps, and on, up to ten times as
+// many, while the racer has not swapped meanwhile (a busy machine may keep it from running for as
+// long as the acts take) or no act that tells its outcome was refused yet; each act past `acts`
+// waits for a swap of its own. `act` gives 0, the system's reason, or nothing when it tells none.
+inline RaceTally Race(const RacingLink& racing, int acts, const std::function<std::optional<int>(int)>& act) {
+    RaceTally tally;
+    const std::uint64_t before = racing.swaps();
+    for (int i = 0; i < 10 * acts; ++i) {
+        if (i >= acts) {
+            const bool raced = racing.swaps() != before;
+            if (raced && (tally.told == 0 || tally.refused > 0)) break;
+            if (!racing.AwaitSwapAfter(racing.swaps())) break;
+        }
+        ++tally.acts;
+        const std::optional<int> outcome = act(i);
+        if (!outcome) continue;
+        ++tally.told;
+        if (*outcome == EACCES) {
+            ++tally.refused;
+        } else if (*outcome != 0) {
+            ++tally.otherReasons[*outcome];
+        }
+    }
+    tally.swaps = racing.swaps() - before;
+    return tally;
+}
+
+// That the acts raced: the racer swapped while they went on, each act that tells its outcome either
+// succeeded or was refused with "Permission denied", and some of them met the link and were
+// refused.
+inline void ExpectRaced(const RaceTally& tally) {
+    EXPECT_GT(tally.swaps, 0u) << "the racer never swapped during " << tally.acts << " acts";
+    for (const auto& [reason, count] : tally.otherReasons)
+        ADD_FAILURE() << count << " acts failed: " << std::strerror(reason);
+    if (tally.told > 0) {
+        EXPECT_GT(tally.refused, 0) << "none of " << tally.told << " acts met the link and was refused";
+    }
+}
 
 // What a folder holds, every level down: each name's kind, mode, owner and, for a file, its
 // content.
