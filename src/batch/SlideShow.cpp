@@ -53,8 +53,8 @@ void record(const std::string& name) {
         gSlideShowFiles.push_back(name);
 }
 
-// Copies one shipped file into the target folder under `targetName` and records it when it
-// is there afterwards. A file in the data folder longer than any the program ships is no file of
+// Copies one shipped file into the target folder under `targetName` and records it once it is
+// written. A file in the data folder longer than any the program ships is no file of
 // the program's: it is refused by its length, as the start refuses to copy it.
 bool copyShipped(const std::string& from, const std::string& name, const std::string& targetFolder,
                  const std::string& targetName) {
@@ -65,8 +65,9 @@ bool copyShipped(const std::string& from, const std::string& name, const std::st
         return false;
     }
     const std::string target = paths::WithSlash(targetFolder) + targetName;
-    if (!clsFileSystem().CopyFile(source, target, platform::kMaxShippedFileBytes) ||
-        !fs::is_regular_file(target, ec)) {
+    // The copy is written in the folder its one walk of the name reached; looking the name up
+    // again could reach another folder since.
+    if (!clsFileSystem().CopyFile(source, target, platform::kMaxShippedFileBytes)) {
         reportWriteFailure(target);
         return false;
     }

@@ -28,6 +28,7 @@
 #include "imaging/filters/Rnd.h"
 #include "imaging/filters/cDIBFilter.h"
 #include "output/frmWarning.h"
+#include "platform/AtomicFile.h"
 #include "platform/Globals.h"
 #include "platform/PictureCodec.h"
 #include "platform/ProgramFolder.h"
@@ -789,14 +790,16 @@ TEST_F(BatchEngineTest, ANameBehindAnotherUsersLinkIsRefusedWithoutAQuestion) {
 // The files of a run go where the walk of their folder's name leads: while another user swaps its
 // own folder on that name for a link of its own to a private folder of root's, the pictures the
 // engine writes, the wizard's preview copies and the slide show's files land in the racer's folder
-// or are refused, and nothing in the private folder is made, changed or removed.
+// or are refused, some of them refused as they meet the link, and nothing in the private folder is
+// made, changed or removed.
 TEST_F(BatchEngineTest, TheRunsFilesHoldWhileAnotherUserRacesTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
     const fs::path secret = dir.path() / "secret";
     fs::create_directories(secret);
     ::chmod(secret.c_str(), 0700);
     testsupport::RacingLink racing(dir.path(), secret);
-    ASSERT_TRUE(racing.running());
+    if (racing.cannotExchange()) GTEST_SKIP() << testsupport::kNoExchange;
+    ASSERT_TRUE(racing.running()) << racing.failure();
     const std::string at = racing.at().string();
     for (const fs::path& folder : {secret, racing.folder()}) {
         for (const char* sub : {"out", "show", "work"}) fs::create_directories(folder / sub);
@@ -808,23 +811,48 @@ TEST_F(BatchEngineTest, TheRunsFilesHoldWhileAnotherUserRacesTheLink) {
     settings.askOnClash = false;
     settings.originalSize = true;
     const std::string savedWork = gWorkFolder;
-    const std::pair<const char*, std::function<void()>> roads[] = {
-        {"the pictures a run writes", [&] { engine.Run(settings, {{"a.png"}}); }},
+    const std::pair<const char*, std::function<std::optional<int>()>> roads[] = {
+        {"the pictures a run writes",
+         [&]() -> std::optional<int> {
+             const BatchResult r = engine.Run(settings, {{"a.png"}});
+             if (r.written.size() == 1) return 0;
+             const bool refused = r.failures.size() == 1 && r.failures[0].ends_with("': permission denied");
+             return refused ? EACCES : -1;
+         }},
         {"the wizard's preview copies",
-         [&] {
+         [&]() -> std::optional<int> {
              gWorkFolder = at + "/work/";
+             atomicfile::ClearFailureReason();
              batch::PreviewCopies copies;
-             copies.Make(src() + "/a.png");
+             if (copies.Make(src() + "/a.png")) return 0;
+             // The copy's write leaves its reason. Its folder, made first, tells none: where the
+             // link refused that make, the write later finds no folder to write in.
+             const int reason = testsupport::ReasonNumber(atomicfile::LastFailureReason());
+             return reason && reason != ENOENT ? std::optional<int>(reason) : std::nullopt;
          }},
         {"the slide show's files",
-         [&] {
-             slideshow::MakeSlideShow({{"a.png", "Sea"}}, at + "/show/", true, platform::AppPath());
+         [&]() -> std::optional<int> {
+             QuestionService::instance().clear();
+             if (slideshow::MakeSlideShow({{"a.png", "Sea"}}, at + "/show/", true, platform::AppPath())
+                     .complete)
+                 return 0;
+             // Each file that could not be written is named in a message with its reason; a
+             // message without one would name a file the link never refused.
+             std::optional<int> result;
+             for (const QuestionService::Record& shown : QuestionService::instance().history()) {
+                 if (shown.text.endsWith("': permission denied")) {
+                     result = result.value_or(EACCES);
+                 } else if (shown.text.startsWith("Failed to write the file")) {
+                     result = -1;
+                 }
+             }
+             return result;
          }},
     };
     for (const auto& [road, act] : roads) {
         SCOPED_TRACE(road);
         const testsupport::Tree before = testsupport::TreeOf(secret);
-        for (int i = 0; i < 100; ++i) act();
+        testsupport::ExpectRaced(testsupport::Race(racing, 100, [&act](int) { return act(); }));
         EXPECT_EQ(testsupport::Changed(before, testsupport::TreeOf(secret)), std::vector<std::string>{});
     }
     gWorkFolder = savedWork;
