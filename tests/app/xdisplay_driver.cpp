@@ -10,6 +10,10 @@
 //   lumarind_screenshots dialogs         checks where the file dialogs open on every road, and
 //                                        that the wizard stays above the main window and comes
 //                                        back active
+//   lumarind_screenshots finish-question
+//                                        checks Esc at the main window's save question that the
+//                                        wizard's Finish asks: where it opens, and that the main
+//                                        window stays as it was and active
 //   lumarind_screenshots wizard-shots <folder>
 //                                        saves the wizard's pages in its four modes, a page
 //                                        check's message and the Save as dialog that the
@@ -36,6 +40,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -1293,10 +1298,11 @@ struct Answered {
 };
 
 // Runs `open`, which shows a modal question and returns once the question is answered. Once the
-// question is mapped it is grabbed (when `shot` is given), the focus is read and Esc is typed on
-// the X keyboard; a question that Esc left open is dismissed so the run goes on.
+// question is mapped it is grabbed (when `shot` is given), `look` is given it, the focus is read
+// and Esc is typed on the X keyboard; a question that Esc left open is dismissed so the run goes on.
 Answered EscapeQuestion(const std::function<void()>& open, const std::function<bool(QWidget*)>& isDefault,
-                        const QString& folder, const QString& shot) {
+                        const QString& folder, const QString& shot,
+                        const std::function<void(QWidget*)>& look = {}) {
     Answered a;
     QTimer poll;
     poll.setInterval(50);
@@ -1307,6 +1313,7 @@ Answered EscapeQuestion(const std::function<void()>& open, const std::function<b
         a.shown = true;
         Wait(400);
         if (!shot.isEmpty()) Grab(folder, shot);
+        if (look) look(modal);
         QWidget* focus = QApplication::focusWidget();
         // A button is named by its caption, anything else by its name.
         const auto* button = qobject_cast<QAbstractButton*>(focus);
@@ -1326,6 +1333,12 @@ Answered EscapeQuestion(const std::function<void()>& open, const std::function<b
     open();
     poll.stop();
     return a;
+}
+
+// Whether `w` is the default button of the message box it is on.
+bool BoxDefault(QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w->window());
+    return box && w == box->defaultButton();
 }
 
 void ReportQuestion(const QString& name, const Answered& a, const QString& afterEsc) {
@@ -1355,14 +1368,10 @@ void Questions(frmVesk* window, const QString& folder) {
     const auto named = [](const char* name) {
         return [name](QWidget* w) { return w->objectName() == name; };
     };
-    const auto boxDefault = [](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w->window());
-        return box && w == box->defaultButton();
-    };
 
     // Closing with a changed picture: Esc keeps the window open with the picture.
     gPictureChanged = true;
-    Answered a = EscapeQuestion([&] { window->close(); }, boxDefault, folder, shot("close"));
+    Answered a = EscapeQuestion([&] { window->close(); }, BoxDefault, folder, shot("close"));
     ReportQuestion("the close question", a,
                    window->isVisible() && gPictureChanged ? QString() : QString("the window closed"));
     gPictureChanged = false;
@@ -1372,7 +1381,7 @@ void Questions(frmVesk* window, const QString& folder) {
     window->Image2_DblClick();
     if (frmPaint* editor = WaitForEditor(5000)) {
         Scribble(editor);
-        a = EscapeQuestion([&] { window->close(); }, boxDefault, folder, shot("close-editor"));
+        a = EscapeQuestion([&] { window->close(); }, BoxDefault, folder, shot("close-editor"));
         ReportQuestion("the editor's question at the close", a,
                        window->isVisible() && editor->isVisible() && gEditorChanged
                            ? QString()
@@ -1386,7 +1395,7 @@ void Questions(frmVesk* window, const QString& folder) {
     // Save as onto a file that exists: Esc keeps the file.
     const QString existing = QDir::home().filePath("test-picture.png");
     bool replace = true;
-    a = EscapeQuestion([&] { replace = filedialog::ReplaceAgreed(existing, "Save As", window); }, boxDefault,
+    a = EscapeQuestion([&] { replace = filedialog::ReplaceAgreed(existing, "Save As", window); }, BoxDefault,
                        folder, shot("replace"));
     ReportQuestion("the replace question", a,
                    replace ? QString("Esc agreed to replace the file") : QString());
@@ -2267,6 +2276,182 @@ void DialogsSmoke(frmVesk* window, const QString& picture) {
     WizardOwnedByTheMainWindow(window);
 }
 
+// ---- The main window's save question at the wizard's Finish, where the program puts the windows.
+
+// A real click on the quick-size row of `key`, scrolled into view first as a user scrolls to it;
+// waits (bounded) for the window to have chosen it.
+void ClickQuickSize(frmVesk* window, const QString& key) {
+    QTreeWidget* list = window->cboQuickSize;
+    QTreeWidgetItem* row = window->QuickSizeRow(key);
+    if (!row || !list->isVisible()) return;
+    list->scrollToItem(row);
+    const QRect r = list->visualItemRect(row);
+    const QPoint c =
+        list->viewport()->mapToGlobal(QPoint(r.left() + std::min(20, r.width() / 2), r.center().y()));
+    Run("xdotool", {"mousemove", "--sync", QString::number(c.x()), QString::number(c.y())});
+    Run("xdotool", {"click", "1"});
+    QElapsedTimer t;
+    t.start();
+    while (window->SelectedQuickSize() != key && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// What of the main window a command that stopped at its question must leave as it was.
+struct MainWindowState {
+    QImage picture;
+    std::string file;
+    QString listFolder, status, quickSize;
+    bool changed = false;
+
+    static MainWindowState Of(const frmVesk* window) {
+        return {DibToQImage(window->Canvas->DIB), gCurrentFile,
+                window->filHidden->Path(),        window->PanelText(2),
+                window->SelectedQuickSize(),      gPictureChanged};
+    }
+    // What differs in `now`; empty when nothing does.
+    QStringList Differences(const MainWindowState& now) const {
+        QStringList d;
+        const auto compare = [&d](const char* what, const QString& was, const QString& is) {
+            if (is != was) d << QString("%1 \"%2\", was \"%3\"").arg(what, is, was);
+        };
+        compare("the file", QString::fromStdString(file), QString::fromStdString(now.file));
+        compare("the file list's folder", listFolder, now.listFolder);
+        compare("the status bar", status, now.status);
+        compare("the quick size", quickSize, now.quickSize);
+        if (now.picture != picture)
+            d << QString("the picture is %1x%2, was %3x%4 with other pixels")
+                     .arg(now.picture.width())
+                     .arg(now.picture.height())
+                     .arg(picture.width())
+                     .arg(picture.height());
+        if (changed && !now.changed) d << "the picture is no longer changed";
+        return d;
+    }
+};
+
+// A changed picture on the main window (a quick-size row other than "Original Size" and Quick
+// Sharpen, each with a real click), then the wizard over a folder of one picture, Next page by
+// page, "Open the newly resized pictures" and a real click on Finish: the main window's open asks
+// about its picture first, over the wizard, in front and active with the focus on its default
+// button; Esc typed on the X keyboard answers it, leaves the main window's picture (still
+// changed), its file, the folder of its file list, its status bar and its quick size as they
+// were, and the main window active again. The target folder is listed and "Original Size" chosen
+// only once the open goes on, so those are what an open that lists and chooses first changes.
+void FinishQuestionSmoke(frmVesk* window, const QString& picture) {
+    const QString question = "the save question after the wizard's Finish";
+    const QByteArray over = (question + " opens over the wizard, in front and active").toUtf8();
+    const QByteArray keeps = ("Esc at " + question + " keeps the main window as it was").toUtf8();
+    const QByteArray active = ("the main window is active again after Esc at " + question).toUtf8();
+    const auto failAll = [&](const QString& why) {
+        for (const QByteArray& check : {over, keeps, active}) Report("FAIL", check.constData(), why);
+        ReportQuestion(question, Answered{}, QString());
+    };
+    WaitMapped(window, 10000);
+    Settle(window);
+    window->OpenImage(picture);
+    const QString shownSize = "AOL Messenger Icon";
+    ClickQuickSize(window, shownSize);
+    RealClick(window->btnSharpenQuick);
+    QElapsedTimer t;
+    t.start();
+    while (!gPictureChanged && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (gCurrentFile != picture.toStdString() || window->SelectedQuickSize() != shownSize ||
+        !gPictureChanged) {
+        failAll(QString("the picture on screen is \"%1\", its quick size \"%2\", %3")
+                    .arg(QString::fromStdString(gCurrentFile), window->SelectedQuickSize(),
+                         gPictureChanged ? "changed" : "unchanged"));
+        return;
+    }
+    const MainWindowState before = MainWindowState::Of(window);
+
+    const QString source = WizardSource("finish-photos", 1);
+    mdlGeneral::OpenMultiEditWizard("Resize");
+    QPointer<frmMultiEditWiz> wizard = frmMultiEditWiz::Instance();
+    if (!wizard || !WaitMapped(wizard)) {
+        failAll("the wizard did not show");
+        return;
+    }
+    Settle(wizard);
+    wizard->cmdNext_Click();
+    wizard->txtSrcFolder->setText(source + "/");
+    wizard->txtTgtFolder->setText(source + "-out/");
+    for (int page = 0; wizard && wizard->CurrentStep != frmMultiEditWiz::Page::Finish && page < 6; ++page)
+        DismissMessages([&wizard] { wizard->cmdNext_Click(); });
+    if (!wizard || wizard->CurrentStep != frmMultiEditWiz::Page::Finish || !wizard->cmdFinish->isVisible()) {
+        failAll("the wizard did not reach its finish page");
+        return;
+    }
+    wizard->optOpenCorvel->setChecked(true);
+    const qulonglong wizardId = wizard->winId();
+
+    // The question as it stands once mapped; any question after it is counted and dismissed, so
+    // that the run goes on.
+    QString text, where, front;
+    qulonglong owner = 0;
+    bool centred = false, inFront = false;
+    QPointer<QWidget> first;
+    int later = 0;
+    QTimer extra;
+    QObject::connect(&extra, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!first || !modal || modal == first || !modal->isVisible()) return;
+        ++later;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    extra.start(100);
+    const Answered a = EscapeQuestion(
+        [&] {
+            RealClick(wizard->cmdFinish);
+            QElapsedTimer finishing;
+            finishing.start();
+            while (wizard && finishing.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        },
+        BoxDefault, {}, {},
+        [&](QWidget* box) {
+            first = box;
+            Settle(box);
+            if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+            owner = TransientFor(box);
+            if (wizard) {
+                centred = CentredOver(box, wizard, where);
+                inFront = InFrontAndActive(box, wizard, front);
+            }
+        });
+    extra.stop();
+    if (!a.shown)
+        Report("FAIL", over.constData(), "nothing was asked");
+    else
+        Report(
+            text.startsWith("The picture appears to have changed.") && owner == wizardId && centred && inFront
+                ? "PASS"
+                : "FAIL",
+            over.constData(),
+            QString("\"%1...\", WM_TRANSIENT_FOR %2, the wizard %3, the main window %4; %5; %6")
+                .arg(text.left(40))
+                .arg(owner, 0, 16)
+                .arg(wizardId, 0, 16)
+                .arg(window->winId(), 0, 16)
+                .arg(where, front));
+    ReportQuestion(question, a, later == 0 ? QString() : QString("%1 more questions were asked").arg(later));
+
+    const QStringList differences = before.Differences(MainWindowState::Of(window));
+    Report(a.shown && differences.isEmpty() ? "PASS" : "FAIL", keeps.constData(),
+           a.shown ? differences.join("; ") : QString("nothing was asked"));
+
+    t.restart();
+    while (!(ActiveWindow() == window->winId() && window->isActiveWindow()) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qulonglong activeId = ActiveWindow();
+    Report(activeId == window->winId() && window->isActiveWindow() ? "PASS" : "FAIL", active.constData(),
+           QString("active window %1, the main window %2%3")
+               .arg(activeId, 0, 16)
+               .arg(window->winId(), 0, 16)
+               .arg(window->isActiveWindow() ? "" : ", which Qt does not have active"));
+    // The picture is let go, so that the program's close asks nothing.
+    gPictureChanged = false;
+}
+
 void Smoke(frmVesk* window, const QString& picture) {
     if (WaitMapped(window, 10000))
         Report("PASS", "main window appears");
@@ -2430,6 +2615,8 @@ int main(int argc, char** argv) {
             WizardSmoke();
         } else if (mode == "dialogs") {
             DialogsSmoke(window, picture);
+        } else if (mode == "finish-question") {
+            FinishQuestionSmoke(window, picture);
         } else if (mode == "wizard-shots") {
             WizardPlacedShots(folder);
             OpenThroughTheDialog(window, picture);

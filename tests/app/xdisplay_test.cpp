@@ -212,3 +212,23 @@ TEST(XDisplay, FileDialogsFitTheSmallestScreenAndTheWizardStaysAboveItsOwner) {
          "the wizard stays above the main window after a click on it",
          "F9 brings the wizard back in front and active"});
 }
+
+// The wizard's Finish with "Open the newly resized pictures" over a changed picture on the main
+// window (a quick size other than "Original Size", then Quick Sharpen), with real clicks and a real
+// Esc, where the program puts the windows: the main window's save question opens over the wizard,
+// in front and active with the focus on its default button; Esc answers it and leaves the main
+// window's picture (still changed), its file, the folder of its file list, its status bar and its
+// quick size as they were, and the main window active again.
+TEST(XDisplay, EscAtTheMainWindowsQuestionAfterTheWizardsFinishKeepsTheWindowAsItWas) {
+    std::string missing;
+    if (ToolsMissing(missing)) GTEST_SKIP() << missing << " is not installed";
+    testsupport::XDisplay x;
+    ASSERT_TRUE(x.ready()) << x.Why();
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunDriver(x, "finish-question", out));
+    const QString question = "the save question after the wizard's Finish";
+    ExpectPassed(out, {question + " opens over the wizard, in front and active",
+                       question + " opens with the focus on its default button", question + " answers Esc",
+                       "Esc at " + question + " keeps the main window as it was",
+                       "the main window is active again after Esc at " + question});
+}
