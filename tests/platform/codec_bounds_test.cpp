@@ -472,26 +472,8 @@ Picture GiflibPicture(const std::string& path) {
 // (blocks from the top left corner, the last ones of a row or column smaller), rounded half up.
 Picture MeansOfBlocks(const Picture& whole, int minWidth, int minHeight) {
     const int k = std::max(std::min(whole.width / minWidth, whole.height / minHeight) / 2, 1);
-    Picture out;
-    out.width = (whole.width + k - 1) / k;
-    out.height = (whole.height + k - 1) / k;
+    Picture out = testsupport::BlockMeans(whole, k);
     out.bitsPerPixel = 24;
-    // Each block's blue, green and red sums, and its pixels.
-    std::vector<std::array<uint32_t, 4>> blocks(size_t(out.width) * size_t(out.height));
-    for (int y = 0; y < whole.height; ++y) {
-        const uint8_t* row = &whole.bits[size_t(whole.height - 1 - y) * size_t(whole.width) * 4];
-        for (int x = 0; x < whole.width; ++x) {
-            std::array<uint32_t, 4>& block = blocks[size_t(y / k) * size_t(out.width) + size_t(x / k)];
-            for (int c = 0; c < 3; ++c) block[size_t(c)] += row[x * 4 + c];
-            ++block[3];
-        }
-    }
-    out.bits.assign(blocks.size() * 4, 0);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const size_t y = i / size_t(out.width), x = i % size_t(out.width);
-        uint8_t* px = &out.bits[((size_t(out.height) - 1 - y) * size_t(out.width) + x) * 4];
-        for (size_t c = 0; c < 3; ++c) px[c] = uint8_t((blocks[i][c] + blocks[i][3] / 2) / blocks[i][3]);
-    }
     return out;
 }
 

@@ -59,28 +59,6 @@ std::string Bmp24(const Picture& p, bool topDown) {
     return f + px;
 }
 
-// The mean of each factor x factor block of `whole` (bottom-up rows), blocks counted from the
-// picture's top-left corner, rounded half up.
-Picture BlockMeans(const Picture& whole, int factor) {
-    Picture out;
-    out.width = (whole.width + factor - 1) / factor;
-    out.height = (whole.height + factor - 1) / factor;
-    out.bits.assign(size_t(out.width) * out.height * 4, 0);
-    for (int by = 0; by < out.height; ++by)
-        for (int bx = 0; bx < out.width; ++bx) {
-            uint32_t sum[3] = {0, 0, 0}, n = 0;
-            for (int y = by * factor; y < std::min(whole.height, (by + 1) * factor); ++y)
-                for (int x = bx * factor; x < std::min(whole.width, (bx + 1) * factor); ++x) {
-                    const uint8_t* s = &whole.bits[(size_t(whole.height - 1 - y) * whole.width + x) * 4];
-                    for (int c = 0; c < 3; ++c) sum[c] += s[c];
-                    ++n;
-                }
-            uint8_t* d = &out.bits[(size_t(out.height - 1 - by) * out.width + bx) * 4];
-            for (int c = 0; c < 3; ++c) d[c] = uint8_t((sum[c] + n / 2) / n);
-        }
-    return out;
-}
-
 TEST(CodecReduced, EveryFormatGivesTheMeansOfTheWholePicturesBlocks) {
     TempDir dir;
     const Picture pattern = Pattern(101, 67);
@@ -111,7 +89,7 @@ TEST(CodecReduced, EveryFormatGivesTheMeansOfTheWholePicturesBlocks) {
                       GpStatus::Ok);
             EXPECT_EQ(fullW, 101);
             EXPECT_EQ(fullH, 67);
-            const Picture expected = BlockMeans(whole, factor);
+            const Picture expected = testsupport::BlockMeans(whole, factor);
             ASSERT_EQ(reduced.width, expected.width);
             ASSERT_EQ(reduced.height, expected.height);
             size_t differences = 0;

@@ -2,6 +2,7 @@
 // Helpers for tests: a fresh temporary folder per test and small files written on demand.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,30 @@ inline Picture SolidPicture(int w, int h, uint8_t red, uint8_t green, uint8_t bl
         p.bits[i + 2] = red;
     }
     return p;
+}
+
+// The mean of each factor x factor block of `whole` (bottom-up BGRX rows), blocks counted from
+// the picture's top-left corner (the last ones of a row or column smaller), rounded half up: what
+// a reduced load makes of a picture that is no JPEG.
+inline Picture BlockMeans(const Picture& whole, int factor) {
+    Picture out;
+    out.width = (whole.width + factor - 1) / factor;
+    out.height = (whole.height + factor - 1) / factor;
+    out.bits.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    for (int by = 0; by < out.height; ++by)
+        for (int bx = 0; bx < out.width; ++bx) {
+            uint32_t sum[3] = {0, 0, 0}, n = 0;
+            for (int y = by * factor; y < std::min(whole.height, (by + 1) * factor); ++y)
+                for (int x = bx * factor; x < std::min(whole.width, (bx + 1) * factor); ++x) {
+                    const uint8_t* s =
+                        &whole.bits[(size_t(whole.height - 1 - y) * size_t(whole.width) + x) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += s[c];
+                    ++n;
+                }
+            uint8_t* d = &out.bits[(size_t(out.height - 1 - by) * size_t(out.width) + bx) * 4];
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t((sum[c] + n / 2) / n);
+        }
+    return out;
 }
 
 }  // namespace testsupport
