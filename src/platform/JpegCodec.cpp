@@ -62,35 +62,104 @@ void InitErrors(ErrorManager& err) {
     err.pub.output_message = OutputMessage;
 }
 
-// The most bytes a scan's entropy-coded data can take for each 8 x 8 block it codes. Huffman
-// coded, a block's DC difference is a code of at most 16 bits and at most 15 bits of value (31
-// bits), and its AC coefficients at most 63 codes (each moves on at least one place; a run of 16
-// zeros and the end of the block are such codes too) of at most 16 + 15 bits. A progressive
-// scan's block takes no more: a first DC scan 31 bits, a DC refinement 1, a first AC scan the
-// same 63 codes (the count of an end-of-band run is at most 14 bits), and an AC refinement at
-// most 64 codes of 16 + 14 bits and a correction bit for each of at most 63 coefficients. That
-// is 1,984 bits, 248 bytes; each may be 0xFF and take a stuffed zero (496), and a restart
-// interval of one block adds its padding, stuffed, and its marker (500): 512 with room to
-// spare. Arithmetic coding decides a coefficient in at most 32 steps (the end of the band, zero
-// or not, its sign, up to 15 for the size of its magnitude and 14 for its bits) and reads at
-// most 16 bits a step: 4,096 bytes a block, 8,192 stuffed, and 9 KB with the restarts.
-constexpr uint64_t kHuffmanBlockBytes = 512;
-constexpr uint64_t kArithmeticBlockBytes = 9 * 1024;
+// What a scan codes of each block it holds: the whole block in a sequential picture; in a
+// progressive one the DC coefficient (Ss and Se 0) or the band of AC coefficients Ss to Se, for
+// the first time (Ah 0) or refined by one bit.
+struct ScanBand {
+    bool progressive = false;
+    int ss = 0, se = 63, ah = 0;
 
-// The most bytes libjpeg goes through in `cinfo` before its decode moves on, a scan beginning or
-// a row of blocks of the scan done: a row of blocks of any scan at the most its blocks can take,
-// and the loose bytes; before the first scan, the loose bytes alone.
+    bool Dc() const { return ss == 0 && se == 0; }
+    // The coefficients of an AC band; a band libjpeg refuses counts as the widest.
+    uint64_t Coefficients() const { return ss >= 1 && se >= ss && se <= 63 ? uint64_t(se - ss + 1) : 63; }
+};
+
+// The most bits of Huffman-coded data a block of a scan of `band` takes. A code is at most 16
+// bits, and the bits of a value after it at most 15 (a DC difference of 8-bit samples takes 11,
+// of 12-bit ones 15; an AC value 10 or 14; the count of an end-of-band run 14): 31 bits.
+// - Sequential: the DC difference and at most 63 AC codes, each moving on at least one
+//   coefficient (a run of 16 zeros moves on 16) but the end of the block, which comes only where
+//   the values stopped short of the last coefficient: 64 codes, 1,984 bits.
+// - A first DC scan: the difference, 31 bits. A DC refinement: one bit.
+// - A first AC scan of a band of n coefficients: its codes move on at least one coefficient each,
+//   but the end-of-band runs. A run is written before the first value of the block after it, at a
+//   restart, and where it reaches 32,767 blocks: a block takes at most two, the run before it and
+//   one it ends itself, and a block that ends a run has a coefficient its values do not reach.
+//   At most n + 1 codes of 31 bits: 31(n + 1) bits.
+// - An AC refinement of n coefficients: at most n + 1 codes the same way (a value that becomes
+//   non-zero, 16 zeros, or a run), of 16 bits, two of them runs with 14 bits of count, and one
+//   bit for each coefficient, the sign of one that becomes non-zero or the correction of one that
+//   was: 16(n + 1) + 28 + n bits (a run's correction bits are those of its blocks).
+uint64_t HuffmanBlockBits(const ScanBand& band) {
+    if (!band.progressive) return 64 * 31;
+    if (band.Dc()) return band.ah == 0 ? 31 : 1;
+    const uint64_t n = band.Coefficients();
+    return band.ah == 0 ? 31 * (n + 1) : 16 * (n + 1) + 28 + n;
+}
+
+// The most decisions arithmetic coding takes for a block of a scan of `band`. A DC difference:
+// whether it is zero, its sign, at most 16 for the size of its magnitude (up to 2^14) and 14 for
+// its bits, 32. An AC value: the end of the band or not, whether it is zero, its sign, at most 16
+// for its size and 14 for its bits, 33; a zero passed over, 1; and the end of the band, 1.
+// - Sequential: the DC difference and 63 AC coefficients: 32 + 33 x 63 + 1 = 2,112.
+// - A first DC scan: 32. A DC refinement: its bit, 1.
+// - A first AC scan of n coefficients: 33n + 1.
+// - An AC refinement of n coefficients: for each the end of the band, whether it becomes non-zero,
+//   and its sign or correction: 3n + 1.
+uint64_t ArithmeticBlockDecisions(const ScanBand& band) {
+    if (!band.progressive) return 32 + 33 * 63 + 1;
+    if (band.Dc()) return band.ah == 0 ? 32 : 1;
+    const uint64_t n = band.Coefficients();
+    return band.ah == 0 ? 33 * n + 1 : 3 * n + 1;
+}
+
+// The most bytes of entropy-coded data `blocks` blocks of a scan of `band` take as any encoder
+// writes them, with a restart marker after every block when `restarts`.
+// Huffman coded, each byte of the bits may be 0xFF and take a stuffed zero after it, and each
+// restart interval ends in at most 7 bits of padding (a byte, 2 stuffed) and a 2-byte marker:
+// 2 x the bits' bytes, and 4 bytes an interval. A sequential block takes 1,984 bits, 248 bytes,
+// 496 stuffed, 500 with a restart after it; a first DC scan's block 31 bits, 8 bytes stuffed, 12
+// with a restart; a first AC scan's block of the band 1 to 5 186 bits, 48 bytes stuffed, 52 with
+// a restart.
+// Arithmetic coded, a decision leaves a coding interval of at least 1 (the smallest probability
+// estimate) where a whole one is at least 2^15: it is doubled back at most 15 times, each time a
+// bit of data, counted as 2 bytes a decision. An interval ends in at most 4 bytes that flush the
+// coder; each byte may be stuffed, and the interval ends in a 2-byte marker: 4 bytes a decision
+// and 10 an interval. A sequential block takes 8,458 bytes with a restart after it, a first DC
+// scan's 138.
+uint64_t ScanDataBytes(const ScanBand& band, bool arithmetic, uint64_t blocks, bool restarts) {
+    const uint64_t intervals = restarts ? blocks : 1;
+    if (arithmetic) return 4 * ArithmeticBlockDecisions(band) * blocks + 10 * intervals;
+    return 2 * ((HuffmanBlockBits(band) * blocks + 7) / 8) + 4 * intervals;
+}
+
+// What a scan header (the segment's bytes after its length; whole, as the scan's blocks were
+// counted from it) says of the band its scan codes, in a progressive picture or not.
+ScanBand BandOf(const uint8_t* scan, bool progressive) {
+    const uint8_t* tail = scan + 1 + 2 * size_t(scan[0]);
+    return ScanBand{progressive, tail[0], tail[1], tail[2] >> 4};
+}
+
+// The most bytes libjpeg goes through in `cinfo` from the start of the scan under way to the end
+// of the row of blocks it decodes: that row and the rows before it, at the most their blocks take
+// in the scan's band, and the loose bytes. Before the first scan, and from the end of a scan's
+// last row to the next scan, the loose bytes alone. A row of a scan of several components is a
+// row of MCUs, of one component alone the rows of its blocks an MCU row holds.
 uint64_t StepBytes(j_decompress_ptr cinfo) {
-    if (cinfo->input_scan_number == 0 || !cinfo->comp_info) return kLooseBytes;
-    int maxH = 1;
-    for (int i = 0; i < cinfo->num_components; ++i) maxH = std::max(maxH, cinfo->comp_info[i].h_samp_factor);
-    const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * uint64_t(maxH) - 1) / (8 * uint64_t(maxH));
-    uint64_t blocks = 0;
-    for (int i = 0; i < cinfo->num_components; ++i) {
-        const jpeg_component_info& c = cinfo->comp_info[i];
-        blocks += mcusWide * uint64_t(std::max(c.h_samp_factor, 1)) * uint64_t(std::max(c.v_samp_factor, 1));
+    if (cinfo->input_scan_number == 0 || !cinfo->comp_info || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows)
+        return kLooseBytes;
+    const uint64_t maxH = uint64_t(std::max(cinfo->max_h_samp_factor, 1));
+    const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * maxH - 1) / (8 * maxH);
+    uint64_t rowBlocks = 0;
+    for (int i = 0; i < std::min(cinfo->comps_in_scan, MAX_COMPS_IN_SCAN); ++i) {
+        if (const jpeg_component_info* c = cinfo->cur_comp_info[i])
+            rowBlocks +=
+                mcusWide * uint64_t(std::max(c->h_samp_factor, 1)) * uint64_t(std::max(c->v_samp_factor, 1));
     }
-    return kLooseBytes + blocks * (cinfo->arith_code ? kArithmeticBlockBytes : kHuffmanBlockBytes);
+    const uint64_t rows = uint64_t(cinfo->input_iMCU_row) + 1;
+    const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
+    return kLooseBytes +
+           ScanDataBytes(band, cinfo->arith_code, rows * rowBlocks, cinfo->restart_interval != 0);
 }
 
 bool IsApplicationOrComment(int m) {
@@ -100,17 +169,18 @@ bool IsApplicationOrComment(int m) {
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes. The bytes libjpeg goes through count on a ReadBound, the application segments
-// and comments it skips as unused, and between two steps of the decode no more than StepBytes of
-// the others are given; past that, the bytes are not read, the reader is marked as refused by
-// the bound, and the file ends there for libjpeg, as its own sources end a file: a warning, and
-// an end marker. A read gives way to the program's end.
+// and comments it skips as unused, and from the start of each scan no more than StepBytes of the
+// others are given, growing as the scan's rows are decoded (before the first scan, and after a
+// scan's last row, from there); past that, the bytes are not read, the reader is marked as
+// refused by the bound, and the file ends there for libjpeg, as its own sources end a file: a
+// warning, and an end marker. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
     ReadBound* bound;
     uint64_t next;  // where the bytes after the block's lie
     size_t want;    // what the next fill reads
-    int scan;       // the scan, and its rows of blocks done, when the decode last moved on
+    int scan;       // the scan, and its rows of blocks done, when the bound was last set
     JDIMENSION row;
     JOCTET* block;
 };
@@ -121,10 +191,16 @@ void TermSource(j_decompress_ptr) {}
 boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
-    if (cinfo->input_scan_number != src->scan || cinfo->input_iMCU_row != src->row) {
+    const bool scanBegins = cinfo->input_scan_number != src->scan;
+    if (scanBegins || cinfo->input_iMCU_row != src->row) {
         src->scan = cinfo->input_scan_number;
         src->row = cinfo->input_iMCU_row;
-        src->bound->Allow(src->next, StepBytes(cinfo));
+        // A scan's bytes count from where it begins, what follows its last row from there.
+        if (scanBegins || src->row >= cinfo->total_iMCU_rows) {
+            src->bound->Allow(src->next, StepBytes(cinfo));
+        } else {
+            src->bound->SetAllowance(StepBytes(cinfo));
+        }
     }
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
@@ -483,11 +559,12 @@ GpStatus OpenJpeg(ByteReader& in, JpegHeader& h, Decoder& d, int& width, int& he
     return CheckHeader(d, in.size());
 }
 
-// A progressive frame's components, to count the blocks each of its scans codes.
+// A frame's components, to count the blocks each of its scans codes.
 class FrameBlocks {
 public:
-    // Reads a frame header (the segment's bytes after its length); false for one the reduced
-    // progressive decoder would not take.
+    // Reads a frame header (the segment's bytes after its length); false for one of more than
+    // four components or sampling factors past 4, which neither the reduced progressive decoder
+    // nor libjpeg takes.
     bool Read(const uint8_t* seg, size_t size) {
         if (size < 6) return false;
         height_ = Be16(seg + 1);
@@ -567,12 +644,12 @@ struct HeldPieces {
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
 // decoder reads. The bytes count on a ReadBound as in the header walk and libjpeg's source: each
 // scan's data (up to the next marker that is not a restart marker) no further than its blocks
-// can take and the loose bytes, and the rest no further than the loose bytes between two scans,
-// application segments and comments counting as unused. Ok with `held` empty when the file holds
-// no whole picture the reduced decoder would read (an unexpected byte where a marker must be, a
-// marker it does not take, bytes past the bound, no end): libjpeg decides how to read it, so the
-// bound here refuses nothing and leaves the reader unmarked. A failed read's status when a read
-// fails.
+// take in its band (JpegScanDataBytes), with nothing loose, as an encoder writes it; the rest no
+// further than the loose bytes between two scans, application segments and comments counting as
+// unused. Ok with `held` empty when the file holds no whole picture the reduced decoder would
+// read (an unexpected byte where a marker must be, a marker it does not take, bytes past the
+// bound, no end): libjpeg decides how to read it, so the bound here refuses nothing and leaves
+// the reader unmarked. A failed read's status when a read fails.
 GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
@@ -585,9 +662,8 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     if (start[0] != 0xFF || start[1] != 0xD8) return notWhole();
     held.Add(0, 2);
     ReadBound bound(in);
-    FrameBlocks frame;
-    bool frameRead = false;
-    std::vector<uint8_t> segment;
+    std::vector<uint8_t> frame, segment;
+    bool restarts = false;
     int c = s.Byte();
     for (;;) {
         if (c != 0xFF) return c < 0 && s.Failed() ? ReadFailure(in) : notWhole();
@@ -613,7 +689,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         }
         if (c != 0xC2 && c != 0xC4 && c != 0xDB && c != 0xDD && c != 0xDA) return notWhole();
         held.Add(markerAt, 2 + bytes);
-        if (c != 0xC2 && c != 0xDA) {
+        if (c == 0xC4 || c == 0xDB) {
             // The tables are read from the file with the other pieces.
             s.Skip(bytes - 2);
             c = s.Byte();
@@ -622,16 +698,23 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         segment.resize(bytes - 2);
         if (!s.ReadExactly(segment.data(), segment.size())) return s.Failed() ? ReadFailure(in) : notWhole();
         if (c == 0xC2) {
-            if (frameRead || !frame.Read(segment.data(), segment.size())) return notWhole();
-            frameRead = true;
+            if (!frame.empty() || segment.empty()) return notWhole();
+            frame = segment;
             c = s.Byte();
             continue;
         }
-        const uint64_t blocks = frameRead ? frame.ScanBlocks(segment.data(), segment.size()) : 0;
-        if (blocks == 0) return notWhole();
+        if (c == 0xDD) {
+            restarts = segment.size() == 2 && Be16(segment.data()) != 0;
+            c = s.Byte();
+            continue;
+        }
+        const uint64_t most = frame.empty() ? 0
+                                            : JpegScanDataBytes(0xC2, frame.data(), frame.size(),
+                                                                segment.data(), segment.size(), restarts);
+        if (most == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
-        bound.Allow(dataAt, kLooseBytes + blocks * kHuffmanBlockBytes);
+        bound.Allow(dataAt, most);
         for (;;) {
             if (!bound.Within(s.Position())) return notWhole();
             size_t avail = 0;
@@ -651,6 +734,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
             s.Consume(at);
             break;
         }
+        if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
         bound.Allow(s.Position(), kLooseBytes);
         c = s.Byte();
@@ -783,6 +867,17 @@ GpStatus JpegSize(ByteReader& in, int& width, int& height) {
     JpegHeader h;
     Decoder d;
     return OpenJpeg(in, h, d, width, height);
+}
+
+uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
+                           size_t scanSize, bool restarts) {
+    FrameBlocks components;
+    if (!IsFrameMarker(frameMarker) || !components.Read(frame, frameSize)) return 0;
+    const uint64_t blocks = components.ScanBlocks(scan, scanSize);
+    if (blocks == 0) return 0;
+    const bool progressive =
+        frameMarker == 0xC2 || frameMarker == 0xC6 || frameMarker == 0xCA || frameMarker == 0xCE;
+    return ScanDataBytes(BandOf(scan, progressive), frameMarker > 0xC8, blocks, restarts);
 }
 
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {

@@ -23,9 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CodecInternal.h"
 #include "platform/PictureCodec.h"
 #include "support/BytesRead.h"
 #include "support/ChunkBombs.h"
+#include "support/Joined.h"
 #include "support/JpegMetadata.h"
 #include "support/LibjpegFiles.h"
 #include "support/RleBmp.h"
@@ -543,6 +545,10 @@ struct Case {
     // What the size read gives; none for a refused file whose size may read or be refused.
     std::optional<GpStatus> size;
     uint64_t need;  // the bytes the picture needs read
+    // The reduced roads give what the program's own reduced load of the plain file gives: for a
+    // progressive picture of noise, whose reduced decoder keeps a block's top-left coefficients
+    // where libjpeg's reduced inverse DCT takes others too, and lies far from it.
+    bool reducedAsPlain = false;
 };
 
 // How a load for a box ended.
@@ -573,6 +579,10 @@ void Check(const Case& c, const std::string& path) {
     Expected e;
     if (!c.plain.empty()) {
         ASSERT_NO_FATAL_FAILURE(ExpectedOf(c.plain, e));
+    }
+    if (c.reducedAsPlain) {
+        ASSERT_EQ(codec::LoadPictureScaled(c.plain, e.minWidth, e.minHeight, e.reduced), GpStatus::Ok);
+        e.tolerance = 0;
     }
     const auto road = [&](const char* name, uint64_t reads, const std::function<void()>& read) {
         const uint64_t before = testsupport::BytesRead();
@@ -679,17 +689,110 @@ std::string PhoneChunks(size_t xmp) {
            chunkbombs::PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + XmpPacket(xmp));
 }
 
-// A 640 x 480 photo encoded by libjpeg at quality 90, baseline or progressive: soft gradients
-// in each colour, as a photo's.
-std::string Photo(bool progressive) {
+// What a JPEG's encoder is set to besides libjpeg's defaults.
+using JpegSettings = std::function<void(jpeg_compress_struct&)>;
+
+// A 640 x 480 photo encoded by libjpeg at quality 90, baseline or progressive, with `more` set
+// after the progression: soft gradients in each colour, as a photo's.
+std::string Photo(bool progressive, const JpegSettings& more = {}) {
     const auto ramp = [](int v) { return uint8_t(std::min(std::abs(v % 512 - 256), 255)); };
     std::vector<uint8_t> rgb;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             rgb.insert(rgb.end(), {ramp(x + y / 2), ramp(2 * y + 100), ramp(x / 2 + y + 50)});
-    return testsupport::LibjpegFile(640, 480, 3, rgb, 90, [progressive](jpeg_compress_struct& j) {
+    return testsupport::LibjpegFile(640, 480, 3, rgb, 90, [&](jpeg_compress_struct& j) {
         if (progressive) jpeg_simple_progression(&j);
+        if (more) more(j);
     });
+}
+
+// A restart marker after every MCU, or after every row of MCUs.
+void RestartEveryBlock(jpeg_compress_struct& j) {
+    j.restart_interval = 1;
+}
+void RestartEveryRow(jpeg_compress_struct& j) {
+    j.restart_in_rows = 1;
+}
+
+// A width x height picture of noise, `components` samples a pixel, encoded by libjpeg at quality
+// 100 without subsampling, baseline or progressive, with `more` set after the progression: a
+// non-zero value in nearly every coefficient, each of many bits, the densest data an encoder
+// writes.
+std::string NoiseJpeg(int width, int height, int components, bool progressive,
+                      const JpegSettings& more = {}) {
+    std::vector<uint8_t> samples(size_t(width) * size_t(height) * size_t(components));
+    uint32_t state = 2463534242u;
+    for (uint8_t& sample : samples) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        sample = uint8_t(state >> 24);
+    }
+    return testsupport::LibjpegFile(width, height, components, samples, 100, [&](jpeg_compress_struct& j) {
+        for (int i = 0; i < j.num_components; ++i)
+            j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+        if (progressive) jpeg_simple_progression(&j);
+        if (more) more(j);
+    });
+}
+
+// Scans for a progressive encode of `components` components, kept alive while it encodes.
+struct ScanScript {
+    std::vector<jpeg_scan_info> scans;
+    void Add(std::vector<int> components, int ss, int se, int ah, int al) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = int(components.size());
+        for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
+        scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
+        scans.push_back(scan);
+    }
+    void Use(jpeg_compress_struct& j) const {
+        j.scan_info = scans.data();
+        j.num_scans = int(scans.size());
+    }
+    // The DC coefficients of all three components, then each component's AC coefficients in 63
+    // scans of one coefficient (the first), or bands of 3 or 4 (the others): 100 scans, each with
+    // tables of its own.
+    static ScanScript HundredScans() {
+        ScanScript s;
+        s.Add({0, 1, 2}, 0, 0, 0, 0);
+        for (int k = 1; k <= 63; ++k) s.Add({0}, k, k, 0, 0);
+        for (const int c : {1, 2})
+            for (int k = 1; k <= 63; k += k < 36 ? 4 : 3)
+                s.Add({c}, k, std::min(k + (k < 36 ? 3 : 2), 63), 0, 0);
+        return s;
+    }
+    // Every coefficient of `components` sent a bit a scan: the DC coefficients' 11 bits from the
+    // highest, then each component's AC coefficients' 10 bits likewise.
+    static ScanScript BitByBit(int components) {
+        ScanScript s;
+        std::vector<int> all;
+        for (int c = 0; c < components; ++c) all.push_back(c);
+        s.Add(all, 0, 0, 0, 10);
+        for (int bit = 10; bit > 0; --bit) s.Add(all, 0, 0, bit, bit - 1);
+        for (int c = 0; c < components; ++c) {
+            s.Add({c}, 1, 63, 0, 9);
+            for (int bit = 9; bit > 0; --bit) s.Add({c}, 1, 63, bit, bit - 1);
+        }
+        return s;
+    }
+};
+
+// The JPEG `jpeg` with `zeros` zeros (holes of the file) before each restart marker of its scan
+// number `scan` (from 0).
+SparseFile ZerosBeforeRestarts(const std::string& jpeg, size_t scan, uint64_t zeros) {
+    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(jpeg);
+    EXPECT_LT(scan, scans.size());
+    SparseFile file;
+    size_t from = 0;
+    uint64_t moved = 0;
+    for (size_t at = scans.at(scan).dataAt; at + 1 < scans.at(scan).dataEnd; ++at) {
+        if (uint8_t(jpeg[at]) != 0xFF || (uint8_t(jpeg[at + 1]) & 0xF8) != 0xD0) continue;
+        file.Add(from + moved, jpeg.substr(from, at - from));
+        from = at;
+        moved += zeros;
+    }
+    EXPECT_GT(moved, 0u) << "the scan has no restart markers";
+    file.Add(from + moved, jpeg.substr(from));
+    return file;
 }
 
 // The rows of a 1500 x 200 picture of 256 grey levels, bottom row first.
@@ -826,10 +929,13 @@ TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
 // Files as legitimate encoders write them at the edge of each bound: image data stored
 // uncompressed with a chunk a row or split into chunks of a few bytes, a colour key among chunks
 // passed over, LZW codes a clear code before each pixel, RLE codes a run a pixel, strips padded
-// past their data, an uncompressed strip claiming far more than it holds; and the megabytes of
-// metadata phones and cameras write before a picture, none of it the picture's (XMP, Extended
-// XMP and Photoshop's resources in a JPEG, a comment or XMP before a GIF's frame, EXIF and XMP
-// before a PNG's image data). Each gives on every road the picture its plain form gives.
+// past their data, an uncompressed strip claiming far more than it holds; JPEG scans of every
+// kind (a restart marker after every block, 100 scans each with its tables, coefficients a bit a
+// scan, arithmetic coding, CMYK) and of the densest data, noise at quality 100 without
+// subsampling, one of it far past the loose bytes; and the megabytes of metadata phones and
+// cameras write before a picture, none of it the picture's (XMP, Extended XMP and Photoshop's
+// resources in a JPEG, a comment or XMP before a GIF's frame, EXIF and XMP before a PNG's image
+// data). Each gives on every road the picture its plain form gives.
 TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     TempDir dir;
     // 1 x 30000 grey: each 2-byte row takes 19 bytes of file.
@@ -867,6 +973,18 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0", 6) + ExifTiff());
     const std::string exifPlain = dir.file("exif.jpg");
     testsupport::writeFile(exifPlain, Inserted(baseline, afterJfif, exif));
+    // Noise at quality 100 without subsampling, the densest data an encoder writes: its plain forms
+    // without restart markers, in colour and in CMYK, and one large enough that its scan goes far
+    // past the loose bytes a read walks.
+    const std::string noisePlain = dir.file("noise.jpg"), noiseProgressivePlain = dir.file("noise-p.jpg"),
+                      cmykPlain = dir.file("cmyk.jpg"), largeNoisePlain = dir.file("large-noise.jpg");
+    testsupport::writeFile(noisePlain, NoiseJpeg(160, 120, 3, false));
+    testsupport::writeFile(noiseProgressivePlain, NoiseJpeg(160, 120, 3, true));
+    testsupport::writeFile(cmykPlain, NoiseJpeg(160, 120, 4, false));
+    testsupport::writeFile(largeNoisePlain, NoiseJpeg(1280, 1024, 3, false));
+    const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
+                     cmykBitByBit = ScanScript::BitByBit(4);
+    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const std::string rleRows = dir.file("rle-plain.bmp");
     {
         std::vector<uint32_t> palette(256);
@@ -952,6 +1070,51 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"a photo with its EXIF, then 6 MiB of XMP in Photoshop's resources",
          Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, true))), exifPlain, GpStatus::Ok,
          2 * baseline.size()},
+        {"a baseline photo with a restart marker after every block", Writes(Photo(false, RestartEveryBlock)),
+         baselinePlain, GpStatus::Ok, 2 * baseline.size()},
+        {"a progressive photo with a restart marker after every block",
+         Writes(Photo(true, RestartEveryBlock)), progressivePlain, GpStatus::Ok, 2 * progressive.size()},
+        {"a progressive photo of 100 scans, each with tables of its own",
+         Writes(Photo(true, [&](jpeg_compress_struct& j) { hundred.Use(j); })), progressivePlain,
+         GpStatus::Ok, 2 * progressive.size()},
+        {"a progressive photo whose coefficients come a bit a scan",
+         Writes(Photo(true, [&](jpeg_compress_struct& j) { bitByBit.Use(j); })), progressivePlain,
+         GpStatus::Ok, 2 * progressive.size()},
+        {"a baseline photo coded arithmetically", Writes(Photo(false, arithmetic)), baselinePlain,
+         GpStatus::Ok, 2 * baseline.size()},
+        {"a progressive photo coded arithmetically with a restart marker after every block",
+         Writes(Photo(true,
+                      [&](jpeg_compress_struct& j) {
+                          arithmetic(j);
+                          RestartEveryBlock(j);
+                      })),
+         progressivePlain, GpStatus::Ok, 2 * progressive.size()},
+        {"noise at quality 100 with a restart marker after every block",
+         Writes(NoiseJpeg(160, 120, 3, false, RestartEveryBlock)), noisePlain, GpStatus::Ok,
+         2 * 160 * 120 * 3},
+        {"progressive noise at quality 100 with a restart marker after every block",
+         Writes(NoiseJpeg(160, 120, 3, true, RestartEveryBlock)), noiseProgressivePlain, GpStatus::Ok,
+         2 * 160 * 120 * 3, true},
+        {"progressive noise at quality 100 whose coefficients come a bit a scan",
+         Writes(NoiseJpeg(160, 120, 3, true, [&](jpeg_compress_struct& j) { bitByBit.Use(j); })),
+         noiseProgressivePlain, GpStatus::Ok, 2 * 160 * 120 * 3, true},
+        {"progressive noise at quality 100 coded arithmetically with a restart marker after every block",
+         Writes(NoiseJpeg(160, 120, 3, true,
+                          [&](jpeg_compress_struct& j) {
+                              arithmetic(j);
+                              RestartEveryBlock(j);
+                          })),
+         noisePlain, GpStatus::Ok, 2 * 160 * 120 * 3},
+        {"CMYK noise at quality 100, progressive a bit a scan, with a restart marker after every block",
+         Writes(NoiseJpeg(160, 120, 4, true,
+                          [&](jpeg_compress_struct& j) {
+                              cmykBitByBit.Use(j);
+                              RestartEveryBlock(j);
+                          })),
+         cmykPlain, GpStatus::Ok, 2 * 160 * 120 * 4},
+        {"noise at quality 100 of 1280 x 1024 with a restart marker after every block",
+         Writes(NoiseJpeg(1280, 1024, 3, false, RestartEveryBlock)), largeNoisePlain, GpStatus::Ok,
+         2 * 1280 * 1024 * 3},
         {"a 1500 x 200 RLE8 BMP written a run a pixel and an end of line a row",
          Writes(rlebmp::File(1500, 200, 8, rlebmp::OnePixelCodes(GreyRows(), false, false))), rleRows,
          GpStatus::Ok, 2 * 1500 * 200 + 2048},
@@ -971,10 +1134,66 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     EXPECT_NE(shown(4, 5), 0u);
 }
 
+// The scans of the densest files encoders write each lie within the bytes JpegScanDataBytes gives
+// their bands, the bound a read takes a scan's data to: noise at quality 100 without
+// subsampling (and with, and grey, and CMYK), sequential and progressive (a band of coefficients a
+// scan, each coefficient's bits a scan, 100 scans), Huffman- and arithmetic-coded, with and
+// without a restart marker after every block.
+TEST(CodecBounds, EveryScanOfTheDensestFilesEncodersWriteLiesWithinItsBound) {
+    const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
+                     greyBitByBit = ScanScript::BitByBit(1), cmykBitByBit = ScanScript::BitByBit(4);
+    const auto with = [](bool arithmetic, bool restarts, const ScanScript* script) {
+        return [=](jpeg_compress_struct& j) {
+            j.arith_code = arithmetic;
+            if (restarts) RestartEveryBlock(j);
+            if (script) script->Use(j);
+        };
+    };
+    const struct {
+        const char* name;
+        int components;
+        bool progressive;
+        const ScanScript* script;
+    } pictures[] = {
+        {"colour, sequential", 3, false, nullptr},      {"colour, progressive", 3, true, nullptr},
+        {"colour, a bit a scan", 3, true, &bitByBit},   {"colour, 100 scans", 3, true, &hundred},
+        {"grey, a bit a scan", 1, true, &greyBitByBit}, {"CMYK, a bit a scan", 4, true, &cmykBitByBit},
+    };
+    for (const auto& picture : pictures) {
+        for (const bool arithmetic : {false, true}) {
+            for (const bool restarts : {false, true}) {
+                for (const bool subsampled : {false, true}) {
+                    if (subsampled && picture.components != 3) continue;
+                    SCOPED_TRACE(testsupport::Joined(picture.name, arithmetic ? ", arithmetic" : ", Huffman",
+                                                     restarts ? ", a restart after every block" : "",
+                                                     subsampled ? ", 4:2:0" : ""));
+                    const JpegSettings settings = with(arithmetic, restarts, picture.script);
+                    const std::string jpeg = NoiseJpeg(
+                        128, 96, picture.components, picture.progressive, [&](jpeg_compress_struct& j) {
+                            if (subsampled) j.comp_info[0].h_samp_factor = j.comp_info[0].v_samp_factor = 2;
+                            settings(j);
+                        });
+                    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(jpeg);
+                    ASSERT_FALSE(scans.empty());
+                    for (size_t i = 0; i < scans.size(); ++i) {
+                        const testsupport::JpegScan& scan = scans[i];
+                        const uint64_t bound = codec::detail::JpegScanDataBytes(
+                            scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()),
+                            scan.frame.size(), reinterpret_cast<const uint8_t*>(scan.header.data()),
+                            scan.header.size(), scan.restarts);
+                        EXPECT_LE(scan.dataEnd - scan.dataAt, bound) << "scan " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // What no encoder writes where a picture's parts or its own data stand: megabytes of JPEG tables
-// or fill bytes before its frame, RLE runs that go on past the picture's last row, millions of
-// empty IDAT chunks in the middle of a PNG's image data. A read goes no further into them than a
-// few megabytes, refuses the file as damaged, and reports it so on every road.
+// or fill bytes before its frame, a JPEG scan's data far more than its band of coefficients can
+// take, RLE runs that go on past the picture's last row, millions of empty IDAT chunks in the
+// middle of a PNG's image data. A read goes no further into them than a few megabytes, refuses
+// the file as damaged, and reports it so on every road.
 TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     TempDir dir;
     const std::string photo = Photo(false);
@@ -988,7 +1207,13 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     // Segments the picture does not use cost nothing, but their markers and lengths are walked.
     std::string comments;
     while (comments.size() < 5 * kMiB) comments += testsupport::JpegSegment(0xFE, "");
+    // A progressive photo with a restart marker after each row of MCUs: its first scan holds the
+    // DC coefficients, one a block.
+    const std::string restarted = Photo(true, RestartEveryRow);
     const Case cases[] = {
+        {"a progressive photo whose DC scan holds 200,000 zeros before each restart marker",
+         [&](const std::string& path) { ZerosBeforeRestarts(restarted, 0, 200000).Write(path); }, "",
+         std::nullopt, restarted.size()},
         {"a JPEG with 5 MiB of quantization tables before its frame",
          Writes(Inserted(photo, frame, testsupport::QuantizationTableSegments(5 * kMiB))), "", std::nullopt,
          photo.size()},

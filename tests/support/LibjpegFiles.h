@@ -14,9 +14,9 @@
 
 namespace testsupport {
 
-// `samples` (rows top first, one grey or three RGB samples a pixel) encoded by libjpeg at
-// `quality`, after `configure` has set what the file takes besides libjpeg's defaults (its
-// sampling, a restart interval, a progression).
+// `samples` (rows top first, one grey, three RGB or four CMYK samples a pixel) encoded by libjpeg
+// at `quality`, after `configure` has set what the file takes besides libjpeg's defaults (its
+// sampling, a restart interval, a progression, arithmetic coding).
 inline std::string LibjpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
                                int quality,
                                const std::function<void(jpeg_compress_struct&)>& configure = {}) {
@@ -30,7 +30,7 @@ inline std::string LibjpegFile(int width, int height, int components, const std:
     j.image_width = JDIMENSION(width);
     j.image_height = JDIMENSION(height);
     j.input_components = components;
-    j.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    j.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 3 ? JCS_RGB : JCS_CMYK);
     jpeg_set_defaults(&j);
     jpeg_set_quality(&j, quality, TRUE);
     if (configure) configure(j);
@@ -48,7 +48,10 @@ inline std::string LibjpegFile(int width, int height, int components, const std:
 
 // The picture libjpeg itself makes of the JPEG `bytes`, in the program's layout (bottom-up BGRX,
 // the fourth byte 0): whole, or with minWidth and minHeight at the smallest scale n/8 whose size
-// still covers them, as a reduced load asks libjpeg. Null when libjpeg refuses the file.
+// still covers them, as a reduced load asks libjpeg. CMYK inks are shown over white, each colour
+// the rounded product of its ink's and black's stored values over 255 (Photoshop's files, which
+// carry an Adobe segment, store them inverted; others as they are). Null when libjpeg refuses
+// the file.
 inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int minHeight = 0) {
     struct Errors {
         jpeg_error_mgr pub;
@@ -65,7 +68,8 @@ inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int mi
     }
     jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGRX;
+    const bool cmyk = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
+    d.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     d.scale_denom = 8;
     for (d.scale_num = minWidth > 0 && minHeight > 0 ? 1 : 8;; ++d.scale_num) {
         jpeg_calc_output_dimensions(&d);
@@ -87,8 +91,19 @@ inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int mi
             pic.bits.data() + size_t(pic.height - 1 - int(d.output_scanline)) * size_t(pic.width) * 4;
         jpeg_read_scanlines(&d, &row, 1);
     }
+    const bool inverted = d.saw_Adobe_marker;
     jpeg_destroy_decompress(&d);
-    for (size_t i = 3; i < pic.bits.size(); i += 4) pic.bits[i] = 0;
+    for (size_t i = 0; i < pic.bits.size(); i += 4) {
+        uint8_t* px = &pic.bits[i];
+        if (cmyk) {
+            unsigned ink[4] = {px[0], px[1], px[2], px[3]};
+            for (unsigned& v : ink) v = inverted ? v : 255 - v;
+            px[0] = uint8_t((ink[2] * ink[3] + 127) / 255);
+            px[1] = uint8_t((ink[1] * ink[3] + 127) / 255);
+            px[2] = uint8_t((ink[0] * ink[3] + 127) / 255);
+        }
+        px[3] = 0;
+    }
     return pic;
 }
 
@@ -107,6 +122,47 @@ inline size_t JpegSegmentAt(const std::string& jpeg, uint8_t marker) {
         at += 2 + ((size_t(uint8_t(jpeg[at + 2])) << 8) | uint8_t(jpeg[at + 3]));
     }
     return std::string::npos;
+}
+
+// A scan of a JPEG as its bytes hold it: the frame header that `frameMarker` starts and the scan
+// header (each segment's bytes after its length), whether a restart interval was defined before
+// it, and where its entropy-coded data lies: from the end of its header to the first marker that
+// is not a restart marker.
+struct JpegScan {
+    uint8_t frameMarker = 0;
+    std::string frame, header;
+    bool restarts = false;
+    size_t dataAt = 0, dataEnd = 0;
+};
+
+// The scans of the JPEG `jpeg`, walked from its start marker to its end marker.
+inline std::vector<JpegScan> JpegScans(const std::string& jpeg) {
+    const auto byte = [&](size_t at) { return at < jpeg.size() ? uint8_t(jpeg[at]) : uint8_t(0); };
+    std::vector<JpegScan> scans;
+    JpegScan next;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+        const uint8_t marker = byte(at + 1);
+        if (marker == 0xD9) break;
+        const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
+        const std::string body = jpeg.substr(at + 4, length - 2);
+        at += 2 + length;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            next.frameMarker = marker;
+            next.frame = body;
+        } else if (marker == 0xDD) {
+            next.restarts = body.size() == 2 && (body[0] != 0 || body[1] != 0);
+        } else if (marker == 0xDA) {
+            next.header = body;
+            next.dataAt = at;
+            while (at + 1 < jpeg.size() &&
+                   !(byte(at) == 0xFF && byte(at + 1) != 0 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7)))
+                at += byte(at) == 0xFF ? 2 : 1;
+            next.dataEnd = at;
+            scans.push_back(next);
+        }
+    }
+    return scans;
 }
 
 // `bytes` or a little more of quantization tables in DQT segments as full as they go, each table
