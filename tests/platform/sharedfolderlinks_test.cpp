@@ -5,6 +5,7 @@
 #include "platform/SharedFolderLinks.h"
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,6 +217,40 @@ TEST(SharedFolderLinks, AFolderIsMadeThroughALinkAsASaveIsWritten) {
     EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file").string()), EEXIST);
     EXPECT_EQ(sharedlinks::MakeFolders((dir.path() / "file" / "sub").string()), ENOTDIR);
     EXPECT_EQ(sharedlinks::MakeFolders("/"), 0);
+}
+
+// A racer that stops swapping fails the race with its reason, whatever the acts tell: one whose
+// swaps fail once it began (its link moved away by root) as soon as it has ended, one that pauses
+// once the race has waited as long as it waits for a swap.
+TEST(RacingLink, ARacerThatStopsSwappingFailsTheRaceWithItsReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    struct Case {
+        const char* how;
+        std::function<void(testsupport::RacingLink&)> stop;
+        std::chrono::milliseconds silence;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"its swaps fail",
+         [](testsupport::RacingLink& racing) {
+             fs::rename(racing.at().parent_path() / "x-link", racing.at().parent_path() / "moved");
+         },
+         std::chrono::seconds(10), "the racer's swaps failed: No such file or directory"},
+        {"it pauses", [](testsupport::RacingLink& racing) { racing.Pause(); }, std::chrono::milliseconds(100),
+         "the racer made no swap for 100 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testsupport::TempDir dir;
+        fs::create_directories(dir.path() / "far");
+        testsupport::RacingLink racing(dir.path(), dir.path() / "far", c.silence);
+        if (racing.cannotExchange()) GTEST_SKIP() << testsupport::kNoExchange;
+        ASSERT_TRUE(racing.running()) << racing.failure();
+        c.stop(racing);
+        EXPECT_NONFATAL_FAILURE(testsupport::ExpectRaced(testsupport::Race(
+                                    racing, 10, [](int) { return std::optional<int>(0); })),
+                                c.reason);
+    }
 }
 
 // Every road that makes, writes, links, renames, locks or removes by a name walks the name once and
