@@ -253,39 +253,53 @@ inline int ReasonNumber(const std::string& words) {
 }
 
 // What acts raced against the link came to: how many there were, how many told their outcome, how
-// many of those were refused ("Permission denied"), how often each other reason came, how often
-// the racer swapped while they went on, and why the racer stopped swapping before they were done
-// (empty when it did not).
+// many of those landed in the racer's folder and how many were refused ("Permission denied"), how
+// often each other reason came, how often the racer swapped while they went on, and why the racer
+// stopped swapping before they were done (empty when it did not).
 struct RaceTally {
     int acts = 0;
     int told = 0;
+    int landed = 0;
     int refused = 0;
     std::map<int, int> otherReasons;
     std::uint64_t swaps = 0;
     std::string stopped;
 };
 
+// The outcome of an act that gives no reason of the system's, from what it says it did and what
+// the racer's folder shows of it: done there (0), refused as it met the link with nothing done
+// there (EACCES), or -1 where the two disagree (done somewhere else, or said to have failed yet
+// done). The folder is looked at once the act is done: the two are taken one statement after the
+// other, never as arguments of one call, whose order is the compiler's.
+inline std::optional<int> Shown(bool said, bool shown) {
+    if (said != shown) return -1;
+    return said ? 0 : EACCES;
+}
+
 // Acts `act(i)`, i counting from 0, `acts` times while the racer swaps, and on, up to ten times as
 // many, while the racer has not swapped meanwhile (a busy machine may keep it from running for as
-// long as the acts take) or no act that tells its outcome was refused yet; each act past `acts`
-// waits for a swap of its own. `act` gives 0, the system's reason, or nothing when it tells none.
-// The acts stop when the racer stops swapping, and the race ends with the racer's next swap.
+// long as the acts take) or, when acts tell their outcome, none of them has landed or none has
+// been refused yet; each act past `acts` waits for a swap of its own. `act` gives 0, the system's
+// reason, or nothing when it tells none. The acts stop when the racer stops swapping, and the race
+// ends with the racer's next swap.
 inline RaceTally Race(RacingLink& racing, int acts, const std::function<std::optional<int>(int)>& act) {
     RaceTally tally;
     const std::uint64_t before = racing.swaps();
     for (int i = 0; i < 10 * acts && racing.Swapping(); ++i) {
         if (i >= acts) {
             const bool raced = racing.swaps() != before;
-            if (raced && (tally.told == 0 || tally.refused > 0)) break;
+            if (raced && (tally.told == 0 || (tally.landed > 0 && tally.refused > 0))) break;
             if (!racing.AwaitSwapAfter(racing.swaps())) break;
         }
         ++tally.acts;
         const std::optional<int> outcome = act(i);
         if (!outcome) continue;
         ++tally.told;
-        if (*outcome == EACCES) {
+        if (*outcome == 0) {
+            ++tally.landed;
+        } else if (*outcome == EACCES) {
             ++tally.refused;
-        } else if (*outcome != 0) {
+        } else {
             ++tally.otherReasons[*outcome];
         }
     }
@@ -297,8 +311,9 @@ inline RaceTally Race(RacingLink& racing, int acts, const std::function<std::opt
 }
 
 // That the acts raced: the racer swapped while they went on and did not stop, each act that tells
-// its outcome either succeeded or was refused with "Permission denied", and some of them met the
-// link and were refused. A racer that stopped fails the race with its reason alone.
+// its outcome either landed in the racer's folder or was refused with "Permission denied", and
+// some of them did each: met the folder and landed, met the link and were refused. A racer that
+// stopped fails the race with its reason alone.
 inline void ExpectRaced(const RaceTally& tally) {
     if (!tally.stopped.empty()) {
         ADD_FAILURE() << tally.stopped << ", " << tally.acts << " acts into the race";
@@ -306,8 +321,10 @@ inline void ExpectRaced(const RaceTally& tally) {
     }
     EXPECT_GT(tally.swaps, 0u) << "the racer never swapped during " << tally.acts << " acts";
     for (const auto& [reason, count] : tally.otherReasons)
-        ADD_FAILURE() << count << " acts failed: " << std::strerror(reason);
+        ADD_FAILURE() << count << " acts failed: "
+                      << (reason < 0 ? "neither landed in the racer's folder nor refused" : std::strerror(reason));
     if (tally.told > 0) {
+        EXPECT_GT(tally.landed, 0) << "none of " << tally.told << " acts met the racer's folder and landed";
         EXPECT_GT(tally.refused, 0) << "none of " << tally.told << " acts met the link and was refused";
     }
 }
