@@ -5,6 +5,7 @@
 #include "platform/SharedFolderLinks.h"
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -218,12 +219,48 @@ TEST(SharedFolderLinks, AFolderIsMadeThroughALinkAsASaveIsWritten) {
     EXPECT_EQ(sharedlinks::MakeFolders("/"), 0);
 }
 
+// A racer that stops swapping fails the race with its reason, whatever the acts tell: one whose
+// swaps fail once it began (its link moved away by root) as soon as it has ended, one that pauses
+// once the race has waited as long as it waits for a swap.
+TEST(RacingLink, ARacerThatStopsSwappingFailsTheRaceWithItsReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
+    struct Case {
+        const char* how;
+        std::function<void(testsupport::RacingLink&)> stop;
+        std::chrono::milliseconds silence;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"its swaps fail",
+         [](testsupport::RacingLink& racing) {
+             fs::rename(racing.at().parent_path() / "x-link", racing.at().parent_path() / "moved");
+         },
+         std::chrono::seconds(10), "the racer's swaps failed: No such file or directory"},
+        {"it pauses", [](testsupport::RacingLink& racing) { racing.Pause(); }, std::chrono::milliseconds(100),
+         "the racer made no swap for 100 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testsupport::TempDir dir;
+        fs::create_directories(dir.path() / "far");
+        testsupport::RacingLink racing(dir.path(), dir.path() / "far", c.silence);
+        if (racing.cannotExchange()) GTEST_SKIP() << testsupport::kNoExchange;
+        ASSERT_TRUE(racing.running()) << racing.failure();
+        c.stop(racing);
+        EXPECT_NONFATAL_FAILURE(testsupport::ExpectRaced(testsupport::Race(
+                                    racing, 10, [](int) { return std::optional<int>(0); })),
+                                c.reason);
+    }
+}
+
 // Every road that makes, writes, links, renames, locks or removes by a name walks the name once and
 // acts from the folders it holds. Another user swaps its own folder on the name in a shared folder
 // for a link of its own to a private folder of root's, again and again, while root acts below that
 // name many times: each act lands in the racer's folder or fails with "Permission denied", some
-// acts of each road that tells its outcome meet the link and are refused, and nothing in the
-// private folder is made, changed or removed, what earlier runs left there included.
+// acts of each road do each, and nothing in the private folder is made, changed or removed, what
+// earlier runs left there included. A road whose act gives no reason of the system's tells its
+// outcome by what it says it did (a count, a name, a success) and what the racer's folder shows
+// of it: done there, or nothing done there as the act met the link.
 TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
     namespace ts = testsupport;
@@ -238,34 +275,45 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     const fs::path theirs = racing.folder();
 
     // The same files in both folders: those the roads replace or remove, and in a data and a
-    // settings folder what earlier runs would have left for the start to remove.
+    // settings folder what earlier runs would have left for the start to remove: the work folder
+    // of a process that ended, an e-mail folder a day old, the hidden files of writers killed
+    // halfway.
     const pid_t dead = ::fork();
     if (dead == 0) ::_exit(0);
     ::waitpid(dead, nullptr, 0);
     const std::string data = "/data/Halvick Dare/Lumarind/", config = "/cfg/Halvick Dare/";
+    const auto hiddenIn = [dead](const std::string& kept) {
+        return kept.substr(1) + ".lumarind-write-" + std::to_string(dead) + "-Ab3dEfGh1j";
+    };
+    const std::string staleWork = data.substr(1) + "work-" + std::to_string(dead),
+                      oldMail = data.substr(1) + "mail-" + std::to_string(dead) + "-1", leftover = hiddenIn(config);
     const auto aged = [](const fs::path& name, std::chrono::hours age) {
         fs::last_write_time(name, fs::file_time_type::clock::now() - age);
     };
+    const auto leaveEarlierRuns = [&](const fs::path& folder) {
+        fs::create_directories(folder / staleWork);
+        ts::writeFile(folder / staleWork / "b1.dat", "root's");
+        fs::create_directories(folder / oldMail);
+        aged(folder / oldMail, std::chrono::hours(25));
+        for (const std::string& kept : {data, config}) {
+            ts::writeFile(folder / hiddenIn(kept), "root's");
+            aged(folder / hiddenIn(kept), std::chrono::hours(2));
+        }
+    };
     for (const fs::path& folder : {secret, theirs}) {
-        for (const std::string& sub :
-             {std::string("tree/sub"), data.substr(1) + "work-" + std::to_string(dead), config.substr(1)})
-            fs::create_directories(folder / sub);
+        fs::create_directories(folder / "tree" / "sub");
+        fs::create_directories(folder / config.substr(1));
         for (const char* name :
              {"pic.jpg", "x.dat", "gone.jpg", "ren.jpg", "linked.jpg", "disc-1-1.iso", "disc-1-1.iso.part"})
             ts::writeFile(folder / name, "root's");
         ts::writeFile(folder / "tree" / "sub" / "f", "root's");
         ts::writeFile(folder / "Local.Ini", "[Root]\nsecret=root's\n");
-        for (const std::string& kept : {data, config}) {
-            const fs::path leftover =
-                folder / (kept.substr(1) + ".lumarind-write-" + std::to_string(dead) + "-Ab3dEfGh1j");
-            ts::writeFile(leftover, "root's");
-            aged(leftover, std::chrono::hours(2));
-        }
-        ts::writeFile(folder / (data.substr(1) + "work-" + std::to_string(dead)) / "b1.dat", "root's");
-        const fs::path mail = folder / (data.substr(1) + "mail-" + std::to_string(dead) + "-1");
-        fs::create_directories(mail);
-        aged(mail, std::chrono::hours(25));
+        leaveEarlierRuns(folder);
     }
+    // Whether the racer's folder no longer holds `name`.
+    const auto goneFromTheirs = [&theirs](const std::string& name) {
+        return !fs::exists(fs::symlink_status(theirs / name));
+    };
     // A disc writer to be found; the road writes what it is told to write itself.
     ts::TempDir bin;
     ts::writeFile(bin.path() / "xorriso", "#!/bin/sh\n");
@@ -284,7 +332,7 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     int iniLeaks = 0;
     struct Road {
         const char* name;
-        // The act's outcome, 0 or the system's reason; nothing for an act that gives none.
+        // The act's outcome, 0 or the system's reason.
         std::function<std::optional<int>(const std::string& n)> act;
         // What the act takes, put in the racer's folder again before each act.
         std::function<void()> prepare = {};
@@ -317,34 +365,41 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
          }},
         {"old run folders",
          [&](auto&) {
-             runfolders::RemoveOld(at + data, "mail", false);
-             return std::nullopt;
-         }},
+             const int removed = runfolders::RemoveOld(at + data, "mail", false);
+             return ts::Shown(removed == 1, goneFromTheirs(oldMail));
+         },
+         [&] { leaveEarlierRuns(theirs); }},
         {"stale work folders",
          [&](auto&) {
-             platform::RemoveStaleWorkFolders(at + data);
-             return std::nullopt;
-         }},
+             const int removed = platform::RemoveStaleWorkFolders(at + data);
+             return ts::Shown(removed == 1, goneFromTheirs(staleWork));
+         },
+         [&] { leaveEarlierRuns(theirs); }},
         {"leftovers",
          [&](auto&) {
-             atomicfile::RemoveLeftovers(at + config);
-             return std::nullopt;
-         }},
+             const int removed = atomicfile::RemoveLeftovers(at + config);
+             return ts::Shown(removed == 1, goneFromTheirs(leftover));
+         },
+         [&] { leaveEarlierRuns(theirs); }},
         {"the data and work folders at the start, and what it removes",
          [&](auto&) {
-             platform::StartFolders();
+             // Its data folder's walk tells both: the work folder made there, what was left removed.
+             const bool started = platform::StartFolders();
+             const bool removed = goneFromTheirs(staleWork);
              platform::RemoveWorkFolder();
-             return std::nullopt;
-         }},
+             return ts::Shown(started, removed);
+         },
+         [&] { leaveEarlierRuns(theirs); }},
         {"a run folder",
          [&](auto&) {
-             runfolders::Make(at + data, "disc");
-             return std::nullopt;
+             const std::string made = runfolders::Make(at + data, "disc");
+             return ts::Shown(!made.empty(),
+                              made.starts_with(at + "/") && fs::is_directory(theirs / made.substr(at.size() + 1)));
          }},
         {"shipped copies",
          [&](auto& n) {
-             platform::SeedShippedFiles({"skins/Blue.ini"}, shipped.folder(), at + "/seed" + n);
-             return std::nullopt;
+             const int copied = platform::SeedShippedFiles({"skins/Blue.ini"}, shipped.folder(), at + "/seed" + n);
+             return ts::Shown(copied == 1, fs::exists(theirs / ("seed" + n) / "skins" / "Blue.ini"));
          }},
         {"a disc image",
          [&](auto&) -> std::optional<int> {
@@ -359,15 +414,15 @@ TEST(SharedFolderLinks, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
          }},
         {"a discarded work file",
          [&](auto&) {
-             paths::DiscardWorkFile(at + "/x.dat");
-             return std::nullopt;
+             const bool discarded = paths::DiscardWorkFile(at + "/x.dat");
+             return ts::Shown(discarded, goneFromTheirs("x.dat"));
          },
          [&] { ts::writeFile(theirs / "x.dat", "theirs"); }},
         {"the work files deleted by pattern",
          [&](auto&) {
              gWorkFolder = at + "/";
-             paths::DeleteWorkFiles(paths::WorkFiles::Dat);
-             return std::nullopt;
+             const int deleted = paths::DeleteWorkFiles(paths::WorkFiles::Dat);
+             return ts::Shown(deleted == 1, goneFromTheirs("x.dat"));
          },
          [&] { ts::writeFile(theirs / "x.dat", "theirs"); }},
         {"a removed file",

@@ -225,7 +225,9 @@ TEST_F(FileSystemTest, MakeDIRTakesLinksAsASaveDoes) {
 // The read-only change, the folders made and removed, the files deleted and copied walk their
 // name once and act from the folders they hold: while another user swaps its own folder on the name
 // for a link of its own to a private folder of root's, nothing in the private folder is made,
-// changed or removed, and some of the acts that tell their outcome meet the link and are refused.
+// changed or removed, and some acts of each road land in the racer's folder and some meet the link
+// and are refused. A road that gives no reason of the system's tells its outcome by what it says
+// it did (a success, or a message) and what the racer's folder shows of it.
 TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
     TempDir dir, source;
@@ -249,9 +251,15 @@ TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
         struct stat st {};
         return ::stat((theirs / name).c_str(), &st) == 0 && (st.st_mode & 0777) == mode ? 0 : errno;
     };
+    // Whether an act showed no message.
+    const auto silent = [this](const std::function<void()>& act) {
+        const std::size_t shown = messages().size();
+        act();
+        return messages().size() == shown;
+    };
     struct Road {
         const char* name;
-        // The act's outcome, 0 or the system's reason; nothing for an act that tells none.
+        // The act's outcome, 0 or the system's reason.
         std::function<std::optional<int>(const std::string& n)> act;
         // What the act takes, put in the racer's folder again before each act.
         std::function<void()> prepare = {};
@@ -273,19 +281,19 @@ TEST_F(FileSystemTest, EveryRoadHoldsWhileAnotherUserRacesTheLink) {
          [&] { ::chmod((theirs / "rw.jpg").c_str(), 0444); }},
         {"a folder",
          [&](auto& n) {
-             fso.MakeDIR(at + "/made" + n);
-             return std::nullopt;
+             const bool made = silent([&] { fso.MakeDIR(at + "/made" + n); });
+             return testsupport::Shown(made, fs::is_directory(theirs / ("made" + n)));
          }},
         {"removing a folder",
          [&](auto&) {
-             fso.RemoveDIR(at + "/empty");
-             return std::nullopt;
+             const bool removed = silent([&] { fso.RemoveDIR(at + "/empty"); });
+             return testsupport::Shown(removed, !fs::exists(theirs / "empty"));
          },
          [&] { fs::create_directories(theirs / "empty"); }},
         {"deleting a file",
          [&](auto&) {
-             fso.DeleteFile(at + "/gone.jpg");
-             return std::nullopt;
+             const bool deleted = fso.DeleteFile(at + "/gone.jpg");
+             return testsupport::Shown(deleted, !fs::exists(theirs / "gone.jpg"));
          },
          [&] { writeFile(theirs / "gone.jpg", "theirs"); }},
         {"a copy",
