@@ -4,6 +4,8 @@
 //   bench_tails size FILE   the size read (codec::ReadPictureSize), as the strip, the browsers
 //                           and Next ask it before anything is decoded
 //   bench_tails whole FILE  the whole decode (codec::LoadPicture), as a picture is opened
+//   bench_tails sized FILE  the decode at a size, to cover 800 x 600 (codec::LoadPictureScaled),
+//                           as a picture is read to be resized
 //   bench_tails box FILE    the reduced decode for a 160 x 120 box (codec::ReadPictureScaled,
 //                           the load for a box without a claim), as thumbnails are made
 //
@@ -23,6 +25,11 @@
 //     rle-moves  the same followed by 256 MiB of moves by (0, 0) (SOURCE is not read)
 //     rle-pixels 1500 x 200 pixels of SOURCE in grey as an RLE8 BMP in its longest plain form:
 //                every pixel a run of its own, every row ended by an end-of-line code
+//     restarts   SOURCE's picture as a progressive JPEG with a restart marker every row of
+//                blocks (as cjpeg -progressive -restart 1 writes it), at quality 90
+//     gaps=N     the JPEG SOURCE with N zero bytes (holes) before each of its restart markers
+//     app1=N     the JPEG SOURCE with N APP1 segments of the longest (65,535 bytes, their bodies
+//                holes) between its start marker and the rest
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +47,7 @@
 #include <vector>
 
 #include "../tests/support/ChunkBombs.h"
+#include "../tests/support/LibjpegFiles.h"
 #include "../tests/support/RleBmp.h"
 #include "platform/PictureCodec.h"
 
@@ -163,24 +172,31 @@ bool Clears(const std::string& gif, const std::string& out) {
     return bool(f);
 }
 
-bool Strip(const std::string& source, const std::string& out) {
-    Picture p;
-    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
-    std::string rgb;
+// The picture's pixels as RGB samples, rows top first.
+std::vector<uint8_t> RgbRows(const Picture& p) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(p.width) * size_t(p.height) * 3);
     for (int y = p.height - 1; y >= 0; --y)
         for (int x = 0; x < p.width; ++x) {
             const uint8_t* px = &p.bits[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-            rgb += char(px[2]), rgb += char(px[1]), rgb += char(px[0]);
+            rgb.insert(rgb.end(), {px[2], px[1], px[0]});
         }
+    return rgb;
+}
+
+bool Strip(const std::string& source, const std::string& out) {
+    Picture p;
+    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
+    const std::vector<uint8_t> rgb = RgbRows(p);
     // A zlib stream of stored blocks, and its Adler-32.
     std::string z("\x78\x01", 2);
     uint32_t a = 1, b = 0;
-    for (const unsigned char c : rgb) a = (a + c) % 65521, b = (b + a) % 65521;
+    for (const uint8_t c : rgb) a = (a + c) % 65521, b = (b + a) % 65521;
     for (size_t at = 0; at < rgb.size(); at += 65535) {
         const size_t n = std::min<size_t>(65535, rgb.size() - at);
         z += char(at + n == rgb.size() ? 1 : 0);
         PutLe16(z, uint32_t(n)), PutLe16(z, uint32_t(n ^ 0xFFFF));
-        z.append(rgb, at, n);
+        z.append(reinterpret_cast<const char*>(rgb.data() + at), n);
     }
     PutBe32(z, (b << 16) | a);
     // The directory: width, height, 8-bit samples (three, at 134), deflate, RGB, the strip at
@@ -232,7 +248,66 @@ bool RlePixels(const std::string& source, const std::string& out) {
     return WriteFile(out, rlebmp::File(kWidth, kHeight, 8, rlebmp::OnePixelCodes(rows, false, false)));
 }
 
-int Make(const std::string& kind, const std::string& source, const std::string& out) {
+bool Restarts(const std::string& source, const std::string& out) {
+    Picture p;
+    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
+    return WriteFile(
+        out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90, [](jpeg_compress_struct& j) {
+            jpeg_simple_progression(&j);
+            j.restart_in_rows = 1;
+        }));
+}
+
+// Where each restart marker of the JPEG `jpeg` stands: its segments are walked from its start
+// marker, and each scan's coded data runs to its first marker that is not a restart marker (a
+// 0xFF byte of the data itself is followed by a zero).
+std::vector<size_t> RestartMarkers(const std::string& jpeg) {
+    std::vector<size_t> markers;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at]) == 0xFF && uint8_t(jpeg[at + 1]) != 0xD9) {
+        const bool scan = uint8_t(jpeg[at + 1]) == 0xDA;
+        at += 2 + ((size_t(uint8_t(jpeg[at + 2])) << 8) | uint8_t(jpeg[at + 3]));
+        for (; scan && at + 1 < jpeg.size(); ++at) {
+            if (uint8_t(jpeg[at]) != 0xFF || jpeg[at + 1] == 0) continue;
+            if ((uint8_t(jpeg[at + 1]) & 0xF8) != 0xD0) break;
+            markers.push_back(at);
+        }
+    }
+    return markers;
+}
+
+bool RestartGaps(const std::string& jpeg, uint64_t zeros, const std::string& out) {
+    const std::vector<size_t> markers = RestartMarkers(jpeg);
+    if (markers.empty()) return false;
+    std::vector<std::pair<uint64_t, std::string>> pieces;
+    size_t from = 0;
+    uint64_t shift = 0;
+    for (const size_t marker : markers) {
+        pieces.emplace_back(from + shift, jpeg.substr(from, marker - from));
+        from = marker;
+        shift += zeros;
+    }
+    pieces.emplace_back(from + shift, jpeg.substr(from));
+    return WritePieces(out, pieces, jpeg.size() + shift);
+}
+
+bool App1Segments(const std::string& jpeg, uint64_t count, const std::string& out) {
+    if (jpeg.size() < 4) return false;
+    // Only each segment's marker and length are written.
+    const std::string segment = testsupport::JpegSegment(0xE1, std::string(65533, '\0'));
+    std::vector<std::pair<uint64_t, std::string>> pieces{{0, jpeg.substr(0, 2)}};
+    for (uint64_t i = 0; i < count; ++i) pieces.emplace_back(2 + i * segment.size(), segment.substr(0, 4));
+    const uint64_t rest = 2 + count * segment.size();
+    pieces.emplace_back(rest, jpeg.substr(2));
+    return WritePieces(out, pieces, rest + jpeg.size() - 2);
+}
+
+int Make(const std::string& name, const std::string& source, const std::string& out) {
+    // A kind may carry a count: gaps=N, app1=N.
+    const size_t equals = name.find('=');
+    const std::string kind = name.substr(0, equals);
+    const uint64_t count =
+        equals == std::string::npos ? 0 : std::strtoull(name.c_str() + equals + 1, nullptr, 10);
     std::ifstream in(source, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -249,7 +324,10 @@ int Make(const std::string& kind, const std::string& source, const std::string& 
     if (kind == "deflate") ok = Deflate(bytes.str(), out);
     if (kind == "clears") ok = Clears(bytes.str(), out);
     if (kind == "strip") ok = Strip(source, out);
-    if (!ok) std::fprintf(stderr, "bench_tails: cannot make %s from %s\n", kind.c_str(), source.c_str());
+    if (kind == "restarts") ok = Restarts(source, out);
+    if (kind == "gaps" && count > 0) ok = RestartGaps(bytes.str(), count, out);
+    if (kind == "app1" && count > 0) ok = App1Segments(bytes.str(), count, out);
+    if (!ok) std::fprintf(stderr, "bench_tails: cannot make %s from %s\n", name.c_str(), source.c_str());
     return ok ? 0 : 1;
 }
 
@@ -258,9 +336,9 @@ int Make(const std::string& kind, const std::string& source, const std::string& 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "make") return Make(argv[2], argv[3], argv[4]);
     const std::string road = argc == 3 ? argv[1] : "";
-    if (road != "size" && road != "whole" && road != "box") {
+    if (road != "size" && road != "whole" && road != "sized" && road != "box") {
         std::fprintf(stderr,
-                     "usage: bench_tails size|whole|box FILE, or bench_tails make KIND SOURCE FILE\n");
+                     "usage: bench_tails size|whole|sized|box FILE, or bench_tails make KIND SOURCE FILE\n");
         return 2;
     }
     const std::string file = argv[2];
@@ -274,6 +352,9 @@ int main(int argc, char** argv) {
         status = codec::LoadPicture(file, picture);
         width = picture.width;
         height = picture.height;
+    } else if (road == "sized") {
+        Picture picture;
+        status = codec::LoadPictureScaled(file, 800, 600, picture, &width, &height);
     } else {
         status = codec::ReadPictureScaled(
             file, 160, 120, [](const PixelView&) {}, &width, &height);

@@ -3,10 +3,11 @@
 # long runs of segments, files whose picture is cut short and followed by zeros, files made long
 # inside by chunks, empty deflate blocks, clear codes, RLE codes or a strip's byte count, and an
 # RLE picture in its longest legal form: what a size read, a whole decode and a reduced decode
-# cost in memory and time, side by side with vipsthumbnail and ImageMagick's identify on the
-# same file.
+# cost in memory and time, side by side with vipsthumbnail, ImageMagick's identify and (for a
+# JPEG) djpeg on the same file; and progressive photos with long runs of zeros before their
+# restart markers, and JPEGs with a great many APP1 segments, each beside the plain photo.
 #   bench/tails.sh [FILE...]
-# FILE names files of the list below to read, in place of all of them.
+# FILE names files of the lists below to read, in place of those of the first list.
 # The files are made in a temporary folder from a 1600 x 1200 picture (the first scripts/bench
 # photo resized, or a made-up pattern without one):
 #   photo.jpg photo.png photo.gif     the picture itself
@@ -37,21 +38,54 @@
 #                                     plain form: every pixel a run of one, every row ended by an
 #                                     end-of-line code
 # (bench_tails make writes the last seven.)
-# Each road of ours runs in a process of its own (bench_tails size|whole|box FILE, the reduced
-# decode for a 160 x 120 box), and so does each tool: vipsthumbnail FILE -s 160x120 and identify
-# FILE. BENCH_BUILD names a release build folder with the benchmarks (scripts/bench passes it);
-# without it one is made in build/bench. ROUNDS (default 1) runs of each are made and the
-# fastest kept, with its resident peak. Prints a table, one line a file and road:
+# These are made from the picture brought to 2000 x 1500 and 4000 x 3000, when they are read:
+#   rst-2000.jpg rst-4000.jpg         the picture as a progressive JPEG with a restart marker every
+#                                     row of blocks (as cjpeg -progressive -restart 1 writes it);
+#                                     rst-W.jpg is W x 3W/4 for any W
+#   rst-2000-gaps-2m.jpg              rst-2000.jpg with 2,000,000 zeros (holes) before each restart
+#                                     marker (2.6 GB, sparse)
+#   rst-4000-gaps-2m.jpg              rst-4000.jpg so (5.2 GB, sparse); rst-W-gaps-N.jpg takes any N
+#   rst-4000-gaps-120k.jpg            the same with 120,000 zeros (316 MB)
+#   rst-4000-gaps-60k.jpg             the same with 60,000 zeros
+#   app1-30000.jpg                    rst-2000.jpg with 30,000 APP1 segments of 65,535 bytes, their
+#                                     bodies holes, after its start marker (2 GB, sparse)
+#   app1-131070.jpg                   the same with 131,070 of them (8 GiB); app1-N.jpg takes any N
+# and one read only when named (bench/tails.sh app1-1048560.jpg), which takes a while to write
+# (a block of the disk for each segment, 4 GB) and minutes to read from a cold cache:
+#   app1-1048560.jpg                  the same with 1,048,560 of them (64 GiB)
+# A file of these lists runs after its plain photo (rst-W.jpg; rst-2000.jpg for app1-N.jpg), which
+# is added to a run that names the file without it.
+# Each road of ours runs in a process of its own (bench_tails size|whole|sized|box FILE: the
+# decode to cover 800 x 600, and the reduced decode for a 160 x 120 box), and so does each tool:
+# djpeg -outfile /dev/null FILE (a JPEG; its exit status 2, a picture read with warnings, counts
+# as read), vipsthumbnail FILE -s 160x120 and identify FILE. BENCH_BUILD names a release build
+# folder with the benchmarks (scripts/bench passes it); without it one is made in build/bench.
+# ROUNDS (default 1) runs of each are made and the fastest kept, with its resident peak. Prints a
+# table, one line a file and road:
 #   bench tails <file> <road> status=<codec status> peak=<MB> seconds=<s>
 # and for each file whether the size read and the whole decode stay under 200 MB and take no
 # longer than vipsthumbnail:
 #   bench tails <file> bounds size=<ok|over> whole=<ok|over>
-# A run stopped at TIMEOUT seconds (default 300) shows status=timeout. The figures are printed,
-# never judged by the exit status.
+# and for each file of the second list how far each road's time is from its plain photo's, the box
+# decode's peak and, when it ran cold, the slowest cold road, and whether each road answers within
+# 1 s of the plain photo, the box decode stays under 100 MB and each cold road takes 2 s at most:
+#   bench tails <file> goal beside=<plain> size=<+s> whole=<+s> sized=<+s> box=<+s> boxpeak=<MB>
+#     [cold=<s>] met=<yes|no>
+# The files COLD names (default app1-1048560.jpg) run again from a cold cache, each road and tool
+# after the page cache is dropped (echo 3 > /proc/sys/vm/drop_caches, as root) and the program
+# itself loaded again: their rows are <road>/cold. Where the cache cannot be dropped this is said
+# and those runs are left out.
+# A run stopped at TIMEOUT seconds (default 300; COLD_TIMEOUT for a cold run, default TIMEOUT)
+# shows status=timeout. Each run may take MEMORY_CAP MiB of address space (default 4096), so that
+# a tool that keeps every segment it passes (vipsthumbnail keeps the APP1 segments) fails there
+# instead of taking the machine's memory: such a run shows as refused. The figures are printed, never judged by the exit status.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-1}
 limit=${TIMEOUT:-300}
+cold_limit=${COLD_TIMEOUT:-$limit}
+cap_kb=$((${MEMORY_CAP:-4096} * 1024))
+cold_files=" ${COLD-app1-1048560.jpg} "
 
 source "$root/bench/lib/build.sh"
 bench_build bench_tails
@@ -59,19 +93,48 @@ bench_build bench_tails
 convert=/usr/bin/convert identify=/usr/bin/identify
 vipsthumbnail=$(command -v /usr/bin/vipsthumbnail || command -v vipsthumbnail || true)
 [ -n "$vipsthumbnail" ] || echo "vipsthumbnail is missing (apt-get install -y libvips-tools); no vips column" >&2
+djpeg=$(command -v /usr/bin/djpeg || command -v djpeg || true)
+[ -n "$djpeg" ] || echo "djpeg is missing (apt-get install -y libjpeg-turbo-progs); no djpeg column" >&2
 timer=/usr/bin/time
 [ -x "$timer" ] || { echo "/usr/bin/time is missing (apt-get install -y time)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/lumarind-bench-tails.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The picture: the first scripts/bench photo brought to 1600 x 1200, else a made-up pattern.
-source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1 || true)
-if [ -n "$source" ]; then
-  "$convert" "$source" -resize '1600x1200^' -gravity center -extent 1600x1200 -quality 90 "$work/photo.jpg"
-else
-  "$convert" -seed 7 -size 1600x1200 plasma:fractal -quality 90 "$work/photo.jpg"
+# The files to read: the first list, or those named (each file of the second list after its
+# plain photo).
+files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
+  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif
+  rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp
+  rst-2000.jpg rst-2000-gaps-2m.jpg rst-4000.jpg rst-4000-gaps-2m.jpg rst-4000-gaps-120k.jpg
+  rst-4000-gaps-60k.jpg app1-30000.jpg app1-131070.jpg)
+# The plain photo of a file of the second list; nothing for any other file.
+plain_of() {
+  case $1 in
+    rst-[1-9]*-gaps-[1-9]*.jpg) echo "${1%%-gaps-*}.jpg" ;;
+    app1-[1-9]*.jpg) echo rst-2000.jpg ;;
+  esac
+}
+if [ $# -gt 0 ]; then
+  files=()
+  for f in "$@"; do
+    plain=$(plain_of "$f")
+    [ -z "$plain" ] || [[ " ${files[*]} " == *" $plain "* ]] || files+=("$plain")
+    [[ " ${files[*]} " == *" $f "* ]] || files+=("$f")
+  done
 fi
+
+# picture W H OUT: the first scripts/bench photo brought to W x H, else a made-up pattern, as the
+# file OUT (of the type its name gives).
+source=$(find "$root/bench/data" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort | head -n 1 || true)
+picture() {
+  if [ -n "$source" ]; then
+    "$convert" "$source" -resize "$1x$2^" -gravity center -extent "$1x$2" -quality 90 "$3"
+  else
+    "$convert" -seed 7 -size "$1x$2" plasma:fractal -quality 90 "$3"
+  fi
+}
+picture 1600 1200 "$work/photo.jpg"
 "$convert" "$work/photo.jpg" "$work/photo.png"
 "$convert" "$work/photo.jpg" "$work/photo.gif"
 for ext in jpg png gif; do
@@ -142,12 +205,47 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make rle-runs - "$work/rle8-runs.bmp"
 "$bin" make rle-moves - "$work/rle8-moves.bmp"
 "$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
+# The files of the second list in this run: the plain photos first, as the others are made from them.
+for f in "${files[@]}"; do
+  [[ $f == rst-[1-9]*.jpg && $f != *-gaps-* ]] || continue
+  width=${f#rst-}
+  width=${width%.jpg}
+  picture "$width" $((width * 3 / 4)) "$work/picture.png"
+  "$bin" make restarts "$work/picture.png" "$work/$f"
+  rm "$work/picture.png"
+done
+for f in "${files[@]}"; do
+  case $f in
+    rst-[1-9]*-gaps-[1-9]*.jpg)
+      zeros=${f##*-gaps-}
+      zeros=${zeros%.jpg}
+      zeros=${zeros/k/000}
+      "$bin" make "gaps=${zeros/m/000000}" "$work/$(plain_of "$f")" "$work/$f"
+      ;;
+    app1-[1-9]*.jpg)
+      count=${f#app1-}
+      "$bin" make "app1=${count%.jpg}" "$work/rst-2000.jpg" "$work/$f"
+      ;;
+  esac
+done
 
 # Runs a command as a process of its own, at most $limit seconds; prints "<peak MB> <seconds>
-# <exit status>" (status 124 when stopped at the limit).
+# <exit status>" (status 124 when stopped at the limit). With cold=1 the page cache is dropped
+# first and the command's program loaded again (run on an empty input), so that only the file
+# is read from the disk.
+cold=0
 measure() {
-  local status=0 kb seconds
-  "$timer" -f '%M %e' -o "$work/time" timeout "$limit" "$@" >"$work/out" 2>/dev/null || status=$?
+  local status=0 kb seconds time_limit=$limit
+  if [ "$cold" -eq 1 ]; then
+    sync
+    echo 3 >/proc/sys/vm/drop_caches
+    timeout 10 "$1" </dev/null >/dev/null 2>&1 || true
+    time_limit=$cold_limit
+  fi
+  (
+    ulimit -v "$cap_kb"
+    exec "$timer" -f '%M %e' -o "$work/time" timeout "$time_limit" "$@"
+  ) >"$work/out" 2>/dev/null || status=$?
   # time writes "Command exited with non-zero status N" first when the command failed.
   read -r kb seconds < <(tail -n 1 "$work/time")
   awk -v kb="$kb" -v s="$seconds" -v st="$status" 'BEGIN { printf "%.0f %.2f %d\n", kb / 1024, s, st }'
@@ -166,48 +264,93 @@ best() {
   echo "$b"
 }
 
-files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
-  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif
-  rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp)
-[ $# -eq 0 ] || files=("$@")
 for f in "${files[@]}"; do
   [ -f "$work/$f" ] || { echo "tails.sh: no file $f in the list" >&2; exit 2; }
 done
-printf '%-16s %-8s %-20s %9s %9s\n' file road status "peak MB" seconds
-for f in "${files[@]}"; do
-  path="$work/$f"
-  declare -A peak=() secs=()
-  for road in size whole box; do
-    read -r mb s st < <(best "$bin" "$road" "$path")
+
+# Each row's figures by "<file> <road>".
+declare -A status_of=() peak_of=() secs_of=()
+# row FILE ROAD STATUS MB SECONDS: prints the row and keeps its figures.
+row() {
+  printf '%-24s %-14s %-20s %9s %9s\n' "$@"
+  echo "bench tails $1 $2 status=$3 peak=$4 seconds=$5" >>"$work/lines"
+  status_of["$1 $2"]=$3 peak_of["$1 $2"]=$4 secs_of["$1 $2"]=$5
+}
+# A tool's outcome by its exit status.
+outcome() {
+  case $1 in
+    0) echo read ;;
+    124) echo timeout ;;
+    *) echo refused ;;
+  esac
+}
+# run FILE SUFFIX: each road of ours and each tool on FILE, its rows' roads ending in SUFFIX.
+run() {
+  local f=$1 road mb s st status
+  for road in size whole sized box; do
+    read -r mb s st < <(best "$bin" "$road" "$work/$f")
     if [ "$st" -eq 124 ]; then
       status=timeout
     else
       status=$(awk '{ print $1 }' "$work/out")
     fi
-    peak[$road]=$mb secs[$road]=$s
-    printf '%-16s %-8s %-20s %9s %9s\n' "$f" "$road" "$status" "$mb" "$s"
-    echo "bench tails $f $road status=$status peak=$mb seconds=$s" >>"$work/lines"
+    row "$f" "$road$2" "$status" "$mb" "$s"
   done
-  if [ -n "$vipsthumbnail" ]; then
-    read -r mb s st < <(best "$vipsthumbnail" "$path" -s 160x120 -o "$work/vips-out.jpg")
-    status=$([ "$st" -eq 0 ] && echo read || { [ "$st" -eq 124 ] && echo timeout || echo refused; })
-    peak[vips]=$mb secs[vips]=$s
-    printf '%-16s %-8s %-20s %9s %9s\n' "$f" vips "$status" "$mb" "$s"
-    echo "bench tails $f vips status=$status peak=$mb seconds=$s" >>"$work/lines"
+  if [ -n "$djpeg" ] && [[ $f == *.jpg ]]; then
+    read -r mb s st < <(best "$djpeg" -outfile /dev/null "$work/$f")
+    [ "$st" -ne 2 ] || st=0
+    row "$f" "djpeg$2" "$(outcome "$st")" "$mb" "$s"
   fi
-  read -r mb s st < <(best "$identify" "$path")
-  status=$([ "$st" -eq 0 ] && echo read || { [ "$st" -eq 124 ] && echo timeout || echo refused; })
-  printf '%-16s %-8s %-20s %9s %9s\n' "$f" identify "$status" "$mb" "$s"
-  echo "bench tails $f identify status=$status peak=$mb seconds=$s" >>"$work/lines"
-  # The bounds: under 200 MB, and no longer than vipsthumbnail (when it is there).
-  verdict() {
-    local over
-    over=$(awk -v mb="${peak[$1]}" -v s="${secs[$1]}" -v v="${secs[vips]:-}" \
-      'BEGIN { print (mb >= 200 || (v != "" && s > v)) ? "over" : "ok" }')
-    echo "$over"
-  }
-  echo "bench tails $f bounds size=$(verdict size) whole=$(verdict whole)" >>"$work/lines"
-  unset peak secs
+  if [ -n "$vipsthumbnail" ]; then
+    read -r mb s st < <(best "$vipsthumbnail" "$work/$f" -s 160x120 -o "$work/vips-out.jpg")
+    row "$f" "vips$2" "$(outcome "$st")" "$mb" "$s"
+  fi
+  read -r mb s st < <(best "$identify" "$work/$f")
+  row "$f" "identify$2" "$(outcome "$st")" "$mb" "$s"
+}
+# The bounds of FILE's size read or whole decode ($2): under 200 MB, and no longer than
+# vipsthumbnail (when it is there).
+verdict() {
+  awk -v mb="${peak_of[$1 $2]}" -v s="${secs_of[$1 $2]}" -v v="${secs_of[$1 vips]:-}" \
+    'BEGIN { print (mb >= 200 || (v != "" && s > v)) ? "over" : "ok" }'
+}
+# The goal of FILE of the second list beside its plain photo $2: each road answered within 1 s of
+# the plain photo's, the box decode under 100 MB, and each cold road (when they ran) in 2 s.
+goal() {
+  local f=$1 line="bench tails $1 goal beside=$2" met=yes road late worst=""
+  for road in size whole sized box; do
+    late=$(awk -v a="${secs_of[$f $road]}" -v b="${secs_of[$2 $road]}" 'BEGIN { printf "%+.2f", a - b }')
+    line+=" $road=$late"
+    if [ "${status_of[$f $road]}" = timeout ] || awk -v d="$late" 'BEGIN { exit !(d > 1) }'; then met=no; fi
+  done
+  line+=" boxpeak=${peak_of[$f box]}"
+  if awk -v mb="${peak_of[$f box]}" 'BEGIN { exit !(mb >= 100) }'; then met=no; fi
+  if [ -n "${secs_of[$f size/cold]:-}" ]; then
+    for road in size whole sized box; do
+      [ "${status_of[$f $road/cold]}" != timeout ] || met=no
+      worst=$(awk -v a="${secs_of[$f $road/cold]}" -v b="${worst:-0}" 'BEGIN { print (a > b) ? a : b }')
+    done
+    line+=" cold=$worst"
+    if awk -v s="$worst" 'BEGIN { exit !(s > 2) }'; then met=no; fi
+  fi
+  echo "$line met=$met" >>"$work/lines"
+}
+
+printf '%-24s %-14s %-20s %9s %9s\n' file road status "peak MB" seconds
+for f in "${files[@]}"; do
+  run "$f" ""
+  if [[ $cold_files == *" $f "* ]]; then
+    if { sync && echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+      cold=1
+      run "$f" /cold
+      cold=0
+    else
+      echo "bench tails $f cold skipped: the page cache cannot be dropped here (it needs root and a writable /proc/sys/vm/drop_caches)" >>"$work/lines"
+    fi
+  fi
+  echo "bench tails $f bounds size=$(verdict "$f" size) whole=$(verdict "$f" whole)" >>"$work/lines"
+  plain=$(plain_of "$f")
+  [ -z "$plain" ] || goal "$f" "$plain"
 done
 echo
 cat "$work/lines"
