@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/LibjpegFiles.h"
 #include "support/OrientedTiff.h"
 #include "support/ReadFaults.h"
 #include "support/RleBmp.h"
@@ -266,6 +267,35 @@ const Road kRoads[] = {
 // The reads each load is failed at: every one up to this many.
 constexpr uint64_t kFailedReads = 40;
 
+// How many reads of `path` a load on `road` makes when they all go well, and what it gives.
+uint64_t CountReads(const std::string& path, const Road& road, Outcome& clean) {
+    const NumberedReadFault count(path, NumberedReadFault::Never, EIO);
+    clean = road.load(path);
+    return count.Reads();
+}
+
+// Each of the load's first `reads` reads in turn failed by the system (EIO) or refused because
+// the program's end was asked for just before it: the load gives Win32Error with the system's
+// reason, or Aborted, and makes nothing.
+void ExpectEachReadFailsCleanly(const std::string& path, const Road& road, uint64_t reads) {
+    for (uint64_t number = 0; number < std::min(reads, kFailedReads); ++number) {
+        for (const int error : {int(ReadFault::EndOfProgram), EIO}) {
+            SCOPED_TRACE("read " + std::to_string(number) + (error == EIO ? ", EIO" : ", end"));
+            Outcome failed;
+            {
+                const NumberedReadFault fault(path, number, error);
+                failed = road.load(path);
+            }
+            const bool eio = error == EIO;
+            const GpStatus expected = eio ? GpStatus::Win32Error : GpStatus::Aborted;
+            const bool saysWhy = !eio || codec::LastReadError() == "Input/output error";
+            EXPECT_EQ(failed.status, expected);
+            EXPECT_TRUE(saysWhy) << codec::LastReadError();
+            EXPECT_FALSE(failed.made);
+        }
+    }
+}
+
 }  // namespace
 
 // Each read of every reader's file, on every road, in turn failed by the system (EIO) or refused
@@ -277,36 +307,36 @@ TEST(CodecReadFaults, EveryReadOfEveryReaderFailsCleanlyOnEveryRoad) {
     for (const PictureFile& file : EveryKindOfReader(dir)) {
         for (const Road& road : kRoads) {
             SCOPED_TRACE(file.name + ", " + road.name);
-            uint64_t reads = 0;
-            {
-                const NumberedReadFault count(file.path, NumberedReadFault::Never, EIO);
-                const Outcome clean = road.load(file.path);
-                ASSERT_EQ(clean.status, GpStatus::Ok);
-                ASSERT_TRUE(clean.made);
-                reads = count.Reads();
-            }
+            Outcome clean;
+            const uint64_t reads = CountReads(file.path, road, clean);
+            ASSERT_EQ(clean.status, GpStatus::Ok);
+            ASSERT_TRUE(clean.made);
             ASSERT_GT(reads, 0u);
-            for (uint64_t number = 0; number < std::min(reads, kFailedReads); ++number) {
-                for (const int error : {int(ReadFault::EndOfProgram), EIO}) {
-                    SCOPED_TRACE("read " + std::to_string(number) + (error == EIO ? ", EIO" : ", end"));
-                    Outcome failed;
-                    {
-                        const NumberedReadFault fault(file.path, number, error);
-                        failed = road.load(file.path);
-                    }
-                    const bool eio = error == EIO;
-                    const GpStatus expected = eio ? GpStatus::Win32Error : GpStatus::Aborted;
-                    const bool saysWhy = !eio || codec::LastReadError() == "Input/output error";
-                    EXPECT_EQ(failed.status, expected);
-                    EXPECT_TRUE(saysWhy) << codec::LastReadError();
-                    EXPECT_FALSE(failed.made);
-                }
-            }
+            ExpectEachReadFailsCleanly(file.path, road, reads);
             const Outcome again = road.load(file.path);
             EXPECT_EQ(again.status, GpStatus::Ok);
             EXPECT_TRUE(again.made);
             EXPECT_EQ(codec::LastReadError(), "");
         }
+    }
+}
+
+// A JPEG whose frame claims a side past the limits, its header walked on after the frame past a
+// long comment into the file's next block: refused as too large when its reads go well; when one
+// of them fails, after the frame was read too, the load gives that failure, not the refusal.
+TEST(CodecReadFaults, AReadThatFailsAfterAFramePastTheLimitsIsTheLoadsFailure) {
+    TempDir dir;
+    const std::string path = dir.file("wide.jpg");
+    const std::string frame("\x08\x00\x10\x9C\x40\x01\x01\x11\x00", 9);  // 40,000 x 16, grey
+    testsupport::writeFile(path, "\xFF\xD8" + testsupport::JpegSegment(0xC0, frame) +
+                                     testsupport::JpegSegment(0xFE, std::string(65533, 'c')) + "\xFF\xD9");
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        Outcome clean;
+        const uint64_t reads = CountReads(path, road, clean);
+        ASSERT_EQ(clean.status, GpStatus::OutOfMemory);
+        ASSERT_GT(reads, 1u);
+        ExpectEachReadFailsCleanly(path, road, reads);
     }
 }
 
