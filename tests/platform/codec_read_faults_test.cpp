@@ -143,6 +143,20 @@ std::string BitmapEntry(const Picture& p) {
     return s;
 }
 
+// A 32-bit BMP of `p` whose V5 header names an alpha mask, each pixel's alpha its blue byte.
+std::string AlphaBmp(const Picture& p) {
+    std::string s = "BM";
+    PutLe32(s, uint32_t(14 + 124 + p.bits.size())), PutLe32(s, 0), PutLe32(s, 14 + 124);
+    PutLe32(s, 124), PutLe32(s, uint32_t(p.width)), PutLe32(s, uint32_t(p.height)), PutLe16(s, 1);
+    PutLe16(s, 32), PutLe32(s, 3);  // bit fields
+    for (int i = 0; i < 5; ++i) PutLe32(s, 0);
+    PutLe32(s, 0xFF0000), PutLe32(s, 0xFF00), PutLe32(s, 0xFF), PutLe32(s, 0xFF000000);
+    s.resize(14 + 124, '\0');
+    for (size_t i = 0; i < p.bits.size(); i += 4)
+        s += std::string{char(p.bits[i]), char(p.bits[i + 1]), char(p.bits[i + 2]), char(p.bits[i])};
+    return s;
+}
+
 // A reader takes a small file in one read of a block; the files below hold a long part their
 // picture does not use before its data, so that the data is read in pieces as the decoder asks
 // for them: after a skip past the first block, in reads that grow from a small one, or in the
@@ -181,10 +195,11 @@ struct PictureFile {
     std::string path;
 };
 
-// One small file of each kind of reading: a reader a row at a time (BMP, a bitmap icon), through a
-// block of its file (RLE, JPEG, PNG, GIF, a PNG icon), in scans or passes (progressive JPEG,
-// interlaced PNG and GIF, these three with their data in pieces after a long unused part), a
-// strip or a tile at a time (TIFF). Each picture is 32 x 32.
+// One small file of each kind of reading: a reader a row at a time (BMP, a bitmap icon; a BMP with
+// alpha reads its rows once first, to see whether its alpha is used), through a block of its file
+// (RLE, JPEG, PNG, GIF, a PNG icon), in scans or passes (progressive JPEG, interlaced PNG and GIF,
+// these three with their data in pieces after a long unused part), a strip or a tile at a time
+// (TIFF). Each picture is 32 x 32.
 std::vector<PictureFile> EveryKindOfReader(const TempDir& dir) {
     const Picture noise = Noise(32, 32);
     std::vector<PictureFile> files;
@@ -204,6 +219,7 @@ std::vector<PictureFile> EveryKindOfReader(const TempDir& dir) {
     testsupport::writeFile(files.back().path, WithComment(testsupport::readFile(files.back().path)));
     EXPECT_EQ(codec::SaveBmp(add("plain.bmp"), View(noise)), GpStatus::Ok);
     testsupport::writeFile(add("runs.bmp"), Rle8Bmp(noise));
+    testsupport::writeFile(add("alpha.bmp"), AlphaBmp(noise));
     orientedtiff::Write(add("strips.tif"), noise, 1, false);
     orientedtiff::Write(add("tiles.tif"), noise, 1, true);
     WriteDeflateTiff(add("deflate.tif"), noise);
