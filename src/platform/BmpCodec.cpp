@@ -298,8 +298,10 @@ GpStatus DecodeDib(ByteReader& in, const DibInfo& dib, bool keepAlpha, bool layO
 
 namespace {
 
-// Whether any pixel's alpha is not zero; the rows are read for it before they are decoded.
-bool AlphaUsed(ByteReader& in, const DibInfo& dib) {
+// Whether any pixel's alpha is not zero (`used`); the rows are read for it before they are
+// decoded, and a read that fails is the load's failure.
+GpStatus AlphaUsed(ByteReader& in, const DibInfo& dib, bool& used) {
+    used = false;
     const Channel alpha(dib.masks[3]);
     const uint64_t stride = Stride(dib.width, dib.bitCount);
     const int bytes = dib.bitCount / 8;
@@ -307,14 +309,17 @@ bool AlphaUsed(ByteReader& in, const DibInfo& dib) {
         dib.bitCount == 32 && dib.masks[0] == 0xFF0000 && dib.masks[1] == 0xFF00 && dib.masks[2] == 0xFF;
     std::vector<uint8_t> row(static_cast<size_t>(stride));
     for (int y = 0; y < dib.height; ++y) {
-        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size())) return false;
+        if (!in.read(dib.bitsOffset + uint64_t(y) * stride, row.data(), row.size())) return ReadFailure(in);
         const uint8_t* s = row.data();
         for (int x = 0; x < dib.width; ++x, s += bytes) {
             const uint32_t a = plain32 ? s[3] : alpha(bytes == 2 ? Le16(s) : Le32(s));
-            if (a != 0) return true;
+            if (a != 0) {
+                used = true;
+                return GpStatus::Ok;
+            }
         }
     }
-    return false;
+    return GpStatus::Ok;
 }
 
 GpStatus ReadFileHeader(ByteReader& in, DibInfo& dib) {
@@ -339,7 +344,10 @@ GpStatus LoadBmp(ByteReader& in, RowSink& sink, Picture& out) {
     GpStatus st = ReadFileHeader(in, dib);
     if (st != GpStatus::Ok) return st;
     // All-zero alpha is how many writers leave the fourth byte: such a picture is opaque.
-    return DecodeDib(in, dib, dib.alpha, dib.alpha && AlphaUsed(in, dib), sink, out);
+    bool alphaUsed = false;
+    if (dib.alpha) st = AlphaUsed(in, dib, alphaUsed);
+    if (st != GpStatus::Ok) return st;
+    return DecodeDib(in, dib, dib.alpha, alphaUsed, sink, out);
 }
 
 bool SniffBmp(const uint8_t* head, size_t size) {

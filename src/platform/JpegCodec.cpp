@@ -543,6 +543,9 @@ GpStatus CheckHeader(const Decoder& d, uint64_t available) {
 // a picture is told from a file whose header does not read.
 GpStatus OpenJpeg(ByteReader& in, JpegHeader& h, Decoder& d, int& width, int& height) {
     const GpStatus walked = WalkHeader(in, h);
+    // A read that failed or that the program's end stopped after the frame is the load's failure,
+    // as any read's is: the refusal of the frame's size does not hide it.
+    if (walked == GpStatus::Win32Error || walked == GpStatus::Aborted) return walked;
     if (h.frameFound) {
         int w, hh;
         ShownSize(h.orientation, int(h.width), int(h.height), w, hh);

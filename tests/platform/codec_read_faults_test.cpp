@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/PictureCodec.h"
+#include "support/LibjpegFiles.h"
 #include "support/OrientedTiff.h"
 #include "support/ReadFaults.h"
 #include "support/RleBmp.h"
@@ -142,6 +143,20 @@ std::string BitmapEntry(const Picture& p) {
     return s;
 }
 
+// A 32-bit BMP of `p` whose V5 header names an alpha mask, each pixel's alpha its blue byte.
+std::string AlphaBmp(const Picture& p) {
+    std::string s = "BM";
+    PutLe32(s, uint32_t(14 + 124 + p.bits.size())), PutLe32(s, 0), PutLe32(s, 14 + 124);
+    PutLe32(s, 124), PutLe32(s, uint32_t(p.width)), PutLe32(s, uint32_t(p.height)), PutLe16(s, 1);
+    PutLe16(s, 32), PutLe32(s, 3);  // bit fields
+    for (int i = 0; i < 5; ++i) PutLe32(s, 0);
+    PutLe32(s, 0xFF0000), PutLe32(s, 0xFF00), PutLe32(s, 0xFF), PutLe32(s, 0xFF000000);
+    s.resize(14 + 124, '\0');
+    for (size_t i = 0; i < p.bits.size(); i += 4)
+        s += std::string{char(p.bits[i]), char(p.bits[i + 1]), char(p.bits[i + 2]), char(p.bits[i])};
+    return s;
+}
+
 // A reader takes a small file in one read of a block; the files below hold a long part their
 // picture does not use before its data, so that the data is read in pieces as the decoder asks
 // for them: after a skip past the first block, in reads that grow from a small one, or in the
@@ -180,10 +195,11 @@ struct PictureFile {
     std::string path;
 };
 
-// One small file of each kind of reading: a reader a row at a time (BMP, a bitmap icon), through a
-// block of its file (RLE, JPEG, PNG, GIF, a PNG icon), in scans or passes (progressive JPEG,
-// interlaced PNG and GIF, these three with their data in pieces after a long unused part), a
-// strip or a tile at a time (TIFF). Each picture is 32 x 32.
+// One small file of each kind of reading: a reader a row at a time (BMP, a bitmap icon; a BMP with
+// alpha reads its rows once first, to see whether its alpha is used), through a block of its file
+// (RLE, JPEG, PNG, GIF, a PNG icon), in scans or passes (progressive JPEG, interlaced PNG and GIF,
+// these three with their data in pieces after a long unused part), a strip or a tile at a time
+// (TIFF). Each picture is 32 x 32.
 std::vector<PictureFile> EveryKindOfReader(const TempDir& dir) {
     const Picture noise = Noise(32, 32);
     std::vector<PictureFile> files;
@@ -203,6 +219,7 @@ std::vector<PictureFile> EveryKindOfReader(const TempDir& dir) {
     testsupport::writeFile(files.back().path, WithComment(testsupport::readFile(files.back().path)));
     EXPECT_EQ(codec::SaveBmp(add("plain.bmp"), View(noise)), GpStatus::Ok);
     testsupport::writeFile(add("runs.bmp"), Rle8Bmp(noise));
+    testsupport::writeFile(add("alpha.bmp"), AlphaBmp(noise));
     orientedtiff::Write(add("strips.tif"), noise, 1, false);
     orientedtiff::Write(add("tiles.tif"), noise, 1, true);
     WriteDeflateTiff(add("deflate.tif"), noise);
@@ -266,6 +283,35 @@ const Road kRoads[] = {
 // The reads each load is failed at: every one up to this many.
 constexpr uint64_t kFailedReads = 40;
 
+// How many reads of `path` a load on `road` makes when they all go well, and what it gives.
+uint64_t CountReads(const std::string& path, const Road& road, Outcome& clean) {
+    const NumberedReadFault count(path, NumberedReadFault::Never, EIO);
+    clean = road.load(path);
+    return count.Reads();
+}
+
+// Each of the load's first `reads` reads in turn failed by the system (EIO) or refused because
+// the program's end was asked for just before it: the load gives Win32Error with the system's
+// reason, or Aborted, and makes nothing.
+void ExpectEachReadFailsCleanly(const std::string& path, const Road& road, uint64_t reads) {
+    for (uint64_t number = 0; number < std::min(reads, kFailedReads); ++number) {
+        for (const int error : {int(ReadFault::EndOfProgram), EIO}) {
+            SCOPED_TRACE("read " + std::to_string(number) + (error == EIO ? ", EIO" : ", end"));
+            Outcome failed;
+            {
+                const NumberedReadFault fault(path, number, error);
+                failed = road.load(path);
+            }
+            const bool eio = error == EIO;
+            const GpStatus expected = eio ? GpStatus::Win32Error : GpStatus::Aborted;
+            const bool saysWhy = !eio || codec::LastReadError() == "Input/output error";
+            EXPECT_EQ(failed.status, expected);
+            EXPECT_TRUE(saysWhy) << codec::LastReadError();
+            EXPECT_FALSE(failed.made);
+        }
+    }
+}
+
 }  // namespace
 
 // Each read of every reader's file, on every road, in turn failed by the system (EIO) or refused
@@ -277,36 +323,36 @@ TEST(CodecReadFaults, EveryReadOfEveryReaderFailsCleanlyOnEveryRoad) {
     for (const PictureFile& file : EveryKindOfReader(dir)) {
         for (const Road& road : kRoads) {
             SCOPED_TRACE(file.name + ", " + road.name);
-            uint64_t reads = 0;
-            {
-                const NumberedReadFault count(file.path, NumberedReadFault::Never, EIO);
-                const Outcome clean = road.load(file.path);
-                ASSERT_EQ(clean.status, GpStatus::Ok);
-                ASSERT_TRUE(clean.made);
-                reads = count.Reads();
-            }
+            Outcome clean;
+            const uint64_t reads = CountReads(file.path, road, clean);
+            ASSERT_EQ(clean.status, GpStatus::Ok);
+            ASSERT_TRUE(clean.made);
             ASSERT_GT(reads, 0u);
-            for (uint64_t number = 0; number < std::min(reads, kFailedReads); ++number) {
-                for (const int error : {int(ReadFault::EndOfProgram), EIO}) {
-                    SCOPED_TRACE("read " + std::to_string(number) + (error == EIO ? ", EIO" : ", end"));
-                    Outcome failed;
-                    {
-                        const NumberedReadFault fault(file.path, number, error);
-                        failed = road.load(file.path);
-                    }
-                    const bool eio = error == EIO;
-                    const GpStatus expected = eio ? GpStatus::Win32Error : GpStatus::Aborted;
-                    const bool saysWhy = !eio || codec::LastReadError() == "Input/output error";
-                    EXPECT_EQ(failed.status, expected);
-                    EXPECT_TRUE(saysWhy) << codec::LastReadError();
-                    EXPECT_FALSE(failed.made);
-                }
-            }
+            ExpectEachReadFailsCleanly(file.path, road, reads);
             const Outcome again = road.load(file.path);
             EXPECT_EQ(again.status, GpStatus::Ok);
             EXPECT_TRUE(again.made);
             EXPECT_EQ(codec::LastReadError(), "");
         }
+    }
+}
+
+// A JPEG whose frame claims a side past the limits, its header walked on after the frame past a
+// long comment into the file's next block: refused as too large when its reads go well; when one
+// of them fails, after the frame was read too, the load gives that failure, not the refusal.
+TEST(CodecReadFaults, AReadThatFailsAfterAFramePastTheLimitsIsTheLoadsFailure) {
+    TempDir dir;
+    const std::string path = dir.file("wide.jpg");
+    const std::string frame("\x08\x00\x10\x9C\x40\x01\x01\x11\x00", 9);  // 40,000 x 16, grey
+    testsupport::writeFile(path, "\xFF\xD8" + testsupport::JpegSegment(0xC0, frame) +
+                                     testsupport::JpegSegment(0xFE, std::string(65533, 'c')) + "\xFF\xD9");
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        Outcome clean;
+        const uint64_t reads = CountReads(path, road, clean);
+        ASSERT_EQ(clean.status, GpStatus::OutOfMemory);
+        ASSERT_GT(reads, 1u);
+        ExpectEachReadFailsCleanly(path, road, reads);
     }
 }
 
