@@ -40,6 +40,9 @@ class QStatusBar;
 class QToolButton;
 class Swatch;
 class OptionPanel;
+namespace pictureformats {
+struct PictureFormat;
+}
 
 class EditingSurface : public QWidget, public EffectTarget {
     Q_OBJECT
@@ -392,7 +395,7 @@ private:
     void DropSelection();
     void ShowFloating(const QImage& pixels, QPoint at, bool pasted);
     void MeasureTextBox(const QString& letter);
-    bool WritePicture(const QString& path);
+    bool WritePicture(const QString& path, const pictureformats::PictureFormat& format);
     void ResetForNewPicture(const QImage& picture);
     void RelayoutHost();
 

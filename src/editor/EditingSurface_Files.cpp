@@ -200,14 +200,17 @@ static void ReportWriteFailure(const QString& path, QWidget* owner) {
 
 // Writes in the format the name asks for; a name no writer knows goes through Save As.
 bool EditingSurface::mnuSave_Click() {
-    if (mFileName.isEmpty() || !WriterFor(mFileName)) return mnuSaveAs_Click();
-    return WritePicture(mFileName);
+    const pictureformats::PictureFormat* format = mFileName.isEmpty() ? nullptr : WriterFor(mFileName);
+    if (!format) return mnuSaveAs_Click();
+    return WritePicture(mFileName, *format);
 }
 
 // A name whose extension names a writer is written in that format; any other name gets the
 // chosen type's extension added, so that the file's name says what it holds. An added
 // extension that names an existing file is asked about, as the dialog asks about the name it
-// was given. The picture's file name becomes the new one only once the file is written.
+// was given. A name that ends in "/" names a folder: it is written as typed, in the chosen type,
+// so that the save fails with the system's reason under the name the user gave. The picture's
+// file name becomes the new one only once the file is written.
 bool EditingSurface::mnuSaveAs_Click() {
     QString name, title, filter = SaveFilter(), folder = mPictureFolder, caption = "Save As",
                          extension = DefaultExtension();
@@ -219,34 +222,37 @@ bool EditingSurface::mnuSaveAs_Click() {
                                        owner, flags) ||
         name.isEmpty())
         return false;
-    if (!WriterFor(name)) {
-        name += "." + ChosenExtension(filter);
-        // Asked as the dialog asks: never about a name the save refuses at once (a pipe, or a name
-        // behind another user's link in a shared folder).
-        if (filedialog::AsksToReplace(name) &&
-            QuestionService::instance().msgBox(
-                QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
-                vb::vbYesNo | vb::vbExclamation, caption, this) != vb::vbYes)
-            return false;
+    const pictureformats::PictureFormat* format = WriterFor(name);
+    if (!format) {
+        const QString chosen = ChosenExtension(filter);
+        format = WriterFor("x." + chosen);
+        if (!name.endsWith('/')) {
+            name += "." + chosen;
+            // Asked as the dialog asks: never about a name the save refuses at once (a pipe, or a
+            // name behind another user's link in a shared folder).
+            if (filedialog::AsksToReplace(name) &&
+                QuestionService::instance().msgBox(
+                    QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
+                    vb::vbYesNo | vb::vbExclamation, caption, this) != vb::vbYes)
+                return false;
+        }
     }
-    if (!WritePicture(name)) return false;
+    if (!format || !WritePicture(name, *format)) return false;
     mFileName = name;
     return true;
 }
 
 // Open work is finished first, so that the file holds what the user sees and no frame.
-bool EditingSurface::WritePicture(const QString& path) {
+bool EditingSurface::WritePicture(const QString& path, const pictureformats::PictureFormat& format) {
     FinishPendingWork();
     ImageZoom(0, 0, true);
-    const pictureformats::PictureFormat* format = WriterFor(path);
-    if (!format) return false;
     const std::string target = path.toStdString();
     if (mdlAPI::IsWriteProtected(target) && !mdlAPI::ConfirmWriteProtected(target, this)) return false;
     const ::Picture pixels = effects::PictureFromImage(Picture());
     const PixelView view{pixels.width, pixels.height, pixels.bits.data()};
     const int quality = basThumbs::QualityFromText("Highest Quality");
     atomicfile::ClearFailureReason();
-    if (encoders::Write(format->kind, view, target, quality) != GpStatus::Ok) {
+    if (encoders::Write(format.kind, view, target, quality) != GpStatus::Ok) {
         ReportWriteFailure(path, this);
         return false;
     }

@@ -38,6 +38,9 @@ std::string FileNamePart(const std::string& path) {
 
 std::string TargetPath(const std::string& saveAsName, const std::string& ext) {
     const std::string name = Lower(FileNamePart(saveAsName));
+    // A name that ends in "/" names a folder: it is kept as typed, and the save refuses it with
+    // the system's reason under the name the user gave.
+    if (name.empty()) return saveAsName;
     const auto endsWith = [&name](const std::string& e) {
         return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
     };

@@ -22,8 +22,8 @@ namespace savercommon {
 using desktop::DoEvents;
 
 // The one path a save uses for its check, its write, its size read-out and the reopen:
-// `saveAsName` when its file name already ends in `ext` (compared without case), else
-// `saveAsName` & `ext`.
+// `saveAsName` when its file name already ends in `ext` (compared without case) or when it ends
+// in "/", else `saveAsName` & `ext`.
 std::string TargetPath(const std::string& saveAsName, const std::string& ext);
 
 // The file name without its folder and its last extension.

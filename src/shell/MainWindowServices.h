@@ -53,11 +53,9 @@ public:
     // Opens the picture at `path` as openImage does; `opening` runs only once the open has got
     // past the window's question about its changed picture and has read the picture, before the
     // window takes it. Esc at the question, or a picture that does not open, leaves the window,
-    // and all `opening` would change, as it was.
-    virtual void openImageOnceAsked(const QString& path, const std::function<void()>& opening) {
-        opening();
-        openImage(path);
-    }
+    // and all `opening` would change, as it was. Only the window knows when its open has got that
+    // far, so each window says it.
+    virtual void openImageOnceAsked(const QString& path, const std::function<void()>& opening) = 0;
     // Lists the folder in the window's folder list (frmVesk.filHidden).
     virtual void listFolder(const QString& folder) { (void)folder; }
     // Selects the quick-size row of that key and scrolls it into view.

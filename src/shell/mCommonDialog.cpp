@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 #include <vector>
@@ -52,7 +53,11 @@ struct Request {
 
 class PlainFileDialog : public QFileDialog {
 public:
-    PlainFileDialog(QWidget* owner, const Request& request) : QFileDialog(owner), request_(request) {
+    PlainFileDialog(QWidget* owner, const Request& request)
+        : QFileDialog(owner),
+          request_(request),
+          extension_(request.defaultExtension.startsWith('.') ? request.defaultExtension.mid(1)
+                                                              : request.defaultExtension) {
         setObjectName("mCommonDialog");
         setOption(QFileDialog::DontUseNativeDialog, true);
         filedialog::NameTypesByName(*this);
@@ -67,10 +72,17 @@ public:
         else
             setFileMode(QFileDialog::AnyFile);
         setWindowTitle(!request.title.isEmpty() ? request.title : request.open ? "Open" : "Save As");
+        setDefaultSuffix(extension_);
         filedialog::SelectFilledNames(*this);
     }
 
     void accept() override {
+        // Qt's dialog adds the default extension to every typed name without one, to a name that
+        // ends in "/" too ("newdir/.png"). Such a name names a folder: one that stands is entered,
+        // and any other is handed back as typed, so that the save refuses it with the system's
+        // reason under the name the user gave.
+        const QLineEdit* typed = findChild<QLineEdit*>("fileNameEdit");
+        setDefaultSuffix(typed && typed->text().endsWith('/') ? QString() : extension_);
         const QStringList files = selectedFiles();
         if (files.isEmpty()) return;
         const QString& path = files.first();
@@ -93,6 +105,7 @@ public:
 
 private:
     Request request_;
+    QString extension_;  // the default extension, without its dot
 };
 
 QWidget* OwnerOf(int32_t owner) {
@@ -112,9 +125,6 @@ bool Run(const Request& request, QString& fileName, QString& fileTitle, QString&
     if (request.filterIndex >= 1 && request.filterIndex <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[request.filterIndex - 1]);
     if (!request.initialFolder.isEmpty()) dialog.setDirectory(request.initialFolder);
-    QString extension = request.defaultExtension;
-    if (extension.startsWith('.')) extension.remove(0, 1);
-    dialog.setDefaultSuffix(extension);
     const QString initial = TrimAtNul(request.fileName);
     if (!initial.isEmpty()) {
         const QFileInfo info(initial);

@@ -201,9 +201,12 @@ public:
                 return;
             }
         } else {
-            // A name without extension gets the one of the type selected now.
+            // A name without extension gets the one of the type selected now. A name that ends in
+            // "/" names a folder (one that stands was entered above) and stays as typed, so that
+            // the save refuses it with the system's reason under the name the user gave.
             const QString pattern = CurrentPattern();
-            if (!QFileInfo(path).fileName().contains('.') && pattern.size() > 2) path += pattern.mid(1);
+            const QString name = QFileInfo(path).fileName();
+            if (!name.isEmpty() && !name.contains('.') && pattern.size() > 2) path += pattern.mid(1);
             if (filedialog::AsksToReplace(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this))
                 return;
         }

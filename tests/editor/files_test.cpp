@@ -293,8 +293,9 @@ TEST_F(FilesTest, SaveAsGivesAnUnknownExtensionTheChosenTypesAndKeepsTheNameOfAF
     EXPECT_FALSE(fs::exists(dir.file("y.bmp")));
 }
 
-// A Save As the system refuses says why, in the words of the batch run's list of failures;
-// the picture keeps its name and its unsaved state, and nothing is left behind.
+// A Save As the system refuses says why, in the words of the batch run's list of failures, and
+// names the file as typed; the picture keeps its name and its unsaved state, and nothing is left
+// behind.
 TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
     testsupport::writeFile(dir.file("plain"), "a file, not a folder");
     fs::create_directories(dir.file("locked"));
@@ -309,6 +310,9 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
     const Case cases[] = {
         {path("missing-folder/pic.bmp"), "folder not found", true},
         {path("plain/pic.bmp"), "folder not found", true},
+        // A name ending in "/" names a folder: nothing is added to it, and nothing is made.
+        {path("ednew/"), "is a folder", true},
+        {path("ednew/pic.bmp/"), "folder not found", true},
         {path("locked/pic.bmp"), "permission denied", locked.effective()},
         {QString::fromStdString((disk.path() / "pic.bmp").string()), "disk full (No space left on device)",
          disk.mounted()},
@@ -326,8 +330,8 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
         EXPECT_EQ(surface.mFileName, path("before.bmp"));
         EXPECT_FALSE(fs::exists(c.target.toStdString()));
         ASSERT_EQ(testsupport::Messages().size(), 1u);
-        EXPECT_EQ(testsupport::Messages()[0],
-                  "Failed to save the picture to the file: '" + c.target + "': " + c.reason);
+        EXPECT_EQ(testsupport::Messages()[0].toStdString(),
+                  ("Failed to save the picture to the file: '" + c.target + "': " + c.reason).toStdString());
     }
 }
 

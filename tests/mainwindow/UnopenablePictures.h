@@ -1,8 +1,11 @@
 #pragma once
 // Picture files that cannot be opened and are reported so, one for each way the loader turns
 // such a file down: a header that claims a picture past the size limits (also one past what the
-// JPEG library takes), a file too short for the pixels its header claims, picture data that does
-// not decode, and a file a read bound refuses before its size is read.
+// JPEG library takes), a whole picture one pixel wider than the widest side the program opens, a
+// file too short for the pixels its header claims, picture data that does not decode, and a file a
+// read bound refuses before its size is read.
+#include <QBuffer>
+#include <QImage>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +62,15 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
     // and the read refuses them before it reaches the picture's size.
     std::string tables = jpg;
     tables.insert(frame, testsupport::QuantizationTableSegments(size_t(5) << 20));
+    // Whole pictures 32,768 pixels wide, one past the widest side the program opens: a JPEG as
+    // libjpeg writes it and a PNG as Qt writes it.
+    const std::string wideJpeg =
+        testsupport::LibjpegFile(32768, 16, 1, std::vector<uint8_t>(size_t(32768) * 16, 128), 90);
+    QImage line(32768, 1, QImage::Format_RGB32);
+    line.fill(Qt::gray);
+    QBuffer widePng;
+    widePng.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(line.save(&widePng, "PNG"));
 
     return {
         {"huge.bmp", huge},
@@ -68,6 +80,8 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
         {"cut.jpg", jpg.substr(0, jpg.size() / 2)},
         {"claim.jpg", claiming},
         {"wide.jpg", wide},
+        {"32768x16.jpg", wideJpeg},
+        {"32768x1.png", widePng.data().toStdString()},
         {"tables.jpg", tables},
     };
 }

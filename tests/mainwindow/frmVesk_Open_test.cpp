@@ -16,6 +16,7 @@
 #include "support/FileDialogTyping.h"
 #include "support/NodeFiles.h"
 #include "support/ReadFaults.h"
+#include "UnopenablePictures.h"
 
 using namespace mwtest;
 
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, OpenFormats,
                              return n.substr(n.find('.') + 1);
                          });
 
+// A file that is no picture, a missing one, and each kind of picture that cannot be opened (as
+// Next and the strip meet them too), opened by name: each says the one message, and the picture
+// on screen, its untouched copy and its history stay as they were.
 TEST_F(MainWindowTest, ABrokenFileShowsItsMessageAndKeepsThePicture) {
     OpenPattern(40, 30);
     const std::vector<uint8_t> before = Rgb(window->Canvas->DIB);
@@ -98,8 +102,13 @@ TEST_F(MainWindowTest, ABrokenFileShowsItsMessageAndKeepsThePicture) {
     testsupport::writeFile(broken, bytes.substr(0, bytes.size() / 3));
     const std::string garbage = home.file("garbage.png");
     testsupport::writeFile(garbage, "not a picture at all");
+    std::vector<std::string> unopenable = {broken, garbage, home.file("missing.bmp")};
+    for (const UnopenablePicture& picture : UnopenablePictures(home)) {
+        testsupport::writeFile(home.file(picture.name), picture.bytes);
+        unopenable.push_back(home.file(picture.name));
+    }
 
-    for (const std::string& bad : {broken, garbage, home.file("missing.bmp")}) {
+    for (const std::string& bad : unopenable) {
         QuestionService::instance().clear();
         window->OpenImage(QString::fromStdString(bad));
         EXPECT_EQ(Messages(), std::vector<QString>{"Error opening image."}) << bad;

@@ -357,6 +357,48 @@ TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
     }
 }
 
+// A name typed with "/" at its end names a folder. Where none stands the save makes nothing, and
+// its message names the file as typed, with no extension added, and the system's reason; a folder
+// that stands is entered by the dialog, which asks nothing and saves nothing.
+TEST_F(SaveExport, ANameEndingInASlashIsReportedAsTyped) {
+    OpenAndResize();
+    fs::create_directories(pics() + "sub");
+    struct Case {
+        const char* typed;
+        const char* reason;  // none: the dialog enters the folder
+    } cases[] = {
+        {"newdir/", "Is a directory"},
+        {"newdir/x.jpg/", "No such file or directory"},
+        {"sub/", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gPictureChanged = true;
+        QuestionService::instance().clear();
+        QString entered;
+        testsupport::QueueFor("mDialogEx", [&](QDialog& d) {
+            mwtest::TypeName(d, c.typed);
+            d.accept();
+            entered = static_cast<QFileDialog&>(d).directory().absolutePath();
+            return d.result();
+        });
+        EXPECT_FALSE(w->Export(QString()));
+        if (c.reason) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0].toStdString(),
+                      "Failed to save the picture to the file: '" + pics() + c.typed + "'\n" + c.reason);
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
+        const std::string shown = c.reason ? pics().substr(0, pics().size() - 1) : pics() + "sub";
+        EXPECT_EQ(entered.toStdString(), shown) << "the folder the dialog shows";
+        EXPECT_TRUE(gPictureChanged);
+        EXPECT_FALSE(fs::exists(pics() + "newdir"));
+        EXPECT_TRUE(fs::is_empty(pics() + "sub"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(pics()), fs::directory_iterator()), 2);
+    }
+}
+
 // Save as onto a named pipe or a device node, named or through a link: refused at once, with no
 // question whether to replace it first, with a message that says it is no picture file; every
 // node stays as it was and the picture stays unsaved.

@@ -60,6 +60,8 @@ public:
 
     void setExtDef(const QString&) override {}
     void openImage(const QString&) override {}
+    // Opens nothing, so `opening` never runs.
+    void openImageOnceAsked(const QString&, const std::function<void()>&) override {}
     bool exportPicture(const QString& folder) override {
         exportCalls.push_back(folder);
         return exportResult;

@@ -220,6 +220,40 @@ TEST_F(CommonDialog, SaveAddsTheDefaultExtension) {
 
 }  // namespace
 
+// A name typed with "/" at its end names a folder and gets no extension: a folder that stands is
+// entered, as a folder picked in the list is, and a name where none stands is handed back as
+// typed, for the save to refuse with the system's reason under the name the user gave.
+TEST_F(CommonDialog, SaveAddsNoExtensionToANameEndingInASlash) {
+    QDir(folder).mkdir("sub");
+    struct Case {
+        QString typed;
+        QString chosen;   // empty: nothing chosen
+        QString entered;  // the folder the dialog showed after Enter, while still open
+    } cases[] = {
+        {"newdir/", folder + "/newdir/", ""},
+        {"newdir/x.jpg/", folder + "/newdir/x.jpg/", ""},
+        {"sub/", "", folder + "/sub"},
+    };
+    defaultExtension = "png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString entered;
+        QuestionService::instance().queueDialog([&](QDialog& d) {
+            testsupport::TypeIntoFileDialogOnceShown(d, c.typed);
+            if (d.isVisible()) {
+                entered = AsFileDialog(d).directory().absolutePath();
+                d.reject();
+            }
+            return d.result();
+        });
+        initialFolder = folder;
+        fileName.clear();
+        EXPECT_EQ(Save(true), !c.chosen.isEmpty());
+        EXPECT_EQ(fileName.toStdString(), c.chosen.toStdString());
+        EXPECT_EQ(entered.toStdString(), c.entered.toStdString());
+    }
+}
+
 // The Save-as dialog offers its name selected, as desktop file dialogs do, even when its folder
 // is read before it gets the focus: a path the user types replaces that name.
 TEST_F(CommonDialog, SaveOffersItsNameSelectedSoATypedPathReplacesIt) {

@@ -74,6 +74,7 @@ public:
     void setDialogFitMode(bool) override {}
     void setExtDef(const QString& path) override { extDefs << path; }
     void openImage(const QString& path) override { opened << path; }
+    void openImageOnceAsked(const QString&, const std::function<void()>&) override {}
     bool exportPicture(const QString&) override { return true; }
     void clearAllDib() override { ++clearAllDibCalls; }
     void layoutAfterStartup() override { laidOut = true; }

@@ -100,6 +100,7 @@ public:
     void setDialogFitMode(bool) override {}
     void setExtDef(const QString&) override {}
     void openImage(const QString&) override {}
+    void openImageOnceAsked(const QString&, const std::function<void()>&) override {}
     bool exportPicture(const QString&) override { return true; }
     void clearAllDib() override { ++clearAllDibCalls; }
     // Whether the other windows let the program end (false: one of them was cancelled).
