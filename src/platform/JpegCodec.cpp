@@ -77,11 +77,10 @@ void InitErrors(ErrorManager& err) {
 constexpr uint64_t kHuffmanBlockBytes = 512;
 constexpr uint64_t kArithmeticBlockBytes = 9 * 1024;
 
-// The most bytes libjpeg goes through in `cinfo` before its decode moves on, a scan beginning or
-// a row of blocks of the scan done: a row of blocks of any scan at the most its blocks can take,
-// and the loose bytes; before the first scan, the loose bytes alone.
+// The most bytes a row of blocks of any scan of `cinfo` takes: its blocks at the most each can
+// take. Before the first scan, none.
 uint64_t StepBytes(j_decompress_ptr cinfo) {
-    if (cinfo->input_scan_number == 0 || !cinfo->comp_info) return kLooseBytes;
+    if (cinfo->input_scan_number == 0 || !cinfo->comp_info) return 0;
     int maxH = 1;
     for (int i = 0; i < cinfo->num_components; ++i) maxH = std::max(maxH, cinfo->comp_info[i].h_samp_factor);
     const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * uint64_t(maxH) - 1) / (8 * uint64_t(maxH));
@@ -90,7 +89,17 @@ uint64_t StepBytes(j_decompress_ptr cinfo) {
         const jpeg_component_info& c = cinfo->comp_info[i];
         blocks += mcusWide * uint64_t(std::max(c.h_samp_factor, 1)) * uint64_t(std::max(c.v_samp_factor, 1));
     }
-    return kLooseBytes + blocks * (cinfo->arith_code ? kArithmeticBlockBytes : kHuffmanBlockBytes);
+    return blocks * (cinfo->arith_code ? kArithmeticBlockBytes : kHuffmanBlockBytes);
+}
+
+// The rows of blocks `cinfo`'s decode began from the row `row` of the scan `scan` (that one
+// among them, unless the decode was still before its first scan) up to the one under way. Each
+// scan counts a row more than it has, for the markers between it and the next.
+uint64_t RowsBegun(j_decompress_ptr cinfo, int scan, JDIMENSION row) {
+    const uint64_t perScan = uint64_t(cinfo->total_iMCU_rows) + 1;
+    const auto begun = [&](int s, JDIMENSION r) { return s > 0 ? uint64_t(s - 1) * perScan + r + 1 : 0; };
+    const uint64_t now = begun(cinfo->input_scan_number, cinfo->input_iMCU_row), then = begun(scan, row);
+    return now >= then ? now - then + (scan > 0 ? 1 : 0) : 1;
 }
 
 bool IsApplicationOrComment(int m) {
@@ -99,18 +108,20 @@ bool IsApplicationOrComment(int m) {
 
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
-// what it passes. The bytes libjpeg goes through count on a ReadBound, the application segments
-// and comments it skips as unused, and between two steps of the decode no more than StepBytes of
-// the others are given; past that, the bytes are not read, the reader is marked as refused by
-// the bound, and the file ends there for libjpeg, as its own sources end a file: a warning, and
-// an end marker. A read gives way to the program's end.
+// what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
+// a ReadBound, the application segments and comments it skips as unused: between two fills the
+// scans' data may take what the rows of blocks begun in between can (StepBytes a row), and
+// whatever else the decode walks through, from its start marker to its last scan, draws on the
+// one allowance of loose bytes. Past that, the bytes are not read, the reader is marked as
+// refused by the bound, and the file ends there for libjpeg, as its own sources end a file: a
+// warning, and an end marker. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
     ReadBound* bound;
     uint64_t next;  // where the bytes after the block's lie
     size_t want;    // what the next fill reads
-    int scan;       // the scan, and its rows of blocks done, when the decode last moved on
+    int scan;       // the scan, and its rows of blocks done, when the source last looked
     JDIMENSION row;
     JOCTET* block;
 };
@@ -122,9 +133,13 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
     if (cinfo->input_scan_number != src->scan || cinfo->input_iMCU_row != src->row) {
+        // The bytes since the last fill were the data of the rows of blocks begun since (a block
+        // may hold many), and the bytes from here that of the row under way.
+        const uint64_t rowBytes = StepBytes(cinfo);
+        src->bound->SetAllowance(rowBytes * RowsBegun(cinfo, src->scan, src->row));
+        src->bound->Allow(src->next, rowBytes);
         src->scan = cinfo->input_scan_number;
         src->row = cinfo->input_iMCU_row;
-        src->bound->Allow(src->next, StepBytes(cinfo));
     }
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
@@ -157,11 +172,11 @@ void SkipBytes(j_decompress_ptr cinfo, long count) {
         src->pub.bytes_in_buffer -= size_t(count);
         return;
     }
-    // The next fill reads from past the skipped bytes, a little at first: often no more than the
-    // next segment's marker and length are needed there.
+    // The next fill reads from past the skipped bytes, as ByteStream's does after a skip.
     src->next += uint64_t(count) - inBlock;
     src->pub.bytes_in_buffer = 0;
-    src->want = kSkipRead;
+    src->want = ReadAfterSkip(uint64_t(count), src->want);
+    src->bound->Sought();
 }
 
 // Sets `cinfo` reading from `in`, which must outlive the decompressor's use of it.
@@ -233,13 +248,13 @@ bool HoldsExif(ByteStream& s, size_t size) {
 // Walks the segments from the start of the file to its first scan, reading only each marker and
 // length and seeking past the rest, except for the frame header and the first EXIF segment,
 // which are read (a segment is at most 64 KB): of an APP1 segment before it only the first 6
-// bytes are looked at, so that megabytes of XMP cost a few reads. Markers are found as libjpeg
-// finds them, stray bytes and fill bytes stepped over, and a length of 0 or 1, which libjpeg
-// takes as a segment of nothing, is one. The bytes count on a ReadBound, the bodies of
-// application segments and comments as unused. InvalidParameter for a file that is no JPEG as
-// libjpeg reads one: no frame before the first scan, an end before it, or more than kLooseBytes
-// counted before it (the reader then marked as refused by the bound); a failed read's status
-// when a read fails.
+// bytes are looked at, so that megabytes of XMP cost a read a segment. Markers are found as
+// libjpeg finds them, stray bytes and fill bytes stepped over, and a length of 0 or 1, which
+// libjpeg takes as a segment of nothing, is one. The bytes count on a ReadBound, the bodies of
+// application segments and comments as unused, each seek past the stream's block as a seek.
+// InvalidParameter for a file that is no JPEG as libjpeg reads one: no frame before the first
+// scan, an end before it, or more than kLooseBytes counted before it (the reader then marked as
+// refused by the bound); a failed read's status when a read fails.
 GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
     ByteStream s(in);
     ReadBound bound(in);
@@ -288,7 +303,7 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
         if (unused) bound.Unused(body);
         const bool exif = marker == 0xE1 && !exifSeen && HoldsExif(s, body);
         if (!frame && !exif) {
-            s.Skip(body);
+            if (s.Skip(body)) bound.Sought();
             continue;
         }
         segment.resize(body);
@@ -567,11 +582,12 @@ struct HeldPieces {
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
 // decoder reads. The bytes count on a ReadBound as in the header walk and libjpeg's source: each
 // scan's data (up to the next marker that is not a restart marker) no further than its blocks
-// can take and the loose bytes, and the rest no further than the loose bytes between two scans,
-// application segments and comments counting as unused. Ok with `held` empty when the file holds
-// no whole picture the reduced decoder would read (an unexpected byte where a marker must be, a
-// marker it does not take, bytes past the bound, no end): libjpeg decides how to read it, so the
-// bound here refuses nothing and leaves the reader unmarked. A failed read's status when a read
+// can take, and whatever else the walk goes through against the one allowance of loose bytes,
+// application segments and comments counting as unused and each seek past the stream's block as
+// a seek. Ok with `held` empty when the file holds no whole picture the reduced decoder would
+// read (an unexpected byte where a marker must be, a marker it does not take, bytes past the
+// bound, no end): libjpeg decides how to read it, so the bound here refuses nothing and leaves
+// the reader unmarked. A failed read's status when a read
 // fails.
 GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     held = HeldPieces{};
@@ -607,7 +623,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (bytes < 2) return notWhole();
         if (IsApplicationOrComment(c)) {
             bound.Unused(bytes - 2);
-            s.Skip(bytes - 2);
+            if (s.Skip(bytes - 2)) bound.Sought();
             c = s.Byte();
             continue;
         }
@@ -615,7 +631,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         held.Add(markerAt, 2 + bytes);
         if (c != 0xC2 && c != 0xDA) {
             // The tables are read from the file with the other pieces.
-            s.Skip(bytes - 2);
+            if (s.Skip(bytes - 2)) bound.Sought();
             c = s.Byte();
             continue;
         }
@@ -631,7 +647,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (blocks == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
-        bound.Allow(dataAt, kLooseBytes + blocks * kHuffmanBlockBytes);
+        bound.Allow(dataAt, blocks * kHuffmanBlockBytes);
         for (;;) {
             if (!bound.Within(s.Position())) return notWhole();
             size_t avail = 0;
@@ -652,7 +668,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
             break;
         }
         held.Add(dataAt, s.Position() - dataAt);
-        bound.Allow(s.Position(), kLooseBytes);
+        bound.Allow(s.Position(), 0);
         c = s.Byte();
     }
 }
