@@ -68,7 +68,8 @@ uint64_t LongestRleBytes(int width, int height) {
 GpStatus DecodeRle(ByteStream& rle, ByteReader& in, const DibInfo& dib, RowSink& sink) {
     const bool four = dib.compression == kRle4;
     const int w = dib.width, h = dib.height;
-    ReadBound bound(in, LongestRleBytes(w, h));
+    ReadBound bound(in);
+    bound.AllowData(0, LongestRleBytes(w, h));
     int x = 0, y = 0;  // y counts file rows: bottom-up for RLE
     uint8_t* row = nullptr;
     int rowY = -1;  // the file row `row` holds; those before it are handed on
@@ -124,7 +125,7 @@ GpStatus DecodeRle(ByteStream& rle, ByteReader& in, const DibInfo& dib, RowSink&
                 const uint8_t b = literal[four ? size_t(k) / 2 : size_t(k)];
                 put(four ? ((k & 1) ? (b & 15) : (b >> 4)) : b);
             }
-            if (bytes & 1) rle.Skip(1);
+            if ((bytes & 1) && rle.Skip(1)) bound.Sought();
         }
     }
     if (rle.Failed()) return ReadFailure(in);

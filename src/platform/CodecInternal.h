@@ -96,11 +96,18 @@ private:
 
 // The bytes of a picture read in order, as a decoder takes them, through one block of
 // kStreamBlock bytes: however long the file, no more of it is held at once. A skip moves on
-// without reading what it passes, and what follows it is read kSkipRead bytes at first (after a
-// segment passed over, often no more than the next one's marker and length are needed), the
-// reads growing back to a whole block as they go on in order.
+// without reading what it passes. After a long part passed over (half a block or more) what
+// follows is read kSkipRead bytes at first, as often no more than the next part's marker and
+// length are needed there, the reads growing back to a whole block as they go on in order; after
+// a shorter one the reads go on at the size they had, so that a run of small parts is read a
+// block at a time.
 inline constexpr size_t kStreamBlock = size_t(kReadBlock);
 inline constexpr size_t kSkipRead = 512;
+// What a stream that was to read `want` bytes next reads first after it passed over a part of
+// `n` bytes beyond its block.
+inline size_t ReadAfterSkip(uint64_t n, size_t want) {
+    return n >= kStreamBlock / 2 ? kSkipRead : want;
+}
 class ByteStream {
 public:
     explicit ByteStream(ByteReader& in) : in_(in) {}
@@ -112,7 +119,9 @@ public:
         if (pos_ == filled_ && !Fill()) return -1;
         return block_[pos_++];
     }
-    void Skip(uint64_t n);
+    // Passes over n bytes; true when they reach past the block, so that what follows costs a
+    // read of its own.
+    bool Skip(uint64_t n);
     // Where the next byte lies.
     uint64_t Position() const { return next_ - (filled_ - pos_); }
     // The bytes not yet given that the block holds, at least `n` of them when the bytes go on
@@ -140,36 +149,59 @@ private:
 // milliseconds.
 inline constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
 
+// What a seek past a stream's block counts as among the loose bytes. Such a seek, however few
+// bytes the part passed over counts, costs a read of the file of its own: from the cache as long
+// as reading a few kilobytes in order takes, from a cold disc far longer. Counted as 4 KiB, it
+// lets a read seek past no more than 1,024 parts, a few tenths of a second from a cold disc,
+// while the most metadata a phone or a camera writes before a picture, 48 MiB of Extended XMP in
+// about 770 segments, takes three quarters of the loose bytes. A read in order is paid for by
+// the bytes it brings.
+inline constexpr uint64_t kSeekBytes = 4096;
+
 // How far a read may walk through a picture's file: the one count of a picture's bytes that
 // every reader keeps, so that each draws the same line between bytes the picture does not use
-// and bytes that stand where its data should be.
+// and bytes that stand where its data should be. One bound serves one walk through the file.
 // - Bytes the picture takes nothing from (segments, chunks and extensions it does not use, and
 //   the framing of a chunk that holds its data) count against nothing, whether sought past or
-//   read: the reader hands them to Unused.
-// - Every other byte is counted, and walked through no further than an allowance from a mark
-//   the reader sets as its picture moves on: kLooseBytes between the picture's parts, and where
-//   its own data stands (a scan, image data, a frame's codes, RLE codes) what its rows can take
-//   in their longest legal form.
-// Positions are offsets of the reader's bytes. Past the allowance the file is refused as damaged
-// (Allows marks its reader, ByteReader::NoteBoundRefused), never passed over as a file whose
-// header does not read.
+//   read: the reader hands them to Unused. A seek past the reader's block costs kSeekBytes all
+//   the same: the reader tells it to Sought.
+// - Every other byte is counted. Where the picture's own data stands (a scan, image data, a
+//   frame's codes, RLE codes), a mark the reader sets as its picture moves on allows what the
+//   data can take in its longest legal form. Whatever is walked beyond that, between the
+//   picture's parts and among them, draws on kLooseBytes, one allowance for the whole walk
+//   however many steps, scans and markers it has; where nothing else may stand among the data
+//   (AllowData), nothing.
+// Positions are offsets of the reader's bytes. Past the allowances the file is refused as
+// damaged (Allows marks its reader, ByteReader::NoteBoundRefused), never passed over as a file
+// whose header does not read.
 class ReadBound {
 public:
-    explicit ReadBound(ByteReader& in, uint64_t allowance = kLooseBytes) : in_(in), allowance_(allowance) {}
+    explicit ReadBound(ByteReader& in) : in_(in) {}
     // `n` bytes the picture takes nothing from, read or sought past.
     void Unused(uint64_t n) { unused_ += n; }
-    // From `position` on, `allowance` counted bytes more may be walked through.
-    void Allow(uint64_t position, uint64_t allowance) {
-        mark_ = Counted(position);
-        allowance_ = allowance;
+    // A seek past the reader's block: what follows costs a read of its own.
+    void Sought() { sought_ += kSeekBytes; }
+    // From `position` on, the picture's data may take `data` bytes, and what is left of the loose
+    // bytes stands besides. The counted bytes walked since the last mark beyond what that mark
+    // allowed were loose bytes.
+    void Allow(uint64_t position, uint64_t data) {
+        Mark(position, data);
+        loose_ = true;
     }
-    // The allowance from the last mark, changed without moving the mark: a picture's data may
-    // take more as its rows are decoded.
-    void SetAllowance(uint64_t allowance) { allowance_ = allowance; }
-    // Whether the bytes before `end` lie within the allowance.
+    // From `position` on, the picture's data alone, `data` bytes of it: no loose bytes stand
+    // among it.
+    void AllowData(uint64_t position, uint64_t data) {
+        Mark(position, data);
+        loose_ = false;
+    }
+    // The data allowance from the last mark, changed without moving the mark: a picture's data
+    // may take more as its rows are decoded.
+    void SetAllowance(uint64_t data) { data_ = data; }
+    // Whether the bytes before `end` lie within the allowances.
     bool Within(uint64_t end) const {
-        const uint64_t counted = Counted(end);
-        return counted <= mark_ || counted - mark_ <= allowance_;
+        const uint64_t over = Over(end);
+        if (spent_ > kLooseBytes) return false;
+        return loose_ ? over <= kLooseBytes - spent_ : over == 0;
     }
     // Within, and when not, the reader marked as refused by a bound.
     bool Allows(uint64_t end) {
@@ -177,20 +209,31 @@ public:
         in_.NoteBoundRefused();
         return false;
     }
-    // How many bytes from `position` on the allowance still lets through.
-    uint64_t Room(uint64_t position) const {
-        const uint64_t counted = Counted(position);
-        if (counted < mark_) return allowance_;
-        return counted - mark_ < allowance_ ? allowance_ - (counted - mark_) : 0;
-    }
 
 private:
-    uint64_t Counted(uint64_t position) const { return position - std::min(position, unused_); }
+    uint64_t Counted(uint64_t position) const {
+        const uint64_t charged = position + sought_;
+        return charged - std::min(charged, unused_);
+    }
+    // The counted bytes from the mark to `position` beyond the data allowance.
+    uint64_t Over(uint64_t position) const {
+        const uint64_t counted = Counted(position);
+        const uint64_t walked = counted > mark_ ? counted - mark_ : 0;
+        return walked > data_ ? walked - data_ : 0;
+    }
+    void Mark(uint64_t position, uint64_t data) {
+        spent_ += Over(position);
+        mark_ = Counted(position);
+        data_ = data;
+    }
 
     ByteReader& in_;
     uint64_t unused_ = 0;
+    uint64_t sought_ = 0;
     uint64_t mark_ = 0;
-    uint64_t allowance_;
+    uint64_t data_ = 0;
+    uint64_t spent_ = 0;  // loose bytes walked before the mark
+    bool loose_ = true;
 };
 
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the

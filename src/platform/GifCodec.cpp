@@ -57,7 +57,7 @@ public:
         width_ = width;
         height_ = height;
         rows_ = 0;
-        bound_.Allow(stream_.Position(), ImageDataBound(width * std::min<uint64_t>(1, height)));
+        bound_.AllowData(stream_.Position(), ImageDataBound(width * std::min<uint64_t>(1, height)));
     }
     void RowDecoded() {
         ++rows_;

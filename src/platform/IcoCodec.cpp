@@ -52,6 +52,9 @@ bool Inspect(ByteReader& in, Entry& e) {
     return true;
 }
 
+// Chooses among the directory's entries, each of whose headers is read where it stands: a seek of
+// its own, which counts on a ReadBound with the directory's bytes. Past the bound (thousands of
+// entries, which no icon has) the file is refused as damaged.
 GpStatus Choose(ByteReader& in, Entry& best) {
     uint8_t head[6];
     if (!in.read(0, head, sizeof head)) return ReadFailure(in, GpStatus::UnknownImageFormat);
@@ -63,12 +66,15 @@ GpStatus Choose(ByteReader& in, Entry& best) {
     const size_t whole = size_t(std::min<uint64_t>(directory.size(), size > 6 ? (size - 6) / 16 * 16 : 0));
     directory.resize(whole);
     if (!in.read(6, directory.data(), directory.size())) return ReadFailure(in, GpStatus::Win32Error);
+    ReadBound bound(in);
     bool found = false;
     for (size_t at = 0; at + 16 <= directory.size(); at += 16) {
         Entry e;
         e.size = Le32(directory.data() + at + 8);
         e.offset = Le32(directory.data() + at + 12);
         if (e.offset > size || e.size > size - e.offset || e.size == 0) continue;
+        bound.Sought();
+        if (!bound.Allows(6 + directory.size())) return GpStatus::InvalidParameter;
         if (!Inspect(in, e)) {
             // An entry the file cannot give is passed over; a read the system failed or the
             // program's end stopped ends the choice.

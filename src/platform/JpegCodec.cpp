@@ -140,14 +140,10 @@ ScanBand BandOf(const uint8_t* scan, bool progressive) {
     return ScanBand{progressive, tail[0], tail[1], tail[2] >> 4};
 }
 
-// The most bytes libjpeg goes through in `cinfo` from the start of the scan under way to the end
-// of the row of blocks it decodes: that row and the rows before it, at the most their blocks take
-// in the scan's band, and the loose bytes. Before the first scan, and from the end of a scan's
-// last row to the next scan, the loose bytes alone. A row of a scan of several components is a
-// row of MCUs, of one component alone the rows of its blocks an MCU row holds.
-uint64_t StepBytes(j_decompress_ptr cinfo) {
-    if (cinfo->input_scan_number == 0 || !cinfo->comp_info || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows)
-        return kLooseBytes;
+// The most bytes of data a row of blocks of the scan under way in `cinfo` takes in the scan's
+// band. A row of a scan of several components is a row of MCUs, of one component alone the rows
+// of its blocks an MCU row holds.
+uint64_t RowBytes(j_decompress_ptr cinfo) {
     const uint64_t maxH = uint64_t(std::max(cinfo->max_h_samp_factor, 1));
     const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * maxH - 1) / (8 * maxH);
     uint64_t rowBlocks = 0;
@@ -156,10 +152,9 @@ uint64_t StepBytes(j_decompress_ptr cinfo) {
             rowBlocks +=
                 mcusWide * uint64_t(std::max(c->h_samp_factor, 1)) * uint64_t(std::max(c->v_samp_factor, 1));
     }
-    const uint64_t rows = uint64_t(cinfo->input_iMCU_row) + 1;
     const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
-    return kLooseBytes +
-           ScanDataBytes(band, cinfo->arith_code, rows * rowBlocks, cinfo->restart_interval != 0);
+    return ScanDataBytes(band, cinfo->arith_code, rowBlocks, cinfo->restart_interval != 0);
+}
 }
 
 bool IsApplicationOrComment(int m) {
@@ -168,10 +163,12 @@ bool IsApplicationOrComment(int m) {
 
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
-// what it passes. The bytes libjpeg goes through count on a ReadBound, the application segments
-// and comments it skips as unused, and from the start of each scan no more than StepBytes of the
-// others are given, growing as the scan's rows are decoded (before the first scan, and after a
-// scan's last row, from there); past that, the bytes are not read, the reader is marked as
+// what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
+// a ReadBound, the application segments and comments it skips as unused: the scans' data may take
+// what the rows of blocks the decode has begun can take in their scans' bands (Credit, as the
+// decode moves on), and whatever else it walks through, from its start marker to its last scan,
+// draws on the one allowance of loose bytes. Past that, the bytes are not read, the reader is
+// marked as
 // refused by the bound, and the file ends there for libjpeg, as its own sources end a file: a
 // warning, and an end marker. A read gives way to the program's end.
 struct ReaderSource {
@@ -180,10 +177,33 @@ struct ReaderSource {
     ReadBound* bound;
     uint64_t next;  // where the bytes after the block's lie
     size_t want;    // what the next fill reads
-    int scan;       // the scan, and its rows of blocks done, when the bound was last set
+    int scan;           // the scan under way when the decode was last looked at
+    uint64_t rowBytes;  // what a row of blocks of that scan may take
+    JDIMENSION rows;    // the rows of blocks of that scan credited
+    uint64_t credit;    // the data of every row of blocks begun so far
     JDIMENSION row;
     JOCTET* block;
 };
+
+// Credits the data of the rows of blocks the decode has begun since it was last looked at: the
+// rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
+// one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
+// progress between rows and markers) may go through many of them.
+void Credit(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    if (cinfo->input_scan_number != src->scan) {
+        if (src->scan > 0) src->credit += uint64_t(cinfo->total_iMCU_rows - src->rows) * src->rowBytes;
+        src->scan = cinfo->input_scan_number;
+        src->rows = 0;
+        src->rowBytes = src->scan > 0 && cinfo->comp_info ? RowBytes(cinfo) : 0;
+    }
+    if (src->scan == 0) return;
+    const JDIMENSION begun = std::min(cinfo->input_iMCU_row + 1, cinfo->total_iMCU_rows);
+    if (begun > src->rows) {
+        src->credit += uint64_t(begun - src->rows) * src->rowBytes;
+        src->rows = begun;
+    }
+}
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
@@ -191,16 +211,8 @@ void TermSource(j_decompress_ptr) {}
 boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
-    const bool scanBegins = cinfo->input_scan_number != src->scan;
-    if (scanBegins || cinfo->input_iMCU_row != src->row) {
-        src->scan = cinfo->input_scan_number;
-        src->row = cinfo->input_iMCU_row;
-        // A scan's bytes count from where it begins, what follows its last row from there.
-        if (scanBegins || src->row >= cinfo->total_iMCU_rows) {
-            src->bound->Allow(src->next, StepBytes(cinfo));
-        } else {
-            src->bound->SetAllowance(StepBytes(cinfo));
-        }
+    Credit(cinfo);
+    src->bound->SetAllowance(src->credit);
     }
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
@@ -233,11 +245,11 @@ void SkipBytes(j_decompress_ptr cinfo, long count) {
         src->pub.bytes_in_buffer -= size_t(count);
         return;
     }
-    // The next fill reads from past the skipped bytes, a little at first: often no more than the
-    // next segment's marker and length are needed there.
+    // The next fill reads from past the skipped bytes, as ByteStream's does after a skip.
     src->next += uint64_t(count) - inBlock;
     src->pub.bytes_in_buffer = 0;
-    src->want = kSkipRead;
+    src->want = ReadAfterSkip(uint64_t(count), src->want);
+    src->bound->Sought();
 }
 
 // Sets `cinfo` reading from `in`, which must outlive the decompressor's use of it.
@@ -260,14 +272,21 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->next = 0;
     src->want = kStreamBlock;
     src->scan = 0;
-    src->row = 0;
+    src->rowBytes = 0;
+    src->rows = 0;
+    src->credit = 0;
     cinfo->src = &src->pub;
 }
 
 // libjpeg calls this between its rows of blocks and its rows of pixels: there a decode gives way
 // to the program's end.
+// It also moves on the credit of libjpeg's source (Credit), so that no scan the decode goes
+// through between two fills goes uncredited.
 void GiveWay(j_common_ptr cinfo) {
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
+    if (!cinfo->is_decompressor) return;
+    const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->src && d->src->fill_input_buffer == FillBlock) Credit(d);
 }
 
 // The status of a walk whose bytes ran out: a failed read's (the program's end, or the system's
@@ -309,13 +328,13 @@ bool HoldsExif(ByteStream& s, size_t size) {
 // Walks the segments from the start of the file to its first scan, reading only each marker and
 // length and seeking past the rest, except for the frame header and the first EXIF segment,
 // which are read (a segment is at most 64 KB): of an APP1 segment before it only the first 6
-// bytes are looked at, so that megabytes of XMP cost a few reads. Markers are found as libjpeg
-// finds them, stray bytes and fill bytes stepped over, and a length of 0 or 1, which libjpeg
-// takes as a segment of nothing, is one. The bytes count on a ReadBound, the bodies of
-// application segments and comments as unused. InvalidParameter for a file that is no JPEG as
-// libjpeg reads one: no frame before the first scan, an end before it, or more than kLooseBytes
-// counted before it (the reader then marked as refused by the bound); a failed read's status
-// when a read fails.
+// bytes are looked at, so that megabytes of XMP cost a read a segment. Markers are found as
+// libjpeg finds them, stray bytes and fill bytes stepped over, and a length of 0 or 1, which
+// libjpeg takes as a segment of nothing, is one. The bytes count on a ReadBound, the bodies of
+// application segments and comments as unused, each seek past the stream's block as a seek.
+// InvalidParameter for a file that is no JPEG as libjpeg reads one: no frame before the first
+// scan, an end before it, or more than kLooseBytes counted before it (the reader then marked as
+// refused by the bound); a failed read's status when a read fails.
 GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
     ByteStream s(in);
     ReadBound bound(in);
@@ -364,7 +383,7 @@ GpStatus WalkHeader(ByteReader& in, JpegHeader& h) {
         if (unused) bound.Unused(body);
         const bool exif = marker == 0xE1 && !exifSeen && HoldsExif(s, body);
         if (!frame && !exif) {
-            s.Skip(body);
+            if (s.Skip(body)) bound.Sought();
             continue;
         }
         segment.resize(body);
@@ -647,12 +666,13 @@ struct HeldPieces {
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
 // decoder reads. The bytes count on a ReadBound as in the header walk and libjpeg's source: each
 // scan's data (up to the next marker that is not a restart marker) no further than its blocks
-// take in its band (JpegScanDataBytes), with nothing loose, as an encoder writes it; the rest no
-// further than the loose bytes between two scans, application segments and comments counting as
-// unused. Ok with `held` empty when the file holds no whole picture the reduced decoder would
-// read (an unexpected byte where a marker must be, a marker it does not take, bytes past the
-// bound, no end): libjpeg decides how to read it, so the bound here refuses nothing and leaves
-// the reader unmarked. A failed read's status when a read fails.
+// take in its band (JpegScanDataBytes), with nothing loose, as an encoder writes it; the rest
+// against the one allowance of loose bytes, application segments and comments counting as unused
+// and each seek past the stream's block as a seek. Ok with `held` empty when the file holds no
+// whole picture the reduced decoder would read (an unexpected byte where a marker must be, a
+// marker it does not take, bytes past the bound, no end): libjpeg decides how to read it, so the
+// bound here refuses nothing and leaves the reader unmarked. A failed read's status when a read
+// fails.
 GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
@@ -686,7 +706,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (bytes < 2) return notWhole();
         if (IsApplicationOrComment(c)) {
             bound.Unused(bytes - 2);
-            s.Skip(bytes - 2);
+            if (s.Skip(bytes - 2)) bound.Sought();
             c = s.Byte();
             continue;
         }
@@ -694,7 +714,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         held.Add(markerAt, 2 + bytes);
         if (c == 0xC4 || c == 0xDB) {
             // The tables are read from the file with the other pieces.
-            s.Skip(bytes - 2);
+            if (s.Skip(bytes - 2)) bound.Sought();
             c = s.Byte();
             continue;
         }
@@ -717,7 +737,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         if (most == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
-        bound.Allow(dataAt, most);
+        bound.AllowData(dataAt, most);
         for (;;) {
             if (!bound.Within(s.Position())) return notWhole();
             size_t avail = 0;
@@ -739,7 +759,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         }
         if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
-        bound.Allow(s.Position(), kLooseBytes);
+        bound.Allow(s.Position(), 0);
         c = s.Byte();
     }
 }

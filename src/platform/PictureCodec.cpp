@@ -286,15 +286,16 @@ size_t ByteStream::Read(void* dst, size_t n) {
     return given;
 }
 
-void ByteStream::Skip(uint64_t n) {
+bool ByteStream::Skip(uint64_t n) {
     const size_t inBlock = filled_ - pos_;
     if (n <= inBlock) {
         pos_ += size_t(n);
-        return;
+        return false;
     }
     next_ += n - inBlock;
     pos_ = filled_ = 0;
-    want_ = kSkipRead;
+    want_ = ReadAfterSkip(n, want_);
+    return true;
 }
 
 const uint8_t* ByteStream::Peek(size_t n, size_t& avail) {

@@ -25,8 +25,10 @@ namespace {
 // Every other chunk is found by its 8-byte header and sought past by its length, never read, nor
 // checked: libpng would read it through to check its CRC and then drop it. Its header is counted
 // as loose bytes, so that millions of tiny chunks are not walked through; its body and CRC cost
-// nothing. A chunk libpng refuses (a name that is not four letters, a length past 2^31 - 1) is
-// given as it stands, so the file fails as before. From the first IDAT on every byte is given,
+// nothing, but a seek past the stream's block, a read of its own, costs the seek
+// (ReadBound::Sought), so that thousands of long ones are not sought past either. A chunk libpng
+// refuses (a name that is not four letters, a length past 2^31 - 1) is given as it stands, so
+// the file fails as before. From the first IDAT on every byte is given,
 // and libpng stops after the last row; the chunks are still followed, by the header of each as
 // it comes: the framing of an IDAT that holds data costs nothing, its body is counted against
 // what the rows can take (BoundImageData), and every other byte (an empty IDAT, a chunk that is
@@ -54,7 +56,7 @@ public:
     // walked through for long whatever the picture's size.
     void BoundImageData(uint64_t lead, uint64_t perRow, uint64_t most) {
         lead_ = lead, perRow_ = perRow, most_ = most;
-        bound_.SetAllowance(std::min(lead, most));
+        bound_.AllowData(dataAt_, std::min(lead, most));
     }
     void RowDecoded() {
         ++rows_;
@@ -94,8 +96,8 @@ private:
             const bool idat = std::memcmp(type, "IDAT", 4) == 0;
             if (idat && !imageData_) {
                 imageData_ = true;
-                // The loose bytes' allowance holds until the load sets the rows' bound.
-                bound_.Allow(stream_.Position(), kLooseBytes);
+                // The loose bytes' allowance holds until the load sets the rows' bound from here.
+                dataAt_ = stream_.Position();
             }
             if (imageData_) {
                 if (!idat || length == 0 || length > PNG_UINT_31_MAX) return Whole(uint64_t(length) + 12);
@@ -118,7 +120,7 @@ private:
             if (!bound_.Allows(stream_.Position() + 8)) return false;
             stream_.Consume(8);
             bound_.Unused(uint64_t(length) + 4);
-            stream_.Skip(uint64_t(length) + 4);
+            if (stream_.Skip(uint64_t(length) + 4)) bound_.Sought();
         }
     }
 
@@ -139,6 +141,7 @@ private:
     bool unused_ = false;      // the run under way is bytes the picture takes nothing from
     bool first_ = true;
     bool imageData_ = false;
+    uint64_t dataAt_ = 0;  // where the first IDAT chunk starts
     uint64_t lead_ = 0, perRow_ = 0, most_ = 0, rows_ = 0;
 };
 

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@
 #include "support/Joined.h"
 #include "support/JpegMetadata.h"
 #include "support/LibjpegFiles.h"
+#include "support/ReadFaults.h"
 #include "support/RleBmp.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +51,9 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // What a road may read besides the picture's own bytes: the few megabytes a reader walks
 // through before it judges a file, and a block or two it reads ahead.
 constexpr uint64_t kAllowance = 8 * kMiB;
+// And in system reads: besides those that read its bytes a block at a time, a few thousand for
+// the parts it seeks past (each such seek a read of its own).
+constexpr uint64_t kReadsAllowance = 4096;
 
 // A file's bytes: pieces at their offsets, each `times` copies of its bytes one after the other,
 // and zeros between them that the file system keeps as holes, up to `length`. A piece of many
@@ -141,20 +147,21 @@ std::string PngOf(const std::string& before, const std::string& zlib) {
     return png + chunkbombs::PngChunk("IEND", "");
 }
 
-// `png` at `at` of `file`, with `chunks` private chunks of 8,000,000 zeros each (the most
-// libpng takes in one) between its header chunk and the rest; their zeros are holes.
-void AddPngWithPrivateChunks(SparseFile& file, uint64_t at, const std::string& png, int chunks) {
-    constexpr uint32_t kLength = 8000000;
-    static const uint32_t crc = chunkbombs::Crc32("lmZa" + std::string(kLength, '\0'));
+// `png` at `at` of `file`, with `chunks` private chunks of `length` zeros each (by default
+// 8,000,000, the most libpng takes in one) between its header chunk and the rest; their zeros
+// are holes.
+void AddPngWithPrivateChunks(SparseFile& file, uint64_t at, const std::string& png, int chunks,
+                             uint32_t length = 8000000) {
+    const uint32_t crc = chunkbombs::Crc32("lmZa" + std::string(length, '\0'));
     const size_t head = chunkbombs::PngSignature().size() + 25;
     file.Add(at, png.substr(0, head));
     uint64_t next = at + head;
-    for (int i = 0; i < chunks; ++i, next += 12 + kLength) {
+    for (int i = 0; i < chunks; ++i, next += 12 + length) {
         std::string header, tail;
-        PutBe32(header, kLength);
+        PutBe32(header, length);
         PutBe32(tail, crc);
         file.Add(next, header + "lmZa");
-        file.Add(next + 8 + kLength, tail);
+        file.Add(next + 8 + length, tail);
     }
     file.Add(next, png.substr(head));
 }
@@ -569,12 +576,15 @@ BoxOutcome LoadBox(const std::string& path, const codec::BoxPlan& plan) {
 // Makes the case's file and reads it on every road: its size, the whole picture, the picture
 // sized to cover a quarter of it, and loads for a box whose plan asks that reduction or the
 // whole. No road reads more than the picture needs (a box load, which reads the header for its
-// plan and again for its decode, twice that) and a few megabytes. A file with a plain form
+// plan and again for its decode, twice that) and a few megabytes, nor makes more system reads
+// than those bytes take and a few thousand. A file with a plain form
 // gives on each road what the format's library makes of that form; one without is refused as
 // damaged by every load, and reported so: its size read gives its size or the refusal, and the
 // box loads its header or the refusal, never a file passed over as no picture.
 void Check(const Case& c, const std::string& path) {
     SCOPED_TRACE(c.name);
+    // The last case's file goes first: truncated, its blocks would be written out.
+    std::filesystem::remove(path);
     c.make(path);
     Expected e;
     if (!c.plain.empty()) {
@@ -586,8 +596,11 @@ void Check(const Case& c, const std::string& path) {
     }
     const auto road = [&](const char* name, uint64_t reads, const std::function<void()>& read) {
         const uint64_t before = testsupport::BytesRead();
+        const testsupport::NumberedReadFault counted(path, testsupport::NumberedReadFault::Never, EIO);
         read();
         EXPECT_LT(testsupport::BytesRead() - before, reads * c.need + kAllowance) << "by the " << name;
+        EXPECT_LT(counted.Reads(), reads * (c.need / codec::kReadBlock + kReadsAllowance))
+            << "system reads by the " << name;
     };
     int w = 0, h = 0;
     bool refused = false;
@@ -692,15 +705,15 @@ std::string PhoneChunks(size_t xmp) {
 // What a JPEG's encoder is set to besides libjpeg's defaults.
 using JpegSettings = std::function<void(jpeg_compress_struct&)>;
 
-// A 640 x 480 photo encoded by libjpeg at quality 90, baseline or progressive, with `more` set
-// after the progression: soft gradients in each colour, as a photo's.
-std::string Photo(bool progressive, const JpegSettings& more = {}) {
+// A width x height photo encoded by libjpeg at quality 90, baseline or progressive, with `more`
+// set after the progression: soft gradients in each colour, as a photo's.
+std::string Photo(bool progressive, const JpegSettings& more = {}, int width = 640, int height = 480) {
     const auto ramp = [](int v) { return uint8_t(std::min(std::abs(v % 512 - 256), 255)); };
     std::vector<uint8_t> rgb;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             rgb.insert(rgb.end(), {ramp(x + y / 2), ramp(2 * y + 100), ramp(x / 2 + y + 50)});
-    return testsupport::LibjpegFile(640, 480, 3, rgb, 90, [&](jpeg_compress_struct& j) {
+    return testsupport::LibjpegFile(width, height, 3, rgb, 90, [&](jpeg_compress_struct& j) {
         if (progressive) jpeg_simple_progression(&j);
         if (more) more(j);
     });
@@ -795,12 +808,135 @@ SparseFile ZerosBeforeRestarts(const std::string& jpeg, size_t scan, uint64_t ze
     return file;
 }
 
+
+// `jpeg` with `zeros` zero bytes, holes of the file, before each restart marker.
+SparseFile WithZerosBeforeRestarts(const std::string& jpeg, uint64_t zeros) {
+    SparseFile file;
+    uint64_t at = 0;
+    size_t from = 0;
+    for (size_t i = jpeg.find("\xFF\xDA"); i + 1 < jpeg.size(); ++i) {
+        if (uint8_t(jpeg[i]) != 0xFF || (uint8_t(jpeg[i + 1]) & 0xF8) != 0xD0) continue;
+        file.Add(at, jpeg.substr(from, i - from));
+        at += i - from + zeros;
+        from = i;
+    }
+    file.Add(at, jpeg.substr(from));
+    return file;
+}
+
+// `jpeg` with `count` segments of `marker` right after its start marker, each as long as a
+// segment goes (65,535 bytes) and its body a hole of the file.
+SparseFile WithLongestSegments(const std::string& jpeg, uint8_t marker, uint64_t count) {
+    constexpr uint64_t kSegment = 2 + 65535;
+    SparseFile file;
+    file.Add(0, jpeg.substr(0, 2));
+    for (uint64_t i = 0; i < count; ++i)
+        file.Add(2 + i * kSegment, std::string{'\xFF', char(marker), '\xFF', '\xFF'});
+    file.Add(2 + count * kSegment, jpeg.substr(2));
+    return file;
+}
+
+// An ICC profile of `bytes` bytes as a JPEG carries one: in APP2 segments of up to 65,519 bytes
+// of it, each numbered, with the count of them.
+std::string IccSegments(size_t bytes) {
+    constexpr size_t kPerSegment = 65519;
+    const size_t count = (bytes + kPerSegment - 1) / kPerSegment;
+    std::string profile(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) profile[i] = char(i * 31 + i / 977);
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += testsupport::JpegSegment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) +
+                                                profile.substr(i * kPerSegment, kPerSegment));
+    return s;
+}
+
+// A camera's MPF segment (APP2) naming two pictures: the file's own, `size` bytes, and one of
+// `second` bytes that follows it.
+std::string MpfSegment(uint32_t size, uint32_t second) {
+    std::string t("MM\0*\0\0\0\x08\0\x03", 10);
+    const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        chunkbombs::PutBe32(t, (uint32_t(tag) << 16) | type);
+        chunkbombs::PutBe32(t, count);
+        chunkbombs::PutBe32(t, value);
+    };
+    entry(0xB000, 7, 4, 0x30313030);  // "0100"
+    entry(0xB001, 4, 1, 2);
+    entry(0xB002, 7, 32, 8 + 2 + 3 * 12 + 4);
+    chunkbombs::PutBe32(t, 0);
+    for (const auto& [attribute, length, offset] :
+         {std::array<uint32_t, 3>{0x20030000, size, 0}, std::array<uint32_t, 3>{0x00020002, second, size}}) {
+        chunkbombs::PutBe32(t, attribute), chunkbombs::PutBe32(t, length), chunkbombs::PutBe32(t, offset);
+        chunkbombs::PutBe32(t, 0);
+    }
+    return testsupport::JpegSegment(0xE2, std::string("MPF\0", 4) + t);
+}
+
 // The rows of a 1500 x 200 picture of 256 grey levels, bottom row first.
 std::vector<std::vector<uint8_t>> GreyRows() {
     std::vector<std::vector<uint8_t>> rows(200, std::vector<uint8_t>(1500));
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x) rows[y][x] = uint8_t(x * 7 + y * 13);
     return rows;
+}
+
+// An icon of `count` entries, each a 1 x 1 bitmap of its own, one after the other.
+std::string IconOfBitmaps(uint32_t count) {
+    std::string bitmap;  // its header, its one pixel and its row of mask
+    PutLe32(bitmap, 40), PutLe32(bitmap, 1), PutLe32(bitmap, 2), PutLe16(bitmap, 1), PutLe16(bitmap, 32);
+    bitmap += std::string(24, '\0') + "\x10\x20\x30\xFF" + std::string(4, '\0');
+    std::string ico, bitmaps;
+    PutLe16(ico, 0), PutLe16(ico, 1), PutLe16(ico, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ico += std::string("\x01\x01\x00\x00", 4);
+        PutLe16(ico, 1), PutLe16(ico, 32);
+        PutLe32(ico, uint32_t(bitmap.size())), PutLe32(ico, uint32_t(6 + count * 16 + bitmaps.size()));
+        bitmaps += bitmap;
+    }
+    return ico + bitmaps;
+}
+
+// `png` with `bytes` of text in tEXt chunks of `chunk` bytes each before its image data, and as
+// much after it.
+std::string WithTextAround(const std::string& png, size_t bytes, size_t chunk) {
+    std::string text;
+    for (size_t n = 0; n < bytes; n += chunk)
+        text += chunkbombs::PngChunk("tEXt", std::string("Comment\0", 8) + std::string(chunk - 8, 't'));
+    const size_t data = png.find("IDAT") - 4, end = png.size() - 12;
+    return png.substr(0, data) + text + png.substr(data, end - data) + text + png.substr(end);
+}
+
+// `png` as an animated PNG of `frames` frames whose first is its image: the animation's control
+// and the first frame's before its image data, and each other frame (the same data in fdAT
+// chunks) after it.
+std::string Animated(const std::string& png, uint32_t frames) {
+    const size_t data = png.find("IDAT") - 4, end = png.size() - 12;
+    const std::string ihdr = png.substr(16, 13);
+    uint32_t sequence = 0;
+    const auto control = [&] {
+        std::string fctl;
+        PutBe32(fctl, sequence++);
+        // The whole picture at (0, 0), shown for 1/10 of a second.
+        fctl += ihdr.substr(0, 8) + std::string(8, '\0') + std::string("\0\x01\0\x0A\0\0", 6);
+        return chunkbombs::PngChunk("fcTL", fctl);
+    };
+    std::string actl;
+    PutBe32(actl, frames), PutBe32(actl, 0);
+    std::string out = png.substr(0, data) + chunkbombs::PngChunk("acTL", actl) + control();
+    std::string rest;
+    for (size_t at = data; at < end;) {
+        const size_t length = (size_t(uint8_t(png[at])) << 24) | (size_t(uint8_t(png[at + 1])) << 16) |
+                              (size_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+        rest += png.substr(at + 8, length);
+        at += length + 12;
+    }
+    out += png.substr(data, end - data);
+    for (uint32_t i = 1; i < frames; ++i) {
+        out += control();
+        std::string fdat;
+        PutBe32(fdat, sequence++);
+        out += chunkbombs::PngChunk("fdAT", fdat + rest);
+    }
+    return out + png.substr(end);
 }
 
 // A case's file: `bytes`.
@@ -933,9 +1069,10 @@ TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
 // kind (a restart marker after every block, 100 scans each with its tables, coefficients a bit a
 // scan, arithmetic coding, CMYK) and of the densest data, noise at quality 100 without
 // subsampling, one of it far past the loose bytes; and the megabytes of metadata phones and
-// cameras write before a picture, none of it the picture's (XMP, Extended XMP and Photoshop's
-// resources in a JPEG, a comment or XMP before a GIF's frame, EXIF and XMP before a PNG's image
-// data). Each gives on every road the picture its plain form gives.
+// cameras write around a picture, none of it the picture's (XMP, 48 MiB of Extended XMP, an ICC
+// profile over 64 segments, MPF and Photoshop's resources in a JPEG, extensions of every kind
+// before a GIF's frame, EXIF, XMP and text in chunks of every size around a PNG's image data, an
+// animated PNG's frames). Each gives on every road the picture its plain form gives.
 TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     TempDir dir;
     // 1 x 30000 grey: each 2-byte row takes 19 bytes of file.
@@ -994,6 +1131,37 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
             packed.insert(packed.end(), row.begin(), row.end());
         ASSERT_EQ(codec::SaveBmpIndexed(rleRows, 1500, 200, 8, palette, packed), GpStatus::Ok);
     }
+
+    // Files libjpeg writes that are their own plain forms: restart markers after every block, a
+    // hundred scans each with its own tables, arithmetic coding.
+    const std::string restartedPlain = dir.file("restarted.jpg"), scansPlain = dir.file("scans.jpg"),
+                      arithmeticPlain = dir.file("arithmetic.jpg");
+    testsupport::writeFile(restartedPlain,
+                           Photo(true, RestartEveryBlock, 320, 240));
+    // The DC coefficients, then each of the 63 others of the first component in a scan of its
+    // own, and of each other component 17 in scans of their own and the rest in one.
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, 0});
+    for (int c = 1; c < 3; ++c)
+        for (int k = 1; k < 19; ++k) scans.push_back({1, {c}, k, k < 18 ? k : 63, 0, 0});
+    testsupport::writeFile(scansPlain, Photo(
+                                              false,
+                                              [&](jpeg_compress_struct& j) {
+                                                  j.scan_info = scans.data();
+                                                  j.num_scans = int(scans.size());
+                                              },
+                                              320, 240));
+    testsupport::writeFile(arithmeticPlain,
+                           Photo(true, [](jpeg_compress_struct& j) { j.arith_code = TRUE; }, 320, 240));
+    const std::string second = Photo(false, {}, 160, 120);
+    const size_t mpfBytes = MpfSegment(0, 0).size();
+    const std::string rgbPng = testsupport::readFile(rgbPlain);
+    // Extensions of every kind before a GIF's frame: a graphic control, a loop count, 80
+    // comments of 64 KiB and 5 MiB of XMP.
+    std::string extensions = chunkbombs::GifExtension(0xF9, std::string("\0\x0A\0\0", 4)) +
+                             chunkbombs::GifExtension(0xFF, std::string("NETSCAPE2.0\x01\0\0", 14));
+    for (int i = 0; i < 80; ++i) extensions += chunkbombs::GifExtension(0xFE, std::string(64 * 1024, 'c'));
+    extensions += GifXmpExtension(5 * kMiB);
 
     const Case cases[] = {
         {"a PNG 1 pixel wide whose rows are each stored uncompressed in a chunk of their own",
@@ -1115,6 +1283,33 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"noise at quality 100 of 1280 x 1024 with a restart marker after every block",
          Writes(NoiseJpeg(1280, 1024, 3, false, RestartEveryBlock)), largeNoisePlain, GpStatus::Ok,
          2 * 1280 * 1024 * 3},
+        {"a progressive photo with XMP and 48 MiB of Extended XMP after its JFIF segment",
+         Writes(Inserted(progressive, afterJfif, PhoneXmpSegments(48 * kMiB))), progressivePlain,
+         GpStatus::Ok, 2 * progressive.size()},
+        {"a photo with a 4 MB ICC profile in 64 APP2 segments",
+         Writes(Inserted(baseline, afterJfif, IccSegments(64 * 65519))), baselinePlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a camera's photo whose MPF segment names a second picture after it",
+         Writes(Inserted(baseline, afterJfif,
+                         MpfSegment(uint32_t(baseline.size() + mpfBytes), uint32_t(second.size()))) +
+                second),
+         baselinePlain, GpStatus::Ok, 2 * baseline.size()},
+        {"a progressive photo with a restart marker after every block",
+         Writes(testsupport::readFile(restartedPlain)), restartedPlain, GpStatus::Ok,
+         2 * testsupport::readFile(restartedPlain).size()},
+        {"a photo of 100 progressive scans, each with its own tables",
+         Writes(testsupport::readFile(scansPlain)), scansPlain, GpStatus::Ok,
+         2 * testsupport::readFile(scansPlain).size()},
+        {"an arithmetic-coded progressive photo", Writes(testsupport::readFile(arithmeticPlain)),
+         arithmeticPlain, GpStatus::Ok, 2 * testsupport::readFile(arithmeticPlain).size()},
+        // Text in chunks of 4 KiB is read with the blocks around it, a few reads a megabyte, not
+        // a seek a chunk.
+        {"a PNG with 8 MiB of text in chunks of 4 KiB before its image data and as much after it",
+         Writes(WithTextAround(rgbPng, 8 * kMiB, 4096)), rgbPlain, GpStatus::Ok, 8 * kMiB},
+        {"an animated PNG of 100 frames whose first is its image", Writes(Animated(rgbPng, 100)), rgbPlain,
+         GpStatus::Ok, 2 * 600 * 400 * 3},
+        {"a GIF with 10 MiB of extensions before its frame",
+         Writes(GifOf(side, side, 2, smallIndices, 0, extensions)), smallGifPlain, GpStatus::Ok, 11 * kMiB},
         {"a 1500 x 200 RLE8 BMP written a run a pixel and an end of line a row",
          Writes(rlebmp::File(1500, 200, 8, rlebmp::OnePixelCodes(GreyRows(), false, false))), rleRows,
          GpStatus::Ok, 2 * 1500 * 200 + 2048},
@@ -1190,10 +1385,12 @@ TEST(CodecBounds, EveryScanOfTheDensestFilesEncodersWriteLiesWithinItsBound) {
 }
 
 // What no encoder writes where a picture's parts or its own data stand: megabytes of JPEG tables
-// or fill bytes before its frame, a JPEG scan's data far more than its band of coefficients can
-// take, RLE runs that go on past the picture's last row, millions of empty IDAT chunks in the
-// middle of a PNG's image data. A read goes no further into them than a few megabytes, refuses
-// the file as damaged, and reports it so on every road.
+// or fill bytes before its frame, megabytes of zeros before each restart marker of a scan, a
+// JPEG scan's data far more than its band of coefficients can take, RLE runs that go on past the
+// picture's last row, millions of empty IDAT chunks in the middle of a PNG's image data; and
+// thousands of parts to seek past (segments, chunks, an icon's pictures), each a read of its own.
+// A read goes no further into them than a few megabytes and a few thousand seeks, refuses the
+// file as damaged, and reports it so on every road.
 TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     TempDir dir;
     const std::string photo = Photo(false);
@@ -1210,10 +1407,32 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     // A progressive photo with a restart marker after each row of MCUs: its first scan holds the
     // DC coefficients, one a block.
     const std::string restarted = Photo(true, RestartEveryRow);
+    const std::string smallRestarted = Photo(true, RestartEveryRow, 128, 64);
+    const std::string png = PngOf("", StoredZlib(FilteredRows()));
     const Case cases[] = {
         {"a progressive photo whose DC scan holds 200,000 zeros before each restart marker",
          [&](const std::string& path) { ZerosBeforeRestarts(restarted, 0, 200000).Write(path); }, "",
          std::nullopt, restarted.size()},
+        // Each row of blocks walks 2,000,000 zeros before its restart marker: the loose bytes are
+        // one allowance for the whole read, not one a row. A reduced load walks the scans twice,
+        // for the reduced decoder's pieces and with libjpeg, each as far as the loose bytes go.
+        {"a progressive photo restarted at each row of blocks, 2,000,000 zeros before each restart marker",
+         [&](const std::string& path) { WithZerosBeforeRestarts(smallRestarted, 2000000).Write(path); }, "",
+         std::nullopt, smallRestarted.size() + 4 * kMiB},
+        // A part sought past costs a read of its own: millions of them are not sought past for
+        // the few bytes of their markers and lengths.
+        {"a JPEG whose start marker is followed by 5,000 APP1 segments of 65,535 bytes",
+         [&](const std::string& path) { WithLongestSegments(photo, 0xE1, 5000).Write(path); }, "",
+         std::nullopt, photo.size()},
+        {"a PNG whose header chunk is followed by 5,000 private chunks of 64 KiB",
+         [&](const std::string& path) {
+             SparseFile f;
+             AddPngWithPrivateChunks(f, 0, png, 5000, 65536);
+             f.Write(path);
+         },
+         "", std::nullopt, png.size()},
+        // Each of its pictures' headers is read where it stands, a read of its own, however near.
+        {"an icon of 65,535 bitmaps", Writes(IconOfBitmaps(65535)), "", std::nullopt, 1024},
         {"a JPEG with 5 MiB of quantization tables before its frame",
          Writes(Inserted(photo, frame, testsupport::QuantizationTableSegments(5 * kMiB))), "", std::nullopt,
          photo.size()},

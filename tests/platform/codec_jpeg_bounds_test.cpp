@@ -73,8 +73,8 @@ void ExpectPictureOf(const std::string& path, const std::string& plain, int minW
     EXPECT_TRUE(got.bits == expected.bits);
 }
 
-// 512 MiB of comment segments, 8192 of the longest, stand between a progressive photo's start
-// and its frame (their zeros are holes of the file, no disk). The size read steps from one
+// 32 MiB of comment segments, 512 of the longest, stand between a progressive photo's start and
+// its frame (their zeros are holes of the file, no disk). The size read steps from one
 // segment's length to the next, reading a little of each; the loads read the photo besides and
 // give its pixels; the reduced decoder holds the photo's pieces, not the comments, and the load
 // claims and holds on the picture budget what the photo alone does.
@@ -83,7 +83,7 @@ TEST(CodecJpegBounds, CommentSegmentsBeforeTheFrameAreSoughtPastAndNotHeld) {
     const std::string photo = Encode(800, 600, true);
     const std::string plain = dir.file("plain.jpg"), commented = dir.file("commented.jpg");
     testsupport::writeFile(plain, photo);
-    constexpr uint64_t kSegment = 65537, kSegments = 8192;
+    constexpr uint64_t kSegment = 65537, kSegments = 512;
     {
         const int fd = ::open(commented.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
