@@ -155,7 +155,6 @@ uint64_t RowBytes(j_decompress_ptr cinfo) {
     const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
     return ScanDataBytes(band, cinfo->arith_code, rowBlocks, cinfo->restart_interval != 0);
 }
-}
 
 bool IsApplicationOrComment(int m) {
     return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
@@ -213,7 +212,6 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
     Credit(cinfo);
     src->bound->SetAllowance(src->credit);
-    }
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
     if (n > 0 && !src->bound->Allows(src->next)) n = 0;
