@@ -163,13 +163,12 @@ bool IsApplicationOrComment(int m) {
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
-// a ReadBound, the application segments and comments it skips as unused: the scans' data may take
-// what the rows of blocks the decode has begun can take in their scans' bands (Credit, as the
-// decode moves on), and whatever else it walks through, from its start marker to its last scan,
-// draws on the one allowance of loose bytes. Past that, the bytes are not read, the reader is
-// marked as
-// refused by the bound, and the file ends there for libjpeg, as its own sources end a file: a
-// warning, and an end marker. A read gives way to the program's end.
+// a ReadBound, the application segments and comments it skips as unused: between two fills the
+// scans' data may take what the rows of blocks begun in between can take in their scans' bands
+// (Credit, as the decode moves on), and whatever else the decode walks through, from its start
+// marker to its last scan, draws on the one allowance of loose bytes. Past that, the bytes are
+// not read, the reader is marked as refused by the bound, and the file ends there for libjpeg,
+// as its own sources end a file: a warning, and an end marker. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
@@ -180,6 +179,8 @@ struct ReaderSource {
     uint64_t rowBytes;  // what a row of blocks of that scan may take
     JDIMENSION rows;    // the rows of blocks of that scan credited
     uint64_t credit;    // the data of every row of blocks begun so far
+    uint64_t credited;  // that credit at the last fill
+    uint64_t allowed;   // what the last fill allowed the row then under way
     JDIMENSION row;
     JOCTET* block;
 };
@@ -210,8 +211,14 @@ void TermSource(j_decompress_ptr) {}
 boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
+    // The bytes since the last fill were the data of the row then under way and of the rows of
+    // blocks begun since (a block may hold many); the bytes from here that of the row under way.
+    // What a row did not use is not carried on: past the rows, only the loose bytes stand.
     Credit(cinfo);
-    src->bound->SetAllowance(src->credit);
+    src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
+    src->credited = src->credit;
+    src->allowed = src->scan > 0 && cinfo->input_iMCU_row < cinfo->total_iMCU_rows ? src->rowBytes : 0;
+    src->bound->Allow(src->next, src->allowed);
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
     if (n > 0 && !src->bound->Allows(src->next)) n = 0;
@@ -273,6 +280,8 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->rowBytes = 0;
     src->rows = 0;
     src->credit = 0;
+    src->credited = 0;
+    src->allowed = 0;
     cinfo->src = &src->pub;
 }
 
