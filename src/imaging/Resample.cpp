@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/Rounding.h"
+#include "platform/Sanitizers.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -75,10 +76,8 @@ inline uint8_t toByte(float v) {
 constexpr int kChunk = 1024;  // floats of a row worked at a time, to stay in the first-level cache
 
 // acc[i] = w * row[i] for the first source row of a window, acc[i] += w * row[i] for the rest.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void verticalTaps(float* __restrict acc,
-                                                                              const uint8_t* const* rows,
-                                                                              const float* weights, int taps,
-                                                                              int n) {
+LUMARIND_PROCESSOR_CLONES void verticalTaps(float* __restrict acc, const uint8_t* const* rows,
+                                            const float* weights, int taps, int n) {
     for (int c0 = 0; c0 < n; c0 += kChunk) {
         const int c1 = std::min(n, c0 + kChunk);
         {
@@ -182,10 +181,8 @@ inline void horizontalPixel(uint8_t* __restrict out, const float* __restrict lin
     out[x * 4 + 3] = 0;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void horizontalTaps(uint8_t* __restrict out,
-                                                                                const float* __restrict line,
-                                                                                const AxisWeights& ax,
-                                                                                int dstW) {
+LUMARIND_PROCESSOR_CLONES void horizontalTaps(uint8_t* __restrict out, const float* __restrict line,
+                                              const AxisWeights& ax, int dstW) {
     for (int x = 0; x < dstW; ++x) horizontalPixel(out, line, ax, x);
 }
 

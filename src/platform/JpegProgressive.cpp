@@ -31,14 +31,14 @@
 
 #include "platform/CodecInternal.h"
 #include "platform/ReadStop.h"
+#include "platform/Sanitizers.h"
 #include "platform/WorkerPool.h"
 
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-// Clang does not build one function for several processors when it builds its callees into it,
-// and ThreadSanitizer cannot run the chooser between them, which runs before it starts.
+#if defined(__clang__)
+// Clang does not build one function for several processors when it builds its callees into it.
 #define DECODE_SCAN_ATTRIBUTES __attribute__((flatten))
 #else
-#define DECODE_SCAN_ATTRIBUTES __attribute__((flatten, target_clones("arch=x86-64-v3", "default")))
+#define DECODE_SCAN_ATTRIBUTES __attribute__((flatten)) LUMARIND_PROCESSOR_CLONES
 #endif
 
 namespace codec::detail {

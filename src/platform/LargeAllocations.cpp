@@ -36,8 +36,13 @@
 #include <new>
 #include <utility>
 
-// Sanitizer builds keep their own allocator, which checks every block.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(LUMARIND_NO_LARGE_ALLOCATOR)
+#include "platform/Sanitizers.h"
+
+// Sanitizer builds keep their own allocator, which checks every block (AddressSanitizer) or
+// follows every block from thread to thread (ThreadSanitizer, which would die before main in a
+// malloc of ours that it has not yet started to follow).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(LUMARIND_THREAD_SANITIZER) && \
+    !defined(LUMARIND_NO_LARGE_ALLOCATOR)
 
 // glibc's own allocator, which the malloc below hands the small blocks to.
 extern "C" void* __libc_malloc(std::size_t size);

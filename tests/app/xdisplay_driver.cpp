@@ -590,7 +590,8 @@ XPlace WaitPlaced(const QWidget* widget, int ms) {
     const QDeadlineTimer limit(ms);
     x.Watch(id);
     QCoreApplication::processEvents();
-    std::optional<XServer::Place> last;
+    // The place last read, which a place that was never read (on no display) never equals.
+    XServer::Place last;
     xcb_window_t watched = id;
     for (;;) {
         const XServer::Place now = x.Read(id);
@@ -625,7 +626,7 @@ XPlace WaitPlaced(const QWidget* widget, int ms) {
             else
                 place.why = "the window manager did not answer";
         } else {
-            last.reset();
+            last = {};
             if (!limit.hasExpired()) {
                 x.WaitForEvent(limit);
                 continue;

@@ -137,7 +137,9 @@ private:
     }
 
     // Looks at every descriptor of the pipe open for reading but the watchdog's own, and fires at one
-    // opened without O_NONBLOCK.
+    // opened without O_NONBLOCK. The descriptors of other threads are looked at through their names
+    // in /proc/self/fd, never used themselves: another thread may close one at any moment and open
+    // another under its number, which a use of it here would race with.
     void lookAtReaders(int writer) {
         DIR* fds = ::opendir("/proc/self/fd");
         if (fds == nullptr) return;
@@ -145,7 +147,8 @@ private:
             const int fd = std::atoi(entry->d_name);
             struct stat st {};
             if (entry->d_name[0] == '.' || fd == node_ || fd == writer || fd == ::dirfd(fds) ||
-                ::fstat(fd, &st) != 0 || st.st_dev != pipe_.st_dev || st.st_ino != pipe_.st_ino)
+                ::fstatat(::dirfd(fds), entry->d_name, &st, 0) != 0 || st.st_dev != pipe_.st_dev ||
+                st.st_ino != pipe_.st_ino)
                 continue;
             // The descriptor may have been closed and its number taken again since; the flags and
             // the node that fdinfo gives are those of one open file.
