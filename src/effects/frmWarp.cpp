@@ -15,6 +15,7 @@
 #include "controls/ucProgress.h"
 #include "effects/DibImage.h"
 #include "imaging/cDib.h"
+#include "platform/qt/QueuedCall.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -425,12 +426,9 @@ public:
         thread_ = std::thread([this, source = std::move(source), p, dialog, number] {
             result = WarpPicture(source, p, source.size(), 0, &cancel, &done);
             // A job stopped meanwhile is gone when this arrives, and a later one has its own number.
-            QMetaObject::invokeMethod(
-                dialog,
-                [dialog, number] {
-                    if (dialog->job_ && dialog->jobNumber_ == number) dialog->jobDone();
-                },
-                Qt::QueuedConnection);
+            queuedcall::Post(dialog, [dialog, number] {
+                if (dialog->job_ && dialog->jobNumber_ == number) dialog->jobDone();
+            });
         });
     }
     ~Job() {

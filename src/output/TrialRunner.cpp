@@ -1,6 +1,5 @@
 #include "output/TrialRunner.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "output/SaverCommon.h"
 #include "platform/SharedFolderLinks.h"
+#include "platform/qt/QueuedCall.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void TrialRunner::launch(const std::shared_ptr<Job>& job) {
     const auto run = [raw, report, context = context_] {
         raw->encode();
         --gRunningEncodes;
-        QMetaObject::invokeMethod(context, report, Qt::QueuedConnection);
+        queuedcall::Post(context, report);
     };
     // No worker to be had: the encode runs here, and is heard of all the same.
     if (!pool_.Post(run)) run();
