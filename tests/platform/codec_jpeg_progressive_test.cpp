@@ -18,13 +18,14 @@
 
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
+#include "platform/Sanitizers.h"
 #include "platform/WorkerPool.h"
 #include "support/BytesRead.h"
 #include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocator, which takes every malloc, counts what it holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMARIND_THREAD_SANITIZER)
+// The sanitizer's allocator, which takes every malloc, counts what it holds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -177,7 +178,7 @@ std::vector<uint32_t> LibjpegDecode(const std::string& bytes, int n) {
 
 // The bytes the process holds from malloc, as its allocator counts them.
 uint64_t AllocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMARIND_THREAD_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
