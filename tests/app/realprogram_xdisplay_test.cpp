@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "app/EndLimit.h"
 #include "app/XDisplay.h"
 #include "platform/IniDocument.h"
 #include "support/TestSupport.h"
@@ -195,16 +196,16 @@ TEST_P(RealProgramTermination, EndsAtOnceAndCleanly) {
     s.Mark("LUMARIND_REQUEST_SENT");
     const long long sent = MonotonicNs();
     ::kill(pid, c.signal);
-    const bool endedInTime = program.waitForFinished(2000);
+    const bool endedInTime = program.waitForFinished(kEndLimitMs);
     const double seconds = double(MonotonicNs() - sent) / 1e9;
     if (!endedInTime) {
         const bool ended = program.waitForFinished(10000);
-        FAIL() << fail(
-            std::string("Lumarind did not end within 2 s of ") + c.signalName + " with " + c.window +
-            " open: " + (ended ? "it ended after " + std::to_string(seconds) + " s" : "it did not end"));
+        FAIL() << fail("Lumarind did not end within " + std::to_string(kEndLimitMs / 1000) + " s of " +
+                       c.signalName + " with " + c.window + " open: " +
+                       (ended ? "it ended after " + std::to_string(seconds) + " s" : "it did not end"));
     }
     const std::string err = program.readAllStandardError().toStdString();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, kEndLimitMs / 1000.0);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(program.exitCode(), 0) << err;
 

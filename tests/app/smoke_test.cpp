@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/EndLimit.h"
 #include "app/XDisplay.h"
 #include "platform/IniDocument.h"
 #include "platform/PictureCodec.h"
@@ -298,7 +299,7 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
 
     const long long sent = MonotonicNs();
     ::kill(pid, c.signal);
-    const bool endedInTime = driver.waitForFinished(2000);
+    const bool endedInTime = driver.waitForFinished(kEndLimitMs);
     const double seconds = double(MonotonicNs() - sent) / 1e9;
     if (!endedInTime) {
         const bool ended = driver.waitForFinished(20000);
@@ -307,7 +308,8 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
             driver.waitForFinished(5000);
         }
         stopWriter();
-        FAIL() << "Lumarind did not end within 2 s of " << c.signalName << " with the window open: "
+        FAIL() << "Lumarind did not end within " << kEndLimitMs / 1000 << " s of " << c.signalName
+               << " with the window open: "
                << (ended ? "it ended after " + std::to_string(MonotonicNs() - sent) + " ns"
                          : "it did not end")
                << "\n"
@@ -315,7 +317,7 @@ TEST_P(TerminationWithAWindowOpen, EndsAtOnceAndCleanly) {
     }
     out += driver.readAllStandardOutput();
     const std::string err = driver.readAllStandardError().toStdString();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, kEndLimitMs / 1000.0);
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(driver.exitCode(), 0) << err;
 
