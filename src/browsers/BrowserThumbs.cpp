@@ -20,6 +20,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/Rounding.h"
 #include "platform/WorkerPool.h"
+#include "platform/qt/QueuedCall.h"
 
 namespace browserthumbs {
 
@@ -149,8 +150,7 @@ void BrowserThumbs::decodeNext() {
     s->results.push_back({generation, row, name, std::move(image)});
     if (!s->drainPosted) {
         s->drainPosted = true;
-        QMetaObject::invokeMethod(
-            this, [this] { drain(); }, Qt::QueuedConnection);
+        queuedcall::Post(this, [this] { drain(); });
     }
 }
 
@@ -281,8 +281,7 @@ void BrowserThumbs::drain() {
                              std::make_move_iterator(ready.end()));
             if (!s.drainPosted) {
                 s.drainPosted = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { drain(); }, Qt::QueuedConnection);
+                queuedcall::Post(this, [this] { drain(); });
             }
         }
         finished = s.waiting.empty() && s.busy == 0 && s.results.empty();
