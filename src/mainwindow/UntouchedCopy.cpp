@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 #include <cstring>
 #include <new>
@@ -14,6 +13,7 @@
 
 #include "imaging/cDIBSave.h"
 #include "platform/PictureCodec.h"
+#include "platform/qt/QueuedCall.h"
 
 namespace untouchedcopy {
 
@@ -93,8 +93,7 @@ void StoreLater(const std::string& path, std::shared_ptr<Picture> picture, std::
         job->written = cDIBSave::WriteWorkBmp24(job->path, View(*job->picture));
         // The window hears of it once its running command is through.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [] { settleWhenIdle(); }, Qt::QueuedConnection);
+            queuedcall::Post(app, [] { settleWhenIdle(); });
     });
 }
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "platform/qt/Desktop.h"
 #include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
+#include "platform/qt/QueuedCall.h"
 #include "shell/DialogPlacement.h"
 #include "shell/MainWindowServices.h"
 #include "shell/basThumbs.h"
@@ -93,8 +93,7 @@ void onStoreFailure(const settings::StoreFailure& failure) {
         failures.messageDue = true;
         failures.unsaid = failure;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &sayStoreFailure, Qt::QueuedConnection);
+    if (QCoreApplication* app = QCoreApplication::instance()) queuedcall::Post(app, &sayStoreFailure);
 }
 
 // A run starts with no failure said or to be said.

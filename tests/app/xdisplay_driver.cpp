@@ -91,6 +91,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/qt/ProgramEnd.h"
 #include "platform/qt/QuestionService.h"
+#include "platform/qt/QueuedCall.h"
 #include "shell/FileDialogQuestions.h"
 #include "shell/basThumbsMain.h"
 #include "shell/frmAbout.h"
@@ -983,17 +984,14 @@ void StoppingShot(const QString& folder) {
     bool release = false;
     batch::BatchEngine::SetHookForTests([&](batch::BatchEngine::Stage stage, size_t index) {
         if (stage != batch::BatchEngine::Stage::Writing || index != 4) return;
-        QMetaObject::invokeMethod(
-            wizard,
-            [&] {
-                RealClick(wizard->cmdCancel);
-                for (int i = 0; i < 100 && !wizard->lblStopping->isVisible(); ++i) Wait(50);
-                Grab(folder, "wizard-stopping");
-                const std::lock_guard lock(m);
-                release = true;
-                cv.notify_all();
-            },
-            Qt::QueuedConnection);
+        queuedcall::Post(wizard, [&] {
+            RealClick(wizard->cmdCancel);
+            for (int i = 0; i < 100 && !wizard->lblStopping->isVisible(); ++i) Wait(50);
+            Grab(folder, "wizard-stopping");
+            const std::lock_guard lock(m);
+            release = true;
+            cv.notify_all();
+        });
         std::unique_lock lock(m);
         cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
     });

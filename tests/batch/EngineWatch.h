@@ -1,7 +1,6 @@
 #pragma once
 // The batch engine's work seen from its threads, for the tests of Cancel and of the end: the
 // write of one picture is held while the window's thread does what the test asks.
-#include <QMetaObject>
 #include <QObject>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "batch/BatchEngine.h"
+#include "platform/qt/QueuedCall.h"
 
 // The write of one picture is held until `whileHeld` has run on the window's thread, and so is
 // the start of every picture from `heldStarts` on; the pictures that begin their work after
@@ -56,16 +56,13 @@ private:
             return;
         }
         if (index != heldWrite_) return;
-        QMetaObject::invokeMethod(
-            &context_,
-            [this] {
-                whileHeld_();
-                const std::lock_guard held(m_);
-                ranWhileHeld_ = !done_;
-                done_ = true;
-                cv_.notify_all();
-            },
-            Qt::QueuedConnection);
+        queuedcall::Post(&context_, [this] {
+            whileHeld_();
+            const std::lock_guard held(m_);
+            ranWhileHeld_ = !done_;
+            done_ = true;
+            cv_.notify_all();
+        });
         // A window that cannot run its messages while a file is written never gets there.
         if (!cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) done_ = true;
         cv_.notify_all();

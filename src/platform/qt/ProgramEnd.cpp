@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "platform/ReadStop.h"
 #include "platform/Settings.h"
 #include "platform/qt/QuestionService.h"
+#include "platform/qt/QueuedCall.h"
 
 namespace programend {
 
@@ -157,7 +157,7 @@ bool PostToWindowThread(std::function<void()> call) {
     const std::lock_guard lock(s.handOver);
     QCoreApplication* app = QCoreApplication::instance();
     if (s.finalStepBegun || !app) return false;
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    queuedcall::Post(app, std::move(call));
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/qt/QueuedCall.h"
 
-#include <memory>
 #include <utility>
 
 #include "platform/Sanitizers.h"
@@ -14,38 +13,43 @@ namespace queuedcall {
 
 namespace {
 
-// The call as it crosses to the receiver's thread. Whichever thread runs or drops it takes up
-// what the posting thread left, as the event queue's own order gives it.
-struct Handed {
-    std::function<void()> call;
-    void Received() {
-#if defined(LUMARIND_THREAD_SANITIZER)
-        __tsan_acquire(this);
-#endif
-    }
-    void Sent() {
-#if defined(LUMARIND_THREAD_SANITIZER)
-        __tsan_release(this);
-#endif
-    }
-    ~Handed() {
+// The call as Qt carries it to the receiver's thread, inside the object Qt makes for a queued
+// call. ThreadSanitizer is told that what the posting thread did up to the making of that object
+// comes before whatever the receiving thread does with it, running the call or dropping it: Qt
+// orders the two through its event queue, whose mutex the sanitizer cannot see.
+class Handed {
+public:
+    explicit Handed(std::function<void()> call) : call_(std::move(call)) {}
+    Handed(Handed&& other) noexcept : call_(std::move(other.call_)) { Sent(); }
+    Handed(const Handed&) = delete;
+    Handed& operator=(const Handed&) = delete;
+    ~Handed() { Received(); }
+
+    void Run() const {
         Received();
+        if (call_) call_();
     }
+
+private:
+    void Sent() const {
+#if defined(LUMARIND_THREAD_SANITIZER)
+        __tsan_release(const_cast<Handed*>(this));
+#endif
+    }
+    void Received() const {
+#if defined(LUMARIND_THREAD_SANITIZER)
+        __tsan_acquire(const_cast<Handed*>(this));
+#endif
+    }
+
+    std::function<void()> call_;
 };
 
 }  // namespace
 
 void Post(QObject* receiver, std::function<void()> call) {
-    auto handed = std::make_shared<Handed>();
-    handed->call = std::move(call);
-    handed->Sent();
     QMetaObject::invokeMethod(
-        receiver,
-        [handed = std::move(handed)] {
-            handed->Received();
-            handed->call();
-        },
-        Qt::QueuedConnection);
+        receiver, [handed = Handed(std::move(call))] { handed.Run(); }, Qt::QueuedConnection);
 }
 
 }  // namespace queuedcall
