@@ -258,26 +258,8 @@ bool Restarts(const std::string& source, const std::string& out) {
         }));
 }
 
-// Where each restart marker of the JPEG `jpeg` stands: its segments are walked from its start
-// marker, and each scan's coded data runs to its first marker that is not a restart marker (a
-// 0xFF byte of the data itself is followed by a zero).
-std::vector<size_t> RestartMarkers(const std::string& jpeg) {
-    std::vector<size_t> markers;
-    size_t at = 2;
-    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at]) == 0xFF && uint8_t(jpeg[at + 1]) != 0xD9) {
-        const bool scan = uint8_t(jpeg[at + 1]) == 0xDA;
-        at += 2 + ((size_t(uint8_t(jpeg[at + 2])) << 8) | uint8_t(jpeg[at + 3]));
-        for (; scan && at + 1 < jpeg.size(); ++at) {
-            if (uint8_t(jpeg[at]) != 0xFF || jpeg[at + 1] == 0) continue;
-            if ((uint8_t(jpeg[at + 1]) & 0xF8) != 0xD0) break;
-            markers.push_back(at);
-        }
-    }
-    return markers;
-}
-
 bool RestartGaps(const std::string& jpeg, uint64_t zeros, const std::string& out) {
-    const std::vector<size_t> markers = RestartMarkers(jpeg);
+    const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg);
     if (markers.empty()) return false;
     std::vector<std::pair<uint64_t, std::string>> pieces;
     size_t from = 0;

@@ -181,7 +181,6 @@ struct ReaderSource {
     uint64_t credit;    // the data of every row of blocks begun so far
     uint64_t credited;  // that credit at the last fill
     uint64_t allowed;   // what the last fill allowed the row then under way
-    JDIMENSION row;
     JOCTET* block;
 };
 

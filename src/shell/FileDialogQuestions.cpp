@@ -83,8 +83,12 @@ bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog) {
                vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, title, dialog) == vb::vbYes;
 }
 
+QLineEdit* NameBox(const QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>("fileNameEdit");
+}
+
 void SelectFilledNames(QFileDialog& dialog) {
-    QLineEdit* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    QLineEdit* name = NameBox(dialog);
     if (!name) return;
     QObject::connect(name, &QLineEdit::textChanged, name, [name] {
         if (!name->isModified()) name->selectAll();

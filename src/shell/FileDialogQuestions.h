@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFileDialog;
+class QLineEdit;
 class QWidget;
 
 namespace filedialog {
@@ -24,6 +25,9 @@ bool AsksToReplace(const QString& path);
 
 // "<name> already exists. Do you want to replace it?"; true when the user answered Yes.
 bool ReplaceAgreed(const QString& path, const QString& title, QWidget* dialog);
+
+// The dialog's name box, where a name is typed; null in a dialog without one.
+QLineEdit* NameBox(const QFileDialog& dialog);
 
 // From now on a name the dialog puts into its name box (the one it was given, a file picked in
 // the list) is selected, as in desktop file dialogs, so that a path the user types replaces it

@@ -81,7 +81,7 @@ public:
         // ends in "/" too ("newdir/.png"). Such a name names a folder: one that stands is entered,
         // and any other is handed back as typed, so that the save refuses it with the system's
         // reason under the name the user gave.
-        const QLineEdit* typed = findChild<QLineEdit*>("fileNameEdit");
+        const QLineEdit* typed = filedialog::NameBox(*this);
         setDefaultSuffix(typed && typed->text().endsWith('/') ? QString() : extension_);
         const QStringList files = selectedFiles();
         if (files.isEmpty()) return;

@@ -112,7 +112,7 @@ public:
     bool inUse() const { return inUse_; }
 
     QComboBox* typeList() const { return findChild<QComboBox*>("fileTypeCombo"); }
-    QLineEdit* fileNameBox() const { return findChild<QLineEdit*>("fileNameEdit"); }
+    QLineEdit* fileNameBox() const { return filedialog::NameBox(*this); }
 
     // The pattern of the entry selected in the type list now.
     QString CurrentPattern() const {

@@ -789,38 +789,20 @@ struct ScanScript {
     }
 };
 
-// The JPEG `jpeg` with `zeros` zeros (holes of the file) before each restart marker of its scan
-// number `scan` (from 0).
-SparseFile ZerosBeforeRestarts(const std::string& jpeg, size_t scan, uint64_t zeros) {
-    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(jpeg);
-    EXPECT_LT(scan, scans.size());
+// The JPEG `jpeg` with `zeros` zeros (holes of the file) before each restart marker of its scans,
+// or of its scan number `scan` (from 0) alone.
+SparseFile ZerosBeforeRestarts(const std::string& jpeg, uint64_t zeros, std::optional<size_t> scan = {}) {
+    const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg, scan);
+    EXPECT_FALSE(markers.empty()) << "the scan has no restart markers";
     SparseFile file;
     size_t from = 0;
     uint64_t moved = 0;
-    for (size_t at = scans.at(scan).dataAt; at + 1 < scans.at(scan).dataEnd; ++at) {
-        if (uint8_t(jpeg[at]) != 0xFF || (uint8_t(jpeg[at + 1]) & 0xF8) != 0xD0) continue;
+    for (const size_t at : markers) {
         file.Add(from + moved, jpeg.substr(from, at - from));
         from = at;
         moved += zeros;
     }
-    EXPECT_GT(moved, 0u) << "the scan has no restart markers";
     file.Add(from + moved, jpeg.substr(from));
-    return file;
-}
-
-
-// `jpeg` with `zeros` zero bytes, holes of the file, before each restart marker.
-SparseFile WithZerosBeforeRestarts(const std::string& jpeg, uint64_t zeros) {
-    SparseFile file;
-    uint64_t at = 0;
-    size_t from = 0;
-    for (size_t i = jpeg.find("\xFF\xDA"); i + 1 < jpeg.size(); ++i) {
-        if (uint8_t(jpeg[i]) != 0xFF || (uint8_t(jpeg[i + 1]) & 0xF8) != 0xD0) continue;
-        file.Add(at, jpeg.substr(from, i - from));
-        at += i - from + zeros;
-        from = i;
-    }
-    file.Add(at, jpeg.substr(from));
     return file;
 }
 
@@ -1411,13 +1393,13 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     const std::string png = PngOf("", StoredZlib(FilteredRows()));
     const Case cases[] = {
         {"a progressive photo whose DC scan holds 200,000 zeros before each restart marker",
-         [&](const std::string& path) { ZerosBeforeRestarts(restarted, 0, 200000).Write(path); }, "",
+         [&](const std::string& path) { ZerosBeforeRestarts(restarted, 200000, 0).Write(path); }, "",
          std::nullopt, restarted.size()},
         // Each row of blocks walks 2,000,000 zeros before its restart marker: the loose bytes are
         // one allowance for the whole read, not one a row. A reduced load walks the scans twice,
         // for the reduced decoder's pieces and with libjpeg, each as far as the loose bytes go.
         {"a progressive photo restarted at each row of blocks, 2,000,000 zeros before each restart marker",
-         [&](const std::string& path) { WithZerosBeforeRestarts(smallRestarted, 2000000).Write(path); }, "",
+         [&](const std::string& path) { ZerosBeforeRestarts(smallRestarted, 2000000).Write(path); }, "",
          std::nullopt, smallRestarted.size() + 4 * kMiB},
         // A part sought past costs a read of its own: millions of them are not sought past for
         // the few bytes of their markers and lengths.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,19 @@ inline std::vector<JpegScan> JpegScans(const std::string& jpeg) {
         }
     }
     return scans;
+}
+
+// Where the restart markers of the JPEG `jpeg` stand: those of every scan, or of its scan number
+// `scan` (from 0) alone.
+inline std::vector<size_t> JpegRestartMarkers(const std::string& jpeg, std::optional<size_t> scan = {}) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    std::vector<size_t> markers;
+    for (size_t i = 0; i < scans.size(); ++i) {
+        if (scan && i != *scan) continue;
+        for (size_t at = scans[i].dataAt; at + 1 < scans[i].dataEnd; ++at)
+            if (uint8_t(jpeg[at]) == 0xFF && (uint8_t(jpeg[at + 1]) & 0xF8) == 0xD0) markers.push_back(at);
+    }
+    return markers;
 }
 
 // `bytes` or a little more of quantization tables in DQT segments as full as they go, each table
