@@ -261,16 +261,7 @@ bool Restarts(const std::string& source, const std::string& out) {
 bool RestartGaps(const std::string& jpeg, uint64_t zeros, const std::string& out) {
     const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg);
     if (markers.empty()) return false;
-    std::vector<std::pair<uint64_t, std::string>> pieces;
-    size_t from = 0;
-    uint64_t shift = 0;
-    for (const size_t marker : markers) {
-        pieces.emplace_back(from + shift, jpeg.substr(from, marker - from));
-        from = marker;
-        shift += zeros;
-    }
-    pieces.emplace_back(from + shift, jpeg.substr(from));
-    return WritePieces(out, pieces, jpeg.size() + shift);
+    return WritePieces(out, testsupport::WithZerosBefore(jpeg, markers, zeros), jpeg.size() + markers.size() * zeros);
 }
 
 bool App1Segments(const std::string& jpeg, uint64_t count, const std::string& out) {

@@ -795,14 +795,7 @@ SparseFile ZerosBeforeRestarts(const std::string& jpeg, uint64_t zeros, std::opt
     const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg, scan);
     EXPECT_FALSE(markers.empty()) << "the scan has no restart markers";
     SparseFile file;
-    size_t from = 0;
-    uint64_t moved = 0;
-    for (const size_t at : markers) {
-        file.Add(from + moved, jpeg.substr(from, at - from));
-        from = at;
-        moved += zeros;
-    }
-    file.Add(from + moved, jpeg.substr(from));
+    for (auto& [at, bytes] : testsupport::WithZerosBefore(jpeg, markers, zeros)) file.Add(at, std::move(bytes));
     return file;
 }
 

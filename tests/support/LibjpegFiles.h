@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -177,6 +178,23 @@ inline std::vector<size_t> JpegRestartMarkers(const std::string& jpeg, std::opti
             if (uint8_t(jpeg[at]) == 0xFF && (uint8_t(jpeg[at + 1]) & 0xF8) == 0xD0) markers.push_back(at);
     }
     return markers;
+}
+
+// The JPEG `jpeg` with `zeros` zeros before each of the restart markers at `markers`, as the
+// pieces of a sparse file (where each stands, and its bytes): the zeros are its holes.
+inline std::vector<std::pair<uint64_t, std::string>> WithZerosBefore(const std::string& jpeg,
+                                                                      const std::vector<size_t>& markers,
+                                                                      uint64_t zeros) {
+    std::vector<std::pair<uint64_t, std::string>> pieces;
+    size_t from = 0;
+    uint64_t moved = 0;
+    for (const size_t at : markers) {
+        pieces.emplace_back(from + moved, jpeg.substr(from, at - from));
+        from = at;
+        moved += zeros;
+    }
+    pieces.emplace_back(from + moved, jpeg.substr(from));
+    return pieces;
 }
 
 // `bytes` or a little more of quantization tables in DQT segments as full as they go, each table
