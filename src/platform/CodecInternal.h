@@ -2,6 +2,7 @@
 // Pieces shared by the per-format readers and writers of the picture codec layer.
 // Not part of the layer's interface: callers use platform/PictureCodec.h.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -151,12 +152,13 @@ inline constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
 
 // What a seek past a stream's block counts as among the loose bytes. Such a seek, however few
 // bytes the part passed over counts, costs a read of the file of its own: from the cache as long
-// as reading a few kilobytes in order takes, from a cold disc far longer. Counted as 4 KiB, it
-// lets a read seek past no more than 1,024 parts, a few tenths of a second from a cold disc,
-// while the most metadata a phone or a camera writes before a picture, 48 MiB of Extended XMP in
-// about 770 segments, takes three quarters of the loose bytes. A read in order is paid for by
+// as reading a kilobyte or two in order takes, from a cold disc far longer. Counted as 1 KiB, it
+// lets a walk through the file seek past no more than 4,096 parts, well under a second from a
+// cold disc, while the most metadata writers put in a picture fits: exiftool's Extended XMP
+// holding a 48 MiB depth map takes 1,043 segments, 128 MiB of it about 2,070 (half the loose
+// bytes), with an ICC profile of 64 segments and EXIF beside it. A read in order is paid for by
 // the bytes it brings.
-inline constexpr uint64_t kSeekBytes = 4096;
+inline constexpr uint64_t kSeekBytes = 1024;
 
 // How far a read may walk through a picture's file: the one count of a picture's bytes that
 // every reader keeps, so that each draws the same line between bytes the picture does not use
@@ -197,6 +199,12 @@ public:
     // The data allowance from the last mark, changed without moving the mark: a picture's data
     // may take more as its rows are decoded.
     void SetAllowance(uint64_t data) { data_ = data; }
+    // What the data allowance from the last mark leaves once the bytes before `position` are
+    // walked.
+    uint64_t DataLeft(uint64_t position) const {
+        const uint64_t walked = Counted(position) > mark_ ? Counted(position) - mark_ : 0;
+        return walked < data_ ? data_ - walked : 0;
+    }
     // Whether the bytes before `end` lie within the allowances.
     bool Within(uint64_t end) const {
         const uint64_t over = Over(end);
@@ -234,6 +242,67 @@ private:
     uint64_t data_ = 0;
     uint64_t spent_ = 0;  // loose bytes walked before the mark
     bool loose_ = true;
+};
+
+// The most scans a JPEG is read with. A progressive photo has about ten, jpegtran's scan scripts
+// take 100 at most, and each scan costs a pass over every block it names however few bytes it
+// holds: a file of thousands of empty scans is refused as damaged.
+inline constexpr int kMostJpegScans = 256;
+
+// What a JPEG's scans have coded so far of each coefficient of each component: the lowest bit
+// of it, as a progression sends a coefficient's bits from the highest in one scan and refines
+// them a bit a scan; a sequential scan sends every bit of every coefficient of its components.
+// From it a scan that codes a bit no earlier scan coded is told from one that repeats what
+// earlier scans sent (the same band or bit again, or a scan of nothing new), and a progression in
+// the order libjpeg takes without a warning from one out of it.
+class ScanProgression {
+public:
+    // libjpeg's most components a frame.
+    static constexpr int kComponents = 10;
+    struct Verdict {
+        bool codesNew = false;  // some coefficient gets a bit no earlier scan sent
+        bool inOrder = false;   // DC scans alone, AC scans of one component after its DC
+                                // coefficients, each band's bits from the highest, one a scan
+    };
+    // Takes the next scan: `count` components (indices into the frame's, below kComponents), the
+    // band of coefficients `ss` to `se` and the bits from `al` up (`ah` the bit a refinement
+    // follows, 0 for a band's first scan) of a progressive picture, or all of them in a
+    // sequential one.
+    Verdict Take(const int* components, int count, int ss, int se, int ah, int al, bool progressive) {
+        ++scans_;
+        if (!progressive) ss = 0, se = 63, ah = 0, al = 0;
+        Verdict v;
+        v.inOrder = (ss == 0 ? se == 0 || !progressive : se >= ss && se <= 63 && count == 1) &&
+                    (ah == 0 || al == ah - 1) && al <= 13 && count >= 1;
+        for (int i = 0; i < count; ++i) {
+            if (components[i] < 0 || components[i] >= kComponents) {
+                v.inOrder = false;
+                continue;
+            }
+            std::array<int8_t, 64>& low = low_[size_t(components[i])];
+            if (ss > 0 && low[0] == kNone) v.inOrder = false;
+            for (int k = std::max(ss, 0); k <= std::min(se, 63); ++k) {
+                const int8_t was = low[size_t(k)];
+                if ((was == kNone ? 0 : was) != ah) v.inOrder = false;
+                if (al < was) {
+                    v.codesNew = true;
+                    low[size_t(k)] = int8_t(al);
+                }
+            }
+        }
+        return v;
+    }
+    // The scans taken.
+    int Scans() const { return scans_; }
+
+private:
+    static constexpr int8_t kNone = 16;  // no bit of the coefficient sent yet
+    std::array<std::array<int8_t, 64>, kComponents> low_ = [] {
+        std::array<std::array<int8_t, 64>, kComponents> all{};
+        for (auto& c : all) c.fill(kNone);
+        return all;
+    }();
+    int scans_ = 0;
 };
 
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the

@@ -52,9 +52,28 @@ bool Inspect(ByteReader& in, Entry& e) {
     return true;
 }
 
-// Chooses among the directory's entries, each of whose headers is read where it stands: a seek of
-// its own, which counts on a ReadBound with the directory's bytes. Past the bound (thousands of
-// entries, which no icon has) the file is refused as damaged.
+// A file's bytes each of whose reads counts on `bound` as a seek: an entry's header is read where
+// it stands, a read of the file of its own however near it lies.
+class SeekingReader final : public ByteReader {
+public:
+    SeekingReader(ByteReader& in, ReadBound& bound) : in_(in), bound_(bound) {}
+    uint64_t size() const override { return in_.size(); }
+    bool read(uint64_t offset, void* dst, size_t n) override {
+        bound_.Sought();
+        return in_.read(offset, dst, n);
+    }
+    int error() const override { return in_.error(); }
+    void NoteBoundRefused() override { in_.NoteBoundRefused(); }
+    bool BoundRefused() const override { return in_.BoundRefused(); }
+
+private:
+    ByteReader& in_;
+    ReadBound& bound_;
+};
+
+// Chooses among the directory's entries, each of whose headers is read where it stands: each of
+// its reads a seek, which counts on a ReadBound with the directory's bytes. Past the bound
+// (thousands of entries, which no icon has) the file is refused as damaged.
 GpStatus Choose(ByteReader& in, Entry& best) {
     uint8_t head[6];
     if (!in.read(0, head, sizeof head)) return ReadFailure(in, GpStatus::UnknownImageFormat);
@@ -67,15 +86,15 @@ GpStatus Choose(ByteReader& in, Entry& best) {
     directory.resize(whole);
     if (!in.read(6, directory.data(), directory.size())) return ReadFailure(in, GpStatus::Win32Error);
     ReadBound bound(in);
+    SeekingReader entries(in, bound);
     bool found = false;
     for (size_t at = 0; at + 16 <= directory.size(); at += 16) {
         Entry e;
         e.size = Le32(directory.data() + at + 8);
         e.offset = Le32(directory.data() + at + 12);
         if (e.offset > size || e.size > size - e.offset || e.size == 0) continue;
-        bound.Sought();
         if (!bound.Allows(6 + directory.size())) return GpStatus::InvalidParameter;
-        if (!Inspect(in, e)) {
+        if (!Inspect(entries, e)) {
             // An entry the file cannot give is passed over; a read the system failed or the
             // program's end stopped ends the choice.
             if (in.error() != 0 || readstop::Stopped()) return ReadFailure(in);

@@ -163,16 +163,19 @@ bool IsApplicationOrComment(int m) {
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
-// a ReadBound, the application segments and comments it skips as unused: between two fills the
-// scans' data may take what the rows of blocks begun in between can take in their scans' bands
-// (Credit, as the decode moves on), and whatever else the decode walks through, from its start
-// marker to its last scan, draws on the one allowance of loose bytes. Past that, the bytes are
-// not read, the reader is marked as refused by the bound, and the file ends there for libjpeg,
-// as its own sources end a file: a warning, and an end marker. A read gives way to the program's end.
+// a ReadBound, the application segments and comments it skips as unused: the scans' data may
+// take what the rows of blocks the decode begins can take in their scans' bands, each row's once
+// (Credit, as the decode moves on; a scan that codes nothing earlier scans did not earns
+// nothing), and whatever else the decode walks through, from its start marker to its last scan,
+// draws on the one allowance of loose bytes. Past that, the bytes are not read, the reader is
+// marked as refused by the bound, and the file ends there for libjpeg, as its own sources end a
+// file: a warning, and an end marker. A scan past kMostJpegScans is refused the same way, with
+// the decode. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
     ReadBound* bound;
+    ScanProgression* progression;  // of the scans the decode has begun
     uint64_t next;  // where the bytes after the block's lie
     size_t want;    // what the next fill reads
     int scan;           // the scan under way when the decode was last looked at
@@ -180,21 +183,40 @@ struct ReaderSource {
     JDIMENSION rows;    // the rows of blocks of that scan credited
     uint64_t credit;    // the data of every row of blocks begun so far
     uint64_t credited;  // that credit at the last fill
-    uint64_t allowed;   // what the last fill allowed the row then under way
+    uint64_t allowed;   // what the last fill left the row then under way
     JOCTET* block;
 };
+
+// Whether the scan under way in `cinfo` codes a bit of a coefficient that no scan before it did,
+// taken into `progression`.
+bool CodesNew(j_decompress_ptr cinfo, ScanProgression& progression) {
+    std::array<int, MAX_COMPS_IN_SCAN> components{};
+    const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
+    for (int i = 0; i < count; ++i)
+        components[size_t(i)] = cinfo->cur_comp_info[i] ? cinfo->cur_comp_info[i]->component_index : -1;
+    return progression
+        .Take(components.data(), count, cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->Al, cinfo->progressive_mode)
+        .codesNew;
+}
 
 // Credits the data of the rows of blocks the decode has begun since it was last looked at: the
 // rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
 // one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
-// progress between rows and markers) may go through many of them.
+// progress between rows and markers, which sees every scan) may go through many of them. A scan
+// that repeats what earlier ones coded is credited nothing; one past kMostJpegScans ends the
+// decode, the file refused by the bound.
 void Credit(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (cinfo->input_scan_number != src->scan) {
+        if (cinfo->input_scan_number > kMostJpegScans) {
+            src->in->NoteBoundRefused();
+            ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+        }
         if (src->scan > 0) src->credit += uint64_t(cinfo->total_iMCU_rows - src->rows) * src->rowBytes;
         src->scan = cinfo->input_scan_number;
         src->rows = 0;
-        src->rowBytes = src->scan > 0 && cinfo->comp_info ? RowBytes(cinfo) : 0;
+        src->rowBytes =
+            src->scan > 0 && cinfo->comp_info && CodesNew(cinfo, *src->progression) ? RowBytes(cinfo) : 0;
     }
     if (src->scan == 0) return;
     const JDIMENSION begun = std::min(cinfo->input_iMCU_row + 1, cinfo->total_iMCU_rows);
@@ -211,12 +233,15 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
     // The bytes since the last fill were the data of the row then under way and of the rows of
-    // blocks begun since (a block may hold many); the bytes from here that of the row under way.
-    // What a row did not use is not carried on: past the rows, only the loose bytes stand.
+    // blocks begun since (a block may hold many); the bytes from here that of the row under way,
+    // which keeps what the bytes since left of that allowance, no more than a row's: a row's
+    // allowance is earned once, however many fills it spans, and what a row did not use is not
+    // carried on. Past the rows, only the loose bytes stand.
     Credit(cinfo);
     src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
     src->credited = src->credit;
-    src->allowed = src->scan > 0 && cinfo->input_iMCU_row < cinfo->total_iMCU_rows ? src->rowBytes : 0;
+    const bool rowUnderWay = src->scan > 0 && cinfo->input_iMCU_row < cinfo->total_iMCU_rows;
+    src->allowed = rowUnderWay ? std::min(src->rowBytes, src->bound->DataLeft(src->next)) : 0;
     src->bound->Allow(src->next, src->allowed);
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
@@ -262,9 +287,12 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
                                                                       JPOOL_PERMANENT, sizeof(ReaderSource)));
     src->block = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kStreamBlock));
-    // The bound holds nothing to let go of, so the pool's memory goes without its destructor.
+    // The bound and the progression hold nothing to let go of, so the pool's memory goes without
+    // their destructors.
     src->bound = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
                                                  sizeof(ReadBound))) ReadBound(*in);
+    src->progression = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
+                                                       sizeof(ScanProgression))) ScanProgression();
     src->pub.init_source = InitSource;
     src->pub.fill_input_buffer = FillBlock;
     src->pub.skip_input_data = SkipBytes;
@@ -637,6 +665,15 @@ public:
         return wide * high * perMcu;
     }
 
+    // The scan header's components (the segment's bytes after its length, whole, as ScanBlocks
+    // takes it) as indices of the frame's, into `indices`; their count, 0 for a header that names
+    // a component the frame does not have.
+    int ScanComponents(const uint8_t* seg, size_t size, std::array<int, 4>& indices) const {
+        if (ScanBlocks(seg, size) == 0 || seg[0] > indices.size()) return 0;
+        for (size_t i = 0; i < seg[0]; ++i) indices[i] = int(Find(seg[1 + i * 2]) - components_.data());
+        return seg[0];
+    }
+
 private:
     struct Component {
         int id = 0, h = 1, v = 1;
@@ -670,16 +707,18 @@ struct HeldPieces {
 };
 
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
-// decoder reads. The bytes count on a ReadBound as in the header walk and libjpeg's source: each
-// scan's data (up to the next marker that is not a restart marker) no further than its blocks
-// take in its band (JpegScanDataBytes), with nothing loose, as an encoder writes it; the rest
-// against the one allowance of loose bytes, application segments and comments counting as unused
-// and each seek past the stream's block as a seek. Ok with `held` empty when the file holds no
-// whole picture the reduced decoder would read (an unexpected byte where a marker must be, a
-// marker it does not take, bytes past the bound, no end): libjpeg decides how to read it, so the
-// bound here refuses nothing and leaves the reader unmarked. A failed read's status when a read
-// fails.
-GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
+// decoder reads, no more than `most` bytes of them. The bytes count on a ReadBound as in the
+// header walk and libjpeg's source: each scan's data (up to the next marker that is not a
+// restart marker) no further than its blocks take in its band (JpegScanDataBytes), with nothing
+// loose, as an encoder writes it; the rest against the one allowance of loose bytes, application
+// segments and comments counting as unused and each seek past the stream's block as a seek. Each
+// scan is checked against the progression before its data is walked. Ok with `held` empty when
+// the file holds no whole picture the reduced decoder would read (an unexpected byte where a
+// marker must be, a marker it does not take, a scan out of the progression's order or that
+// codes nothing new, more than kMostJpegScans scans, bytes past the bound or past `most`, no
+// end): libjpeg decides how to read it, so the bound here refuses nothing and leaves the reader
+// unmarked. A failed read's status when a read fails.
+GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
         held = HeldPieces{};
@@ -692,6 +731,8 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
     held.Add(0, 2);
     ReadBound bound(in);
     std::vector<uint8_t> frame, segment;
+    FrameBlocks frameBlocks;
+    ScanProgression progression;
     bool restarts = false;
     int c = s.Byte();
     for (;;) {
@@ -727,7 +768,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         segment.resize(bytes - 2);
         if (!s.ReadExactly(segment.data(), segment.size())) return s.Failed() ? ReadFailure(in) : notWhole();
         if (c == 0xC2) {
-            if (!frame.empty() || segment.empty()) return notWhole();
+            if (!frame.empty() || !frameBlocks.Read(segment.data(), segment.size())) return notWhole();
             frame = segment;
             c = s.Byte();
             continue;
@@ -737,15 +778,21 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
             c = s.Byte();
             continue;
         }
-        const uint64_t most = frame.empty() ? 0
-                                            : JpegScanDataBytes(0xC2, frame.data(), frame.size(),
-                                                                segment.data(), segment.size(), restarts);
-        if (most == 0) return notWhole();
+        std::array<int, 4> components{};
+        const int count = frame.empty() ? 0 : frameBlocks.ScanComponents(segment.data(), segment.size(), components);
+        if (count == 0) return notWhole();
+        const uint8_t* band = segment.data() + 1 + 2 * size_t(count);
+        const ScanProgression::Verdict verdict =
+            progression.Take(components.data(), count, band[0], band[1], band[2] >> 4, band[2] & 15, true);
+        if (!verdict.inOrder || !verdict.codesNew || progression.Scans() > kMostJpegScans) return notWhole();
+        const uint64_t scanMost =
+            JpegScanDataBytes(0xC2, frame.data(), frame.size(), segment.data(), segment.size(), restarts);
+        if (scanMost == 0) return notWhole();
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
-        bound.AllowData(dataAt, most);
+        bound.AllowData(dataAt, scanMost);
         for (;;) {
-            if (!bound.Within(s.Position())) return notWhole();
+            if (!bound.Within(s.Position()) || held.bytes + (s.Position() - dataAt) > most) return notWhole();
             size_t avail = 0;
             const uint8_t* p = s.Peek(2, avail);
             if (avail < 2) return s.Failed() ? ReadFailure(in) : notWhole();
@@ -765,6 +812,7 @@ GpStatus FindHeldPieces(ByteReader& in, HeldPieces& held) {
         }
         if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
+        if (held.bytes > most) return notWhole();
         bound.Allow(s.Position(), 0);
         c = s.Byte();
     }
@@ -864,15 +912,21 @@ HeldPicture& ThreadHeldPicture() {
 
 // Decodes a reduced progressive picture from the pieces of it the decoder reads, held and
 // counted on the picture budget: what the load's claim did not count is topped up first (and
-// `toppedUp` says how much). `decoded` tells whether the decoder took the file; when it leaves
-// it to libjpeg, or the pieces cannot be held, the status is Ok all the same. Aborted when the
-// program's end stops the decode or the top-up, a failed read's status when a read fails.
+// `toppedUp` says how much). The decoder holds the pieces twice (as read, and its scans' data
+// copied) besides its coefficients: a file whose pieces would take more than libjpeg holds for
+// the whole picture's coefficients is left to libjpeg before they are held. `decoded` tells
+// whether the decoder took the file; when it leaves it to libjpeg, or the pieces cannot be held,
+// the status is Ok all the same. Aborted when the program's end stops the decode or the top-up, a
+// failed read's status when a read fails.
 GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d, unsigned scale,
                                uint32_t w, uint32_t hgt, TopDownRows& rows, uint64_t& toppedUp,
                                bool& decoded) {
     decoded = false;
+    const uint64_t library = LibraryBytes(d);
+    const uint64_t coefficients = ProgressiveReducedBytes(h.frame.data(), h.frame.size(), scale);
+    if (coefficients >= library) return GpStatus::Ok;
     HeldPieces pieces;
-    GpStatus st = FindHeldPieces(in, pieces);
+    GpStatus st = FindHeldPieces(in, (library - coefficients) / 2, pieces);
     if (st != GpStatus::Ok || pieces.bytes == 0) return st;
     const uint64_t counted = ReducedHeldGuess(h, d, in.size());
     if (2 * pieces.bytes > counted) {

@@ -54,7 +54,6 @@ constexpr std::array<uint8_t, 64> kNatural = {0,  1,  8,  16, 9,  2,  3,  10, 17
 constexpr int kFastBits = 10;
 
 // A progressive photo has about ten scans and as many table definitions.
-constexpr size_t kMostScans = 256;
 constexpr size_t kMostTables = 256;
 
 // A Huffman table as canonical codes: a lookup of the first kFastBits bits for the short codes,
@@ -220,7 +219,6 @@ struct Component {
     int codedWide = 0, codedHigh = 0;    // the blocks a scan of this component alone codes
     uint64_t* nonZero = nullptr;         // a block: bit k, the coefficient at zigzag index k is non-zero
     int16_t* values = nullptr;           // slots a block
-    std::array<int, 64> coefBits{};      // the successive-approximation bit each coefficient is at
 };
 
 // A scan as its header gives it, with where its data lies in the file.
@@ -540,7 +538,6 @@ private:
                 (uint64_t(height_) * uint64_t(c.v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
             c.codedWide = int((sampledW + 7) / 8);
             c.codedHigh = int((sampledH + 7) / 8);
-            c.coefBits.fill(-1);
             memory += uint64_t(c.blocksWide) * uint64_t(c.blocksHigh) * (uint64_t(c.slots) * 2 + 8);
         }
         memory_ = memory;
@@ -694,17 +691,11 @@ private:
         scan.al = al;
         // The progression libjpeg accepts without a warning: DC scans alone, AC scans of one
         // component after its DC, and each band refined one bit at a time.
-        if (ss == 0 ? se != 0 : (se < ss || se > 63 || count != 1)) return false;
-        if (ah != 0 && al != ah - 1) return false;
-        if (al > 13) return false;
+        if (!progression_.Take(scan.components.data(), count, ss, se, ah, al, true).inOrder) return false;
+        if (progression_.Scans() > kMostJpegScans) return false;
         int blocksInMcu = 0;
         for (int i = 0; i < count; ++i) {
             Component& c = components_[size_t(scan.components[size_t(i)])];
-            if (ss > 0 && c.coefBits[0] < 0) return false;
-            for (int k = ss; k <= se; ++k) {
-                if (std::max(c.coefBits[size_t(k)], 0) != ah) return false;
-                c.coefBits[size_t(k)] = al;
-            }
             if (!c.quantLatched) {
                 if (!quantDefined_[size_t(c.quantTable)]) return false;
                 c.quant = quant_[size_t(c.quantTable)];
@@ -722,7 +713,6 @@ private:
         // DC scans change only the DC coefficients, AC scans of a component only its AC ones:
         // scans of different chains never touch the same memory.
         scan.chain = ss == 0 ? 0 : 1 + scan.components[0];
-        if (scans_.size() >= kMostScans) return false;
         scans_.push_back(scan);
         return true;
     }
@@ -996,6 +986,7 @@ private:
     std::deque<Huffman> tables_;
     std::array<const Huffman*, 4> dcCurrent_{}, acCurrent_{};
     std::vector<Scan> scans_;
+    ScanProgression progression_;
     std::array<std::array<uint16_t, 64>, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
 

@@ -52,8 +52,10 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // through before it judges a file, and a block or two it reads ahead.
 constexpr uint64_t kAllowance = 8 * kMiB;
 // And in system reads: besides those that read its bytes a block at a time, a few thousand for
-// the parts it seeks past (each such seek a read of its own).
-constexpr uint64_t kReadsAllowance = 4096;
+// the parts it seeks past (each such seek a read of its own): a walk through a file seeks past
+// no more than 4,096, and a load may walk the 2,100 segments of a phone's most metadata three
+// times (its own header walk, libjpeg's, and the reduced decoder's).
+constexpr uint64_t kReadsAllowance = 8192;
 
 // A file's bytes: pieces at their offsets, each `times` copies of its bytes one after the other,
 // and zeros between them that the file system keeps as holes, up to `length`. A piece of many
@@ -799,16 +801,29 @@ SparseFile ZerosBeforeRestarts(const std::string& jpeg, uint64_t zeros, std::opt
     return file;
 }
 
-// `jpeg` with `count` segments of `marker` right after its start marker, each as long as a
-// segment goes (65,535 bytes) and its body a hole of the file.
-SparseFile WithLongestSegments(const std::string& jpeg, uint8_t marker, uint64_t count) {
+// `jpeg` with `count` segments of `marker` at `at` (by default right after its start marker),
+// each as long as a segment goes (65,535 bytes) and its body a hole of the file.
+SparseFile WithLongestSegments(const std::string& jpeg, uint8_t marker, uint64_t count, size_t at = 2) {
     constexpr uint64_t kSegment = 2 + 65535;
     SparseFile file;
-    file.Add(0, jpeg.substr(0, 2));
+    file.Add(0, jpeg.substr(0, at));
     for (uint64_t i = 0; i < count; ++i)
-        file.Add(2 + i * kSegment, std::string{'\xFF', char(marker), '\xFF', '\xFF'});
-    file.Add(2 + count * kSegment, jpeg.substr(2));
+        file.Add(at + i * kSegment, std::string{'\xFF', char(marker), '\xFF', '\xFF'});
+    file.Add(at + count * kSegment, jpeg.substr(at));
     return file;
+}
+
+// The most bytes the data of `scan` may take, as the reader bounds it.
+uint64_t ScanBound(const testsupport::JpegScan& scan) {
+    return codec::detail::JpegScanDataBytes(
+        scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
+        reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
+}
+
+// `jpeg` with each restart interval of its scans filled with zeros to `fraction` of its share of
+// its scan's bound.
+std::string FilledToBound(const std::string& jpeg, double fraction) {
+    return testsupport::FilledRestartIntervals(jpeg, ScanBound, fraction);
 }
 
 // An ICC profile of `bytes` bytes as a JPEG carries one: in APP2 segments of up to 65,519 bytes
@@ -823,6 +838,32 @@ std::string IccSegments(size_t bytes) {
         s += testsupport::JpegSegment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) +
                                                 profile.substr(i * kPerSegment, kPerSegment));
     return s;
+}
+
+// A phone's metadata put at `at` of `jpeg`: its EXIF, a 4 MiB ICC profile, and `bytes` of
+// Extended XMP after the XMP packet that names it, as exiftool writes a portrait's depth map,
+// in APP1 segments of `payload` bytes each, their packet's bytes holes of the file.
+SparseFile WithPhoneMetadata(const std::string& jpeg, size_t at, const std::string& exif, uint64_t bytes,
+                             size_t payload) {
+    const std::string guid = "2F1B6E0C94D57A38C1E60B4D9A7F3258";
+    SparseFile file;
+    file.Add(0, jpeg.substr(0, at) + exif + IccSegments(64 * 65519) +
+                    testsupport::JpegSegment(0xE1, testsupport::kXmpSignature +
+                                                       XmpPacket(600, "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                                                                      "xmpNote:HasExtendedXMP=\"" +
+                                                                          guid + "\"")));
+    uint64_t next = file.length;
+    for (uint64_t offset = 0; offset < bytes;) {
+        std::string head = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + guid;
+        PutBe32(head, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX))), PutBe32(head, uint32_t(offset));
+        const size_t chunk = size_t(std::min<uint64_t>(payload - head.size(), bytes - offset));
+        const size_t length = 2 + head.size() + chunk;
+        file.Add(next, std::string{'\xFF', '\xE1', char(length >> 8), char(length & 255)} + head);
+        next += 2 + length;
+        offset += chunk;
+    }
+    file.Add(next, jpeg.substr(at));
+    return file;
 }
 
 // A camera's MPF segment (APP2) naming two pictures: the file's own, `size` bytes, and one of
@@ -1037,18 +1078,13 @@ TEST(CodecBounds, DataThatGivesNoRowsIsReadNoFurtherThanARowCanTake) {
     }
 }
 
-// Files as legitimate encoders write them at the edge of each bound: image data stored
-// uncompressed with a chunk a row or split into chunks of a few bytes, a colour key among chunks
-// passed over, LZW codes a clear code before each pixel, RLE codes a run a pixel, strips padded
-// past their data, an uncompressed strip claiming far more than it holds; JPEG scans of every
-// kind (a restart marker after every block, 100 scans each with its tables, coefficients a bit a
-// scan, arithmetic coding, CMYK) and of the densest data, noise at quality 100 without
-// subsampling, one of it far past the loose bytes; and the megabytes of metadata phones and
-// cameras write around a picture, none of it the picture's (XMP, 48 MiB of Extended XMP, an ICC
-// profile over 64 segments, MPF and Photoshop's resources in a JPEG, extensions of every kind
-// before a GIF's frame, EXIF, XMP and text in chunks of every size around a PNG's image data, an
+// PNG, GIF, TIFF and BMP files as legitimate encoders write them at the edge of each bound: image
+// data stored uncompressed with a chunk a row or split into chunks of a few bytes, a colour key
+// among chunks passed over, strips padded past their data, an uncompressed strip claiming far more
+// than it holds, RLE codes a run a pixel; and the megabytes of metadata around a picture, none of
+// it the picture's (EXIF, XMP and text in chunks of every size around a PNG's image data, an
 // animated PNG's frames). Each gives on every road the picture its plain form gives.
-TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
+TEST(CodecBounds, PngTiffAndBmpFilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     TempDir dir;
     // 1 x 30000 grey: each 2-byte row takes 19 bytes of file.
     std::string grey;
@@ -1063,40 +1099,9 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
     for (const uint8_t c : chunkbombs::PixelAt(3, 5)) key += '\0', key += char(c);
     const std::string trns = chunkbombs::PngChunk("tRNS", key), keyed = dir.file("keyed.png");
     testsupport::writeFile(keyed, PngOf(trns, StoredZlib(FilteredRows())));
-    const std::string gifPlain = dir.file("plain.gif"), tiffPlain = dir.file("plain.tif");
-    // 2000 x 1200 of 256 colours: 5.4 MB of codes a clear code before each pixel, more than the
-    // loose bytes a read walks between a picture's parts.
-    const std::vector<uint8_t> indices = Indices(2000, 1200, 8);
-    SaveGifOf(gifPlain, 2000, 1200, 8, indices);
-    const int side = chunkbombs::kSide;
-    const std::vector<uint8_t> smallIndices = Indices(side, side, 2);
-    const std::string smallGifPlain = dir.file("small.gif");
-    SaveGifOf(smallGifPlain, side, side, 2, smallIndices);
+    const std::string tiffPlain = dir.file("plain.tif");
     const std::vector<uint8_t> tiffBits = Bgrx(300, 200);
     ASSERT_EQ(codec::SaveTiff(tiffPlain, PixelView{300, 200, tiffBits.data()}), GpStatus::Ok);
-    const std::string baseline = Photo(false), progressive = Photo(true);
-    const std::string baselinePlain = dir.file("baseline.jpg"),
-                      progressivePlain = dir.file("progressive.jpg");
-    testsupport::writeFile(baselinePlain, baseline);
-    testsupport::writeFile(progressivePlain, progressive);
-    // After the JFIF segment, libjpeg's first table.
-    const size_t afterJfif = testsupport::JpegSegmentAt(baseline, 0xDB);
-    ASSERT_EQ(afterJfif, testsupport::JpegSegmentAt(progressive, 0xDB));
-    const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0", 6) + ExifTiff());
-    const std::string exifPlain = dir.file("exif.jpg");
-    testsupport::writeFile(exifPlain, Inserted(baseline, afterJfif, exif));
-    // Noise at quality 100 without subsampling, the densest data an encoder writes: its plain forms
-    // without restart markers, in colour and in CMYK, and one large enough that its scan goes far
-    // past the loose bytes a read walks.
-    const std::string noisePlain = dir.file("noise.jpg"), noiseProgressivePlain = dir.file("noise-p.jpg"),
-                      cmykPlain = dir.file("cmyk.jpg"), largeNoisePlain = dir.file("large-noise.jpg");
-    testsupport::writeFile(noisePlain, NoiseJpeg(160, 120, 3, false));
-    testsupport::writeFile(noiseProgressivePlain, NoiseJpeg(160, 120, 3, true));
-    testsupport::writeFile(cmykPlain, NoiseJpeg(160, 120, 4, false));
-    testsupport::writeFile(largeNoisePlain, NoiseJpeg(1280, 1024, 3, false));
-    const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
-                     cmykBitByBit = ScanScript::BitByBit(4);
-    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const std::string rleRows = dir.file("rle-plain.bmp");
     {
         std::vector<uint32_t> palette(256);
@@ -1106,37 +1111,7 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
             packed.insert(packed.end(), row.begin(), row.end());
         ASSERT_EQ(codec::SaveBmpIndexed(rleRows, 1500, 200, 8, palette, packed), GpStatus::Ok);
     }
-
-    // Files libjpeg writes that are their own plain forms: restart markers after every block, a
-    // hundred scans each with its own tables, arithmetic coding.
-    const std::string restartedPlain = dir.file("restarted.jpg"), scansPlain = dir.file("scans.jpg"),
-                      arithmeticPlain = dir.file("arithmetic.jpg");
-    testsupport::writeFile(restartedPlain,
-                           Photo(true, RestartEveryBlock, 320, 240));
-    // The DC coefficients, then each of the 63 others of the first component in a scan of its
-    // own, and of each other component 17 in scans of their own and the rest in one.
-    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
-    for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, 0});
-    for (int c = 1; c < 3; ++c)
-        for (int k = 1; k < 19; ++k) scans.push_back({1, {c}, k, k < 18 ? k : 63, 0, 0});
-    testsupport::writeFile(scansPlain, Photo(
-                                              false,
-                                              [&](jpeg_compress_struct& j) {
-                                                  j.scan_info = scans.data();
-                                                  j.num_scans = int(scans.size());
-                                              },
-                                              320, 240));
-    testsupport::writeFile(arithmeticPlain,
-                           Photo(true, [](jpeg_compress_struct& j) { j.arith_code = TRUE; }, 320, 240));
-    const std::string second = Photo(false, {}, 160, 120);
-    const size_t mpfBytes = MpfSegment(0, 0).size();
     const std::string rgbPng = testsupport::readFile(rgbPlain);
-    // Extensions of every kind before a GIF's frame: a graphic control, a loop count, 80
-    // comments of 64 KiB and 5 MiB of XMP.
-    std::string extensions = chunkbombs::GifExtension(0xF9, std::string("\0\x0A\0\0", 4)) +
-                             chunkbombs::GifExtension(0xFF, std::string("NETSCAPE2.0\x01\0\0", 14));
-    for (int i = 0; i < 80; ++i) extensions += chunkbombs::GifExtension(0xFE, std::string(64 * 1024, 'c'));
-    extensions += GifXmpExtension(5 * kMiB);
 
     const Case cases[] = {
         {"a PNG 1 pixel wide whose rows are each stored uncompressed in a chunk of their own",
@@ -1171,16 +1146,12 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
              testsupport::writeFile(path, PngOf(around, StoredZlib(FilteredRows())));
          },
          keyed, GpStatus::Ok, 2048},
-        {"a GIF of 256 colours whose every pixel follows a clear code",
-         [&](const std::string& path) { testsupport::writeFile(path, GifOf(2000, 1200, 8, indices)); },
-         gifPlain, GpStatus::Ok, 2000 * 1200 * 9 / 4},
-        {"a GIF with a comment of 5 MiB before its frame",
-         Writes(GifOf(side, side, 2, smallIndices, 0,
-                      chunkbombs::GifExtension(0xFE, std::string(5 * kMiB, 'c')))),
-         smallGifPlain, GpStatus::Ok, 6 * kMiB},
-        {"a GIF with 5 MiB of XMP before its frame, as Adobe writes it",
-         Writes(GifOf(side, side, 2, smallIndices, 0, GifXmpExtension(5 * kMiB))), smallGifPlain,
-         GpStatus::Ok, 6 * kMiB},
+        // Text in chunks of 4 KiB is read with the blocks around it, a few reads a megabyte, not
+        // a seek a chunk.
+        {"a PNG with 8 MiB of text in chunks of 4 KiB before its image data and as much after it",
+         Writes(WithTextAround(rgbPng, 8 * kMiB, 4096)), rgbPlain, GpStatus::Ok, 8 * kMiB},
+        {"an animated PNG of 100 frames whose first is its image", Writes(Animated(rgbPng, 100)), rgbPlain,
+         GpStatus::Ok, 2 * 600 * 400 * 3},
         {"a TIFF whose deflate strips of a row are stored uncompressed and padded to 4 KiB",
          [&](const std::string& path) {
              const std::string rows = RgbRows(300, 200);
@@ -1198,40 +1169,132 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
              TiffOf(300, 200, 1, 200, {RgbRows(300, 200)}, {uint64_t(2) << 30}).Write(path);
          },
          tiffPlain, GpStatus::Ok, 300 * 200 * 3},
-        {"a baseline photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
-         Writes(Inserted(baseline, afterJfif, PhoneXmpSegments(6 * kMiB))), baselinePlain, GpStatus::Ok,
-         2 * baseline.size()},
-        {"a progressive photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
-         Writes(Inserted(progressive, afterJfif, PhoneXmpSegments(6 * kMiB))), progressivePlain, GpStatus::Ok,
-         2 * progressive.size()},
-        {"a photo with 12 MiB of XMP right after its start marker",
-         Writes(Inserted(baseline, 2, XmpSegments(12 * kMiB, false))), baselinePlain, GpStatus::Ok,
-         2 * baseline.size()},
-        {"a photo with its EXIF, then 6 MiB of XMP",
-         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, false))), exifPlain, GpStatus::Ok,
-         2 * baseline.size()},
-        {"a photo with its EXIF, then 6 MiB of XMP in Photoshop's resources",
-         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, true))), exifPlain, GpStatus::Ok,
-         2 * baseline.size()},
+        {"a 1500 x 200 RLE8 BMP written a run a pixel and an end of line a row",
+         Writes(rlebmp::File(1500, 200, 8, rlebmp::OnePixelCodes(GreyRows(), false, false))), rleRows,
+         GpStatus::Ok, 2 * 1500 * 200 + 2048},
+    };
+    for (const Case& c : cases) Check(c, dir.file("edge"));
+
+    // The colour key still keys: its pixel is black, the one beside it is not.
+    Picture pic;
+    ASSERT_EQ(codec::LoadPicture(keyed, pic), GpStatus::Ok);
+    const auto shown = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, &pic.bits[(size_t(chunkbombs::kSide - 1 - y) * chunkbombs::kSide + size_t(x)) * 4],
+                    4);
+        return v;
+    };
+    EXPECT_EQ(shown(3, 5), 0u);
+    EXPECT_NE(shown(4, 5), 0u);
+}
+
+// GIFs as legitimate encoders write them at the edge of each bound: LZW codes a clear code before
+// each pixel, more of them than the loose bytes a read walks between a picture's parts; and
+// extensions of every kind before the frame, comments and XMP among them. Each gives on every
+// road the picture giflib makes of its plain form.
+TEST(CodecBounds, GifFilesAtTheEdgeOfEachBoundGiveTheirPictures) {
+    TempDir dir;
+    const std::string gifPlain = dir.file("plain.gif");
+    // 2000 x 1200 of 256 colours: 5.4 MB of codes a clear code before each pixel, more than the
+    // loose bytes a read walks between a picture's parts.
+    const std::vector<uint8_t> indices = Indices(2000, 1200, 8);
+    SaveGifOf(gifPlain, 2000, 1200, 8, indices);
+    const int side = chunkbombs::kSide;
+    const std::vector<uint8_t> smallIndices = Indices(side, side, 2);
+    const std::string smallGifPlain = dir.file("small.gif");
+    SaveGifOf(smallGifPlain, side, side, 2, smallIndices);
+    // Extensions of every kind before a GIF's frame: a graphic control, a loop count, 80
+    // comments of 64 KiB and 5 MiB of XMP.
+    std::string extensions = chunkbombs::GifExtension(0xF9, std::string("\0\x0A\0\0", 4)) +
+                             chunkbombs::GifExtension(0xFF, std::string("NETSCAPE2.0\x01\0\0", 14));
+    for (int i = 0; i < 80; ++i) extensions += chunkbombs::GifExtension(0xFE, std::string(64 * 1024, 'c'));
+    extensions += GifXmpExtension(5 * kMiB);
+
+    const Case cases[] = {
+        {"a GIF of 256 colours whose every pixel follows a clear code",
+         [&](const std::string& path) { testsupport::writeFile(path, GifOf(2000, 1200, 8, indices)); },
+         gifPlain, GpStatus::Ok, 2000 * 1200 * 9 / 4},
+        {"a GIF with a comment of 5 MiB before its frame",
+         Writes(GifOf(side, side, 2, smallIndices, 0,
+                      chunkbombs::GifExtension(0xFE, std::string(5 * kMiB, 'c')))),
+         smallGifPlain, GpStatus::Ok, 6 * kMiB},
+        {"a GIF with 5 MiB of XMP before its frame, as Adobe writes it",
+         Writes(GifOf(side, side, 2, smallIndices, 0, GifXmpExtension(5 * kMiB))), smallGifPlain,
+         GpStatus::Ok, 6 * kMiB},
+        {"a GIF with 10 MiB of extensions before its frame",
+         Writes(GifOf(side, side, 2, smallIndices, 0, extensions)), smallGifPlain, GpStatus::Ok, 11 * kMiB},
+    };
+    for (const Case& c : cases) Check(c, dir.file("edge"));
+}
+
+// The plain JPEG photos the other forms of a JPEG test's files are read beside, in `dir`.
+struct PlainPhotos {
+    explicit PlainPhotos(const TempDir& dir)
+        : baseline(Photo(false)), progressive(Photo(true)), baselinePlain(dir.file("baseline.jpg")),
+          progressivePlain(dir.file("progressive.jpg")) {
+        testsupport::writeFile(baselinePlain, baseline);
+        testsupport::writeFile(progressivePlain, progressive);
+    }
+    const std::string baseline, progressive;
+    const std::string baselinePlain, progressivePlain;
+};
+
+// JPEG scans of every kind as legitimate encoders write them: a restart marker after every block
+// or row, 100 scans each with its tables, coefficients a bit a scan, arithmetic coding, CMYK; the
+// densest data, noise at quality 100 without subsampling, one of it far past the loose bytes and
+// one whose rows of blocks each take several of the reader's blocks; and photos whose every
+// restart interval is filled to 90 % of what its scan's data may take. Each gives on every road
+// the picture libjpeg makes of its plain form.
+TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
+    TempDir dir;
+    const PlainPhotos photos(dir);
+    // Noise at quality 100 without subsampling, the densest data an encoder writes: its plain forms
+    // without restart markers, in colour and in CMYK, one large enough that its scan goes far
+    // past the loose bytes a read walks, and one wide enough that a row of its blocks takes
+    // 170 KB.
+    const std::string noisePlain = dir.file("noise.jpg"), noiseProgressivePlain = dir.file("noise-p.jpg"),
+                      cmykPlain = dir.file("cmyk.jpg"), largeNoisePlain = dir.file("large-noise.jpg"),
+                      wideNoisePlain = dir.file("wide-noise.jpg");
+    testsupport::writeFile(noisePlain, NoiseJpeg(160, 120, 3, false));
+    testsupport::writeFile(noiseProgressivePlain, NoiseJpeg(160, 120, 3, true));
+    testsupport::writeFile(cmykPlain, NoiseJpeg(160, 120, 4, false));
+    testsupport::writeFile(largeNoisePlain, NoiseJpeg(1280, 1024, 3, false));
+    testsupport::writeFile(wideNoisePlain, NoiseJpeg(4000, 64, 3, false));
+    const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
+                     cmykBitByBit = ScanScript::BitByBit(4);
+    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
+    const std::string& baselinePlain = photos.baselinePlain;
+    const std::string& progressivePlain = photos.progressivePlain;
+    const uint64_t baselineNeeds = 2 * photos.baseline.size(), progressiveNeeds = 2 * photos.progressive.size();
+    const std::string filledRows = FilledToBound(Photo(false, RestartEveryRow), 0.9),
+                      filledBlocks = FilledToBound(Photo(true, RestartEveryBlock), 0.9);
+
+    const Case cases[] = {
         {"a baseline photo with a restart marker after every block", Writes(Photo(false, RestartEveryBlock)),
-         baselinePlain, GpStatus::Ok, 2 * baseline.size()},
+         baselinePlain, GpStatus::Ok, baselineNeeds},
         {"a progressive photo with a restart marker after every block",
-         Writes(Photo(true, RestartEveryBlock)), progressivePlain, GpStatus::Ok, 2 * progressive.size()},
+         Writes(Photo(true, RestartEveryBlock)), progressivePlain, GpStatus::Ok, progressiveNeeds},
         {"a progressive photo of 100 scans, each with tables of its own",
          Writes(Photo(true, [&](jpeg_compress_struct& j) { hundred.Use(j); })), progressivePlain,
-         GpStatus::Ok, 2 * progressive.size()},
+         GpStatus::Ok, progressiveNeeds},
         {"a progressive photo whose coefficients come a bit a scan",
          Writes(Photo(true, [&](jpeg_compress_struct& j) { bitByBit.Use(j); })), progressivePlain,
-         GpStatus::Ok, 2 * progressive.size()},
+         GpStatus::Ok, progressiveNeeds},
         {"a baseline photo coded arithmetically", Writes(Photo(false, arithmetic)), baselinePlain,
-         GpStatus::Ok, 2 * baseline.size()},
+         GpStatus::Ok, baselineNeeds},
         {"a progressive photo coded arithmetically with a restart marker after every block",
          Writes(Photo(true,
                       [&](jpeg_compress_struct& j) {
                           arithmetic(j);
                           RestartEveryBlock(j);
                       })),
-         progressivePlain, GpStatus::Ok, 2 * progressive.size()},
+         progressivePlain, GpStatus::Ok, progressiveNeeds},
+        // Rows of blocks of 120 KB at the most, each walked over two or three of the reader's
+        // blocks, the zeros before their restart markers among them.
+        {"a baseline photo restarted at each row of blocks, each row filled with zeros to 90 % of its bound",
+         Writes(filledRows), baselinePlain, GpStatus::Ok, 2 * filledRows.size()},
+        {"a progressive photo restarted at every block, each block filled with zeros to 90 % of its bound",
+         Writes(filledBlocks), progressivePlain, GpStatus::Ok, 2 * filledBlocks.size()},
         {"noise at quality 100 with a restart marker after every block",
          Writes(NoiseJpeg(160, 120, 3, false, RestartEveryBlock)), noisePlain, GpStatus::Ok,
          2 * 160 * 120 * 3},
@@ -1258,9 +1321,61 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"noise at quality 100 of 1280 x 1024 with a restart marker after every block",
          Writes(NoiseJpeg(1280, 1024, 3, false, RestartEveryBlock)), largeNoisePlain, GpStatus::Ok,
          2 * 1280 * 1024 * 3},
+        {"noise at quality 100 of 4000 x 64 with a restart marker after every row of blocks",
+         Writes(NoiseJpeg(4000, 64, 3, false, RestartEveryRow)), wideNoisePlain, GpStatus::Ok,
+         2 * 4000 * 64 * 3},
+    };
+    for (const Case& c : cases) Check(c, dir.file("edge"));
+}
+
+// The metadata phones, cameras and editors write around a JPEG's picture, none of it the
+// picture's, as much as they write: XMP, Extended XMP (a portrait's depth map, 128 MiB of it as
+// exiftool writes it, and 48 MiB in segments of 40,000 bytes, each beside EXIF and an ICC profile
+// of 64 segments), an ICC profile, MPF and Photoshop's resources. Each gives on every road the
+// picture libjpeg makes of its plain form.
+TEST(CodecBounds, JpegMetadataAtTheEdgeOfEachBoundGivesThePicture) {
+    TempDir dir;
+    const PlainPhotos photos(dir);
+    const std::string &baseline = photos.baseline, &progressive = photos.progressive;
+    const std::string &baselinePlain = photos.baselinePlain, &progressivePlain = photos.progressivePlain;
+    // After the JFIF segment, libjpeg's first table.
+    const size_t afterJfif = testsupport::JpegSegmentAt(baseline, 0xDB);
+    ASSERT_EQ(afterJfif, testsupport::JpegSegmentAt(progressive, 0xDB));
+    const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0", 6) + ExifTiff());
+    const std::string exifPlain = dir.file("exif.jpg");
+    testsupport::writeFile(exifPlain, Inserted(baseline, afterJfif, exif));
+    const std::string second = Photo(false, {}, 160, 120);
+    const size_t mpfBytes = MpfSegment(0, 0).size();
+
+    const Case cases[] = {
+        {"a baseline photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
+         Writes(Inserted(baseline, afterJfif, PhoneXmpSegments(6 * kMiB))), baselinePlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a progressive photo with XMP and 6 MiB of Extended XMP after its JFIF segment",
+         Writes(Inserted(progressive, afterJfif, PhoneXmpSegments(6 * kMiB))), progressivePlain, GpStatus::Ok,
+         2 * progressive.size()},
+        {"a photo with 12 MiB of XMP right after its start marker",
+         Writes(Inserted(baseline, 2, XmpSegments(12 * kMiB, false))), baselinePlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a photo with its EXIF, then 6 MiB of XMP",
+         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, false))), exifPlain, GpStatus::Ok,
+         2 * baseline.size()},
+        {"a photo with its EXIF, then 6 MiB of XMP in Photoshop's resources",
+         Writes(Inserted(baseline, afterJfif, exif + XmpSegments(6 * kMiB, true))), exifPlain, GpStatus::Ok,
+         2 * baseline.size()},
         {"a progressive photo with XMP and 48 MiB of Extended XMP after its JFIF segment",
          Writes(Inserted(progressive, afterJfif, PhoneXmpSegments(48 * kMiB))), progressivePlain,
          GpStatus::Ok, 2 * progressive.size()},
+        {"a progressive photo with EXIF, a 4 MiB ICC profile and 128 MiB of Extended XMP as exiftool writes it",
+         [&](const std::string& path) {
+             WithPhoneMetadata(progressive, afterJfif, exif, 128 * kMiB, 65533).Write(path);
+         },
+         progressivePlain, GpStatus::Ok, 2 * progressive.size()},
+        {"a photo with EXIF, a 4 MiB ICC profile and 48 MiB of Extended XMP in segments of 40,000 bytes",
+         [&](const std::string& path) {
+             WithPhoneMetadata(baseline, afterJfif, exif, 48 * kMiB, 40000).Write(path);
+         },
+         baselinePlain, GpStatus::Ok, 2 * baseline.size()},
         {"a photo with a 4 MB ICC profile in 64 APP2 segments",
          Writes(Inserted(baseline, afterJfif, IccSegments(64 * 65519))), baselinePlain, GpStatus::Ok,
          2 * baseline.size()},
@@ -1269,39 +1384,8 @@ TEST(CodecBounds, FilesAtTheEdgeOfEachBoundGiveTheirPictures) {
                          MpfSegment(uint32_t(baseline.size() + mpfBytes), uint32_t(second.size()))) +
                 second),
          baselinePlain, GpStatus::Ok, 2 * baseline.size()},
-        {"a progressive photo with a restart marker after every block",
-         Writes(testsupport::readFile(restartedPlain)), restartedPlain, GpStatus::Ok,
-         2 * testsupport::readFile(restartedPlain).size()},
-        {"a photo of 100 progressive scans, each with its own tables",
-         Writes(testsupport::readFile(scansPlain)), scansPlain, GpStatus::Ok,
-         2 * testsupport::readFile(scansPlain).size()},
-        {"an arithmetic-coded progressive photo", Writes(testsupport::readFile(arithmeticPlain)),
-         arithmeticPlain, GpStatus::Ok, 2 * testsupport::readFile(arithmeticPlain).size()},
-        // Text in chunks of 4 KiB is read with the blocks around it, a few reads a megabyte, not
-        // a seek a chunk.
-        {"a PNG with 8 MiB of text in chunks of 4 KiB before its image data and as much after it",
-         Writes(WithTextAround(rgbPng, 8 * kMiB, 4096)), rgbPlain, GpStatus::Ok, 8 * kMiB},
-        {"an animated PNG of 100 frames whose first is its image", Writes(Animated(rgbPng, 100)), rgbPlain,
-         GpStatus::Ok, 2 * 600 * 400 * 3},
-        {"a GIF with 10 MiB of extensions before its frame",
-         Writes(GifOf(side, side, 2, smallIndices, 0, extensions)), smallGifPlain, GpStatus::Ok, 11 * kMiB},
-        {"a 1500 x 200 RLE8 BMP written a run a pixel and an end of line a row",
-         Writes(rlebmp::File(1500, 200, 8, rlebmp::OnePixelCodes(GreyRows(), false, false))), rleRows,
-         GpStatus::Ok, 2 * 1500 * 200 + 2048},
     };
     for (const Case& c : cases) Check(c, dir.file("edge"));
-
-    // The colour key still keys: its pixel is black, the one beside it is not.
-    Picture pic;
-    ASSERT_EQ(codec::LoadPicture(keyed, pic), GpStatus::Ok);
-    const auto shown = [&](int x, int y) {
-        uint32_t v;
-        std::memcpy(&v, &pic.bits[(size_t(chunkbombs::kSide - 1 - y) * chunkbombs::kSide + size_t(x)) * 4],
-                    4);
-        return v;
-    };
-    EXPECT_EQ(shown(3, 5), 0u);
-    EXPECT_NE(shown(4, 5), 0u);
 }
 
 // The scans of the densest files encoders write each lie within the bytes JpegScanDataBytes gives
@@ -1384,7 +1468,52 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     const std::string restarted = Photo(true, RestartEveryRow);
     const std::string smallRestarted = Photo(true, RestartEveryRow, 128, 64);
     const std::string png = PngOf("", StoredZlib(FilteredRows()));
+    // A baseline photo whose rows of blocks may take 120 KB each, more than a block the reader
+    // reads: its restart markers come after each row of them.
+    const std::string rowRestarted = Photo(false, RestartEveryRow);
+    const std::vector<size_t> rowMarkers = testsupport::JpegRestartMarkers(rowRestarted);
+    ASSERT_FALSE(rowMarkers.empty());
+    // A progressive photo, and its last scan (its header and data) filled to 95 % of what its
+    // restart intervals may take.
+    const std::string progressive = Photo(true);
+    const std::string filled = FilledToBound(Photo(true, RestartEveryBlock), 0.95);
+    const testsupport::JpegScan last = testsupport::JpegScans(filled).back();
+    const size_t lastAt = last.dataAt - last.header.size() - 4;
+    const std::string lastScan = filled.substr(lastAt, last.dataEnd - lastAt);
+    std::string lastScans;
+    for (int i = 0; i < 10; ++i) lastScans += lastScan;
+    // A refinement of the DC coefficients of the first component that codes nothing: the
+    // photo's own refinement sent them already.
+    std::string emptyScans;
+    for (int i = 0; i < 10000; ++i) emptyScans += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+    const size_t secondScan = testsupport::JpegScans(progressive)[0].dataEnd;
     const Case cases[] = {
+        // The bytes walked in one row of blocks draw on its data allowance once, however many of
+        // the reader's blocks they take.
+        {"a baseline photo restarted at each row of blocks with 64 MiB of zeros before its first restart marker",
+         [&](const std::string& path) {
+             SparseFile file;
+             for (auto& [at, bytes] :
+                  testsupport::WithZerosBefore(rowRestarted, {rowMarkers.front()}, 64 * kMiB))
+                 file.Add(at, std::move(bytes));
+             file.Write(path);
+         },
+         "", std::nullopt, rowRestarted.size()},
+        {"a progressive photo restarted at each row of blocks, 2,000,000 zeros before each restart marker of "
+         "its widest band of AC coefficients alone",
+         [&](const std::string& path) { ZerosBeforeRestarts(restarted, 2000000, 4).Write(path); }, "",
+         std::nullopt, restarted.size()},
+        // A scan that repeats what earlier scans coded earns nothing, and a file holds no more
+        // scans than encoders write.
+        {"a progressive photo with 10,000 empty refinements of its DC coefficients before its end",
+         Writes(Inserted(progressive, progressive.size() - 2, emptyScans)), "", std::nullopt,
+         progressive.size()},
+        {"a progressive photo restarted at every block whose last scan comes 10 times more, each time filled "
+         "with zeros to 95 % of its bound",
+         Writes(Inserted(filled, filled.size() - 2, lastScans)), "", std::nullopt, filled.size()},
+        {"a progressive photo whose first scan is followed by 5,000 APP1 segments of 65,535 bytes",
+         [&](const std::string& path) { WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path); },
+         "", std::nullopt, progressive.size()},
         {"a progressive photo whose DC scan holds 200,000 zeros before each restart marker",
          [&](const std::string& path) { ZerosBeforeRestarts(restarted, 200000, 0).Write(path); }, "",
          std::nullopt, restarted.size()},

@@ -16,6 +16,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "platform/CodecInternal.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/Sanitizers.h"
@@ -432,6 +433,44 @@ TEST(ProgressiveJpeg, ALoadLeftToLibjpegTopsUpItsClaimToAllLibjpegTakes) {
             EXPECT_EQ(budget.Held(), claimed);
         }
     }
+}
+
+// A progressive photo restarted at every block whose every restart interval is filled with zeros
+// to 90 % of the most its scan's data may take: a file the bounds take, whose scans the reduced
+// decoder would hold at many times the size of libjpeg's coefficients. A box load leaves it to
+// libjpeg before it holds them, holding what libjpeg takes and giving libjpeg's picture.
+TEST(ProgressiveJpeg, ALoadWhosePiecesOutweighLibjpegsCoefficientsIsLeftToLibjpeg) {
+    TempDir dir;
+    const Case c{"photo", 640, 480, 3, 2, 2, 1, 90};
+    const std::string plain = WriteProgressive(dir.file("plain.jpg"), c);
+    const std::string bytes = testsupport::FilledRestartIntervals(
+        plain,
+        [](const testsupport::JpegScan& scan) {
+            return codec::detail::JpegScanDataBytes(
+                scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
+                reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
+        },
+        0.9);
+    const uint64_t took = LibjpegTakes(bytes, 2);
+    ASSERT_GT(bytes.size(), 4 * took) << "the scans should outweigh libjpeg's coefficients";
+    const std::string path = dir.file("filled.jpg");
+    testsupport::writeFile(path, bytes);
+    const int sw = c.width / 4, sh = c.height / 4;
+    platform::PictureBudget budget(uint64_t(1) << 30);
+    uint64_t heldInUse = 0;
+    std::vector<uint32_t> got;
+    const codec::BoxLoad load = codec::LoadForBox(
+        path, [&](int, int) { return codec::BoxPlan{sw, sh}; }, platform::Claim(budget), [&](Picture& p) {
+            heldInUse = budget.Held();
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    const uint8_t* px = p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
+                    got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
+                }
+        });
+    ASSERT_EQ(load.status, GpStatus::Ok);
+    EXPECT_LT(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
+    EXPECT_EQ(got, LibjpegDecode(bytes, 2));
 }
 
 // A load for a box claims as LoadBytes counts and takes the same top-up on its claim's budget,

@@ -197,6 +197,31 @@ inline std::vector<std::pair<uint64_t, std::string>> WithZerosBefore(const std::
     return pieces;
 }
 
+// The JPEG `jpeg` with zeros before the restart markers of its scans, so that each restart
+// interval of a scan but its last (which ends at the segment after the scan) takes `fraction` of
+// its share of the bytes `scanBound` gives the scan's data, or what it takes already where that
+// is more.
+inline std::string FilledRestartIntervals(const std::string& jpeg,
+                                          const std::function<uint64_t(const JpegScan&)>& scanBound,
+                                          double fraction) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < scans.size(); ++i) {
+        const std::vector<size_t> markers = JpegRestartMarkers(jpeg, i);
+        const uint64_t fill = uint64_t(fraction * double(scanBound(scans[i])) / double(markers.size() + 1));
+        size_t start = scans[i].dataAt;
+        for (const size_t at : markers) {
+            out += jpeg.substr(from, at - from);
+            const uint64_t taken = at + 2 - start;
+            if (fill > taken) out.append(size_t(fill - taken), '\0');
+            from = at;
+            start = at + 2;
+        }
+    }
+    return out + jpeg.substr(from);
+}
+
 // `bytes` or a little more of quantization tables in DQT segments as full as they go, each table
 // of steps of 1 defining table 3, which no component of libjpeg's files uses: tables no encoder
 // writes so many of.
