@@ -30,6 +30,21 @@
 //     gaps=N     the JPEG SOURCE with N zero bytes (holes) before each of its restart markers
 //     app1=N     the JPEG SOURCE with N APP1 segments of the longest (65,535 bytes, their bodies
 //                holes) between its start marker and the rest
+//     baseline-restarts  SOURCE's picture as a baseline JPEG with a restart marker every row of
+//                blocks (cjpeg -restart 1), at quality 90
+//     block-restarts     SOURCE's picture as a progressive JPEG with a restart marker after every
+//                block, at quality 90
+//     hole=N     the JPEG SOURCE with N zero bytes (a hole) before its first restart marker
+//     acgaps=N   the JPEG SOURCE with N zero bytes (holes) before each restart marker of its scans
+//                of AC coefficients, none before those of its DC scans
+//     empty=N    the JPEG SOURCE with N empty refinement scans of its first component's DC
+//                coefficients before its end marker
+//     fill=P     the JPEG SOURCE with zeros before its restart markers, each restart interval of
+//                a scan filled to P % of what the scan's data may take
+//     repeat=N   fill=95 of SOURCE, its last scan then repeated N times before its end marker
+//     xmp=N      the JPEG SOURCE with EXIF, a 4 MiB ICC profile and N MiB of Extended XMP in
+//                segments of the longest, as exiftool writes a depth map, after its start marker
+//                (the packet's bytes holes)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,8 +62,10 @@
 #include <vector>
 
 #include "../tests/support/ChunkBombs.h"
+#include "../tests/support/JpegMetadata.h"
 #include "../tests/support/LibjpegFiles.h"
 #include "../tests/support/RleBmp.h"
+#include "platform/CodecInternal.h"
 #include "platform/PictureCodec.h"
 
 namespace {
@@ -248,20 +265,70 @@ bool RlePixels(const std::string& source, const std::string& out) {
     return WriteFile(out, rlebmp::File(kWidth, kHeight, 8, rlebmp::OnePixelCodes(rows, false, false)));
 }
 
-bool Restarts(const std::string& source, const std::string& out) {
+// SOURCE's picture at quality 90, progressive or not, with a restart marker every row of blocks
+// or after every block.
+bool Restarts(const std::string& source, bool progressive, bool everyBlock, const std::string& out) {
     Picture p;
     if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
-    return WriteFile(
-        out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90, [](jpeg_compress_struct& j) {
-            jpeg_simple_progression(&j);
-            j.restart_in_rows = 1;
-        }));
+    return WriteFile(out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90,
+                                                   [&](jpeg_compress_struct& j) {
+                                                       if (progressive) jpeg_simple_progression(&j);
+                                                       if (everyBlock) j.restart_interval = 1;
+                                                       else j.restart_in_rows = 1;
+                                                   }));
 }
 
-bool RestartGaps(const std::string& jpeg, uint64_t zeros, const std::string& out) {
-    const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg);
+// `jpeg` with `zeros` zero bytes (holes) before each of the restart markers at `markers`.
+bool RestartGaps(const std::string& jpeg, const std::vector<size_t>& markers, uint64_t zeros,
+                 const std::string& out) {
     if (markers.empty()) return false;
     return WritePieces(out, testsupport::WithZerosBefore(jpeg, markers, zeros), jpeg.size() + markers.size() * zeros);
+}
+
+// The restart markers of the scans of AC coefficients of `jpeg`.
+std::vector<size_t> AcRestartMarkers(const std::string& jpeg) {
+    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(jpeg);
+    std::vector<size_t> markers;
+    for (size_t i = 0; i < scans.size(); ++i) {
+        const std::string& h = scans[i].header;
+        if (h.empty() || uint8_t(h[1 + 2 * size_t(uint8_t(h[0]))]) == 0) continue;
+        for (const size_t at : testsupport::JpegRestartMarkers(jpeg, i)) markers.push_back(at);
+    }
+    std::sort(markers.begin(), markers.end());
+    return markers;
+}
+
+// `jpeg` with each restart interval of its scans filled with zeros to `percent` % of its share of
+// what the scan's data may take.
+std::string Filled(const std::string& jpeg, uint64_t percent) {
+    return testsupport::FilledRestartIntervals(
+        jpeg,
+        [](const testsupport::JpegScan& scan) {
+            return codec::detail::JpegScanDataBytes(
+                scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
+                reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
+        },
+        double(percent) / 100);
+}
+
+// fill=95 of `jpeg`, its last scan then repeated `times` times before its end marker.
+std::string Repeated(const std::string& jpeg, uint64_t times) {
+    const std::string filled = Filled(jpeg, 95);
+    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(filled);
+    if (scans.empty()) return {};
+    const size_t at = scans.back().dataAt - scans.back().header.size() - 4;
+    const std::string scan = filled.substr(at, scans.back().dataEnd - at);
+    std::string out = filled.substr(0, filled.size() - 2);
+    for (uint64_t i = 0; i < times; ++i) out += scan;
+    return out + filled.substr(filled.size() - 2);
+}
+
+// `jpeg` with `count` empty refinement scans of its first component's DC coefficients before its
+// end marker.
+std::string EmptyScans(const std::string& jpeg, uint64_t count) {
+    std::string out = jpeg.substr(0, jpeg.size() - 2);
+    for (uint64_t i = 0; i < count; ++i) out += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+    return out + jpeg.substr(jpeg.size() - 2);
 }
 
 bool App1Segments(const std::string& jpeg, uint64_t count, const std::string& out) {
@@ -297,9 +364,25 @@ int Make(const std::string& name, const std::string& source, const std::string& 
     if (kind == "deflate") ok = Deflate(bytes.str(), out);
     if (kind == "clears") ok = Clears(bytes.str(), out);
     if (kind == "strip") ok = Strip(source, out);
-    if (kind == "restarts") ok = Restarts(source, out);
-    if (kind == "gaps" && count > 0) ok = RestartGaps(bytes.str(), count, out);
-    if (kind == "app1" && count > 0) ok = App1Segments(bytes.str(), count, out);
+    const std::string jpeg = bytes.str();
+    if (kind == "restarts") ok = Restarts(source, true, false, out);
+    if (kind == "baseline-restarts") ok = Restarts(source, false, false, out);
+    if (kind == "block-restarts") ok = Restarts(source, true, true, out);
+    if (kind == "gaps" && count > 0) ok = RestartGaps(jpeg, testsupport::JpegRestartMarkers(jpeg), count, out);
+    if (kind == "hole" && count > 0) {
+        const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg);
+        ok = !markers.empty() && RestartGaps(jpeg, {markers.front()}, count, out);
+    }
+    if (kind == "acgaps" && count > 0) ok = RestartGaps(jpeg, AcRestartMarkers(jpeg), count, out);
+    if (kind == "app1" && count > 0) ok = App1Segments(jpeg, count, out);
+    if (kind == "empty" && count > 0 && jpeg.size() > 2) ok = WriteFile(out, EmptyScans(jpeg, count));
+    if (kind == "fill" && count > 0) ok = WriteFile(out, Filled(jpeg, count));
+    if (kind == "repeat" && count > 0) ok = WriteFile(out, Repeated(jpeg, count));
+    if (kind == "xmp" && count > 0 && jpeg.size() > 2) {
+        const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 20));
+        const auto pieces = testsupport::WithPhoneMetadata(jpeg, 2, exif, count * kMiB, 65533);
+        ok = WritePieces(out, pieces, pieces.back().first + pieces.back().second.size());
+    }
     if (!ok) std::fprintf(stderr, "bench_tails: cannot make %s from %s\n", name.c_str(), source.c_str());
     return ok ? 0 : 1;
 }

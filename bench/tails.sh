@@ -50,10 +50,31 @@
 #   app1-30000.jpg                    rst-2000.jpg with 30,000 APP1 segments of 65,535 bytes, their
 #                                     bodies holes, after its start marker (2 GB, sparse)
 #   app1-131070.jpg                   the same with 131,070 of them (8 GiB); app1-N.jpg takes any N
+#   bl-2000.jpg bl-4000.jpg           the picture as a baseline JPEG with a restart marker every
+#                                     row of blocks (as cjpeg -restart 1 writes it)
+#   bl-2000-hole-1g.jpg               bl-2000.jpg with 1 GiB of zeros (a hole) before its first
+#                                     restart marker
+#   bl-4000-gaps-20m.jpg              bl-4000.jpg with 20,000,000 zeros before each restart marker
+#                                     (3.7 GB, sparse)
+#   rst-4000-acgaps-2m.jpg            rst-4000.jpg with 2,000,000 zeros before each restart marker
+#                                     of its scans of AC coefficients alone
+#   rst-2000-empty-100000.jpg         rst-2000.jpg with 100,000 empty refinement scans of its
+#                                     first component's DC coefficients before its end
+#   rstb-2000.jpg rstb-4000.jpg       the picture as a progressive JPEG with a restart marker after
+#                                     every block
+#   rstb-2000-repeat-100.jpg          rstb-2000.jpg with each restart interval filled with zeros
+#                                     to 95 % of what its scan's data may take, its last scan then
+#                                     repeated 100 times (1.3 GB)
+#   rstb-4000-fill-90.jpg             rstb-4000.jpg with each restart interval filled to 90 %
+#   xmp-128.jpg                       rst-2000.jpg with EXIF, a 4 MiB ICC profile and 128 MiB of
+#                                     Extended XMP as exiftool writes it (sparse), a file that
+#                                     reads
+# (any of these takes any width and count in its name)
 # and one read only when named (bench/tails.sh app1-1048560.jpg), which takes a while to write
 # (a block of the disk for each segment, 4 GB) and minutes to read from a cold cache:
 #   app1-1048560.jpg                  the same with 1,048,560 of them (64 GiB)
-# A file of these lists runs after its plain photo (rst-W.jpg; rst-2000.jpg for app1-N.jpg), which
+# A file of these lists runs after its plain photo (rst-W.jpg, bl-W.jpg, rstb-W.jpg; rst-2000.jpg
+# for app1-N.jpg and xmp-N.jpg), which
 # is added to a run that names the file without it.
 # Each road of ours runs in a process of its own (bench_tails size|whole|sized|box FILE: the
 # decode to cover 800 x 600, and the reduced decode for a 160 x 120 box), and so does each tool:
@@ -107,12 +128,15 @@ files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail
   noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif
   rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp
   rst-2000.jpg rst-2000-gaps-2m.jpg rst-4000.jpg rst-4000-gaps-2m.jpg rst-4000-gaps-120k.jpg
-  rst-4000-gaps-60k.jpg app1-30000.jpg app1-131070.jpg)
+  rst-4000-gaps-60k.jpg app1-30000.jpg app1-131070.jpg
+  bl-2000.jpg bl-2000-hole-1g.jpg bl-4000.jpg bl-4000-gaps-20m.jpg rst-4000-acgaps-2m.jpg
+  rst-2000-empty-100000.jpg rstb-2000.jpg rstb-2000-repeat-100.jpg rstb-4000.jpg rstb-4000-fill-90.jpg
+  xmp-128.jpg)
 # The plain photo of a file of the second list; nothing for any other file.
 plain_of() {
   case $1 in
-    rst-[1-9]*-gaps-[1-9]*.jpg) echo "${1%%-gaps-*}.jpg" ;;
-    app1-[1-9]*.jpg) echo rst-2000.jpg ;;
+    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg) echo "${1%-*-*}.jpg" ;;
+    app1-[1-9]*.jpg | xmp-[1-9]*.jpg) echo rst-2000.jpg ;;
   esac
 }
 if [ $# -gt 0 ]; then
@@ -207,24 +231,33 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
 # The files of the second list in this run: the plain photos first, as the others are made from them.
 for f in "${files[@]}"; do
-  [[ $f == rst-[1-9]*.jpg && $f != *-gaps-* ]] || continue
-  width=${f#rst-}
-  width=${width%.jpg}
+  [[ $f =~ ^(rst|rstb|bl)-([0-9]+)\.jpg$ ]] || continue
+  width=${BASH_REMATCH[2]}
+  case ${BASH_REMATCH[1]} in
+    rst) kind=restarts ;;
+    rstb) kind=block-restarts ;;
+    bl) kind=baseline-restarts ;;
+  esac
   picture "$width" $((width * 3 / 4)) "$work/picture.png"
-  "$bin" make restarts "$work/picture.png" "$work/$f"
+  "$bin" make "$kind" "$work/picture.png" "$work/$f"
   rm "$work/picture.png"
 done
 for f in "${files[@]}"; do
   case $f in
-    rst-[1-9]*-gaps-[1-9]*.jpg)
-      zeros=${f##*-gaps-}
-      zeros=${zeros%.jpg}
-      zeros=${zeros/k/000}
-      "$bin" make "gaps=${zeros/m/000000}" "$work/$(plain_of "$f")" "$work/$f"
+    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg)
+      # KIND and N of NAME-W-KIND-N.jpg; N may end in k (thousands), m (millions) or g (GiB).
+      kind=${f%-*}
+      kind=${kind##*-}
+      count=${f##*-}
+      count=${count%.jpg}
+      count=${count/k/000}
+      count=${count/m/000000}
+      [[ $count != *g ]] || count=$((${count%g} << 30))
+      "$bin" make "$kind=$count" "$work/$(plain_of "$f")" "$work/$f"
       ;;
-    app1-[1-9]*.jpg)
-      count=${f#app1-}
-      "$bin" make "app1=${count%.jpg}" "$work/rst-2000.jpg" "$work/$f"
+    app1-[1-9]*.jpg | xmp-[1-9]*.jpg)
+      count=${f#*-}
+      "$bin" make "${f%%-*}=${count%.jpg}" "$work/rst-2000.jpg" "$work/$f"
       ;;
   esac
 done

@@ -44,6 +44,7 @@ using chunkbombs::PutLe32;
 using testsupport::PhoneXmpSegments;
 using testsupport::TempDir;
 using testsupport::XmpPacket;
+using testsupport::IccSegments;
 using testsupport::XmpSegments;
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
@@ -826,43 +827,13 @@ std::string FilledToBound(const std::string& jpeg, double fraction) {
     return testsupport::FilledRestartIntervals(jpeg, ScanBound, fraction);
 }
 
-// An ICC profile of `bytes` bytes as a JPEG carries one: in APP2 segments of up to 65,519 bytes
-// of it, each numbered, with the count of them.
-std::string IccSegments(size_t bytes) {
-    constexpr size_t kPerSegment = 65519;
-    const size_t count = (bytes + kPerSegment - 1) / kPerSegment;
-    std::string profile(bytes, '\0');
-    for (size_t i = 0; i < bytes; ++i) profile[i] = char(i * 31 + i / 977);
-    std::string s;
-    for (size_t i = 0; i < count; ++i)
-        s += testsupport::JpegSegment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) +
-                                                profile.substr(i * kPerSegment, kPerSegment));
-    return s;
-}
-
-// A phone's metadata put at `at` of `jpeg`: its EXIF, a 4 MiB ICC profile, and `bytes` of
-// Extended XMP after the XMP packet that names it, as exiftool writes a portrait's depth map,
-// in APP1 segments of `payload` bytes each, their packet's bytes holes of the file.
+// `jpeg` with a phone's metadata at `at` (testsupport::WithPhoneMetadata), its packet's bytes
+// holes of the file.
 SparseFile WithPhoneMetadata(const std::string& jpeg, size_t at, const std::string& exif, uint64_t bytes,
                              size_t payload) {
-    const std::string guid = "2F1B6E0C94D57A38C1E60B4D9A7F3258";
     SparseFile file;
-    file.Add(0, jpeg.substr(0, at) + exif + IccSegments(64 * 65519) +
-                    testsupport::JpegSegment(0xE1, testsupport::kXmpSignature +
-                                                       XmpPacket(600, "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
-                                                                      "xmpNote:HasExtendedXMP=\"" +
-                                                                          guid + "\"")));
-    uint64_t next = file.length;
-    for (uint64_t offset = 0; offset < bytes;) {
-        std::string head = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + guid;
-        PutBe32(head, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX))), PutBe32(head, uint32_t(offset));
-        const size_t chunk = size_t(std::min<uint64_t>(payload - head.size(), bytes - offset));
-        const size_t length = 2 + head.size() + chunk;
-        file.Add(next, std::string{'\xFF', '\xE1', char(length >> 8), char(length & 255)} + head);
-        next += 2 + length;
-        offset += chunk;
-    }
-    file.Add(next, jpeg.substr(at));
+    for (auto& [offset, piece] : testsupport::WithPhoneMetadata(jpeg, at, exif, bytes, payload))
+        file.Add(offset, std::move(piece));
     return file;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ChunkBombs.h"
 #include "support/LibjpegFiles.h"
@@ -66,6 +68,49 @@ inline std::string XmpSegments(size_t bytes, bool photoshop) {
     s.reserve(bytes + segment.size());
     while (s.size() < bytes) s += segment;
     return s;
+}
+
+// An ICC profile of `bytes` bytes as a JPEG carries one: in APP2 segments of up to 65,519 bytes
+// of it, each numbered, with the count of them.
+inline std::string IccSegments(size_t bytes) {
+    constexpr size_t kPerSegment = 65519;
+    const size_t count = (bytes + kPerSegment - 1) / kPerSegment;
+    std::string profile(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) profile[i] = char(i * 31 + i / 977);
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += JpegSegment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) +
+                                   profile.substr(i * kPerSegment, kPerSegment));
+    return s;
+}
+
+// `jpeg` with a phone's metadata put at `at`: `exif` (its segment), a 4 MiB ICC profile, and
+// `bytes` of Extended XMP after the XMP packet that names it, as exiftool writes a portrait's
+// depth map, in APP1 segments of `payload` bytes each; as the pieces of a sparse file (where each
+// stands, and its bytes), the extended packet's bytes its holes.
+inline std::vector<std::pair<uint64_t, std::string>> WithPhoneMetadata(const std::string& jpeg, size_t at,
+                                                                        const std::string& exif, uint64_t bytes,
+                                                                        size_t payload) {
+    const std::string guid = "2F1B6E0C94D57A38C1E60B4D9A7F3258";
+    std::vector<std::pair<uint64_t, std::string>> pieces{
+        {0, jpeg.substr(0, at) + exif + IccSegments(64 * 65519) +
+                JpegSegment(0xE1, kXmpSignature + XmpPacket(600,
+                                                             "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                                                             "xmpNote:HasExtendedXMP=\"" +
+                                                                 guid + "\""))}};
+    uint64_t next = pieces.front().second.size();
+    for (uint64_t offset = 0; offset < bytes;) {
+        std::string head = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + guid;
+        chunkbombs::PutBe32(head, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX)));
+        chunkbombs::PutBe32(head, uint32_t(offset));
+        const size_t chunk = size_t(std::min<uint64_t>(payload - head.size(), bytes - offset));
+        const size_t length = 2 + head.size() + chunk;
+        pieces.emplace_back(next, std::string{'\xFF', '\xE1', char(length >> 8), char(length & 255)} + head);
+        next += 2 + length;
+        offset += chunk;
+    }
+    pieces.emplace_back(next, jpeg.substr(at));
+    return pieces;
 }
 
 }  // namespace testsupport
