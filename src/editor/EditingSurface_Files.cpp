@@ -184,9 +184,13 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
 
 // A write the system refused is told with its reason (folder not found, permission denied, disk
 // full), in the words the batch run uses; one that failed otherwise gets the general message.
-// Either opens over the window `owner`.
+// A name that ends in "/" names a folder where none stands (the Save As dialog enters one that
+// does): it gets the system's own reason ("Is a directory"), as the main window's save gives it,
+// since the batch run's "is a folder" would say that one stands there. Either opens over the
+// window `owner`.
 static void ReportWriteFailure(const QString& path, QWidget* owner) {
-    const std::string reason = atomicfile::FailureInWords(atomicfile::LastFailureReason());
+    const std::string& systemReason = atomicfile::LastFailureReason();
+    const std::string reason = path.endsWith('/') ? systemReason : atomicfile::FailureInWords(systemReason);
     atomicfile::ClearFailureReason();
     if (reason.empty()) {
         mdlAPI::ReportFileError(1, QString(), owner);

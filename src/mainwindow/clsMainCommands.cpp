@@ -44,8 +44,8 @@ void ShowIconCreator() {
     QString target = mDialogEx::ShowFileDialog(proposed, "Icon files (*.ico)|*.ico", filterIndex, "Save Icon",
                                                false, &panel);
     if (target.isEmpty()) return;
-    if (!target.toLower().endsWith(extension)) target += extension;
-    std::string path = target.toStdString();
+    // The name as Save as completes it: a name that ends in "/" stays as typed.
+    std::string path = savercommon::TargetPath(target.toStdString(), extension.toStdString());
     atomicfile::ClearFailureReason();
     if (!ico.WriteIco(path)) savercommon::ShowSaveFailed(path);
 }

@@ -1,7 +1,6 @@
 #include "shell/FileDialogQuestions.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -53,6 +52,24 @@ public:
 };
 
 }  // namespace
+
+void ProgramFileDialog::accept() {
+    QStringList files = selectedFiles();
+    if (files.isEmpty()) return;
+    QString& path = files.first();
+    if (QFileInfo(path).isDir()) {  // Qt's dialog enters the folder
+        QFileDialog::accept();
+        return;
+    }
+    if (acceptMode() == AcceptSave) {
+        const QString extension = SaveExtension();
+        const QString name = QFileInfo(path).fileName();
+        if (!extension.isEmpty() && !name.isEmpty() && !name.contains('.')) path += "." + extension;
+    }
+    if (!Takes(files)) return;
+    chosen_ = files;
+    QFileDialog::accept();
+}
 
 QString NameFilter(const QString& description, const QString& patterns) {
     QStringList list = patterns.split(';', Qt::SkipEmptyParts);

@@ -1,14 +1,45 @@
 #pragma once
 // What the program's file dialogs share: the name filter Qt's dialog gets for one entry, the
 // two questions a chosen name can raise, asked through the question service, the name box
-// that selects the names the dialog puts in, and a file list that never reads a listed file.
+// that selects the names the dialog puts in, a file list that never reads a listed file, and
+// what a name the user accepts stands for.
+#include <QFileDialog>
 #include <QString>
+#include <QStringList>
 
-class QFileDialog;
 class QLineEdit;
 class QWidget;
 
 namespace filedialog {
+
+// Qt's file dialog as every Open and Save dialog of the program builds on it, so that each takes
+// the name the user accepts (typed, or picked in the list) alike. A folder that stands is
+// entered, typed with or without "/" at its end. In a Save dialog a name without a dot gets the
+// extension SaveExtension gives; a name that ends in "/" names a folder and is kept as typed, so
+// that the save refuses it with the system's reason under the name the user gave. Then the
+// dialog checks and asks what it has to (Takes), and closes once that lets it.
+// A Save dialog gets no default suffix of Qt's: Qt's dialog adds it to every typed name it does
+// not find to be a folder, and looks for that folder from the program's working folder instead of
+// the dialog's, so that "sub" beside the folder "sub" became "sub.png".
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The files the dialog closed with at its last accept, as it took them.
+    const QStringList& chosen() const { return chosen_; }
+
+protected:
+    void accept() override;
+    // The extension, without its dot, that a Save dialog adds to a name without one; none when
+    // empty.
+    virtual QString SaveExtension() const = 0;
+    // Whether the dialog closes with `files`: what it checks, and asks the user, about them.
+    virtual bool Takes(const QStringList& files) = 0;
+    void ForgetChosen() { chosen_.clear(); }
+
+private:
+    QStringList chosen_;
+};
 
 // "Description (patterns)" for Qt's dialog, which hides the part in parentheses, so that the
 // type list shows the description as given. Patterns are separated by ";" in `patterns`.

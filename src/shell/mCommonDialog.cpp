@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 #include <vector>
@@ -51,10 +50,10 @@ struct Request {
     bool has(int32_t flag) const { return (flags & flag) != 0; }
 };
 
-class PlainFileDialog : public QFileDialog {
+class PlainFileDialog : public filedialog::ProgramFileDialog {
 public:
     PlainFileDialog(QWidget* owner, const Request& request)
-        : QFileDialog(owner),
+        : ProgramFileDialog(owner),
           request_(request),
           extension_(request.defaultExtension.startsWith('.') ? request.defaultExtension.mid(1)
                                                               : request.defaultExtension) {
@@ -72,35 +71,26 @@ public:
         else
             setFileMode(QFileDialog::AnyFile);
         setWindowTitle(!request.title.isEmpty() ? request.title : request.open ? "Open" : "Save As");
-        setDefaultSuffix(extension_);
+        // An Open dialog's names get the default extension from Qt's dialog, which checks that the
+        // files so named exist; a Save dialog adds it itself (SaveExtension).
+        if (request.open) setDefaultSuffix(extension_);
         filedialog::SelectFilledNames(*this);
     }
 
-    void accept() override {
-        // Qt's dialog adds the default extension to every typed name without one, to a name that
-        // ends in "/" too ("newdir/.png"). Such a name names a folder: one that stands is entered,
-        // and any other is handed back as typed, so that the save refuses it with the system's
-        // reason under the name the user gave.
-        const QLineEdit* typed = filedialog::NameBox(*this);
-        setDefaultSuffix(typed && typed->text().endsWith('/') ? QString() : extension_);
-        const QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        const QString& path = files.first();
-        if (QFileInfo(path).isDir()) {  // the dialog enters the folder
-            QFileDialog::accept();
-            return;
-        }
+protected:
+    QString SaveExtension() const override { return extension_; }
+
+    bool Takes(const QStringList& files) override {
+        const bool mustExist = request_.has(OFN_FILEMUSTEXIST) || request_.has(OFN_ALLOWMULTISELECT);
         for (const QString& file : files) {
-            const bool mustExist = request_.has(OFN_FILEMUSTEXIST) || request_.has(OFN_ALLOWMULTISELECT);
             if (request_.open && mustExist && !QFileInfo::exists(file)) {
                 filedialog::ReportFileNotFound(file, windowTitle(), this);
-                return;
+                return false;
             }
         }
-        if (!request_.open && request_.has(OFN_OVERWRITEPROMPT) && filedialog::AsksToReplace(path) &&
-            !filedialog::ReplaceAgreed(path, windowTitle(), this))
-            return;
-        QFileDialog::accept();
+        const QString& path = files.first();
+        return request_.open || !request_.has(OFN_OVERWRITEPROMPT) || !filedialog::AsksToReplace(path) ||
+               filedialog::ReplaceAgreed(path, windowTitle(), this);
     }
 
 private:
@@ -133,7 +123,7 @@ bool Run(const Request& request, QString& fileName, QString& fileTitle, QString&
     }
 
     if (QuestionService::instance().execDialog(dialog) != QDialog::Accepted) return false;
-    const QStringList files = dialog.selectedFiles();
+    const QStringList files = dialog.chosen();
     if (files.isEmpty()) return false;
 
     if (files.size() == 1) {

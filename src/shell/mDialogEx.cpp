@@ -68,9 +68,9 @@ bool TakesQuality(const QString& pattern) {
 
 using desktop::DoEvents;
 
-class ExtendedFileDialog : public QFileDialog {
+class ExtendedFileDialog : public filedialog::ProgramFileDialog {
 public:
-    ExtendedFileDialog(QWidget* owner, bool open) : QFileDialog(owner), open_(open) {
+    ExtendedFileDialog(QWidget* owner, bool open) : ProgramFileDialog(owner), open_(open) {
         setObjectName("mDialogEx");
         setOption(QFileDialog::DontUseNativeDialog, true);
         filedialog::NameTypesByName(*this);
@@ -93,7 +93,7 @@ public:
         for (const FilterEntry& e : entries_) filters << QtNameFilter(e);
         // The type list starts on its first entry again.
         setNameFilters(filters);
-        chosen_.clear();
+        ForgetChosen();
         lastPreview_.clear();
         setResult(0);
         if (QLineEdit* name = fileNameBox()) name->clear();
@@ -184,37 +184,23 @@ private:
         filedialog::SelectFilledNames(*this);
     }
 
-public:
-    const QString& chosen() const { return chosen_; }
-
-    void accept() override {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        QString path = files.first();
-        if (QFileInfo(path).isDir()) {  // the dialog enters the folder
-            QFileDialog::accept();
-            return;
-        }
-        if (open_) {
-            if (!QFileInfo::exists(path)) {
-                filedialog::ReportFileNotFound(path, windowTitle(), this);
-                return;
-            }
-        } else {
-            // A name without extension gets the one of the type selected now. A name that ends in
-            // "/" names a folder (one that stands was entered above) and stays as typed, so that
-            // the save refuses it with the system's reason under the name the user gave.
-            const QString pattern = CurrentPattern();
-            const QString name = QFileInfo(path).fileName();
-            if (!name.isEmpty() && !name.contains('.') && pattern.size() > 2) path += pattern.mid(1);
-            if (filedialog::AsksToReplace(path) && !filedialog::ReplaceAgreed(path, windowTitle(), this))
-                return;
-        }
-        chosen_ = path;
-        QFileDialog::accept();
+protected:
+    // A name without extension gets the one of the type selected now.
+    QString SaveExtension() const override {
+        const QString pattern = CurrentPattern();
+        return pattern.size() > 2 ? pattern.mid(2) : QString();
     }
 
-protected:
+    bool Takes(const QStringList& files) override {
+        const QString& path = files.first();
+        if (open_) {
+            if (QFileInfo::exists(path)) return true;
+            filedialog::ReportFileNotFound(path, windowTitle(), this);
+            return false;
+        }
+        return !filedialog::AsksToReplace(path) || filedialog::ReplaceAgreed(path, windowTitle(), this);
+    }
+
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
         // The preview frame starts level with the file list.
@@ -269,7 +255,6 @@ private:
     Qt::WindowFlags panelFlags_;
     int panelColumn_ = -1;
     QSize withPanel_;  // the dialog's size with a panel
-    QString chosen_;
     QString lastPreview_;
 };
 
@@ -364,7 +349,7 @@ QString ShowFileDialog(const QString& FileName, const QString& Filter, int& Filt
     const QString pattern = dialog->CurrentPattern();
     dialog->Finish();
     if (Panel && main) main->setFileExt(pattern);
-    return result == QDialog::Accepted ? dialog->chosen() : QString();
+    return result == QDialog::Accepted ? dialog->chosen().value(0) : QString();
 }
 
 }  // namespace mDialogEx

@@ -12,10 +12,12 @@
 #include <filesystem>
 
 #include "EditorTestUtil.h"
+#include "editor/frmPaint.h"
 #include "effects/EffectDialog.h"
 #include "effects/mdlAPI.h"
 #include "platform/PictureCodec.h"
 #include "platform/qt/QuestionService.h"
+#include "support/FileDialogTyping.h"
 #include "support/NodeFiles.h"
 #include "support/PlantedLinks.h"
 #include "support/QuestionHistory.h"
@@ -310,9 +312,6 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
     const Case cases[] = {
         {path("missing-folder/pic.bmp"), "folder not found", true},
         {path("plain/pic.bmp"), "folder not found", true},
-        // A name ending in "/" names a folder: nothing is added to it, and nothing is made.
-        {path("ednew/"), "is a folder", true},
-        {path("ednew/pic.bmp/"), "folder not found", true},
         {path("locked/pic.bmp"), "permission denied", locked.effective()},
         {QString::fromStdString((disk.path() / "pic.bmp").string()), "disk full (No space left on device)",
          disk.mounted()},
@@ -333,6 +332,68 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
         EXPECT_EQ(testsupport::Messages()[0].toStdString(),
                   ("Failed to save the picture to the file: '" + c.target + "': " + c.reason).toStdString());
     }
+}
+
+// The editor's File > Save As takes a typed name as the main window's Save dialog does. The name
+// of a folder that stands, typed with or without "/" at its end, and Enter enter that folder, and
+// nothing is written. A name ending in "/" where no folder stands gets no extension and nothing is
+// made: the save says why in the system's words, as the main window's does, under the name as
+// typed. The picture keeps its name and its unsaved state.
+TEST(EditorSaveAs, ATypedFolderIsEnteredAndANameEndingInASlashIsRefusedAsTyped) {
+    auto& questions = QuestionService::instance();
+    questions.clear();
+    questions.setScripted(true);
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("sub"));
+    frmPaint* editor = frmPaint::Get();
+    editor->TakePicture(Blank(60, 40, Qt::yellow), QString::fromStdString(dir.path().string()));
+    editor->show();
+    EditingSurface* surface = editor->surface;
+    struct Case {
+        const char* typed;
+        const char* reason;  // none: the dialog enters the folder
+    };
+    const Case cases[] = {
+        {"sub", nullptr},
+        {"sub/", nullptr},
+        {"ednew/", "Is a directory"},
+        {"ednew/pic.bmp/", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        questions.clear();
+        surface->mFileName.clear();
+        surface->setChanged(true);
+        QString entered;
+        questions.queueDialog([&](QDialog& d) {
+            testsupport::TypeIntoFileDialogOnceShown(d, c.typed);
+            if (d.isVisible()) {  // Enter left the dialog open: the folder it shows now
+                entered = static_cast<QFileDialog&>(d).directory().absolutePath();
+                d.reject();
+            }
+            return d.result();
+        });
+        surface->mnuSaveAs->trigger();
+        EXPECT_EQ(entered.toStdString(), c.reason ? std::string() : dir.file("sub"));
+        std::vector<std::string> said;
+        for (const QString& message : testsupport::Messages()) said.push_back(message.toStdString());
+        EXPECT_EQ(said, c.reason ? std::vector<std::string>{"Failed to save the picture to the file: '" +
+                                                            dir.file(c.typed) + "': " + c.reason}
+                                 : std::vector<std::string>{});
+        EXPECT_TRUE(surface->Changed());
+        EXPECT_EQ(surface->mFileName.toStdString(), "");
+        EXPECT_TRUE(fs::is_empty(dir.file("sub")));
+        // Anything written beside the folder is named, and goes before the next case.
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename() == "sub") continue;
+            ADD_FAILURE() << entry.path().filename() << " was written";
+            fs::remove_all(entry.path());
+        }
+    }
+    delete frmPaint::IfLoaded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    questions.setScripted(false);
+    questions.clear();
 }
 
 TEST_F(FilesTest, PrintMakesOneJobWithTheCopyCountAndNoWorkFile) {

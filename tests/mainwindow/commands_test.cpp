@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QToolBar>
 #include <QTimer>
@@ -338,7 +337,7 @@ void AnswerIconCreator(const std::string& target) {
         return d.result();
     });
     qs.queueDialog([target](QDialog& d) {
-        dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(target));
+        mwtest::TypeName(d, QString::fromStdString(target));
         d.accept();
         return d.result();
     });
@@ -367,7 +366,8 @@ TEST_F(MainCommandsTest, TheIconCreatorNeverReplacesADevice) {
 
 // The icon creator's save that the system refuses says why, on the message's second line as
 // every saver's does: a folder the user may not write in (held by its immutable attribute for
-// root, which the system refuses as not permitted) and a folder that is a file. Nothing is written.
+// root, which the system refuses as not permitted), a folder that is a file, and a name ending in
+// "/" where no folder stands, which gets no extension. Nothing is written.
 TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
     OpenPattern(48, 48);
     std::filesystem::create_directories(home.file("locked"));
@@ -382,6 +382,7 @@ TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
         {home.file("locked/y.ico"), ::geteuid() == 0 ? "Operation not permitted" : "Permission denied",
          locked.effective()},
         {home.file("plain/y.ico"), "Not a directory", true},
+        {home.file("newdir/"), "Is a directory", true},
     };
     for (const Case& c : cases) {
         if (!c.possible) continue;
@@ -390,10 +391,11 @@ TEST_F(MainCommandsTest, TheIconCreatorsFailedSaveSaysWhy) {
         AnswerIconCreator(c.target);
         Run("IconCreator");
         ASSERT_FALSE(qs.history().empty());
-        EXPECT_EQ(qs.history().back().text, "Failed to save the picture to the file: '" +
-                                                QString::fromStdString(c.target) + "'\n" + c.reason);
+        EXPECT_EQ(qs.history().back().text.toStdString(),
+                  "Failed to save the picture to the file: '" + c.target + "'\n" + c.reason);
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.file("locked")));
+    EXPECT_FALSE(std::filesystem::exists(home.file("newdir")));
 }
 
 // The reason is the failed write's own, however the window thread writes other files between the

@@ -359,7 +359,8 @@ TEST_F(SaveExport, AFailedWriteKeepsTheOldFileAndSaysSo) {
 
 // A name typed with "/" at its end names a folder. Where none stands the save makes nothing, and
 // its message names the file as typed, with no extension added, and the system's reason; a folder
-// that stands is entered by the dialog, which asks nothing and saves nothing.
+// that stands, typed with or without the "/", is entered by the dialog, which asks nothing and
+// saves nothing.
 TEST_F(SaveExport, ANameEndingInASlashIsReportedAsTyped) {
     OpenAndResize();
     fs::create_directories(pics() + "sub");
@@ -370,6 +371,7 @@ TEST_F(SaveExport, ANameEndingInASlashIsReportedAsTyped) {
         {"newdir/", "Is a directory"},
         {"newdir/x.jpg/", "No such file or directory"},
         {"sub/", nullptr},
+        {"sub", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

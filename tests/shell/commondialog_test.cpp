@@ -221,8 +221,9 @@ TEST_F(CommonDialog, SaveAddsTheDefaultExtension) {
 }  // namespace
 
 // A name typed with "/" at its end names a folder and gets no extension: a folder that stands is
-// entered, as a folder picked in the list is, and a name where none stands is handed back as
-// typed, for the save to refuse with the system's reason under the name the user gave.
+// entered, as a folder picked in the list is, and so is one typed without the "/"; a name where
+// none stands is handed back as typed, for the save to refuse with the system's reason under the
+// name the user gave.
 TEST_F(CommonDialog, SaveAddsNoExtensionToANameEndingInASlash) {
     QDir(folder).mkdir("sub");
     struct Case {
@@ -233,6 +234,7 @@ TEST_F(CommonDialog, SaveAddsNoExtensionToANameEndingInASlash) {
         {"newdir/", folder + "/newdir/", ""},
         {"newdir/x.jpg/", folder + "/newdir/x.jpg/", ""},
         {"sub/", "", folder + "/sub"},
+        {"sub", "", folder + "/sub"},
     };
     defaultExtension = "png";
     for (const Case& c : cases) {
