@@ -2023,21 +2023,26 @@ long StackedAt(const std::vector<qulonglong>& stack, qulonglong id) {
 // it, with the editor kept in front of the main window, as the window manager has them once it has
 // framed and placed the dialog where the program put it. The editor is moved off the main window's
 // centre first, so that a dialog centred on the main window is told apart. With `folder`, the
-// screen is grabbed as save-as-over-editor.png. The dialog is then cancelled, which keeps the
-// program and the drawing.
+// screen is grabbed as save-as-over-editor.png. Then the name of a folder that stands there,
+// typed on the X keyboard with Return, enters the folder and saves nothing. The dialog is then
+// cancelled, which keeps the program and the drawing.
 void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
     const char* over = "Yes at the editor's question at the close opens the Save As dialog over the editor";
     const char* front = "the editor stays in front of the main window under its Save As dialog";
+    const char* entered = "a folder's name typed in the editor's Save As dialog and Return enter the folder";
     const char* keptCheck = "Cancel at the Save As dialog keeps the program, the editor and its drawing";
     window->Image2_DblClick();
     frmPaint* editor = WaitForEditor(5000);
     if (!editor) {
         Report("FAIL", over, "the editor did not open");
         Report("FAIL", front, "the editor did not open");
+        Report("FAIL", entered, "the editor did not open");
         Report("FAIL", keptCheck, "the editor did not open");
         return;
     }
     Scribble(editor);
+    QString typedFolder, enteredWhy = "the dialog did not open";
+    bool enteredFolder = false;
     const QRect area = editor->screen()->availableGeometry();
     editor->move(area.topLeft() + QPoint(20, 20));
     Settle(editor);
@@ -2079,6 +2084,29 @@ void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
                        .arg(mainAt)
                        .arg(size);
         if (!folder.isEmpty()) Grab(folder, "save-as-over-editor");
+        // A folder beside the name the dialog offers, its name typed over that name.
+        const QDir start = dialog->directory();
+        typedFolder = start.absoluteFilePath("typed folder");
+        const QStringList before = start.entryList(QDir::Files);
+        if (!QDir().mkpath(typedFolder)) {
+            enteredWhy = "the folder could not be made";
+        } else {
+            Run("xdotool", {"key", "ctrl+a"});
+            Run("xdotool", {"type", "--delay", "20", "typed folder"});
+            Run("xdotool", {"key", "Return"});
+            QElapsedTimer entering;
+            entering.start();
+            while (dialog->isVisible() && dialog->directory().absolutePath() != typedFolder &&
+                   entering.elapsed() < 5000)
+                Wait(50);
+            const bool open = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            const bool inside = dialog->directory().absolutePath() == typedFolder;
+            const bool nothingSaved = start.entryList(QDir::Files) == before && QDir(typedFolder).isEmpty();
+            enteredFolder = open && inside && nothingSaved;
+            enteredWhy = QString("the dialog %1, in %2; %3")
+                             .arg(open ? "open" : "closed", dialog->directory().absolutePath(),
+                                  nothingSaved ? "nothing saved" : "a file was saved");
+        }
         dialog->reject();
     });
     poll.start();
@@ -2108,6 +2136,8 @@ void EditorSaveAsAtTheEnd(frmVesk* window, const QString& folder) {
                    .arg(where));
         Report(inFront ? "PASS" : "FAIL", front, stacking);
     }
+    Report(enteredFolder ? "PASS" : "FAIL", entered, enteredWhy);
+    if (!typedFolder.isEmpty()) QDir(typedFolder).rmdir(".");
     // The cancelled save keeps the program and the drawing; hidden, the editor lets the program's
     // last close go without a question.
     const bool kept = window->isVisible() && editor->isVisible() && gEditorChanged;

@@ -113,7 +113,8 @@ TEST(XDisplay, StartsOnAnotherNumberWhenAnotherServerTakesItsNumber) {
 // and active after the questions around its opening and its hand-back and after a message of its
 // own, Alt+F4 on the main window asks the editor's save question over it while it holds unsaved
 // drawing and Cancel keeps both windows, after File > Exit and Yes at that question the Save As
-// dialog opens over the editor, owned by it, with the editor in front of the main window, the
+// dialog opens over the editor, owned by it, with the editor in front of the main window, and the
+// name of a folder typed there with Return enters the folder and saves nothing, the
 // sidebar keeps its place in the maximised window, and the program ends cleanly.
 TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
     std::string missing;
@@ -140,6 +141,7 @@ TEST(XDisplay, WindowsOpenInFrontAndStayPut) {
         "Cancel at the editor's question keeps the program, the editor and its drawing",
         "Yes at the editor's question at the close opens the Save As dialog over the editor",
         "the editor stays in front of the main window under its Save As dialog",
+        "a folder's name typed in the editor's Save As dialog and Return enter the folder",
         "Cancel at the Save As dialog keeps the program, the editor and its drawing",
         "the sidebar keeps its place when maximised",
         "the program closes cleanly"};
