@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -913,33 +916,101 @@ QString WindowNamed(const QProcessEnvironment& env, const QString& name) {
     return RunTool(env, "xdotool", {"search", "--sync", "--onlyvisible", "--name", name}).section('\n', 0, 0);
 }
 
-// Waits, while the program runs, for reads of `file` (inotify's access events), until `done`
-// holds after one; at most a minute.
-bool UntilReadsOf(const QProcess& program, const fs::path& file, const std::function<bool()>& done) {
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0) return false;
-    bool met = false;
-    if (::inotify_add_watch(watch, file.c_str(), IN_ACCESS) >= 0) {
-        for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-             !met && program.state() == QProcess::Running && std::chrono::steady_clock::now() < giveUp;) {
-            pollfd events{watch, POLLIN, 0};
-            char drained[4096];
-            // The time-out only looks at the program again when no read comes.
-            if (::poll(&events, 1, 100) > 0) (void)!::read(watch, drained, sizeof drained);
-            met = done();
+// Whether the process `pid` holds a descriptor open on `file`.
+bool HoldsOpen(pid_t pid, const fs::path& file) {
+    struct stat wanted {};
+    DIR* fds = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (fds == nullptr || ::stat(file.c_str(), &wanted) != 0) {
+        if (fds != nullptr) ::closedir(fds);
+        return false;
+    }
+    bool holds = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        struct stat st {};
+        holds = holds || (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds), entry->d_name, &st, 0) == 0 &&
+                          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino);
+    }
+    ::closedir(fds);
+    return holds;
+}
+
+// Stops the test's child `pid` and waits until every thread of it has stopped; false when it
+// ended instead.
+bool Stop(pid_t pid) {
+    siginfo_t info{};
+    return ::kill(pid, SIGSTOP) == 0 &&
+           ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+           info.si_code == CLD_STOPPED;
+}
+
+// Waits for the test's child `pid` to end, for at most `limit`, and leaves it to be reaped: what
+// it had read by its end, which the kernel keeps until then; nothing when it did not end.
+std::optional<uint64_t> ReadByItsEnd(pid_t pid, std::chrono::milliseconds limit) {
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return std::nullopt;
+    pollfd end{process, POLLIN, 0};
+    int ready = 0;
+    for (const auto giveUp = std::chrono::steady_clock::now() + limit; ready <= 0;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        ready = ::poll(&end, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+    }
+    ::close(process);
+    if (ready <= 0) return std::nullopt;
+    return BytesReadBy(pid);
+}
+
+// The reads of a file by a program, as inotify's access events tell of them.
+class ReadsOf {
+public:
+    explicit ReadsOf(const fs::path& file) : watch_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (watch_ >= 0 && ::inotify_add_watch(watch_, file.c_str(), IN_ACCESS) < 0) {
+            ::close(watch_);
+            watch_ = -1;
         }
     }
-    ::close(watch);
-    return met;
-}
+    ~ReadsOf() {
+        if (watch_ >= 0) ::close(watch_);
+    }
+    ReadsOf(const ReadsOf&) = delete;
+    ReadsOf& operator=(const ReadsOf&) = delete;
+
+    // Lets the stopped program go on and waits for its first read of the file from then on.
+    bool GoOn(const QProcess& program) {
+        char drained[4096];
+        while (watch_ >= 0 && ::read(watch_, drained, sizeof drained) > 0) {
+        }
+        return watch_ >= 0 && ::kill(static_cast<pid_t>(program.processId()), SIGCONT) == 0 && Next(program);
+    }
+    // Waits for the program's next read of the file; false when none came within a minute.
+    bool Next(const QProcess& program) {
+        char drained[4096];
+        for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+             watch_ >= 0 && program.state() == QProcess::Running &&
+             std::chrono::steady_clock::now() < giveUp;) {
+            pollfd events{watch_, POLLIN, 0};
+            // The time-out only looks at the program again when no read comes.
+            if (::poll(&events, 1, 100) > 0 && ::read(watch_, drained, sizeof drained) > 0) return true;
+        }
+        return false;
+    }
+
+private:
+    int watch_;
+};
 
 }  // namespace
 
 // The real program on a real X display opens through File > Open a picture whose read is long
 // because the picture needs it (a BMP of 30 megapixels, every row of which is read), and gets a
 // termination request once that read has gone a few megabytes: the read gives way at once, and
-// the program ends as a termination request ends it, with success, its settings stored and its
-// work folder gone, having read a small part of the file.
+// the program ends as a termination request ends it, within the time it has for that, with
+// success, its settings stored and its work folder gone, having read less than half of what was
+// left of the picture from the request to its end. The test stops the program while it looks
+// where the read stands, so that the request comes in the middle of the read however long the
+// test takes to look.
 TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -978,28 +1049,38 @@ TEST(Smoke, ATerminationRequestEndsTheProgramWhileFileOpenReadsALongPicture) {
     RunTool(env, "xdotool", {"key", "ctrl+o"});
     ASSERT_FALSE(WindowNamed(env, "^Open$").isEmpty()) << fail("the Open dialog did not open");
     RunTool(env, "xdotool", {"type", "--delay", "5", QString::fromStdString(picture.string())});
-    const uint64_t before = BytesReadBy(pid);
+    // The program stands stopped while Return goes to the dialog, and goes on once the test
+    // watches the picture's reads; when the read has gone 8 MiB the test stops it again, and the
+    // picture is still open there and not read through.
+    ASSERT_TRUE(Stop(pid)) << fail("Lumarind ended before the picture was opened");
     RunTool(env, "xdotool", {"key", "Return"});
-    const bool reading =
-        UntilReadsOf(program, picture, [&] { return BytesReadBy(pid) - before > (8u << 20); });
-    ASSERT_TRUE(reading) << fail("the picture's read did not begin");
+    ReadsOf reads(picture);
+    const uint64_t before = BytesReadBy(pid);
+    bool reading = reads.GoOn(program);
+    while (reading && BytesReadBy(pid) - before <= (8u << 20)) reading = reads.Next(program);
+    ASSERT_TRUE(reading && Stop(pid) && HoldsOpen(pid, picture)) << fail("the picture's read did not go on");
+    const uint64_t read = BytesReadBy(pid) - before;
+    ASSERT_LT(read, length) << fail("the picture was read through");
 
-    // What the program has read by its end, as last seen while it ran; the wait is bounded only
-    // against a program that never ends.
-    uint64_t read = BytesReadBy(pid);
+    // The request comes as the program reads on, as it comes to a program at work (were it
+    // stopped, any of its threads could take the request, and ThreadSanitizer holds a signal
+    // back until the thread that took it leaves its system call). The wait for the end is
+    // bounded only against a program that never ends.
+    ASSERT_TRUE(reads.GoOn(program)) << fail("the picture's read did not go on");
+    const uint64_t atRequest = BytesReadBy(pid);
     ::kill(pid, SIGTERM);
-    bool ended = false;
-    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-         !ended && std::chrono::steady_clock::now() < giveUp;) {
-        read = std::max(read, BytesReadBy(pid));
-        ended = program.waitForFinished(50);
-    }
-    ASSERT_TRUE(ended) << fail("Lumarind did not end");
+    const long long sent = MonotonicNs();
+    const std::optional<uint64_t> atEnd = ReadByItsEnd(pid, std::chrono::minutes(1));
+    const double seconds = double(MonotonicNs() - sent) / 1e9;
+    ASSERT_TRUE(atEnd) << fail("Lumarind did not end");
+    ASSERT_GE(*atEnd, atRequest) << "the count of what the program read was gone at its end";
+    ASSERT_TRUE(program.waitForFinished(5000));
     const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_LT(seconds, kEndLimitMs / 1000.0);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(program.exitCode(), 0) << err;
     EXPECT_EQ(err.find("Lumarind:"), std::string::npos) << err;
-    EXPECT_LT(read - before, length / 2) << "the read went on after the request";
+    EXPECT_LT(*atEnd - atRequest, (length - read) / 2) << "the read went on after the request";
     const ini::Document settings = ini::Document::Parse(testsupport::readFile(config), ini::Mode::Settings);
     EXPECT_EQ(settings.Get("Options", "Quick Size"), "Original Size");
     EXPECT_EQ(settings.Get("Kept", "A key"), "its value");

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -19,19 +20,34 @@
 #include "PictureFiles.h"
 #include "browsers/BrowserThumbs.h"
 #include "imaging/Resample.h"
+#include "platform/Sanitizers.h"
 #include "support/HostileFiles.h"
 #include "support/Joined.h"
 #include "support/OrientedTiff.h"
 
 namespace {
 
-// Runs the event loop until `done` holds, for at most 30 seconds.
+// How long a wait for the workers goes on before the test fails: no measure of their speed, only
+// the point where a wait that would otherwise never end gives up with its reason. The workers
+// yield to every other program of a busy machine (they run at a lower priority), and a sanitizer
+// makes their work several times slower; ctest ends a test at 300 s.
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMARIND_THREAD_SANITIZER)
+constexpr int kWaitLimitMs = 240000;
+#else
+constexpr int kWaitLimitMs = 120000;
+#endif
+
+// Runs the event loop until `done` holds, looking again as each event comes (a result to show)
+// and every 50 ms (a worker at a gate or ending a dropped decode sends none), asleep between, so
+// that the workers have the processor; false once kWaitLimitMs have passed without.
 bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.start(50);
     while (!done()) {
-        if (t.elapsed() > 30000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (waited.elapsed() > kWaitLimitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -79,10 +95,13 @@ protected:
     }
 
     // Lets the workers finish and their icons land.
-    static bool WaitForThumbs(BrowserWindow& w) {
-        if (!WaitUntil([&] { return w.thumbs->Outstanding() == 0; })) return false;
+    static ::testing::AssertionResult WaitForThumbs(BrowserWindow& w) {
+        if (!WaitUntil([&] { return w.thumbs->Outstanding() == 0; }))
+            return ::testing::AssertionFailure()
+                   << w.thumbs->Outstanding() << " thumbnails still outstanding after " << kWaitLimitMs / 1000
+                   << " s";
         QCoreApplication::processEvents();
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     static QTreeWidgetItem* Row(BrowserWindow& w, const QString& name) {
