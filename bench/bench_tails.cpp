@@ -65,7 +65,6 @@
 #include "../tests/support/JpegMetadata.h"
 #include "../tests/support/LibjpegFiles.h"
 #include "../tests/support/RleBmp.h"
-#include "platform/CodecInternal.h"
 #include "platform/PictureCodec.h"
 
 namespace {
@@ -298,39 +297,6 @@ std::vector<size_t> AcRestartMarkers(const std::string& jpeg) {
     return markers;
 }
 
-// `jpeg` with each restart interval of its scans filled with zeros to `percent` % of its share of
-// what the scan's data may take.
-std::string Filled(const std::string& jpeg, uint64_t percent) {
-    return testsupport::FilledRestartIntervals(
-        jpeg,
-        [](const testsupport::JpegScan& scan) {
-            return codec::detail::JpegScanDataBytes(
-                scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
-                reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
-        },
-        double(percent) / 100);
-}
-
-// fill=95 of `jpeg`, its last scan then repeated `times` times before its end marker.
-std::string Repeated(const std::string& jpeg, uint64_t times) {
-    const std::string filled = Filled(jpeg, 95);
-    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(filled);
-    if (scans.empty()) return {};
-    const size_t at = scans.back().dataAt - scans.back().header.size() - 4;
-    const std::string scan = filled.substr(at, scans.back().dataEnd - at);
-    std::string out = filled.substr(0, filled.size() - 2);
-    for (uint64_t i = 0; i < times; ++i) out += scan;
-    return out + filled.substr(filled.size() - 2);
-}
-
-// `jpeg` with `count` empty refinement scans of its first component's DC coefficients before its
-// end marker.
-std::string EmptyScans(const std::string& jpeg, uint64_t count) {
-    std::string out = jpeg.substr(0, jpeg.size() - 2);
-    for (uint64_t i = 0; i < count; ++i) out += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
-    return out + jpeg.substr(jpeg.size() - 2);
-}
-
 bool App1Segments(const std::string& jpeg, uint64_t count, const std::string& out) {
     if (jpeg.size() < 4) return false;
     // Only each segment's marker and length are written.
@@ -375,9 +341,13 @@ int Make(const std::string& name, const std::string& source, const std::string& 
     }
     if (kind == "acgaps" && count > 0) ok = RestartGaps(jpeg, AcRestartMarkers(jpeg), count, out);
     if (kind == "app1" && count > 0) ok = App1Segments(jpeg, count, out);
-    if (kind == "empty" && count > 0 && jpeg.size() > 2) ok = WriteFile(out, EmptyScans(jpeg, count));
-    if (kind == "fill" && count > 0) ok = WriteFile(out, Filled(jpeg, count));
-    if (kind == "repeat" && count > 0) ok = WriteFile(out, Repeated(jpeg, count));
+    if (kind == "empty" && count > 0 && jpeg.size() > 2)
+        ok = WriteFile(out, testsupport::WithScansBeforeEnd(jpeg, testsupport::kEmptyDcRefinement, count));
+    if (kind == "fill" && count > 0) ok = WriteFile(out, testsupport::FilledRestartIntervals(jpeg, double(count) / 100));
+    if (kind == "repeat" && count > 0 && jpeg.size() > 2) {
+        const std::string filled = testsupport::FilledRestartIntervals(jpeg, 0.95);
+        ok = WriteFile(out, testsupport::WithScansBeforeEnd(filled, testsupport::LastScan(filled), count));
+    }
     if (kind == "xmp" && count > 0 && jpeg.size() > 2) {
         const std::string exif = testsupport::JpegSegment(0xE1, std::string("Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 20));
         const auto pieces = testsupport::WithPhoneMetadata(jpeg, 2, exif, count * kMiB, 65533);

@@ -202,7 +202,8 @@ public:
     // What the data allowance from the last mark leaves once the bytes before `position` are
     // walked.
     uint64_t DataLeft(uint64_t position) const {
-        const uint64_t walked = Counted(position) > mark_ ? Counted(position) - mark_ : 0;
+        const uint64_t counted = Counted(position);
+        const uint64_t walked = counted > mark_ ? counted - mark_ : 0;
         return walked < data_ ? data_ - walked : 0;
     }
     // Whether the bytes before `end` lie within the allowances.

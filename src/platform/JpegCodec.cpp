@@ -669,8 +669,12 @@ public:
     // takes it) as indices of the frame's, into `indices`; their count, 0 for a header that names
     // a component the frame does not have.
     int ScanComponents(const uint8_t* seg, size_t size, std::array<int, 4>& indices) const {
-        if (ScanBlocks(seg, size) == 0 || seg[0] > indices.size()) return 0;
-        for (size_t i = 0; i < seg[0]; ++i) indices[i] = int(Find(seg[1 + i * 2]) - components_.data());
+        if (size < 1 || seg[0] < 1 || seg[0] > indices.size() || size != 1 + size_t(seg[0]) * 2 + 3) return 0;
+        for (size_t i = 0; i < seg[0]; ++i) {
+            const Component* c = Find(seg[1 + i * 2]);
+            if (!c) return 0;
+            indices[i] = int(c - components_.data());
+        }
         return seg[0];
     }
 
@@ -730,8 +734,9 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     if (start[0] != 0xFF || start[1] != 0xD8) return notWhole();
     held.Add(0, 2);
     ReadBound bound(in);
-    std::vector<uint8_t> frame, segment;
+    std::vector<uint8_t> segment;
     FrameBlocks frameBlocks;
+    bool frameRead = false;
     ScanProgression progression;
     bool restarts = false;
     int c = s.Byte();
@@ -768,8 +773,8 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         segment.resize(bytes - 2);
         if (!s.ReadExactly(segment.data(), segment.size())) return s.Failed() ? ReadFailure(in) : notWhole();
         if (c == 0xC2) {
-            if (!frame.empty() || !frameBlocks.Read(segment.data(), segment.size())) return notWhole();
-            frame = segment;
+            if (frameRead || !frameBlocks.Read(segment.data(), segment.size())) return notWhole();
+            frameRead = true;
             c = s.Byte();
             continue;
         }
@@ -779,15 +784,15 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
             continue;
         }
         std::array<int, 4> components{};
-        const int count = frame.empty() ? 0 : frameBlocks.ScanComponents(segment.data(), segment.size(), components);
+        const int count = frameRead ? frameBlocks.ScanComponents(segment.data(), segment.size(), components) : 0;
         if (count == 0) return notWhole();
         const uint8_t* band = segment.data() + 1 + 2 * size_t(count);
         const ScanProgression::Verdict verdict =
             progression.Take(components.data(), count, band[0], band[1], band[2] >> 4, band[2] & 15, true);
         if (!verdict.inOrder || !verdict.codesNew || progression.Scans() > kMostJpegScans) return notWhole();
-        const uint64_t scanMost =
-            JpegScanDataBytes(0xC2, frame.data(), frame.size(), segment.data(), segment.size(), restarts);
-        if (scanMost == 0) return notWhole();
+        const uint64_t blocks = frameBlocks.ScanBlocks(segment.data(), segment.size());
+        if (blocks == 0) return notWhole();
+        const uint64_t scanMost = ScanDataBytes(BandOf(segment.data(), true), false, blocks, restarts);
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
         bound.AllowData(dataAt, scanMost);

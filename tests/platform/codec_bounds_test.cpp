@@ -814,19 +814,6 @@ SparseFile WithLongestSegments(const std::string& jpeg, uint8_t marker, uint64_t
     return file;
 }
 
-// The most bytes the data of `scan` may take, as the reader bounds it.
-uint64_t ScanBound(const testsupport::JpegScan& scan) {
-    return codec::detail::JpegScanDataBytes(
-        scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
-        reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
-}
-
-// `jpeg` with each restart interval of its scans filled with zeros to `fraction` of its share of
-// its scan's bound.
-std::string FilledToBound(const std::string& jpeg, double fraction) {
-    return testsupport::FilledRestartIntervals(jpeg, ScanBound, fraction);
-}
-
 // `jpeg` with a phone's metadata at `at` (testsupport::WithPhoneMetadata), its packet's bytes
 // holes of the file.
 SparseFile WithPhoneMetadata(const std::string& jpeg, size_t at, const std::string& exif, uint64_t bytes,
@@ -1237,8 +1224,8 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     const std::string& baselinePlain = photos.baselinePlain;
     const std::string& progressivePlain = photos.progressivePlain;
     const uint64_t baselineNeeds = 2 * photos.baseline.size(), progressiveNeeds = 2 * photos.progressive.size();
-    const std::string filledRows = FilledToBound(Photo(false, RestartEveryRow), 0.9),
-                      filledBlocks = FilledToBound(Photo(true, RestartEveryBlock), 0.9);
+    const std::string filledRows = testsupport::FilledRestartIntervals(Photo(false, RestartEveryRow), 0.9),
+                      filledBlocks = testsupport::FilledRestartIntervals(Photo(true, RestartEveryBlock), 0.9);
 
     const Case cases[] = {
         {"a baseline photo with a restart marker after every block", Writes(Photo(false, RestartEveryBlock)),
@@ -1402,10 +1389,7 @@ TEST(CodecBounds, EveryScanOfTheDensestFilesEncodersWriteLiesWithinItsBound) {
                     ASSERT_FALSE(scans.empty());
                     for (size_t i = 0; i < scans.size(); ++i) {
                         const testsupport::JpegScan& scan = scans[i];
-                        const uint64_t bound = codec::detail::JpegScanDataBytes(
-                            scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()),
-                            scan.frame.size(), reinterpret_cast<const uint8_t*>(scan.header.data()),
-                            scan.header.size(), scan.restarts);
+                        const uint64_t bound = testsupport::ScanDataBound(scan);
                         EXPECT_LE(scan.dataEnd - scan.dataAt, bound) << "scan " << i;
                     }
                 }
@@ -1444,19 +1428,10 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     const std::string rowRestarted = Photo(false, RestartEveryRow);
     const std::vector<size_t> rowMarkers = testsupport::JpegRestartMarkers(rowRestarted);
     ASSERT_FALSE(rowMarkers.empty());
-    // A progressive photo, and its last scan (its header and data) filled to 95 % of what its
-    // restart intervals may take.
+    // A progressive photo, and one restarted at every block whose restart intervals are filled to
+    // 95 % of what they may take.
     const std::string progressive = Photo(true);
-    const std::string filled = FilledToBound(Photo(true, RestartEveryBlock), 0.95);
-    const testsupport::JpegScan last = testsupport::JpegScans(filled).back();
-    const size_t lastAt = last.dataAt - last.header.size() - 4;
-    const std::string lastScan = filled.substr(lastAt, last.dataEnd - lastAt);
-    std::string lastScans;
-    for (int i = 0; i < 10; ++i) lastScans += lastScan;
-    // A refinement of the DC coefficients of the first component that codes nothing: the
-    // photo's own refinement sent them already.
-    std::string emptyScans;
-    for (int i = 0; i < 10000; ++i) emptyScans += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+    const std::string filled = testsupport::FilledRestartIntervals(Photo(true, RestartEveryBlock), 0.95);
     const size_t secondScan = testsupport::JpegScans(progressive)[0].dataEnd;
     const Case cases[] = {
         // The bytes walked in one row of blocks draw on its data allowance once, however many of
@@ -1476,12 +1451,14 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
          std::nullopt, restarted.size()},
         // A scan that repeats what earlier scans coded earns nothing, and a file holds no more
         // scans than encoders write.
+        // The photo's own refinement of its first component's DC coefficients sent the bit the
+        // empty refinements code again.
         {"a progressive photo with 10,000 empty refinements of its DC coefficients before its end",
-         Writes(Inserted(progressive, progressive.size() - 2, emptyScans)), "", std::nullopt,
+         Writes(testsupport::WithScansBeforeEnd(progressive, testsupport::kEmptyDcRefinement, 10000)), "", std::nullopt,
          progressive.size()},
         {"a progressive photo restarted at every block whose last scan comes 10 times more, each time filled "
          "with zeros to 95 % of its bound",
-         Writes(Inserted(filled, filled.size() - 2, lastScans)), "", std::nullopt, filled.size()},
+         Writes(testsupport::WithScansBeforeEnd(filled, testsupport::LastScan(filled), 10)), "", std::nullopt, filled.size()},
         {"a progressive photo whose first scan is followed by 5,000 APP1 segments of 65,535 bytes",
          [&](const std::string& path) { WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path); },
          "", std::nullopt, progressive.size()},

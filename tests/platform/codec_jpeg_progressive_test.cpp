@@ -16,7 +16,6 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "platform/CodecInternal.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/Sanitizers.h"
@@ -443,14 +442,7 @@ TEST(ProgressiveJpeg, ALoadWhosePiecesOutweighLibjpegsCoefficientsIsLeftToLibjpe
     TempDir dir;
     const Case c{"photo", 640, 480, 3, 2, 2, 1, 90};
     const std::string plain = WriteProgressive(dir.file("plain.jpg"), c);
-    const std::string bytes = testsupport::FilledRestartIntervals(
-        plain,
-        [](const testsupport::JpegScan& scan) {
-            return codec::detail::JpegScanDataBytes(
-                scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
-                reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
-        },
-        0.9);
+    const std::string bytes = testsupport::FilledRestartIntervals(plain, 0.9);
     const uint64_t took = LibjpegTakes(bytes, 2);
     ASSERT_GT(bytes.size(), 4 * took) << "the scans should outweigh libjpeg's coefficients";
     const std::string path = dir.file("filled.jpg");

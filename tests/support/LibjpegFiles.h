@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CodecInternal.h"
 #include "platform/Picture.h"
 
 namespace testsupport {
@@ -197,19 +198,45 @@ inline std::vector<std::pair<uint64_t, std::string>> WithZerosBefore(const std::
     return pieces;
 }
 
+// The JPEG `jpeg` with `times` more copies of `scan` (a scan's header segment and data) before
+// its end marker.
+inline std::string WithScansBeforeEnd(const std::string& jpeg, const std::string& scan, uint64_t times) {
+    std::string out = jpeg.substr(0, jpeg.size() - 2);
+    out.reserve(jpeg.size() + scan.size() * times);
+    for (uint64_t i = 0; i < times; ++i) out += scan;
+    return out + jpeg.substr(jpeg.size() - 2);
+}
+
+// The last scan of the JPEG `jpeg`: its header segment and its data.
+inline std::string LastScan(const std::string& jpeg) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    if (scans.empty()) return {};
+    const size_t at = scans.back().dataAt - scans.back().header.size() - 4;
+    return jpeg.substr(at, scans.back().dataEnd - at);
+}
+
+// A scan that refines the DC coefficients of the component numbered 1 from bit 1 to bit 0, with
+// no data: in a file whose progression sent that bit already, a scan of nothing new.
+inline const std::string kEmptyDcRefinement("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+
+// The most bytes the reader lets the data of `scan` take (codec::detail::JpegScanDataBytes).
+inline uint64_t ScanDataBound(const JpegScan& scan) {
+    return codec::detail::JpegScanDataBytes(
+        scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
+        reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
+}
+
 // The JPEG `jpeg` with zeros before the restart markers of its scans, so that each restart
 // interval of a scan but its last (which ends at the segment after the scan) takes `fraction` of
-// its share of the bytes `scanBound` gives the scan's data, or what it takes already where that
-// is more.
-inline std::string FilledRestartIntervals(const std::string& jpeg,
-                                          const std::function<uint64_t(const JpegScan&)>& scanBound,
-                                          double fraction) {
+// its share of the bytes the reader lets the scan's data take (ScanDataBound), or what it takes
+// already where that is more.
+inline std::string FilledRestartIntervals(const std::string& jpeg, double fraction) {
     const std::vector<JpegScan> scans = JpegScans(jpeg);
     std::string out;
     size_t from = 0;
     for (size_t i = 0; i < scans.size(); ++i) {
         const std::vector<size_t> markers = JpegRestartMarkers(jpeg, i);
-        const uint64_t fill = uint64_t(fraction * double(scanBound(scans[i])) / double(markers.size() + 1));
+        const uint64_t fill = uint64_t(fraction * double(ScanDataBound(scans[i])) / double(markers.size() + 1));
         size_t start = scans[i].dataAt;
         for (const size_t at : markers) {
             out += jpeg.substr(from, at - from);
