@@ -255,11 +255,17 @@ inline constexpr int kMostJpegScans = 256;
 // them a bit a scan; a sequential scan sends every bit of every coefficient of its components.
 // From it a scan that codes a bit no earlier scan coded is told from one that repeats what
 // earlier scans sent (the same band or bit again, or a scan of nothing new), and a progression in
-// the order libjpeg takes without a warning from one out of it.
+// the order libjpeg takes without a warning from one out of it; and for each coefficient of a
+// scan's band, what the scan sends of it that no earlier scan did.
 class ScanProgression {
 public:
-    // libjpeg's most components a frame.
+    // libjpeg's most components a frame, and a scan.
     static constexpr int kComponents = 10;
+    static constexpr int kScanComponents = 4;
+    // What a scan sends of a coefficient beyond what earlier scans sent: nothing (0), so many
+    // bits below those they sent (1 to 14), or its first bits (kFirstBits).
+    static constexpr uint8_t kFirstBits = 0xFF;
+    using Gains = std::array<std::array<uint8_t, 64>, kScanComponents>;
     struct Verdict {
         bool codesNew = false;  // some coefficient gets a bit no earlier scan sent
         bool inOrder = false;   // DC scans alone, AC scans of one component after its DC
@@ -268,10 +274,14 @@ public:
     // Takes the next scan: `count` components (indices into the frame's, below kComponents), the
     // band of coefficients `ss` to `se` and the bits from `al` up (`ah` the bit a refinement
     // follows, 0 for a band's first scan) of a progressive picture, or all of them in a
-    // sequential one.
-    Verdict Take(const int* components, int count, int ss, int se, int ah, int al, bool progressive) {
+    // sequential one. `gains`, when given, receives what the scan sends of each coefficient of
+    // each of its first kScanComponents components beyond what earlier scans sent (0 outside
+    // its band).
+    Verdict Take(const int* components, int count, int ss, int se, int ah, int al, bool progressive,
+                 Gains* gains = nullptr) {
         ++scans_;
         if (!progressive) ss = 0, se = 63, ah = 0, al = 0;
+        if (gains) *gains = Gains{};
         Verdict v;
         v.inOrder = (ss == 0 ? se == 0 || !progressive : se >= ss && se <= 63 && count == 1) &&
                     (ah == 0 || al == ah - 1) && al <= 13 && count >= 1;
@@ -281,12 +291,14 @@ public:
                 continue;
             }
             std::array<int8_t, 64>& low = low_[size_t(components[i])];
+            uint8_t* gained = gains && i < kScanComponents ? (*gains)[size_t(i)].data() : nullptr;
             if (ss > 0 && low[0] == kNone) v.inOrder = false;
             for (int k = std::max(ss, 0); k <= std::min(se, 63); ++k) {
                 const int8_t was = low[size_t(k)];
                 if ((was == kNone ? 0 : was) != ah) v.inOrder = false;
                 if (al < was) {
                     v.codesNew = true;
+                    if (gained) gained[k] = was == kNone ? kFirstBits : uint8_t(was - std::max(al, 0));
                     low[size_t(k)] = int8_t(al);
                 }
             }
@@ -556,9 +568,8 @@ GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int
 // The memory decoding the JPEG at scaleNum/8 holds besides its pixels: what libjpeg keeps of a
 // multi-scan picture until its last scan, the coefficients and its rows of samples; for a
 // reduced progressive one that DecodeProgressiveReduced takes, what it keeps of the
-// coefficients, and the pieces of the picture it reads held twice (as read, and its scans' data
-// copied), reckoned from the header until the decode finds them and tops up what it needs
-// beyond.
+// coefficients, and the pieces of the picture it reads, held once, reckoned from the header until
+// the decode finds them and tops up what it needs beyond.
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
 // The most bytes of entropy-coded data any encoder writes for a JPEG scan whose header is `scan`
 // (the segment's bytes after its length) in a picture whose frame header `frameMarker` starts
@@ -567,15 +578,27 @@ uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
 // `restarts`. 0 for headers it cannot count the blocks of.
 uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
                            size_t scanSize, bool restarts);
+// What a read lets the data of the same scan take once the scans before it are taken into
+// `progression` (which takes this one too): each block at the most the coefficients of its band
+// that get bits no earlier scan sent take, a coefficient that earlier scans sent its first bits of
+// no more than refinements of the new ones take, one a scan. A scan in libjpeg's order earns
+// JpegScanDataBytes, one that sends nothing new 0, and over a whole read the scans earn no more
+// than the picture's every bit takes coded once in the costliest progression libjpeg's order
+// allows. libjpeg's source credits a scan so, a row of blocks at a time. 0 for headers it cannot
+// count the blocks of.
+uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
+                             size_t scanSize, bool restarts, ScanProgression& progression);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
 // top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
 // only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `data`
 // holds the picture's segments and scans up to its end marker (application segments and
-// comments may be left out). `ycc`: three components are YCbCr rather than RGB. False, with no
+// comments may be left out), and 8 bytes more after them; the scans' data is freed of its
+// stuffed bytes there as it is decoded, so that it is held once, and is no longer the file's.
+// `ycc`: three components are YCbCr rather than RGB. False, with no
 // row added, for a file it leaves to libjpeg: an unusual frame, a damaged or short scan, or a
 // progression out of order. False too, with some rows perhaps added, when the program's end
 // stops it between two rows of blocks or of output.
-bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
+bool DecodeProgressiveReduced(uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
                               uint32_t height, uint64_t memoryLimit, TopDownRows& rows);
 // What DecodeProgressiveReduced keeps of the coefficients of a picture with the frame header
 // `frame` (the segment's bytes after its length); 0 when it would not take the frame.

@@ -74,9 +74,18 @@ struct ScanBand {
     uint64_t Coefficients() const { return ss >= 1 && se >= ss && se <= 63 ? uint64_t(se - ss + 1) : 63; }
 };
 
-// The most bits of Huffman-coded data a block of a scan of `band` takes. A code is at most 16
-// bits, and the bits of a value after it at most 15 (a DC difference of 8-bit samples takes 11,
-// of 12-bit ones 15; an AC value 10 or 14; the count of an end-of-band run 14): 31 bits.
+// The most a block of a scan of `band` takes, in bits of Huffman-coded data or in decisions of
+// arithmetic coding: so much for each coefficient the scan sends of it, the DC one or an AC one,
+// and so much once a block for the codes that send no coefficient (the runs that end a band or
+// pass over its zeros). A bit a refinement sends of a coefficient takes `dcBit` or `acBit`.
+struct BlockCost {
+    uint64_t dc = 0, ac = 0, once = 0;
+    uint64_t dcBit = 0, acBit = 0;
+};
+
+// Huffman coding. A code is at most 16 bits, and the bits of a value after it at most 15 (a DC
+// difference of 8-bit samples takes 11, of 12-bit ones 15; an AC value 10 or 14; the count of an
+// end-of-band run 14): 31 bits.
 // - Sequential: the DC difference and at most 63 AC codes, each moving on at least one
 //   coefficient (a run of 16 zeros moves on 16) but the end of the block, which comes only where
 //   the values stopped short of the last coefficient: 64 codes, 1,984 bits.
@@ -89,32 +98,70 @@ struct ScanBand {
 // - An AC refinement of n coefficients: at most n + 1 codes the same way (a value that becomes
 //   non-zero, 16 zeros, or a run), of 16 bits, two of them runs with 14 bits of count, and one
 //   bit for each coefficient, the sign of one that becomes non-zero or the correction of one that
-//   was: 16(n + 1) + 28 + n bits (a run's correction bits are those of its blocks).
-uint64_t HuffmanBlockBits(const ScanBand& band) {
-    if (!band.progressive) return 64 * 31;
-    if (band.Dc()) return band.ah == 0 ? 31 : 1;
-    const uint64_t n = band.Coefficients();
-    return band.ah == 0 ? 31 * (n + 1) : 16 * (n + 1) + 28 + n;
-}
-
-// The most decisions arithmetic coding takes for a block of a scan of `band`. A DC difference:
-// whether it is zero, its sign, at most 16 for the size of its magnitude (up to 2^14) and 14 for
-// its bits, 32. An AC value: the end of the band or not, whether it is zero, its sign, at most 16
-// for its size and 14 for its bits, 33; a zero passed over, 1; and the end of the band, 1.
+//   was: 16(n + 1) + 28 + n bits (a run's correction bits are those of its blocks), 17 a
+//   coefficient and 44 a block.
+// Arithmetic coding. A DC difference: whether it is zero, its sign, at most 16 for the size of its
+// magnitude (up to 2^14) and 14 for its bits, 32. An AC value: the end of the band or not, whether
+// it is zero, its sign, at most 16 for its size and 14 for its bits, 33; a zero passed over, 1;
+// and the end of the band, 1.
 // - Sequential: the DC difference and 63 AC coefficients: 32 + 33 x 63 + 1 = 2,112.
 // - A first DC scan: 32. A DC refinement: its bit, 1.
 // - A first AC scan of n coefficients: 33n + 1.
 // - An AC refinement of n coefficients: for each the end of the band, whether it becomes non-zero,
 //   and its sign or correction: 3n + 1.
-uint64_t ArithmeticBlockDecisions(const ScanBand& band) {
-    if (!band.progressive) return 32 + 33 * 63 + 1;
-    if (band.Dc()) return band.ah == 0 ? 32 : 1;
-    const uint64_t n = band.Coefficients();
-    return band.ah == 0 ? 33 * n + 1 : 3 * n + 1;
+BlockCost CostOf(const ScanBand& band, bool arithmetic) {
+    BlockCost cost;
+    cost.dcBit = 1;
+    cost.acBit = arithmetic ? 3 : 17;
+    if (!band.progressive) {
+        cost.dc = arithmetic ? 32 : 31;
+        cost.ac = arithmetic ? 33 : 31;
+        cost.once = arithmetic ? 1 : 0;
+    } else if (band.Dc()) {
+        cost.dc = band.ah == 0 ? (arithmetic ? 32 : 31) : 1;
+    } else if (band.ah == 0) {
+        cost.ac = arithmetic ? 33 : 31;
+        cost.once = arithmetic ? 1 : 31;
+    } else {
+        cost.ac = arithmetic ? 3 : 17;
+        cost.once = arithmetic ? 1 : 44;
+    }
+    return cost;
 }
 
-// The most bytes of entropy-coded data `blocks` blocks of a scan of `band` take as any encoder
-// writes them, with a restart marker after every block when `restarts`.
+// What a block of a scan of `band` takes at the most, every coefficient of its band sent.
+uint64_t BlockUnits(const ScanBand& band, bool arithmetic) {
+    const BlockCost cost = CostOf(band, arithmetic);
+    if (!band.progressive) return cost.dc + 63 * cost.ac + cost.once;
+    if (band.Dc()) return cost.dc;
+    return band.Coefficients() * cost.ac + cost.once;
+}
+
+// What a block of one component earns in a scan of `band` whose coefficients gain from it what
+// `gained` says (ScanProgression::Gains): each coefficient that gets its first bits what the scan
+// takes of it; each that gets bits below those earlier scans sent what the scan takes of it, but
+// no more than refinements of those bits take, one a scan, as libjpeg's order sends them; and the
+// block's codes that send no coefficient when it earns anything. A scan in libjpeg's order earns
+// its whole band (BlockUnits), one that sends nothing new nothing, and one out of that order no
+// more than the bits it adds would take sent in that order.
+uint64_t EarnedBlockUnits(const ScanBand& band, bool arithmetic, const std::array<uint8_t, 64>& gained) {
+    const BlockCost cost = CostOf(band, arithmetic);
+    const int from = band.progressive ? std::max(band.ss, 0) : 0,
+              to = band.progressive ? std::min(band.se, 63) : 63;
+    uint64_t units = 0;
+    bool any = false;
+    for (int k = from; k <= to; ++k) {
+        const uint8_t g = gained[size_t(k)];
+        if (g == 0) continue;
+        any = true;
+        const uint64_t rate = k == 0 ? cost.dc : cost.ac, bit = k == 0 ? cost.dcBit : cost.acBit;
+        units += g == ScanProgression::kFirstBits ? rate : std::min(rate, bit * g);
+    }
+    return any ? units + cost.once : 0;
+}
+
+// The most bytes of entropy-coded data `units` (BlockCost's, of all the blocks together) take in
+// `intervals` restart intervals, as any encoder writes them.
 // Huffman coded, each byte of the bits may be 0xFF and take a stuffed zero after it, and each
 // restart interval ends in at most 7 bits of padding (a byte, 2 stuffed) and a 2-byte marker:
 // 2 x the bits' bytes, and 4 bytes an interval. A sequential block takes 1,984 bits, 248 bytes,
@@ -127,10 +174,30 @@ uint64_t ArithmeticBlockDecisions(const ScanBand& band) {
 // coder; each byte may be stuffed, and the interval ends in a 2-byte marker: 4 bytes a decision
 // and 10 an interval. A sequential block takes 8,458 bytes with a restart after it, a first DC
 // scan's 138.
+uint64_t DataBytes(bool arithmetic, uint64_t units, uint64_t intervals) {
+    if (arithmetic) return 4 * units + 10 * intervals;
+    return 2 * ((units + 7) / 8) + 4 * intervals;
+}
+
+// The most bytes `blocks` blocks of a scan of `band` take, every coefficient of its band sent,
+// with a restart marker after every block when `restarts`.
 uint64_t ScanDataBytes(const ScanBand& band, bool arithmetic, uint64_t blocks, bool restarts) {
-    const uint64_t intervals = restarts ? blocks : 1;
-    if (arithmetic) return 4 * ArithmeticBlockDecisions(band) * blocks + 10 * intervals;
-    return 2 * ((HuffmanBlockBits(band) * blocks + 7) / 8) + 4 * intervals;
+    return DataBytes(arithmetic, BlockUnits(band, arithmetic) * blocks, restarts ? blocks : 1);
+}
+
+// The bytes earned by a scan whose components' blocks (blocks[i], of a row or of the whole scan)
+// each earn earned[i] (EarnedBlockUnits), with a restart marker after every block when
+// `restarts`: nothing when no block earns anything.
+uint64_t EarnedBytes(bool arithmetic, const uint64_t* blocks, const uint64_t* earned, int count,
+                     bool restarts) {
+    uint64_t units = 0, earning = 0;
+    for (int i = 0; i < count; ++i) {
+        if (earned[i] == 0) continue;
+        units += blocks[i] * earned[i];
+        earning += blocks[i];
+    }
+    if (earning == 0) return 0;
+    return DataBytes(arithmetic, units, restarts ? earning : 1);
 }
 
 // What a scan header (the segment's bytes after its length; whole, as the scan's blocks were
@@ -140,20 +207,21 @@ ScanBand BandOf(const uint8_t* scan, bool progressive) {
     return ScanBand{progressive, tail[0], tail[1], tail[2] >> 4};
 }
 
-// The most bytes of data a row of blocks of the scan under way in `cinfo` takes in the scan's
-// band. A row of a scan of several components is a row of MCUs, of one component alone the rows
-// of its blocks an MCU row holds.
-uint64_t RowBytes(j_decompress_ptr cinfo) {
+// The bytes a row of blocks of the scan under way in `cinfo` earns, its components' blocks each
+// earning earned[i]. A row of a scan of several components is a row of MCUs, of one component
+// alone the rows of its blocks an MCU row holds.
+uint64_t RowBytes(j_decompress_ptr cinfo, const std::array<uint64_t, MAX_COMPS_IN_SCAN>& earned) {
     const uint64_t maxH = uint64_t(std::max(cinfo->max_h_samp_factor, 1));
     const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * maxH - 1) / (8 * maxH);
-    uint64_t rowBlocks = 0;
-    for (int i = 0; i < std::min(cinfo->comps_in_scan, MAX_COMPS_IN_SCAN); ++i) {
+    std::array<uint64_t, MAX_COMPS_IN_SCAN> rowBlocks{};
+    const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
+    for (int i = 0; i < count; ++i) {
         if (const jpeg_component_info* c = cinfo->cur_comp_info[i])
-            rowBlocks +=
+            rowBlocks[size_t(i)] =
                 mcusWide * uint64_t(std::max(c->h_samp_factor, 1)) * uint64_t(std::max(c->v_samp_factor, 1));
     }
-    const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
-    return ScanDataBytes(band, cinfo->arith_code, rowBlocks, cinfo->restart_interval != 0);
+    return EarnedBytes(cinfo->arith_code, rowBlocks.data(), earned.data(), count,
+                       cinfo->restart_interval != 0);
 }
 
 bool IsApplicationOrComment(int m) {
@@ -164,11 +232,11 @@ bool IsApplicationOrComment(int m) {
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
 // a ReadBound, the application segments and comments it skips as unused: the scans' data may
-// take what the rows of blocks the decode begins can take in their scans' bands, each row's once
-// (Credit, as the decode moves on; a scan that codes nothing earlier scans did not earns
-// nothing), and whatever else the decode walks through, from its start marker to its last scan,
-// draws on the one allowance of loose bytes. Past that, the bytes are not read, the reader is
-// marked as refused by the bound, and the file ends there for libjpeg, as its own sources end a
+// take what the rows of blocks the decode begins can take of the coefficients their scans send
+// that earlier scans did not, each row's once (Credit, as the decode moves on; a scan that codes
+// nothing earlier scans did not earns nothing), and whatever else the decode walks through, from its start
+// marker to its last scan, draws on the one allowance of loose bytes. Past that, the bytes are not read, the
+// reader is marked as refused by the bound, and the file ends there for libjpeg, as its own sources end a
 // file: a warning, and an end marker. A scan past kMostJpegScans is refused the same way, with
 // the decode. A read gives way to the program's end.
 struct ReaderSource {
@@ -187,24 +255,33 @@ struct ReaderSource {
     JOCTET* block;
 };
 
-// Whether the scan under way in `cinfo` codes a bit of a coefficient that no scan before it did,
-// taken into `progression`.
-bool CodesNew(j_decompress_ptr cinfo, ScanProgression& progression) {
+// What a row of blocks of the scan under way in `cinfo` earns (RowBytes) for what it sends that
+// no scan before it did, the scan taken into `progression`.
+uint64_t EarnedRowBytes(j_decompress_ptr cinfo, ScanProgression& progression) {
     std::array<int, MAX_COMPS_IN_SCAN> components{};
     const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
     for (int i = 0; i < count; ++i)
         components[size_t(i)] = cinfo->cur_comp_info[i] ? cinfo->cur_comp_info[i]->component_index : -1;
-    return progression
-        .Take(components.data(), count, cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->Al, cinfo->progressive_mode)
-        .codesNew;
+    ScanProgression::Gains gains;
+    if (!progression
+             .Take(components.data(), count, cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->Al,
+                   cinfo->progressive_mode, &gains)
+             .codesNew)
+        return 0;
+    const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
+    std::array<uint64_t, MAX_COMPS_IN_SCAN> earned{};
+    for (int i = 0; i < count; ++i)
+        earned[size_t(i)] = EarnedBlockUnits(band, cinfo->arith_code, gains[size_t(i)]);
+    return RowBytes(cinfo, earned);
 }
 
 // Credits the data of the rows of blocks the decode has begun since it was last looked at: the
 // rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
 // one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
 // progress between rows and markers, which sees every scan) may go through many of them. A scan
-// that repeats what earlier ones coded is credited nothing; one past kMostJpegScans ends the
-// decode, the file refused by the bound.
+// is credited for the coefficients it sends that earlier ones did not (EarnedBlockUnits): one that
+// repeats what earlier ones coded nothing; one past kMostJpegScans ends the decode, the file
+// refused by the bound.
 void Credit(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (cinfo->input_scan_number != src->scan) {
@@ -215,8 +292,7 @@ void Credit(j_decompress_ptr cinfo) {
         if (src->scan > 0) src->credit += uint64_t(cinfo->total_iMCU_rows - src->rows) * src->rowBytes;
         src->scan = cinfo->input_scan_number;
         src->rows = 0;
-        src->rowBytes =
-            src->scan > 0 && cinfo->comp_info && CodesNew(cinfo, *src->progression) ? RowBytes(cinfo) : 0;
+        src->rowBytes = src->scan > 0 && cinfo->comp_info ? EarnedRowBytes(cinfo, *src->progression) : 0;
     }
     if (src->scan == 0) return;
     const JDIMENSION begun = std::min(cinfo->input_iMCU_row + 1, cinfo->total_iMCU_rows);
@@ -350,6 +426,10 @@ struct JpegHeader {
 
 bool IsFrameMarker(int m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+bool IsProgressiveFrame(int m) {
+    return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
 }
 
 // Whether the segment of `size` bytes the stream stands at holds EXIF, from its first 6 bytes.
@@ -642,27 +722,28 @@ public:
     }
     // The blocks a scan header (the segment's bytes after its length) codes: a lone component's
     // own blocks, or every MCU's blocks of the components it names; 0 for a header that names a
-    // component the frame does not have.
-    uint64_t ScanBlocks(const uint8_t* seg, size_t size) const {
-        if (size < 1 || size != 1 + size_t(seg[0]) * 2 + 3 || seg[0] < 1) return 0;
+    // component the frame does not have. `each`, when given, receives the blocks of each of the
+    // components the header names.
+    uint64_t ScanBlocks(const uint8_t* seg, size_t size, std::array<uint64_t, 4>* each = nullptr) const {
+        if (size < 1 || size != 1 + size_t(seg[0]) * 2 + 3 || seg[0] < 1 || seg[0] > 4) return 0;
         const size_t count = seg[0];
-        uint64_t perMcu = 0;
-        const Component* lone = nullptr;
+        std::array<uint64_t, 4> blocks{};
+        const uint64_t wide = (uint64_t(width_) + 8 * uint64_t(maxH_) - 1) / (8 * uint64_t(maxH_));
+        const uint64_t high = (uint64_t(height_) + 8 * uint64_t(maxV_) - 1) / (8 * uint64_t(maxV_));
         for (size_t i = 0; i < count; ++i) {
             const Component* c = Find(seg[1 + i * 2]);
             if (!c) return 0;
-            perMcu += uint64_t(c->h) * uint64_t(c->v);
-            lone = c;
+            blocks[i] = wide * high * uint64_t(c->h) * uint64_t(c->v);
+            if (count == 1) {
+                const uint64_t w =
+                    (uint64_t(width_) * uint64_t(c->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
+                const uint64_t h =
+                    (uint64_t(height_) * uint64_t(c->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
+                blocks[i] = ((w + 7) / 8) * ((h + 7) / 8);
+            }
         }
-        if (count == 1) {
-            const uint64_t w = (uint64_t(width_) * uint64_t(lone->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
-            const uint64_t h =
-                (uint64_t(height_) * uint64_t(lone->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
-            return ((w + 7) / 8) * ((h + 7) / 8);
-        }
-        const uint64_t wide = (uint64_t(width_) + 8 * uint64_t(maxH_) - 1) / (8 * uint64_t(maxH_));
-        const uint64_t high = (uint64_t(height_) + 8 * uint64_t(maxV_) - 1) / (8 * uint64_t(maxV_));
-        return wide * high * perMcu;
+        if (each) *each = blocks;
+        return blocks[0] + blocks[1] + blocks[2] + blocks[3];
     }
 
     // The scan header's components (the segment's bytes after its length, whole, as ScanBlocks
@@ -823,14 +904,18 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     }
 }
 
+// The bytes held after a progressive picture's pieces for the reduced decoder's bit reader, which
+// looks at up to 8 bytes past the data it reads.
+constexpr uint64_t kHeldTail = 8;
+
 // What the reduced progressive decoder is counted for before its picture's pieces are found:
 // the pieces of the header, and its scans at up to one byte a sample (photos take a tenth of
 // that, and a decode that finds more tops up), never more than the file holds after its
-// header; held twice, as read and with its scans' data copied.
+// header; held once, the scans' data freed of its stuffed bytes where it stands.
 uint64_t ReducedHeldGuess(const JpegHeader& h, const Decoder& d, uint64_t fileSize) {
     const uint64_t samples =
         uint64_t(d.cinfo.image_width) * d.cinfo.image_height * uint64_t(d.cinfo.num_components);
-    return 2 * (h.kept + std::min(fileSize - std::min(fileSize, h.scanAt), samples));
+    return h.kept + kHeldTail + std::min(fileSize - std::min(fileSize, h.scanAt), samples);
 }
 
 uint64_t RoundUp(uint64_t n, int unit) {
@@ -886,22 +971,23 @@ uint64_t DecodeBytes(const JpegHeader& h, const Decoder& d, unsigned scaleNum, u
     return LibraryBytes(d);
 }
 
-// The bytes of a progressive picture held for the reduced decoder, in a block the thread keeps
-// for its next picture; a block whose picture is left to libjpeg, which decodes it next, goes
-// back at once.
+// The bytes of a progressive picture held for the reduced decoder, and the kHeldTail bytes
+// after them its bit reader may look at, in a block the thread keeps for its next picture; a
+// block whose picture is left to libjpeg, which decodes it next, goes back at once.
 class HeldPicture {
 public:
-    const uint8_t* data() const { return block_.data(); }
+    uint8_t* data() const { return block_.data(); }
     // Reads the pieces of `in`, one after the other. OutOfMemory when they cannot be held, a
     // failed read's status when a read fails.
     GpStatus Read(ByteReader& in, const HeldPieces& held) {
         if (held.bytes > SIZE_MAX / 2) return GpStatus::OutOfMemory;
-        uint8_t* at = block_.Room(size_t(held.bytes));
+        uint8_t* at = block_.Room(size_t(held.bytes) + kHeldTail);
         if (!at) return GpStatus::OutOfMemory;
         for (const auto& [offset, n] : held.pieces) {
             if (!in.read(offset, at, size_t(n))) return ReadFailure(in);
             at += n;
         }
+        std::memset(at, 0, kHeldTail);
         return GpStatus::Ok;
     }
     void Release(bool decoded) { block_.Release(!decoded); }
@@ -917,9 +1003,9 @@ HeldPicture& ThreadHeldPicture() {
 
 // Decodes a reduced progressive picture from the pieces of it the decoder reads, held and
 // counted on the picture budget: what the load's claim did not count is topped up first (and
-// `toppedUp` says how much). The decoder holds the pieces twice (as read, and its scans' data
-// copied) besides its coefficients: a file whose pieces would take more than libjpeg holds for
-// the whole picture's coefficients is left to libjpeg before they are held. `decoded` tells
+// `toppedUp` says how much). The decoder holds the pieces once besides its coefficients: a file
+// whose pieces and kept coefficients would take more than libjpeg holds for the whole picture's
+// coefficients is left to libjpeg before they are held. `decoded` tells
 // whether the decoder took the file; when it leaves it to libjpeg, or the pieces cannot be held,
 // the status is Ok all the same. Aborted when the program's end stops the decode or the top-up, a
 // failed read's status when a read fails.
@@ -929,22 +1015,22 @@ GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decode
     decoded = false;
     const uint64_t library = LibraryBytes(d);
     const uint64_t coefficients = ProgressiveReducedBytes(h.frame.data(), h.frame.size(), scale);
-    if (coefficients >= library) return GpStatus::Ok;
+    if (coefficients + kHeldTail >= library) return GpStatus::Ok;
     HeldPieces pieces;
-    GpStatus st = FindHeldPieces(in, (library - coefficients) / 2, pieces);
+    GpStatus st = FindHeldPieces(in, library - coefficients - kHeldTail, pieces);
     if (st != GpStatus::Ok || pieces.bytes == 0) return st;
-    const uint64_t counted = ReducedHeldGuess(h, d, in.size());
-    if (2 * pieces.bytes > counted) {
-        if (!platform::TopUpScope::TopUp(2 * pieces.bytes - counted)) return GpStatus::Aborted;
-        toppedUp += 2 * pieces.bytes - counted;
+    const uint64_t counted = ReducedHeldGuess(h, d, in.size()), held = pieces.bytes + kHeldTail;
+    if (held > counted) {
+        if (!platform::TopUpScope::TopUp(held - counted)) return GpStatus::Aborted;
+        toppedUp += held - counted;
     }
-    HeldPicture& held = ThreadHeldPicture();
-    st = held.Read(in, pieces);
+    HeldPicture& picture = ThreadHeldPicture();
+    st = picture.Read(in, pieces);
     if (st == GpStatus::Ok)
-        decoded = DecodeProgressiveReduced(held.data(), size_t(pieces.bytes), scale,
+        decoded = DecodeProgressiveReduced(picture.data(), size_t(pieces.bytes), scale,
                                            d.cinfo.jpeg_color_space == JCS_YCbCr, w, hgt,
                                            LibraryMemory(pieces.bytes), rows);
-    held.Release(decoded);
+    picture.Release(decoded);
     if (!decoded && readstop::Stopped()) return GpStatus::Aborted;
     return st == GpStatus::OutOfMemory ? GpStatus::Ok : st;
 }
@@ -963,9 +1049,29 @@ uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t fra
     if (!IsFrameMarker(frameMarker) || !components.Read(frame, frameSize)) return 0;
     const uint64_t blocks = components.ScanBlocks(scan, scanSize);
     if (blocks == 0) return 0;
-    const bool progressive =
-        frameMarker == 0xC2 || frameMarker == 0xC6 || frameMarker == 0xCA || frameMarker == 0xCE;
-    return ScanDataBytes(BandOf(scan, progressive), frameMarker > 0xC8, blocks, restarts);
+    return ScanDataBytes(BandOf(scan, IsProgressiveFrame(frameMarker)), frameMarker > 0xC8, blocks, restarts);
+}
+
+uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
+                             size_t scanSize, bool restarts, ScanProgression& progression) {
+    FrameBlocks components;
+    std::array<uint64_t, 4> blocks{};
+    std::array<int, 4> indices{};
+    if (!IsFrameMarker(frameMarker) || !components.Read(frame, frameSize) ||
+        components.ScanBlocks(scan, scanSize, &blocks) == 0)
+        return 0;
+    const int count = components.ScanComponents(scan, scanSize, indices);
+    const bool progressive = IsProgressiveFrame(frameMarker), arithmetic = frameMarker > 0xC8;
+    const ScanBand band = BandOf(scan, progressive);
+    const uint8_t* tail = scan + 1 + 2 * size_t(count);
+    ScanProgression::Gains gains;
+    if (!progression
+             .Take(indices.data(), count, tail[0], tail[1], tail[2] >> 4, tail[2] & 15, progressive, &gains)
+             .codesNew)
+        return 0;
+    std::array<uint64_t, 4> earned{};
+    for (int i = 0; i < count; ++i) earned[size_t(i)] = EarnedBlockUnits(band, arithmetic, gains[size_t(i)]);
+    return EarnedBytes(arithmetic, blocks.data(), earned.data(), count, restarts);
 }
 
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {

@@ -6,8 +6,9 @@
 // fraction of its size needs few of those coefficients: the reduced inverse DCT of a block uses
 // only its top-left Nh x Nv. This decoder keeps just those, and for every other coefficient one
 // bit that says whether it is non-zero, which is all a refinement scan needs of it. The
-// entropy-coded data is freed of its stuffed bytes first, so the bit reader takes eight bytes at
-// a time. The scans fall into chains that touch disjoint memory, the DC scans and each
+// entropy-coded data is freed of its stuffed bytes where it stands, a restart interval at a time
+// as the scan is decoded, so the bit reader takes eight bytes at a time and no second copy of
+// the scans is held. The scans fall into chains that touch disjoint memory, the DC scans and each
 // component's AC scans; idle threads of the worker pool the decode runs on take chains of their
 // own.
 //
@@ -233,23 +234,63 @@ struct Scan {
     int chain = 0;
 };
 
-// What decoding one chain of scans keeps between them.
-struct Chain {
-    uint8_t* entropy = nullptr;                       // room for the scan's data, unstuffed
-    size_t size = 0;                                  // of it, in use
-    std::vector<std::pair<size_t, size_t>> segments;  // its restart intervals' offsets and sizes
-};
+// The entropy-coded data of a scan, from `start` to `end` of the picture's bytes, a restart
+// interval at a time: each freed of its stuffed zeros where it stands, its bytes moved towards
+// its start. Only the scan's own bytes are written, so threads decoding other scans of the
+// picture may read theirs meanwhile; the bit reader's look at the 8 bytes after an interval
+// stays among the bytes of its scan, of the segment header that follows it, or of the 8 bytes
+// after the picture's.
+class Intervals {
+public:
+    Intervals(uint8_t* data, size_t start, size_t end) : data_(data), pos_(start), end_(end) {}
+    // The next interval into `bytes` and `size`: false when none is left, or when its restart
+    // marker is not the one that should come.
+    bool Next(const uint8_t*& bytes, size_t& size) {
+        if (ended_) return false;
+        uint8_t* const first = data_ + pos_;
+        uint8_t* out = first;
+        size_t pos = pos_;
+        for (;;) {
+            const void* found = std::memchr(data_ + pos, 0xFF, end_ - pos);
+            const size_t at = found ? size_t(static_cast<const uint8_t*>(found) - data_) : end_;
+            std::memmove(out, data_ + pos, at - pos);
+            out += at - pos;
+            if (at == end_) {
+                ended_ = true;
+                break;
+            }
+            size_t next = at + 1;
+            while (next < end_ && data_[next] == 0xFF) ++next;
+            if (next >= end_) return false;
+            const uint8_t m = data_[next];
+            pos = next + 1;
+            if (m == 0x00) {
+                *out++ = 0xFF;
+                continue;
+            }
+            // Only restart markers lie inside the scan's data.
+            if (m - 0xD0 != expected_) return false;
+            expected_ = (expected_ + 1) & 7;
+            break;
+        }
+        pos_ = pos;
+        bytes = first;
+        size = size_t(out - first);
+        return true;
+    }
+    // The last interval has been given.
+    bool Ended() const { return ended_; }
 
-// The block a thread copies the scans' data into, kept for its next picture: a photo's scans fill
-// memory already in use, not fresh pages.
-KeptBlock& ThreadEntropy() {
-    thread_local KeptBlock block;
-    return block;
-}
+private:
+    uint8_t* data_;
+    size_t pos_, end_;
+    int expected_ = 0;
+    bool ended_ = false;
+};
 
 class Decoder {
 public:
-    Decoder(const uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
+    Decoder(uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
         : data_(data), size_(size), scale_(int(scale)), ycc_(ycc), memoryLimit_(memoryLimit) {}
 
     // Reads the frame header alone, taking no memory; Memory then tells what decoding takes.
@@ -306,22 +347,8 @@ public:
     // pool, threads of the pool that have nothing else to do take the other chains: the help
     // waits in the pool's queue behind the work posted before it.
     bool DecodeScans() {
-        std::array<uint64_t, 5> bytes{}, largest{};
-        for (const Scan& scan : scans_) {
-            const uint64_t size = scan.dataEnd - scan.dataStart;
-            bytes[size_t(scan.chain)] += size + 1;
-            largest[size_t(scan.chain)] = std::max(largest[size_t(scan.chain)], size);
-        }
-        // Each chain's room ends in 8 bytes the bit reader may read beyond its data.
-        uint64_t room = 0;
-        for (size_t i = 0; i < largest.size(); ++i) {
-            entropyAt_[i] = size_t(room);
-            room += largest[i] + 8;
-        }
-        // The thread's kept block, not cleared: each scan's data is copied in before it is read,
-        // and the bytes after it are cleared then.
-        entropy_ = ThreadEntropy().Room(size_t(room));
-        if (!entropy_) return false;
+        std::array<uint64_t, 5> bytes{};
+        for (const Scan& scan : scans_) bytes[size_t(scan.chain)] += scan.dataEnd - scan.dataStart + 1;
         auto shared = std::make_shared<Chains>();
         for (int i = 0; i < int(bytes.size()); ++i)
             if (bytes[size_t(i)]) shared->order.push_back(i);
@@ -603,8 +630,6 @@ private:
         return true;
     }
 
-    // Removes the stuffed bytes of the scan data starting at `pos`, splitting it at its restart
-    // markers; `pos` ends on the marker after the scan.
     // The end of the entropy-coded data starting at `pos`: the first marker that is not a
     // restart marker. False when the file ends first.
     bool FindScanEnd(size_t pos, size_t& end) const {
@@ -619,43 +644,6 @@ private:
                 end = next - 1;
                 while (end > pos && data_[end - 1] == 0xFF) --end;
                 return true;
-            }
-            pos = next + 1;
-        }
-    }
-
-    // The scan's data without its stuffed bytes, split at its restart markers; the chain has
-    // room for the whole data.
-    bool gatherScan(const Scan& scan, Chain& chain) const {
-        chain.size = 0;
-        chain.segments.clear();
-        size_t start = 0;
-        int expectedRestart = 0;
-        size_t pos = scan.dataStart;
-        const size_t end = scan.dataEnd;
-        for (;;) {
-            const void* found = std::memchr(data_ + pos, 0xFF, end - pos);
-            const size_t at = found ? size_t(static_cast<const uint8_t*>(found) - data_) : end;
-            std::memcpy(chain.entropy + chain.size, data_ + pos, at - pos);
-            chain.size += at - pos;
-            if (at == end) {
-                chain.segments.push_back({start, chain.size - start});
-                // The bit reader may look at the 8 bytes after the data.
-                std::memset(chain.entropy + chain.size, 0, 8);
-                return true;
-            }
-            size_t next = at + 1;
-            while (next < end && data_[next] == 0xFF) ++next;
-            if (next >= end) return false;
-            const uint8_t m = data_[next];
-            if (m == 0x00) {
-                chain.entropy[chain.size++] = 0xFF;
-            } else {
-                // Only restart markers lie inside the scan's data.
-                if (m - 0xD0 != expectedRestart) return false;
-                expectedRestart = (expectedRestart + 1) & 7;
-                chain.segments.push_back({start, chain.size - start});
-                start = chain.size;
             }
             pos = next + 1;
         }
@@ -719,35 +707,29 @@ private:
 
     // Decodes the scans of one chain in file order.
     bool decodeChain(int chainIndex) {
-        Chain chain;
-        chain.entropy = entropy_ + entropyAt_[size_t(chainIndex)];
-        try {
-            for (const Scan& scan : scans_)
-                if (scan.chain == chainIndex && !decodeScan(scan, chain)) return false;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        for (const Scan& scan : scans_)
+            if (scan.chain == chainIndex && !decodeScan(scan)) return false;
         return true;
     }
 
     // Everything it calls is built into it, and GCC builds it also for processors with a
     // population count instruction, which the refinement scans use for every block.
-    DECODE_SCAN_ATTRIBUTES bool decodeScan(const Scan& scan, Chain& chain) {
-        if (!gatherScan(scan, chain)) return false;
+    DECODE_SCAN_ATTRIBUTES bool decodeScan(const Scan& scan) {
+        Intervals intervals(data_, scan.dataStart, scan.dataEnd);
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        if (!intervals.Next(bytes, size)) return false;
         const int count = scan.count, ss = scan.ss, se = scan.se, ah = scan.ah, al = scan.al;
         Component& first = components_[size_t(scan.components[0])];
         const uint64_t mcus = count == 1 ? uint64_t(first.codedWide) * uint64_t(first.codedHigh)
                                          : uint64_t(mcusWide_) * uint64_t(mcusHigh_);
         const uint32_t interval = scan.restartInterval;
-        const uint64_t expectedSegments = interval ? (mcus + interval - 1) / interval : 1;
-        if (chain.segments.size() != expectedSegments) return false;
         // The DC predictions of the scan's components, the scan's own.
         std::array<int, 4> predictor{};
         uint32_t eobRun = 0;
-        size_t segment = 0;
         // The reader is the loop's own, so its state stays in registers.
         BitReader br;
-        br.Start(chain.entropy + chain.segments[0].first, chain.segments[0].second);
+        br.Start(bytes, size);
         uint32_t left = interval;
         static const Huffman kNone{};
         const Huffman& ac = ss > 0 ? *scan.ac[0] : kNone;
@@ -762,9 +744,8 @@ private:
             }
             if (interval) {
                 if (left == 0) {
-                    if (br.Overran()) return false;
-                    ++segment;
-                    br.Start(chain.entropy + chain.segments[segment].first, chain.segments[segment].second);
+                    if (br.Overran() || !intervals.Next(bytes, size)) return false;
+                    br.Start(bytes, size);
                     predictor = {};
                     eobRun = 0;
                     left = interval;
@@ -797,7 +778,8 @@ private:
             }
             if (!ok) return false;
         }
-        return !br.Overran() && eobRun == 0;
+        // Every interval was decoded, and no restart marker is left after the last.
+        return !br.Overran() && eobRun == 0 && intervals.Ended();
     }
 
     static bool Store(Component& c, size_t block, int k, int value) {
@@ -970,7 +952,7 @@ private:
         return true;
     }
 
-    const uint8_t* data_;
+    uint8_t* data_;
     size_t size_;
     int scale_;
     bool ycc_;
@@ -993,14 +975,11 @@ private:
     bool frameOnly_ = false;
     uint64_t memory_ = 0;
     std::unique_ptr<uint8_t[]> coefficients_;
-    // The scans' data without stuffed bytes: for each chain, room for its largest scan.
-    uint8_t* entropy_ = nullptr;
-    std::array<size_t, 5> entropyAt_{};
 };
 
 }  // namespace
 
-bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
+bool DecodeProgressiveReduced(uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
                               uint32_t height, uint64_t memoryLimit, TopDownRows& rows) {
     if (scaleNum < 1 || scaleNum > 4) return false;
     bool decoded = false;
@@ -1011,8 +990,6 @@ bool DecodeProgressiveReduced(const uint8_t* data, size_t size, unsigned scaleNu
     } catch (const std::bad_alloc&) {
         decoded = false;
     }
-    // A picture left to libjpeg is decoded next with all its coefficients: the block goes first.
-    ThreadEntropy().Release(!decoded);
     return decoded;
 }
 

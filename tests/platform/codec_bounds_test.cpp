@@ -1433,10 +1433,21 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     const std::string progressive = Photo(true);
     const std::string filled = testsupport::FilledRestartIntervals(Photo(true, RestartEveryBlock), 0.95);
     const size_t secondScan = testsupport::JpegScans(progressive)[0].dataEnd;
+    // The photo cut after its DC scan, then first scans of its brightness's AC coefficients each
+    // sending one coefficient's bit that no scan before it did.
+    const auto newBitScans = [](const std::string& jpeg, int count, double fill) {
+        return [=](const std::string& path) {
+            SparseFile file;
+            for (auto& [at, bytes] : testsupport::WithNewBitScans(jpeg, count, fill))
+                file.Add(at, std::move(bytes));
+            file.Write(path);
+        };
+    };
     const Case cases[] = {
         // The bytes walked in one row of blocks draw on its data allowance once, however many of
         // the reader's blocks they take.
-        {"a baseline photo restarted at each row of blocks with 64 MiB of zeros before its first restart marker",
+        {"a baseline photo restarted at each row of blocks with 64 MiB of zeros before its first restart "
+         "marker",
          [&](const std::string& path) {
              SparseFile file;
              for (auto& [at, bytes] :
@@ -1454,13 +1465,28 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
         // The photo's own refinement of its first component's DC coefficients sent the bit the
         // empty refinements code again.
         {"a progressive photo with 10,000 empty refinements of its DC coefficients before its end",
-         Writes(testsupport::WithScansBeforeEnd(progressive, testsupport::kEmptyDcRefinement, 10000)), "", std::nullopt,
-         progressive.size()},
+         Writes(testsupport::WithScansBeforeEnd(progressive, testsupport::kEmptyDcRefinement, 10000)), "",
+         std::nullopt, progressive.size()},
         {"a progressive photo restarted at every block whose last scan comes 10 times more, each time filled "
          "with zeros to 95 % of its bound",
-         Writes(testsupport::WithScansBeforeEnd(filled, testsupport::LastScan(filled), 10)), "", std::nullopt, filled.size()},
+         Writes(testsupport::WithScansBeforeEnd(filled, testsupport::LastScan(filled), 10)), "", std::nullopt,
+         filled.size()},
+        // A scan earns only what its new bits take: one that sends a bit of one coefficient and
+        // its band's others again earns one coefficient's allowance, not its band's.
+        {"a progressive photo cut after its DC scan, then 250 first scans of its brightness's AC "
+         "coefficients "
+         "each sending one coefficient's bit that no scan before it did, their zeros decoding at 31 bits a "
+         "coefficient",
+         newBitScans(progressive, 250, 0), "", std::nullopt, progressive.size()},
+        {"the same of a photo restarted at each row of blocks, 256 such scans, each restart interval filled "
+         "with zeros to 95 % of its bound",
+         newBitScans(restarted, 256, 0.95), "", std::nullopt, restarted.size()},
+        {"the same of 257 such scans, their zeros decoding at 31 bits a coefficient",
+         newBitScans(progressive, 257, 0), "", std::nullopt, progressive.size()},
         {"a progressive photo whose first scan is followed by 5,000 APP1 segments of 65,535 bytes",
-         [&](const std::string& path) { WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path); },
+         [&](const std::string& path) {
+             WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path);
+         },
          "", std::nullopt, progressive.size()},
         {"a progressive photo whose DC scan holds 200,000 zeros before each restart marker",
          [&](const std::string& path) { ZerosBeforeRestarts(restarted, 200000, 0).Write(path); }, "",

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/ReadStop.h"
 #include "support/BytesRead.h"
 #include "support/ChunkBombs.h"
+#include "support/Joined.h"
 #include "support/JpegMetadata.h"
 #include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
@@ -247,6 +249,298 @@ TEST(CodecJpegBounds, LibjpegsSourceMarksTheFileItsBoundRefuses) {
             EXPECT_EQ(codec::detail::LoadJpeg(in, minWidth, minWidth * 3 / 4, pic, nullptr, nullptr),
                       GpStatus::InvalidParameter);
             EXPECT_EQ(in.BoundRefused(), bytes == &tailed) << (bytes == &tailed ? "with zeros" : "cut");
+        }
+    }
+}
+
+// A JPEG scan as its header names it: the frame's components (indices), its band of coefficients
+// and its bits.
+struct ScanSpec {
+    std::vector<int> components;
+    int ss = 0, se = 0, ah = 0, al = 0;
+};
+
+// The indices of `count` components.
+std::vector<int> AllOf(int count) {
+    std::vector<int> all;
+    for (int c = 0; c < count; ++c) all.push_back(c);
+    return all;
+}
+
+// A frame header (the segment's bytes after its length) of a width x height picture of 8-bit
+// samples, `count` components numbered from 1, the first sampled h x v and the others 1 x 1.
+std::string FrameHeader(int width, int height, int count, int h, int v) {
+    std::string f{char(8),          char(height >> 8), char(height & 255),
+                  char(width >> 8), char(width & 255), char(count)};
+    for (int c = 0; c < count; ++c) f += {char(c + 1), char(c == 0 ? h << 4 | v : 0x11), '\0'};
+    return f;
+}
+
+std::string ScanHeader(const ScanSpec& scan) {
+    std::string h(1, char(scan.components.size()));
+    for (const int c : scan.components) h += {char(c + 1), '\0'};
+    return h + std::string{char(scan.ss), char(scan.se), char(scan.ah << 4 | scan.al)};
+}
+
+// A picture's frame as the scans of a generated progression see it.
+struct Frame {
+    const char* name;
+    uint8_t marker;  // 0xC2 progressive Huffman, 0xCA progressive arithmetic, 0xC0 and 0xC9 sequential
+    std::string header;
+    int components;
+    bool restarts;
+
+    uint64_t Bound(const ScanSpec& scan) const {
+        const std::string h = ScanHeader(scan);
+        return codec::detail::JpegScanDataBytes(marker, reinterpret_cast<const uint8_t*>(header.data()),
+                                                header.size(), reinterpret_cast<const uint8_t*>(h.data()),
+                                                h.size(), restarts);
+    }
+    uint64_t Earned(const ScanSpec& scan, codec::detail::ScanProgression& progression) const {
+        const std::string h = ScanHeader(scan);
+        return codec::detail::JpegScanEarnedBytes(marker, reinterpret_cast<const uint8_t*>(header.data()),
+                                                  header.size(), reinterpret_cast<const uint8_t*>(h.data()),
+                                                  h.size(), restarts, progression);
+    }
+    // What the picture takes coded once in the costliest progression libjpeg's order allows:
+    // every bit of every coefficient in a scan of its own, from bit 13 down, a coefficient alone
+    // in its scan (two in one take less), the DC coefficients both each alone and all together
+    // (their MCUs take the blocks past the picture's edge too), more than any grouping of them.
+    uint64_t Costliest() const {
+        const std::vector<int> all = AllOf(components);
+        uint64_t bytes = 0;
+        for (int al = 13; al >= 0; --al) {
+            const int ah = al == 13 ? 0 : al + 1;
+            bytes += Bound({all, 0, 0, ah, al});
+            for (int c = 0; c < components; ++c) {
+                bytes += Bound({{c}, 0, 0, ah, al});
+                for (int k = 1; k <= 63; ++k) bytes += Bound({{c}, k, k, ah, al});
+            }
+        }
+        return bytes;
+    }
+};
+
+// Progressions of scans as a read may meet them: in libjpeg's order, with scans repeated,
+// shuffled, resent a bit lower as first scans, the order a hostile file takes, and at random.
+class Progressions {
+public:
+    Progressions(int components, uint32_t seed) : components_(components), random_(seed) {}
+
+    int Below(int n) { return int(random_() % uint32_t(n)); }
+
+    // A progression in libjpeg's order: each component's DC coefficients first (all together,
+    // or in groups), from a top bit down to a last one, a group of scans a bit; each component's
+    // AC coefficients in groups of bands, each group from its own top bit to its own last one,
+    // each bit's scans splitting the group's band anew; the groups' scans interleaved at random,
+    // an AC scan after its component's first DC scan.
+    std::vector<ScanSpec> InOrder() {
+        std::vector<std::vector<ScanSpec>> queues;
+        const std::vector<int> all = AllOf(components_);
+        std::vector<ScanSpec> dc;
+        const int dcTop = Below(14), dcLast = Below(dcTop + 1);
+        size_t dcFirsts = 0;  // the first bit's scans
+        for (int al = dcTop; al >= dcLast; --al) {
+            if (al == dcTop - 1) dcFirsts = dc.size();
+            std::vector<int> order = all;
+            std::shuffle(order.begin(), order.end(), random_);
+            for (size_t from = 0; from < order.size();) {
+                const size_t n = 1 + size_t(Below(int(order.size() - from)));
+                dc.push_back({{order.begin() + long(from), order.begin() + long(from + n)},
+                              0,
+                              0,
+                              al == dcTop ? 0 : al + 1,
+                              al});
+                from += n;
+            }
+        }
+        if (dcFirsts == 0) dcFirsts = dc.size();
+        queues.push_back(dc);
+        for (int c = 0; c < components_; ++c) {
+            for (int from = 1; from <= 63;) {
+                const int to = std::min(63, from + Below(20));
+                const int top = Below(14), last = Below(top + 1);
+                std::vector<ScanSpec> group;
+                for (int al = top; al >= last; --al)
+                    for (int ss = from; ss <= to;) {
+                        const int se = std::min(to, ss + Below(to - from + 1));
+                        group.push_back({{c}, ss, se, al == top ? 0 : al + 1, al});
+                        ss = se + 1;
+                    }
+                if (Below(3) > 0) queues.push_back(group);
+                from = to + 1;
+            }
+        }
+        // The components whose first DC scans have been taken.
+        std::vector<bool> started(size_t(components_), false);
+        std::vector<ScanSpec> out;
+        std::vector<size_t> next(queues.size());
+        for (;;) {
+            std::vector<size_t> ready;
+            for (size_t q = 0; q < queues.size(); ++q)
+                if (next[q] < queues[q].size() &&
+                    (q == 0 || started[size_t(queues[q][next[q]].components[0])]))
+                    ready.push_back(q);
+            if (ready.empty()) break;
+            const size_t q = ready[size_t(Below(int(ready.size())))];
+            const ScanSpec& scan = queues[q][next[q]++];
+            if (q == 0 && next[0] <= dcFirsts)
+                for (const int c : scan.components) started[size_t(c)] = true;
+            out.push_back(scan);
+        }
+        if (out.size() > size_t(codec::detail::kMostJpegScans))
+            out.resize(size_t(codec::detail::kMostJpegScans));
+        return out;
+    }
+
+    // Any scan libjpeg decodes, in order or not: the DC coefficients of a few components, or a
+    // band of one's AC coefficients, a first scan from any bit or a refinement of any bit.
+    ScanSpec AnyScan() {
+        ScanSpec scan;
+        if (Below(4) == 0) {
+            std::vector<int> all = AllOf(components_);
+            std::shuffle(all.begin(), all.end(), random_);
+            scan.components.assign(all.begin(), all.begin() + 1 + Below(components_));
+        } else {
+            scan.components = {Below(components_)};
+            scan.ss = 1 + Below(63);
+            scan.se = Below(2) ? 63 : scan.ss + Below(64 - scan.ss);
+        }
+        if (Below(2)) {
+            scan.al = Below(14);
+        } else {
+            scan.al = Below(13);
+            scan.ah = scan.al + 1;
+        }
+        return scan;
+    }
+
+    std::vector<ScanSpec> AtRandom() {
+        std::vector<ScanSpec> out(size_t(1 + Below(codec::detail::kMostJpegScans)));
+        for (ScanSpec& scan : out) scan = AnyScan();
+        return out;
+    }
+
+    // A progression in order, then scans at random.
+    std::vector<ScanSpec> InOrderThenAtRandom() {
+        std::vector<ScanSpec> out = InOrder();
+        while (out.size() < size_t(codec::detail::kMostJpegScans) && Below(40)) out.push_back(AnyScan());
+        return out;
+    }
+
+    // A progression in order shuffled: AC scans before their DC ones, refinements before their
+    // first scans, bits out of order, bands overlapping.
+    std::vector<ScanSpec> Shuffled() {
+        std::vector<ScanSpec> out = InOrder();
+        std::shuffle(out.begin(), out.end(), random_);
+        return out;
+    }
+
+    // Every coefficient of every component sent as a first scan from bit 13, then again, whole
+    // bands at a time, as first scans of each lower bit: each adds a bit, which libjpeg's order
+    // sends as a refinement.
+    std::vector<ScanSpec> ResentLower() {
+        std::vector<ScanSpec> out;
+        const std::vector<int> all = AllOf(components_);
+        for (int al = 13; al >= 0 && out.size() + size_t(components_) < 256; --al) {
+            out.push_back({all, 0, 0, 0, al});
+            for (int c = 0; c < components_; ++c) out.push_back({{c}, 1, 63, 0, al});
+        }
+        return out;
+    }
+
+    // The hostile file's order: the DC coefficients, then first scans of one component's bands
+    // 63 to 63, 62 to 63, ... 1 to 63 from bit 13, then the same from bit 12 and so on: each
+    // adds a bit of one coefficient and sends its band's others again.
+    static std::vector<ScanSpec> WideningBands(int components) {
+        const std::vector<int> all = AllOf(components);
+        std::vector<ScanSpec> out{{all, 0, 0, 0, 1}};
+        for (int i = 0; out.size() < size_t(codec::detail::kMostJpegScans); ++i)
+            out.push_back({{0}, 63 - i % 63, 63, 0, 13 - i / 63});
+        return out;
+    }
+
+private:
+    int components_;
+    std::mt19937 random_;
+};
+
+// Whatever the order, number and overlap of its scans, a read lets a JPEG's scans take no more
+// than the picture coded once in the costliest progression libjpeg's order allows, and no scan
+// more than its band can take: a scan earns the coefficients it sends that earlier scans did not
+// (a bit below those earlier scans sent no more than a refinement takes), so that one that adds a
+// bit of one coefficient and sends its band's others again earns that coefficient's, and one
+// that adds nothing earns nothing; a scan in libjpeg's order earns its whole band. Over
+// thousands of generated progressions, for grey, colour and CMYK pictures, Huffman- and
+// arithmetic-coded, with and without restarts, progressive and sequential.
+TEST(CodecJpegBounds, AJpegsScansEarnNoMoreThanItsCostliestProgression) {
+    using codec::detail::ScanProgression;
+    const std::pair<const char*, std::string> pictures[] = {
+        {"grey 203 x 131", FrameHeader(203, 131, 1, 1, 1)},
+        {"colour 4:2:0 203 x 131", FrameHeader(203, 131, 3, 2, 2)},
+        {"CMYK 64 x 48", FrameHeader(64, 48, 4, 1, 1)},
+    };
+    for (const auto& [name, header] : pictures) {
+        const int components = uint8_t(header[5]);
+        for (const uint8_t marker : {0xC2, 0xCA}) {
+            for (const bool restarts : {false, true}) {
+                const Frame frame{name, marker, header, components, restarts};
+                SCOPED_TRACE(testsupport::Joined(name, marker == 0xCA ? ", arithmetic" : ", Huffman",
+                                                 restarts ? ", restarts" : ""));
+                const uint64_t costliest = frame.Costliest();
+                Progressions make(components, 20261217u + marker + restarts);
+                // How a progression's scans are to earn: each its band, or nothing.
+                enum class Expect { Bounded, WholeBands };
+                const auto check = [&](const char* kind, const std::vector<ScanSpec>& scans, Expect expect,
+                                       const std::vector<bool>& repeats = {}) {
+                    SCOPED_TRACE(kind);
+                    ScanProgression progression;
+                    uint64_t total = 0;
+                    for (size_t i = 0; i < scans.size(); ++i) {
+                        const uint64_t earned = frame.Earned(scans[i], progression),
+                                       bound = frame.Bound(scans[i]);
+                        total += earned;
+                        ASSERT_LE(earned, bound) << "scan " << i;
+                        if (i < repeats.size() && repeats[i]) {
+                            ASSERT_EQ(earned, 0u) << "scan " << i << ", a repeat";
+                        } else if (expect == Expect::WholeBands) {
+                            ASSERT_EQ(earned, bound) << "scan " << i << ", in libjpeg's order";
+                        }
+                    }
+                    ASSERT_LE(total, costliest) << scans.size() << " scans";
+                };
+                for (int round = 0; round < 40; ++round) {
+                    check("in order", make.InOrder(), Expect::WholeBands);
+                    // Copies of earlier scans put in among them earn nothing.
+                    std::vector<ScanSpec> repeated = make.InOrder(), scans;
+                    std::vector<bool> repeats;
+                    for (const ScanSpec& scan : repeated) {
+                        scans.push_back(scan);
+                        repeats.push_back(false);
+                        if (make.Below(3) == 0 && scans.size() + 1 < size_t(codec::detail::kMostJpegScans)) {
+                            scans.push_back(scans[size_t(make.Below(int(scans.size())))]);
+                            repeats.push_back(true);
+                        }
+                    }
+                    scans.resize(std::min(scans.size(), size_t(codec::detail::kMostJpegScans)));
+                    check("in order with repeats", scans, Expect::WholeBands, repeats);
+                    check("in order, then at random", make.InOrderThenAtRandom(), Expect::Bounded);
+                    check("shuffled", make.Shuffled(), Expect::Bounded);
+                    check("at random", make.AtRandom(), Expect::Bounded);
+                }
+                check("resent lower", make.ResentLower(), Expect::Bounded);
+                check("widening bands", Progressions::WideningBands(components), Expect::Bounded);
+            }
+        }
+        // Sequential: each component's scan once earns its blocks whole, again nothing.
+        for (const uint8_t marker : {0xC0, 0xC9}) {
+            const Frame frame{name, marker, header, components, false};
+            ScanProgression progression;
+            for (int pass = 0; pass < 2; ++pass)
+                for (int c = 0; c < components; ++c) {
+                    const ScanSpec scan{{c}, 0, 63, 0, 0};
+                    EXPECT_EQ(frame.Earned(scan, progression), pass == 0 ? frame.Bound(scan) : 0u);
+                }
         }
     }
 }

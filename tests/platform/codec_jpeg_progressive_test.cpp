@@ -376,6 +376,103 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
     }
 }
 
+// Scans for a progressive encode, kept alive while it encodes.
+struct Script {
+    std::vector<jpeg_scan_info> scans;
+    void Add(std::vector<int> components, int ss, int se, int ah, int al) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = int(components.size());
+        for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
+        scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
+        scans.push_back(scan);
+    }
+};
+
+// The reduced decoder holds no scan whose progression it would not take: a scan out of libjpeg's
+// order, one that sends nothing earlier scans did not, or one past the most scans a file is read
+// with ends the walk for its pieces before that scan's data, and the file goes to libjpeg, read
+// once: a box load reads little more than the file, not its scans twice more for pieces held
+// in vain, and gives libjpeg's picture (or, past the most scans, refuses the file).
+TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBeforeItsData) {
+    TempDir dir;
+    const Case c{"photo", 2000, 1500, 3, 2, 2, 0, 92};
+    const std::vector<uint8_t> samples = Samples(c);
+    const auto encode = [&](const Script& script) {
+        return testsupport::LibjpegFile(c.width, c.height, 3, samples, c.quality,
+                                        [&](jpeg_compress_struct& j) {
+                                            j.comp_info[0].h_samp_factor = j.comp_info[0].v_samp_factor = 2;
+                                            j.scan_info = script.scans.data();
+                                            j.num_scans = int(script.scans.size());
+                                        });
+    };
+    // The DC coefficients, then each component's AC coefficients: four scans of one bit each.
+    Script plainScript;
+    plainScript.Add({0, 1, 2}, 0, 0, 0, 0);
+    for (const int component : {0, 1, 2}) plainScript.Add({component}, 1, 63, 0, 0);
+    const std::string plain = encode(plainScript);
+    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(plain);
+    ASSERT_EQ(scans.size(), 4u);
+    const size_t dcAt = scans[0].dataAt - scans[0].header.size() - 4, dcEnd = scans[0].dataEnd,
+                 brightnessEnd = scans[1].dataEnd;
+    // 257 scans in libjpeg's order, all but the last few bytes: the DC coefficients, each colour
+    // coefficient alone and refined alone, three of the brightness's alone, then the rest of
+    // its AC coefficients, most of the file.
+    Script many;
+    many.Add({0, 1, 2}, 0, 0, 0, 0);
+    for (const int component : {1, 2})
+        for (const int al : {1, 0})
+            for (int k = 63; k >= 1; --k) many.Add({component}, k, k, al == 1 ? 0 : 1, al);
+    for (int k = 63; k >= 61; --k) many.Add({0}, k, k, 0, 0);
+    many.Add({0}, 1, 60, 0, 0);
+    ASSERT_EQ(many.scans.size(), size_t(codec::detail::kMostJpegScans) + 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } variants[] = {
+        {"the brightness's AC scan before the DC scan",
+         plain.substr(0, dcAt) + plain.substr(dcEnd, brightnessEnd - dcEnd) +
+             plain.substr(dcAt, dcEnd - dcAt) + plain.substr(brightnessEnd),
+         false},
+        {"the DC scan again after itself, in libjpeg's order and sending nothing new",
+         plain.substr(0, dcEnd) + plain.substr(dcAt, dcEnd - dcAt) + plain.substr(dcEnd), false},
+        {"257 scans", encode(many), true},
+    };
+    const int sw = c.width / 4, sh = c.height / 4;
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string path = dir.file("variant.jpg");
+        testsupport::writeFile(path, v.bytes);
+        std::vector<uint32_t> got;
+        const uint64_t before = testsupport::BytesRead();
+        const codec::BoxLoad load = codec::LoadForBox(
+            path,
+            [&](int, int) {
+                return codec::BoxPlan{sw, sh};
+            },
+            {},
+            [&](Picture& p) {
+                for (int y = 0; y < p.height; ++y)
+                    for (int x = 0; x < p.width; ++x) {
+                        const uint8_t* px =
+                            p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
+                        got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
+                    }
+            });
+        const uint64_t read = testsupport::BytesRead() - before;
+        if (v.refused) {
+            EXPECT_EQ(load.status, GpStatus::InvalidParameter);
+            EXPECT_LT(read, v.bytes.size() / 2) << "read for a file refused at its 257th scan";
+        } else {
+            ASSERT_EQ(load.status, GpStatus::Ok);
+            EXPECT_EQ(got, LibjpegDecode(v.bytes, 2));
+            // The headers for the plan and the load, and the scans up to the one the reduced
+            // decoder would not take, a block of the reader at a time, besides libjpeg's read.
+            EXPECT_LT(read, v.bytes.size() + 8 * codec::kReadBlock);
+        }
+    }
+}
+
 // A reduced load claims what the reduced decoder keeps of the coefficients; a file it leaves to
 // libjpeg (a later scan cut short) has all libjpeg takes held: every coefficient, its rows of
 // samples and its tables, as measured on libjpeg's own decode of the file. The load takes the
@@ -463,6 +560,59 @@ TEST(ProgressiveJpeg, ALoadWhosePiecesOutweighLibjpegsCoefficientsIsLeftToLibjpe
     ASSERT_EQ(load.status, GpStatus::Ok);
     EXPECT_LT(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
     EXPECT_EQ(got, LibjpegDecode(bytes, 2));
+}
+
+// The densest photos encoders write, noise at quality 100 without subsampling, progressive: the
+// pieces of the file the reduced decoder holds come to more than half of what libjpeg holds of
+// the picture's coefficients, but with the decoder's own coefficients no more than all of it.
+// The decoder holds them once, freeing the scans of their stuffed bytes where they stand, and
+// takes the file: a load for a box gives its picture of the file's coefficients, holding no more
+// than libjpeg takes.
+TEST(ProgressiveJpeg, TheDensestPhotosAreDecodedReducedHoldingTheirPiecesOnce) {
+    TempDir dir;
+    constexpr int kWidth = 640, kHeight = 480;
+    std::vector<uint8_t> samples(size_t(kWidth) * kHeight * 3);
+    uint32_t state = 2463534242u;
+    for (uint8_t& sample : samples) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        sample = uint8_t(state >> 24);
+    }
+    const std::string bytes =
+        testsupport::LibjpegFile(kWidth, kHeight, 3, samples, 100, [](jpeg_compress_struct& j) {
+            for (int i = 0; i < j.num_components; ++i)
+                j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression(&j);
+        });
+    const std::string path = dir.file("noise.jpg");
+    testsupport::writeFile(path, bytes);
+    const uint64_t took = LibjpegTakes(bytes, 2);
+    int refW = 0, refH = 0;
+    const std::vector<uint32_t> reference = Reference(bytes, 2, refW, refH),
+                                libjpeg = LibjpegDecode(bytes, 2);
+    ASSERT_GT(LargestDifference(reference, libjpeg), 3) << "the fixture should tell the decoders apart";
+    const int sw = kWidth / 4, sh = kHeight / 4;
+    platform::PictureBudget budget(uint64_t(1) << 30);
+    uint64_t heldInUse = 0;
+    std::vector<uint32_t> got;
+    const codec::BoxLoad load = codec::LoadForBox(
+        path,
+        [&](int, int) {
+            return codec::BoxPlan{sw, sh};
+        },
+        platform::Claim(budget),
+        [&](Picture& p) {
+            heldInUse = budget.Held();
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    const uint8_t* px =
+                        p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
+                    got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
+                }
+        });
+    ASSERT_EQ(load.status, GpStatus::Ok);
+    ASSERT_EQ(got.size(), reference.size());
+    EXPECT_LE(LargestDifference(got, reference), 3) << "not the reduced decoder's picture";
+    EXPECT_LT(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
 }
 
 // A load for a box claims as LoadBytes counts and takes the same top-up on its claim's budget,

@@ -249,8 +249,8 @@ TEST(CodecJpeg, ScaledLoadPicksSmallestCoveringScale) {
 // would let fewer large photos decode at once than the budget allows, and libjpeg's rows of
 // samples beside them, a few hundred kilobytes here. Decoded reduced, it holds only each block's
 // top-left coefficients the reduced size needs (2 bytes each), 8 bytes a block more, and the
-// file's bytes but its JFIF segment (18 bytes) with a copy of its scans' data. Each load holds
-// the block its bytes are read through.
+// file's bytes but its JFIF segment (18 bytes) once, with the 8 bytes after them its bit reader
+// may look at. Each load holds the block its bytes are read through.
 TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
     TempDir dir;
     const int w = 1000, h = 600;
@@ -283,7 +283,7 @@ TEST(CodecJpeg, TheMemoryClaimedCountsTheCoefficientsAsTheFileSamplesThem) {
         const uint64_t counted = codec::kReadBlock + uint64_t(sw) * uint64_t(sh) * 4 + c.coefficients;
         SCOPED_TRACE(testsupport::Joined(c.name, " at ", c.scale, "/8"));
         if (c.plusFile) {
-            EXPECT_EQ(claimed, counted + 2 * (file - 18));
+            EXPECT_EQ(claimed, counted + (file - 18) + 8);
         } else if (c.progressive) {
             EXPECT_GE(claimed, counted);
             EXPECT_LT(claimed, counted + (uint64_t(512) << 10));

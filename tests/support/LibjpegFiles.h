@@ -3,6 +3,7 @@
 // itself makes of them, for the reader's tests.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -247,6 +248,65 @@ inline std::string FilledRestartIntervals(const std::string& jpeg, double fracti
         }
     }
     return out + jpeg.substr(from);
+}
+
+// The progressive JPEG `jpeg` (libjpeg's, its first scan the DC coefficients of all its
+// components) cut after that scan, then `count` first scans of the AC coefficients of its first
+// component, each sending a bit of one coefficient that no scan before it sent and bits of others
+// again: bands 63 to 63, 62 to 63, ... 1 to 63 at bit 13, then the same at bit 12, and so on
+// (libjpeg reads them with a warning, decoding each whole band). Each is coded under a Huffman
+// table whose one code, 16 zero bits, is a value of 15 bits, so that zeros decode at 31 bits a
+// coefficient, and each scan's data is the zeros its blocks decode or, with `fill`, zeros to
+// that share of the most a scan of its band may take (ScanDataBound), in each restart interval
+// its share, a restart marker after each interval but the last. Then the end marker. As the
+// pieces of a sparse file (where each stands, and its bytes): the zeros are its holes.
+inline std::vector<std::pair<uint64_t, std::string>> WithNewBitScans(const std::string& jpeg, int count,
+                                                                     double fill = 0) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    if (scans.empty() || scans[0].frame.size() < 9) return {};
+    const JpegScan& first = scans[0];
+    const auto byte = [](const std::string& s, size_t at) { return size_t(uint8_t(s[at])); };
+    // The first component's blocks, coded alone.
+    const std::string& frame = first.frame;
+    const size_t height = byte(frame, 1) << 8 | byte(frame, 2), width = byte(frame, 3) << 8 | byte(frame, 4);
+    size_t maxH = 1, maxV = 1;
+    for (size_t c = 0; c < byte(frame, 5); ++c)
+        maxH = std::max(maxH, byte(frame, 7 + 3 * c) >> 4),
+        maxV = std::max(maxV, byte(frame, 7 + 3 * c) & 15);
+    const size_t h = byte(frame, 7) >> 4, v = byte(frame, 7) & 15;
+    const uint64_t blocks =
+        ((width * h + maxH - 1) / maxH + 7) / 8 * (((height * v + maxV - 1) / maxV + 7) / 8);
+    const size_t dri = JpegSegmentAt(jpeg, 0xDD);
+    const uint64_t interval = dri == std::string::npos ? 0 : (byte(jpeg, dri + 4) << 8 | byte(jpeg, dri + 5));
+    const uint64_t intervals = interval ? (blocks + interval - 1) / interval : 1;
+    // An AC table of one code of 16 bits, for a run of 0 and a value of 15 bits.
+    std::string table(1, '\x10');
+    table += std::string(15, '\0') + '\x01' + '\x0F';
+    std::vector<std::pair<uint64_t, std::string>> pieces{
+        {0, jpeg.substr(0, first.dataEnd) + JpegSegment(0xC4, table)}};
+    uint64_t at = pieces[0].second.size();
+    for (int i = 0; i < count; ++i) {
+        const int al = 13 - i / 63, ss = 63 - i % 63;
+        if (al < 0) break;
+        JpegScan scan = first;
+        scan.header = std::string{'\x01', frame[6], '\0', char(ss), '\x3F', char(al)};
+        scan.restarts = interval != 0;
+        const std::string sos = JpegSegment(0xDA, scan.header);
+        pieces.emplace_back(at, sos);
+        at += sos.size();
+        const uint64_t bound = ScanDataBound(scan);
+        for (uint64_t n = 0; n < intervals; ++n) {
+            const uint64_t inInterval = interval ? std::min(interval, blocks - n * interval) : blocks;
+            const uint64_t decoded = (inInterval * uint64_t(64 - ss) * 31 + 7) / 8;
+            at += std::max(decoded, uint64_t(fill * double(bound) / double(intervals)));
+            if (n + 1 < intervals) {
+                pieces.emplace_back(at, std::string{'\xFF', char(0xD0 + n % 8)});
+                at += 2;
+            }
+        }
+    }
+    pieces.emplace_back(at, "\xFF\xD9");
+    return pieces;
 }
 
 // `bytes` or a little more of quantization tables in DQT segments as full as they go, each table
