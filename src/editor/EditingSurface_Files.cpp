@@ -15,6 +15,7 @@
 #include "effects/EffectDialog.h"
 #include "effects/mdlAPI.h"
 #include "imaging/EncoderTable.h"
+#include "output/SaverCommon.h"
 #include "platform/AtomicFile.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureFormats.h"
@@ -182,24 +183,21 @@ void EditingSurface::OpenImage(bool showDialog, const QString& fileName) {
     RelayoutHost();
 }
 
-// A write the system refused is told with its reason (folder not found, permission denied, disk
-// full), in the words the batch run uses; one that failed otherwise gets the general message.
-// A name that ends in "/" names a folder where none stands (the Save As dialog enters one that
-// does): it gets the system's own reason ("Is a directory"), as the main window's save gives it,
-// since the batch run's "is a folder" would say that one stands there. Either opens over the
-// window `owner`.
+// A write the system refused is told as the main window's save tells it: the file as named, and
+// the system's reason ("Permission denied", "No such file or directory", "No space left on
+// device", and for a name ending in "/" where no folder stands "Is a directory") on a line of its
+// own. One that failed otherwise gets the general message. Either opens over the window `owner`.
 static void ReportWriteFailure(const QString& path, QWidget* owner) {
-    const std::string& systemReason = atomicfile::LastFailureReason();
-    const std::string reason = path.endsWith('/') ? systemReason : atomicfile::FailureInWords(systemReason);
+    const std::string reason = atomicfile::LastFailureReason();
     atomicfile::ClearFailureReason();
     if (reason.empty()) {
         mdlAPI::ReportFileError(1, QString(), owner);
         return;
     }
     const QString title = QCoreApplication::applicationName();
-    QuestionService::instance().msgBox(
-        "Failed to save the picture to the file: '" + path + "': " + QString::fromStdString(reason),
-        vb::vbOKOnly | vb::vbCritical, title.isEmpty() ? "Lumarind" : title, owner);
+    QuestionService::instance().msgBox(savercommon::SaveFailedText(path.toStdString(), reason),
+                                       vb::vbOKOnly | vb::vbExclamation, title.isEmpty() ? "Lumarind" : title,
+                                       owner);
 }
 
 // Writes in the format the name asks for; a name no writer knows goes through Save As.

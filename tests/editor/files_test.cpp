@@ -295,9 +295,9 @@ TEST_F(FilesTest, SaveAsGivesAnUnknownExtensionTheChosenTypesAndKeepsTheNameOfAF
     EXPECT_FALSE(fs::exists(dir.file("y.bmp")));
 }
 
-// A Save As the system refuses says why, in the words of the batch run's list of failures, and
-// names the file as typed; the picture keeps its name and its unsaved state, and nothing is left
-// behind.
+// A Save As the system refuses says why in the words and the layout of the main window's save:
+// the file as typed, and the system's reason on a line of its own; the picture keeps its name and
+// its unsaved state, and nothing is left behind.
 TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
     testsupport::writeFile(dir.file("plain"), "a file, not a folder");
     fs::create_directories(dir.file("locked"));
@@ -310,10 +310,12 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
         bool possible;
     };
     const Case cases[] = {
-        {path("missing-folder/pic.bmp"), "folder not found", true},
-        {path("plain/pic.bmp"), "folder not found", true},
-        {path("locked/pic.bmp"), "permission denied", locked.effective()},
-        {QString::fromStdString((disk.path() / "pic.bmp").string()), "disk full (No space left on device)",
+        {path("missing-folder/pic.bmp"), "No such file or directory", true},
+        {path("plain/pic.bmp"), "Not a directory", true},
+        // Root is kept out of the folder by its attributes, others by its mode.
+        {path("locked/pic.bmp"), ::geteuid() == 0 ? "Operation not permitted" : "Permission denied",
+         locked.effective()},
+        {QString::fromStdString((disk.path() / "pic.bmp").string()), "No space left on device",
          disk.mounted()},
     };
     surface.setPicture(Blank(200, 150, Qt::blue));
@@ -330,7 +332,7 @@ TEST_F(FilesTest, AFailedSaveAsSaysWhyAndKeepsTheNameAndTheChangedFlag) {
         EXPECT_FALSE(fs::exists(c.target.toStdString()));
         ASSERT_EQ(testsupport::Messages().size(), 1u);
         EXPECT_EQ(testsupport::Messages()[0].toStdString(),
-                  ("Failed to save the picture to the file: '" + c.target + "': " + c.reason).toStdString());
+                  ("Failed to save the picture to the file: '" + c.target + "'\n" + c.reason).toStdString());
     }
 }
 
@@ -378,7 +380,7 @@ TEST(EditorSaveAs, ATypedFolderIsEnteredAndANameEndingInASlashIsRefusedAsTyped) 
         std::vector<std::string> said;
         for (const QString& message : testsupport::Messages()) said.push_back(message.toStdString());
         EXPECT_EQ(said, c.reason ? std::vector<std::string>{"Failed to save the picture to the file: '" +
-                                                            dir.file(c.typed) + "': " + c.reason}
+                                                            dir.file(c.typed) + "'\n" + c.reason}
                                  : std::vector<std::string>{});
         EXPECT_TRUE(surface->Changed());
         EXPECT_EQ(surface->mFileName.toStdString(), "");
