@@ -25,6 +25,8 @@
 //     rle-moves  the same followed by 256 MiB of moves by (0, 0) (SOURCE is not read)
 //     rle-pixels 1500 x 200 pixels of SOURCE in grey as an RLE8 BMP in its longest plain form:
 //                every pixel a run of its own, every row ended by an end-of-line code
+//     progressive SOURCE's picture as a progressive JPEG (as cjpeg -progressive writes it), at
+//                quality 90
 //     restarts   SOURCE's picture as a progressive JPEG with a restart marker every row of
 //                blocks (as cjpeg -progressive -restart 1 writes it), at quality 90
 //     gaps=N     the JPEG SOURCE with N zero bytes (holes) before each of its restart markers
@@ -45,6 +47,16 @@
 //     xmp=N      the JPEG SOURCE with EXIF, a 4 MiB ICC profile and N MiB of Extended XMP in
 //                segments of the longest, as exiftool writes a depth map, after its start marker
 //                (the packet's bytes holes)
+//     newbits=N  the progressive JPEG SOURCE cut after its DC scan, then N first scans of its
+//                brightness's AC coefficients, each sending a bit of one coefficient that no scan
+//                before it sent and its band's others again (bands 63 to 63, 62 to 63, ... 1 to 63
+//                at bit 13, then at bit 12 ...), under a table whose zeros decode at 31 bits a
+//                coefficient; each scan's data the zeros its blocks decode (holes)
+//     newfillP=N the same, each scan's data zeros to P % of the most its band may take, each of its
+//                restart intervals its share
+//     noise=Q    noise of SOURCE's size, encoded by libjpeg at quality Q, progressive, without
+//                subsampling (cjpeg -quality Q -progressive -sample 1x1): the densest photo an
+//                encoder writes (SOURCE's pixels are not used)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -264,17 +276,40 @@ bool RlePixels(const std::string& source, const std::string& out) {
     return WriteFile(out, rlebmp::File(kWidth, kHeight, 8, rlebmp::OnePixelCodes(rows, false, false)));
 }
 
-// SOURCE's picture at quality 90, progressive or not, with a restart marker every row of blocks
-// or after every block.
-bool Restarts(const std::string& source, bool progressive, bool everyBlock, const std::string& out) {
+// How SOURCE's picture is restarted as a JPEG: never, after every row of blocks, or after every
+// block.
+enum class Restart { None, EveryRow, EveryBlock };
+
+// SOURCE's picture at quality 90, progressive or not, restarted as `restart` says.
+bool Restarts(const std::string& source, bool progressive, Restart restart, const std::string& out) {
     Picture p;
     if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
     return WriteFile(out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90,
                                                    [&](jpeg_compress_struct& j) {
                                                        if (progressive) jpeg_simple_progression(&j);
-                                                       if (everyBlock) j.restart_interval = 1;
-                                                       else j.restart_in_rows = 1;
+                                                       if (restart == Restart::EveryBlock)
+                                                           j.restart_interval = 1;
+                                                       if (restart == Restart::EveryRow)
+                                                           j.restart_in_rows = 1;
                                                    }));
+}
+
+// Noise of SOURCE's size at `quality`, progressive, every component sampled 1 x 1.
+bool Noise(const std::string& source, int quality, const std::string& out) {
+    int width = 0, height = 0;
+    if (codec::ReadPictureSize(source, width, height) != GpStatus::Ok) return false;
+    std::vector<uint8_t> samples(size_t(width) * size_t(height) * 3);
+    uint32_t state = 2463534242u;
+    for (uint8_t& sample : samples) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        sample = uint8_t(state >> 24);
+    }
+    return WriteFile(
+        out, testsupport::LibjpegFile(width, height, 3, samples, quality, [](jpeg_compress_struct& j) {
+            for (int i = 0; i < j.num_components; ++i)
+                j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+            jpeg_simple_progression(&j);
+        }));
 }
 
 // `jpeg` with `zeros` zero bytes (holes) before each of the restart markers at `markers`.
@@ -331,9 +366,18 @@ int Make(const std::string& name, const std::string& source, const std::string& 
     if (kind == "clears") ok = Clears(bytes.str(), out);
     if (kind == "strip") ok = Strip(source, out);
     const std::string jpeg = bytes.str();
-    if (kind == "restarts") ok = Restarts(source, true, false, out);
-    if (kind == "baseline-restarts") ok = Restarts(source, false, false, out);
-    if (kind == "block-restarts") ok = Restarts(source, true, true, out);
+    if (kind == "progressive") ok = Restarts(source, true, Restart::None, out);
+    if (kind == "restarts") ok = Restarts(source, true, Restart::EveryRow, out);
+    if (kind == "baseline-restarts") ok = Restarts(source, false, Restart::EveryRow, out);
+    if (kind == "block-restarts") ok = Restarts(source, true, Restart::EveryBlock, out);
+    if (kind == "noise" && count > 0) ok = Noise(source, int(count), out);
+    // newbits=N, and newfillP=N with the share P of each scan's bound its data fills.
+    if (kind.rfind("new", 0) == 0 && count > 0) {
+        const double fill = kind.rfind("newfill", 0) == 0 ? std::strtod(kind.c_str() + 7, nullptr) / 100 : 0;
+        const auto pieces = testsupport::WithNewBitScans(jpeg, int(count), fill);
+        ok = (kind == "newbits" || fill > 0) && !pieces.empty() &&
+             WritePieces(out, pieces, pieces.back().first + pieces.back().second.size());
+    }
     if (kind == "gaps" && count > 0) ok = RestartGaps(jpeg, testsupport::JpegRestartMarkers(jpeg), count, out);
     if (kind == "hole" && count > 0) {
         const std::vector<size_t> markers = testsupport::JpegRestartMarkers(jpeg);

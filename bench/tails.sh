@@ -69,7 +69,23 @@
 #   xmp-128.jpg                       rst-2000.jpg with EXIF, a 4 MiB ICC profile and 128 MiB of
 #                                     Extended XMP as exiftool writes it (sparse), a file that
 #                                     reads
+#   pr-2000.jpg pr-4000.jpg           the picture as a progressive JPEG (cjpeg -progressive)
+#   pr-2000-newbits-250.jpg           pr-2000.jpg cut after its DC scan, then 250 first scans of
+#                                     its brightness's AC coefficients each sending a bit of one
+#                                     coefficient that no scan before it sent and its band's others
+#                                     again (bands 63 to 63, 62 to 63 ... at bit 13, then bit 12 ...),
+#                                     their zeros decoding at 31 bits a coefficient (1.45 GB, sparse)
+#   pr-2000-newbits-257.jpg           the same with 257 such scans
+#   pr-4000-newfill99-250.jpg         the same of pr-4000.jpg, each scan's zeros 99 % of the most
+#                                     its band may take
+#   rst-2000-newfill95-256.jpg        the same of rst-2000.jpg, 256 scans, each restart interval
+#                                     filled to 95 % of its share
 # (any of these takes any width and count in its name)
+# and, each with its own whole decode beside its box decode (the share of CPU time the box decode
+# takes is printed):
+#   noise100-4000.jpg noise99-4000.jpg  4000 x 3000 of noise at quality 100 or 99, progressive,
+#                                     without subsampling (cjpeg -quality 100 -progressive
+#                                     -sample 1x1): the densest photos encoders write
 # and one read only when named (bench/tails.sh app1-1048560.jpg), which takes a while to write
 # (a block of the disk for each segment, 4 GB) and minutes to read from a cold cache:
 #   app1-1048560.jpg                  the same with 1,048,560 of them (64 GiB)
@@ -81,9 +97,9 @@
 # djpeg -outfile /dev/null FILE (a JPEG; its exit status 2, a picture read with warnings, counts
 # as read), vipsthumbnail FILE -s 160x120 and identify FILE. BENCH_BUILD names a release build
 # folder with the benchmarks (scripts/bench passes it); without it one is made in build/bench.
-# ROUNDS (default 1) runs of each are made and the fastest kept, with its resident peak. Prints a
-# table, one line a file and road:
-#   bench tails <file> <road> status=<codec status> peak=<MB> seconds=<s>
+# ROUNDS (default 1) runs of each are made and the fastest kept, with its resident peak and CPU
+# time. Prints a table, one line a file and road:
+#   bench tails <file> <road> status=<codec status> peak=<MB> seconds=<s> cpu=<s>
 # and for each file whether the size read and the whole decode stay under 200 MB and take no
 # longer than vipsthumbnail:
 #   bench tails <file> bounds size=<ok|over> whole=<ok|over>
@@ -92,6 +108,8 @@
 # 1 s of the plain photo, the box decode stays under 100 MB and each cold road takes 2 s at most:
 #   bench tails <file> goal beside=<plain> size=<+s> whole=<+s> sized=<+s> box=<+s> boxpeak=<MB>
 #     [cold=<s>] met=<yes|no>
+# and for each noise file the CPU time of its box decode beside its whole decode's:
+#   bench tails <file> box-share box=<cpu s> whole=<cpu s> share=<box / whole>
 # The files COLD names (default app1-1048560.jpg) run again from a cold cache, each road and tool
 # after the page cache is dropped (echo 3 > /proc/sys/vm/drop_caches, as root) and the program
 # itself loaded again: their rows are <road>/cold. Where the cache cannot be dropped this is said
@@ -131,11 +149,13 @@ files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail
   rst-4000-gaps-60k.jpg app1-30000.jpg app1-131070.jpg
   bl-2000.jpg bl-2000-hole-1g.jpg bl-4000.jpg bl-4000-gaps-20m.jpg rst-4000-acgaps-2m.jpg
   rst-2000-empty-100000.jpg rstb-2000.jpg rstb-2000-repeat-100.jpg rstb-4000.jpg rstb-4000-fill-90.jpg
-  xmp-128.jpg)
+  xmp-128.jpg pr-2000.jpg pr-2000-newbits-250.jpg pr-2000-newbits-257.jpg pr-4000.jpg
+  pr-4000-newfill99-250.jpg rst-2000-newfill95-256.jpg noise100-4000.jpg noise99-4000.jpg)
 # The plain photo of a file of the second list; nothing for any other file.
 plain_of() {
   case $1 in
-    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg) echo "${1%-*-*}.jpg" ;;
+    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg)
+      echo "${1%-*-*}.jpg" ;;
     app1-[1-9]*.jpg | xmp-[1-9]*.jpg) echo rst-2000.jpg ;;
   esac
 }
@@ -231,12 +251,14 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
 # The files of the second list in this run: the plain photos first, as the others are made from them.
 for f in "${files[@]}"; do
-  [[ $f =~ ^(rst|rstb|bl)-([0-9]+)\.jpg$ ]] || continue
+  [[ $f =~ ^(rst|rstb|bl|pr|noise[0-9]+)-([0-9]+)\.jpg$ ]] || continue
   width=${BASH_REMATCH[2]}
   case ${BASH_REMATCH[1]} in
     rst) kind=restarts ;;
     rstb) kind=block-restarts ;;
     bl) kind=baseline-restarts ;;
+    pr) kind=progressive ;;
+    noise*) kind="noise=${BASH_REMATCH[1]#noise}" ;;
   esac
   picture "$width" $((width * 3 / 4)) "$work/picture.png"
   "$bin" make "$kind" "$work/picture.png" "$work/$f"
@@ -244,7 +266,7 @@ for f in "${files[@]}"; do
 done
 for f in "${files[@]}"; do
   case $f in
-    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg)
+    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg)
       # KIND and N of NAME-W-KIND-N.jpg; N may end in k (thousands), m (millions) or g (GiB).
       kind=${f%-*}
       kind=${kind##*-}
@@ -263,7 +285,7 @@ for f in "${files[@]}"; do
 done
 
 # Runs a command as a process of its own, at most $limit seconds; prints "<peak MB> <seconds>
-# <exit status>" (status 124 when stopped at the limit). With cold=1 the page cache is dropped
+# <exit status> <CPU seconds>" (status 124 when stopped at the limit). With cold=1 the page cache is dropped
 # first and the command's program loaded again (run on an empty input), so that only the file
 # is read from the disk.
 cold=0
@@ -277,14 +299,15 @@ measure() {
   fi
   (
     ulimit -v "$cap_kb"
-    exec "$timer" -f '%M %e' -o "$work/time" timeout "$time_limit" "$@"
+    exec "$timer" -f '%M %e %U %S' -o "$work/time" timeout "$time_limit" "$@"
   ) >"$work/out" 2>/dev/null || status=$?
   # time writes "Command exited with non-zero status N" first when the command failed.
-  read -r kb seconds < <(tail -n 1 "$work/time")
-  awk -v kb="$kb" -v s="$seconds" -v st="$status" 'BEGIN { printf "%.0f %.2f %d\n", kb / 1024, s, st }'
+  read -r kb seconds user system < <(tail -n 1 "$work/time")
+  awk -v kb="$kb" -v s="$seconds" -v st="$status" -v u="$user" -v y="$system" \
+    'BEGIN { printf "%.0f %.2f %d %.2f\n", kb / 1024, s, st, u + y }'
 }
 
-# The best of $rounds runs: "<peak MB> <seconds> <exit status>" of the fastest, and the output
+# The best of $rounds runs: "<peak MB> <seconds> <exit status> <CPU seconds>" of the fastest, and the output
 # of its last run in $work/out.
 best() {
   local b="" line
@@ -302,12 +325,12 @@ for f in "${files[@]}"; do
 done
 
 # Each row's figures by "<file> <road>".
-declare -A status_of=() peak_of=() secs_of=()
-# row FILE ROAD STATUS MB SECONDS: prints the row and keeps its figures.
+declare -A status_of=() peak_of=() secs_of=() cpu_of=()
+# row FILE ROAD STATUS MB SECONDS CPU: prints the row and keeps its figures.
 row() {
-  printf '%-24s %-14s %-20s %9s %9s\n' "$@"
-  echo "bench tails $1 $2 status=$3 peak=$4 seconds=$5" >>"$work/lines"
-  status_of["$1 $2"]=$3 peak_of["$1 $2"]=$4 secs_of["$1 $2"]=$5
+  printf '%-26s %-14s %-20s %9s %9s %9s\n' "$@"
+  echo "bench tails $1 $2 status=$3 peak=$4 seconds=$5 cpu=$6" >>"$work/lines"
+  status_of["$1 $2"]=$3 peak_of["$1 $2"]=$4 secs_of["$1 $2"]=$5 cpu_of["$1 $2"]=$6
 }
 # A tool's outcome by its exit status.
 outcome() {
@@ -319,27 +342,27 @@ outcome() {
 }
 # run FILE SUFFIX: each road of ours and each tool on FILE, its rows' roads ending in SUFFIX.
 run() {
-  local f=$1 road mb s st status
+  local f=$1 road mb s st cpu status
   for road in size whole sized box; do
-    read -r mb s st < <(best "$bin" "$road" "$work/$f")
+    read -r mb s st cpu < <(best "$bin" "$road" "$work/$f")
     if [ "$st" -eq 124 ]; then
       status=timeout
     else
       status=$(awk '{ print $1 }' "$work/out")
     fi
-    row "$f" "$road$2" "$status" "$mb" "$s"
+    row "$f" "$road$2" "$status" "$mb" "$s" "$cpu"
   done
   if [ -n "$djpeg" ] && [[ $f == *.jpg ]]; then
-    read -r mb s st < <(best "$djpeg" -outfile /dev/null "$work/$f")
+    read -r mb s st cpu < <(best "$djpeg" -outfile /dev/null "$work/$f")
     [ "$st" -ne 2 ] || st=0
-    row "$f" "djpeg$2" "$(outcome "$st")" "$mb" "$s"
+    row "$f" "djpeg$2" "$(outcome "$st")" "$mb" "$s" "$cpu"
   fi
   if [ -n "$vipsthumbnail" ]; then
-    read -r mb s st < <(best "$vipsthumbnail" "$work/$f" -s 160x120 -o "$work/vips-out.jpg")
-    row "$f" "vips$2" "$(outcome "$st")" "$mb" "$s"
+    read -r mb s st cpu < <(best "$vipsthumbnail" "$work/$f" -s 160x120 -o "$work/vips-out.jpg")
+    row "$f" "vips$2" "$(outcome "$st")" "$mb" "$s" "$cpu"
   fi
-  read -r mb s st < <(best "$identify" "$work/$f")
-  row "$f" "identify$2" "$(outcome "$st")" "$mb" "$s"
+  read -r mb s st cpu < <(best "$identify" "$work/$f")
+  row "$f" "identify$2" "$(outcome "$st")" "$mb" "$s" "$cpu"
 }
 # The bounds of FILE's size read or whole decode ($2): under 200 MB, and no longer than
 # vipsthumbnail (when it is there).
@@ -369,7 +392,7 @@ goal() {
   echo "$line met=$met" >>"$work/lines"
 }
 
-printf '%-24s %-14s %-20s %9s %9s\n' file road status "peak MB" seconds
+printf '%-26s %-14s %-20s %9s %9s %9s\n' file road status "peak MB" seconds "CPU s"
 for f in "${files[@]}"; do
   run "$f" ""
   if [[ $cold_files == *" $f "* ]]; then
@@ -384,6 +407,11 @@ for f in "${files[@]}"; do
   echo "bench tails $f bounds size=$(verdict "$f" size) whole=$(verdict "$f" whole)" >>"$work/lines"
   plain=$(plain_of "$f")
   [ -z "$plain" ] || goal "$f" "$plain"
+  if [[ $f == noise* ]]; then
+    awk -v f="$f" -v b="${cpu_of[$f box]}" -v w="${cpu_of[$f whole]}" 'BEGIN {
+      printf "bench tails %s box-share box=%.2f whole=%.2f share=%.2f\n", f, b, w, (w > 0 ? b / w : 0)
+    }' >>"$work/lines"
+  fi
 done
 echo
 cat "$work/lines"

@@ -1578,6 +1578,12 @@ void Shots(frmVesk* window, const QString& folder) {
     Grab(folder, "editor-smallest-rectangle");
     editor->resize(shown);
     Wait(300);
+    // A save into a folder that is not there, over the editor: the file as named and the system's
+    // reason on a line of its own, as the main window's save says it.
+    const QString named = editor->surface->mFileName;
+    editor->surface->mFileName = QDir::home().filePath("no-such-folder/drawing.bmp");
+    GrabMessage(folder, "editor-save-failed", [editor] { editor->surface->mnuSave_Click(); });
+    editor->surface->mFileName = named;
     editor->surface->mnuWarp_Click();
     if (frmWarp* warp = frmWarp::Existing()) {
         WaitMapped(warp);

@@ -41,10 +41,11 @@ namespace {
 using chunkbombs::PutBe32;
 using chunkbombs::PutLe16;
 using chunkbombs::PutLe32;
+using testsupport::IccSegments;
 using testsupport::PhoneXmpSegments;
+using testsupport::ScanScript;
 using testsupport::TempDir;
 using testsupport::XmpPacket;
-using testsupport::IccSegments;
 using testsupport::XmpSegments;
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
@@ -749,48 +750,6 @@ std::string NoiseJpeg(int width, int height, int components, bool progressive,
         if (more) more(j);
     });
 }
-
-// Scans for a progressive encode of `components` components, kept alive while it encodes.
-struct ScanScript {
-    std::vector<jpeg_scan_info> scans;
-    void Add(std::vector<int> components, int ss, int se, int ah, int al) {
-        jpeg_scan_info scan{};
-        scan.comps_in_scan = int(components.size());
-        for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
-        scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
-        scans.push_back(scan);
-    }
-    void Use(jpeg_compress_struct& j) const {
-        j.scan_info = scans.data();
-        j.num_scans = int(scans.size());
-    }
-    // The DC coefficients of all three components, then each component's AC coefficients in 63
-    // scans of one coefficient (the first), or bands of 3 or 4 (the others): 100 scans, each with
-    // tables of its own.
-    static ScanScript HundredScans() {
-        ScanScript s;
-        s.Add({0, 1, 2}, 0, 0, 0, 0);
-        for (int k = 1; k <= 63; ++k) s.Add({0}, k, k, 0, 0);
-        for (const int c : {1, 2})
-            for (int k = 1; k <= 63; k += k < 36 ? 4 : 3)
-                s.Add({c}, k, std::min(k + (k < 36 ? 3 : 2), 63), 0, 0);
-        return s;
-    }
-    // Every coefficient of `components` sent a bit a scan: the DC coefficients' 11 bits from the
-    // highest, then each component's AC coefficients' 10 bits likewise.
-    static ScanScript BitByBit(int components) {
-        ScanScript s;
-        std::vector<int> all;
-        for (int c = 0; c < components; ++c) all.push_back(c);
-        s.Add(all, 0, 0, 0, 10);
-        for (int bit = 10; bit > 0; --bit) s.Add(all, 0, 0, bit, bit - 1);
-        for (int c = 0; c < components; ++c) {
-            s.Add({c}, 1, 63, 0, 9);
-            for (int bit = 9; bit > 0; --bit) s.Add({c}, 1, 63, bit, bit - 1);
-        }
-        return s;
-    }
-};
 
 // The JPEG `jpeg` with `zeros` zeros (holes of the file) before each restart marker of its scans,
 // or of its scan number `scan` (from 0) alone.

@@ -224,6 +224,28 @@ std::vector<uint32_t> LoadAtScale(const std::string& path, int width, int height
     return out;
 }
 
+// A load for a box of `path` asking sw x sh, claimed on `budget` when one is given: its status,
+// its picture (0x00RRGGBB, top-down) and what the budget held while the picture was in use.
+struct BoxPixels {
+    GpStatus status = GpStatus::GenericError;
+    std::vector<uint32_t> pixels;
+    uint64_t held = 0;
+};
+BoxPixels LoadBoxPixels(const std::string& path, int sw, int sh, platform::PictureBudget* budget = nullptr) {
+    BoxPixels out;
+    const auto plan = [&](int, int) { return codec::BoxPlan{sw, sh}; };
+    out.status =
+        codec::LoadForBox(path, plan, budget ? platform::Claim(*budget) : platform::Claim(), [&](Picture& p) {
+            if (budget) out.held = budget->Held();
+            for (int y = 0; y < p.height; ++y) {
+                const uint8_t* row = p.bits.data() + size_t(p.height - 1 - y) * size_t(p.width) * 4;
+                for (int x = 0; x < p.width; ++x, row += 4)
+                    out.pixels.push_back(uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16);
+            }
+        }).status;
+    return out;
+}
+
 int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     int worst = 0;
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -376,18 +398,6 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
     }
 }
 
-// Scans for a progressive encode, kept alive while it encodes.
-struct Script {
-    std::vector<jpeg_scan_info> scans;
-    void Add(std::vector<int> components, int ss, int se, int ah, int al) {
-        jpeg_scan_info scan{};
-        scan.comps_in_scan = int(components.size());
-        for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
-        scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
-        scans.push_back(scan);
-    }
-};
-
 // The reduced decoder holds no scan whose progression it would not take: a scan out of libjpeg's
 // order, one that sends nothing earlier scans did not, or one past the most scans a file is read
 // with ends the walk for its pieces before that scan's data, and the file goes to libjpeg, read
@@ -397,16 +407,15 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
     TempDir dir;
     const Case c{"photo", 2000, 1500, 3, 2, 2, 0, 92};
     const std::vector<uint8_t> samples = Samples(c);
-    const auto encode = [&](const Script& script) {
+    const auto encode = [&](const testsupport::ScanScript& script) {
         return testsupport::LibjpegFile(c.width, c.height, 3, samples, c.quality,
                                         [&](jpeg_compress_struct& j) {
                                             j.comp_info[0].h_samp_factor = j.comp_info[0].v_samp_factor = 2;
-                                            j.scan_info = script.scans.data();
-                                            j.num_scans = int(script.scans.size());
+                                            script.Use(j);
                                         });
     };
     // The DC coefficients, then each component's AC coefficients: four scans of one bit each.
-    Script plainScript;
+    testsupport::ScanScript plainScript;
     plainScript.Add({0, 1, 2}, 0, 0, 0, 0);
     for (const int component : {0, 1, 2}) plainScript.Add({component}, 1, 63, 0, 0);
     const std::string plain = encode(plainScript);
@@ -417,7 +426,7 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
     // 257 scans in libjpeg's order, all but the last few bytes: the DC coefficients, each colour
     // coefficient alone and refined alone, three of the brightness's alone, then the rest of
     // its AC coefficients, most of the file.
-    Script many;
+    testsupport::ScanScript many;
     many.Add({0, 1, 2}, 0, 0, 0, 0);
     for (const int component : {1, 2})
         for (const int al : {1, 0})
@@ -443,29 +452,15 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
         SCOPED_TRACE(v.name);
         const std::string path = dir.file("variant.jpg");
         testsupport::writeFile(path, v.bytes);
-        std::vector<uint32_t> got;
         const uint64_t before = testsupport::BytesRead();
-        const codec::BoxLoad load = codec::LoadForBox(
-            path,
-            [&](int, int) {
-                return codec::BoxPlan{sw, sh};
-            },
-            {},
-            [&](Picture& p) {
-                for (int y = 0; y < p.height; ++y)
-                    for (int x = 0; x < p.width; ++x) {
-                        const uint8_t* px =
-                            p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
-                        got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
-                    }
-            });
+        const BoxPixels load = LoadBoxPixels(path, sw, sh);
         const uint64_t read = testsupport::BytesRead() - before;
         if (v.refused) {
             EXPECT_EQ(load.status, GpStatus::InvalidParameter);
             EXPECT_LT(read, v.bytes.size() / 2) << "read for a file refused at its 257th scan";
         } else {
             ASSERT_EQ(load.status, GpStatus::Ok);
-            EXPECT_EQ(got, LibjpegDecode(v.bytes, 2));
+            EXPECT_EQ(load.pixels, LibjpegDecode(v.bytes, 2));
             // The headers for the plan and the load, and the scans up to the one the reduced
             // decoder would not take, a block of the reader at a time, besides libjpeg's read.
             EXPECT_LT(read, v.bytes.size() + 8 * codec::kReadBlock);
@@ -546,20 +541,10 @@ TEST(ProgressiveJpeg, ALoadWhosePiecesOutweighLibjpegsCoefficientsIsLeftToLibjpe
     testsupport::writeFile(path, bytes);
     const int sw = c.width / 4, sh = c.height / 4;
     platform::PictureBudget budget(uint64_t(1) << 30);
-    uint64_t heldInUse = 0;
-    std::vector<uint32_t> got;
-    const codec::BoxLoad load = codec::LoadForBox(
-        path, [&](int, int) { return codec::BoxPlan{sw, sh}; }, platform::Claim(budget), [&](Picture& p) {
-            heldInUse = budget.Held();
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x) {
-                    const uint8_t* px = p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
-                    got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
-                }
-        });
+    const BoxPixels load = LoadBoxPixels(path, sw, sh, &budget);
     ASSERT_EQ(load.status, GpStatus::Ok);
-    EXPECT_LT(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
-    EXPECT_EQ(got, LibjpegDecode(bytes, 2));
+    EXPECT_LT(load.held, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
+    EXPECT_EQ(load.pixels, LibjpegDecode(bytes, 2));
 }
 
 // The densest photos encoders write, noise at quality 100 without subsampling, progressive: the
@@ -592,27 +577,11 @@ TEST(ProgressiveJpeg, TheDensestPhotosAreDecodedReducedHoldingTheirPiecesOnce) {
     ASSERT_GT(LargestDifference(reference, libjpeg), 3) << "the fixture should tell the decoders apart";
     const int sw = kWidth / 4, sh = kHeight / 4;
     platform::PictureBudget budget(uint64_t(1) << 30);
-    uint64_t heldInUse = 0;
-    std::vector<uint32_t> got;
-    const codec::BoxLoad load = codec::LoadForBox(
-        path,
-        [&](int, int) {
-            return codec::BoxPlan{sw, sh};
-        },
-        platform::Claim(budget),
-        [&](Picture& p) {
-            heldInUse = budget.Held();
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x) {
-                    const uint8_t* px =
-                        p.bits.data() + (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4;
-                    got.push_back(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16);
-                }
-        });
+    const BoxPixels load = LoadBoxPixels(path, sw, sh, &budget);
     ASSERT_EQ(load.status, GpStatus::Ok);
-    ASSERT_EQ(got.size(), reference.size());
-    EXPECT_LE(LargestDifference(got, reference), 3) << "not the reduced decoder's picture";
-    EXPECT_LT(heldInUse, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
+    ASSERT_EQ(load.pixels.size(), reference.size());
+    EXPECT_LE(LargestDifference(load.pixels, reference), 3) << "not the reduced decoder's picture";
+    EXPECT_LT(load.held, codec::kReadBlock + uint64_t(sw) * sh * 4 + took + took / 4 + (1 << 20));
 }
 
 // A load for a box claims as LoadBytes counts and takes the same top-up on its claim's budget,

@@ -50,6 +50,48 @@ inline std::string LibjpegFile(int width, int height, int components, const std:
     return bytes;
 }
 
+// Scans for a progressive encode (its scan script), kept alive while it encodes.
+struct ScanScript {
+    std::vector<jpeg_scan_info> scans;
+    void Add(std::vector<int> components, int ss, int se, int ah, int al) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = int(components.size());
+        for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
+        scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
+        scans.push_back(scan);
+    }
+    void Use(jpeg_compress_struct& j) const {
+        j.scan_info = scans.data();
+        j.num_scans = int(scans.size());
+    }
+    // The DC coefficients of all three components, then each component's AC coefficients in 63
+    // scans of one coefficient (the first), or bands of 3 or 4 (the others): 100 scans, each with
+    // tables of its own.
+    static ScanScript HundredScans() {
+        ScanScript s;
+        s.Add({0, 1, 2}, 0, 0, 0, 0);
+        for (int k = 1; k <= 63; ++k) s.Add({0}, k, k, 0, 0);
+        for (const int c : {1, 2})
+            for (int k = 1; k <= 63; k += k < 36 ? 4 : 3)
+                s.Add({c}, k, std::min(k + (k < 36 ? 3 : 2), 63), 0, 0);
+        return s;
+    }
+    // Every coefficient of `components` sent a bit a scan: the DC coefficients' 11 bits from the
+    // highest, then each component's AC coefficients' 10 bits likewise.
+    static ScanScript BitByBit(int components) {
+        ScanScript s;
+        std::vector<int> all;
+        for (int c = 0; c < components; ++c) all.push_back(c);
+        s.Add(all, 0, 0, 0, 10);
+        for (int bit = 10; bit > 0; --bit) s.Add(all, 0, 0, bit, bit - 1);
+        for (int c = 0; c < components; ++c) {
+            s.Add({c}, 1, 63, 0, 9);
+            for (int bit = 9; bit > 0; --bit) s.Add({c}, 1, 63, bit, bit - 1);
+        }
+        return s;
+    }
+};
+
 // The picture libjpeg itself makes of the JPEG `bytes`, in the program's layout (bottom-up BGRX,
 // the fourth byte 0): whole, or with minWidth and minHeight at the smallest scale n/8 whose size
 // still covers them, as a reduced load asks libjpeg. CMYK inks are shown over white, each colour
