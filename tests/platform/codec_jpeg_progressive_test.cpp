@@ -297,29 +297,33 @@ TEST(ProgressiveJpeg, AReducedDecodeGivesThePixelsOfTheFilesCoefficients) {
     }
 }
 
-// Decoded on a worker pool, the scans' chains are shared with the pool's idle threads: the
-// picture is the same as one thread makes of it.
+// Decoded on a worker pool, the scans' chains are shared with the pool's idle threads, each
+// freeing its scans of their stuffed bytes where they stand while the others read theirs: the
+// picture is the same as one thread makes of it, with restart markers after every MCU or none.
 TEST(ProgressiveJpeg, ThreadsOfThePoolThatShareTheScansGiveTheSamePicture) {
     TempDir dir;
-    const Case c{"shared", 640, 480, 3, 2, 1, 0, 90};
-    const std::string path = dir.file("shared.jpg");
-    WriteProgressive(path, c);
-    int w = 0, h = 0;
-    GpStatus alone;
-    const std::vector<uint32_t> expected = LoadAtScale(path, c.width, c.height, 2, alone, w, h);
-    ASSERT_EQ(alone, GpStatus::Ok);
-    platform::WorkerPool pool(4);
-    std::vector<std::vector<uint32_t>> got(8);
-    std::vector<GpStatus> status(got.size(), GpStatus::GenericError);
-    for (size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(pool.Post([&, i] {
-            int gotW = 0, gotH = 0;
-            got[i] = LoadAtScale(path, c.width, c.height, 2, status[i], gotW, gotH);
-        }));
-    pool.Wait();
-    for (size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(status[i], GpStatus::Ok);
-        EXPECT_TRUE(got[i] == expected) << i;
+    for (const Case& c :
+         {Case{"shared", 640, 480, 3, 2, 1, 0, 90}, Case{"restarted", 640, 480, 3, 2, 2, 1, 90}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".jpg");
+        WriteProgressive(path, c);
+        int w = 0, h = 0;
+        GpStatus alone;
+        const std::vector<uint32_t> expected = LoadAtScale(path, c.width, c.height, 2, alone, w, h);
+        ASSERT_EQ(alone, GpStatus::Ok);
+        platform::WorkerPool pool(4);
+        std::vector<std::vector<uint32_t>> got(8);
+        std::vector<GpStatus> status(got.size(), GpStatus::GenericError);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(pool.Post([&, i] {
+                int gotW = 0, gotH = 0;
+                got[i] = LoadAtScale(path, c.width, c.height, 2, status[i], gotW, gotH);
+            }));
+        pool.Wait();
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(status[i], GpStatus::Ok);
+            EXPECT_TRUE(got[i] == expected) << i;
+        }
     }
 }
 
