@@ -1157,7 +1157,8 @@ struct PlainPhotos {
 };
 
 // JPEG scans of every kind as legitimate encoders write them: a restart marker after every block
-// or row, 100 scans each with its tables, coefficients a bit a scan, arithmetic coding, CMYK; the
+// or row, 100 scans each with its tables, coefficients a bit a scan, refinements split otherwise
+// than their first scans, arithmetic coding, CMYK; the
 // densest data, noise at quality 100 without subsampling, one of it far past the loose bytes and
 // one whose rows of blocks each take several of the reader's blocks; and photos whose every
 // restart interval is filled to 90 % of what its scan's data may take. Each gives on every road
@@ -1178,7 +1179,7 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     testsupport::writeFile(largeNoisePlain, NoiseJpeg(1280, 1024, 3, false));
     testsupport::writeFile(wideNoisePlain, NoiseJpeg(4000, 64, 3, false));
     const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
-                     cmykBitByBit = ScanScript::BitByBit(4);
+                     cmykBitByBit = ScanScript::BitByBit(4), split = ScanScript::SplitRefinements();
     const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const std::string& baselinePlain = photos.baselinePlain;
     const std::string& progressivePlain = photos.progressivePlain;
@@ -1197,6 +1198,9 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"a progressive photo whose coefficients come a bit a scan",
          Writes(Photo(true, [&](jpeg_compress_struct& j) { bitByBit.Use(j); })), progressivePlain,
          GpStatus::Ok, progressiveNeeds},
+        {"a progressive photo whose refinements split its bands otherwise than its first scans",
+         Writes(Photo(true, [&](jpeg_compress_struct& j) { split.Use(j); })), progressivePlain, GpStatus::Ok,
+         progressiveNeeds},
         {"a baseline photo coded arithmetically", Writes(Photo(false, arithmetic)), baselinePlain,
          GpStatus::Ok, baselineNeeds},
         {"a progressive photo coded arithmetically with a restart marker after every block",

@@ -76,6 +76,21 @@ struct ScanScript {
                 s.Add({c}, k, std::min(k + (k < 36 ? 3 : 2), 63), 0, 0);
         return s;
     }
+    // Three components' coefficients in bands whose refinements split them otherwise: the DC
+    // coefficients from bit 1 and then bit 0 a component at a time; each component's AC
+    // coefficients 1 to 63 from bit 2, then bit 1 in bands 1 to 5 and 6 to 63, then bit 0 in
+    // bands 1 to 20, 21 to 40 and 41 to 63.
+    static ScanScript SplitRefinements() {
+        ScanScript s;
+        s.Add({0, 1, 2}, 0, 0, 0, 1);
+        for (const int c : {0, 1, 2}) s.Add({c}, 0, 0, 1, 0);
+        for (const int c : {0, 1, 2}) {
+            s.Add({c}, 1, 63, 0, 2);
+            s.Add({c}, 1, 5, 2, 1), s.Add({c}, 6, 63, 2, 1);
+            s.Add({c}, 1, 20, 1, 0), s.Add({c}, 21, 40, 1, 0), s.Add({c}, 41, 63, 1, 0);
+        }
+        return s;
+    }
     // Every coefficient of `components` sent a bit a scan: the DC coefficients' 11 bits from the
     // highest, then each component's AC coefficients' 10 bits likewise.
     static ScanScript BitByBit(int components) {
