@@ -298,18 +298,7 @@ bool Restarts(const std::string& source, bool progressive, Restart restart, cons
 bool Noise(const std::string& source, int quality, const std::string& out) {
     int width = 0, height = 0;
     if (codec::ReadPictureSize(source, width, height) != GpStatus::Ok) return false;
-    std::vector<uint8_t> samples(size_t(width) * size_t(height) * 3);
-    uint32_t state = 2463534242u;
-    for (uint8_t& sample : samples) {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        sample = uint8_t(state >> 24);
-    }
-    return WriteFile(
-        out, testsupport::LibjpegFile(width, height, 3, samples, quality, [](jpeg_compress_struct& j) {
-            for (int i = 0; i < j.num_components; ++i)
-                j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
-            jpeg_simple_progression(&j);
-        }));
+    return WriteFile(out, testsupport::NoiseJpeg(width, height, 3, true, {}, quality));
 }
 
 // `jpeg` with `zeros` zero bytes (holes) before each of the restart markers at `markers`.

@@ -255,6 +255,20 @@ struct ReaderSource {
     JOCTET* block;
 };
 
+// What a block of each of `count` components (indices of the frame's) earns in a scan of `band`
+// from bit `al` up (EarnedBlockUnits), the scan taken into `progression`; false when it sends
+// nothing the scans before it did not.
+bool EarnedPerBlock(ScanProgression& progression, const int* components, int count, const ScanBand& band,
+                    int al, bool arithmetic, std::array<uint64_t, MAX_COMPS_IN_SCAN>& earned) {
+    ScanProgression::Gains gains;
+    if (!progression.Take(components, count, band.ss, band.se, band.ah, al, band.progressive, &gains)
+             .codesNew)
+        return false;
+    for (int i = 0; i < std::min(count, MAX_COMPS_IN_SCAN); ++i)
+        earned[size_t(i)] = EarnedBlockUnits(band, arithmetic, gains[size_t(i)]);
+    return true;
+}
+
 // What a row of blocks of the scan under way in `cinfo` earns (RowBytes) for what it sends that
 // no scan before it did, the scan taken into `progression`.
 uint64_t EarnedRowBytes(j_decompress_ptr cinfo, ScanProgression& progression) {
@@ -262,16 +276,10 @@ uint64_t EarnedRowBytes(j_decompress_ptr cinfo, ScanProgression& progression) {
     const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
     for (int i = 0; i < count; ++i)
         components[size_t(i)] = cinfo->cur_comp_info[i] ? cinfo->cur_comp_info[i]->component_index : -1;
-    ScanProgression::Gains gains;
-    if (!progression
-             .Take(components.data(), count, cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->Al,
-                   cinfo->progressive_mode, &gains)
-             .codesNew)
-        return 0;
     const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
     std::array<uint64_t, MAX_COMPS_IN_SCAN> earned{};
-    for (int i = 0; i < count; ++i)
-        earned[size_t(i)] = EarnedBlockUnits(band, cinfo->arith_code, gains[size_t(i)]);
+    if (!EarnedPerBlock(progression, components.data(), count, band, cinfo->Al, cinfo->arith_code, earned))
+        return 0;
     return RowBytes(cinfo, earned);
 }
 
@@ -733,14 +741,10 @@ public:
         for (size_t i = 0; i < count; ++i) {
             const Component* c = Find(seg[1 + i * 2]);
             if (!c) return 0;
-            blocks[i] = wide * high * uint64_t(c->h) * uint64_t(c->v);
-            if (count == 1) {
-                const uint64_t w =
-                    (uint64_t(width_) * uint64_t(c->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
-                const uint64_t h =
-                    (uint64_t(height_) * uint64_t(c->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
-                blocks[i] = ((w + 7) / 8) * ((h + 7) / 8);
-            }
+            const uint64_t w = (uint64_t(width_) * uint64_t(c->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
+            const uint64_t h = (uint64_t(height_) * uint64_t(c->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
+            blocks[i] =
+                count == 1 ? ((w + 7) / 8) * ((h + 7) / 8) : wide * high * uint64_t(c->h) * uint64_t(c->v);
         }
         if (each) *each = blocks;
         return blocks[0] + blocks[1] + blocks[2] + blocks[3];
@@ -1061,16 +1065,11 @@ uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t f
         components.ScanBlocks(scan, scanSize, &blocks) == 0)
         return 0;
     const int count = components.ScanComponents(scan, scanSize, indices);
-    const bool progressive = IsProgressiveFrame(frameMarker), arithmetic = frameMarker > 0xC8;
-    const ScanBand band = BandOf(scan, progressive);
-    const uint8_t* tail = scan + 1 + 2 * size_t(count);
-    ScanProgression::Gains gains;
-    if (!progression
-             .Take(indices.data(), count, tail[0], tail[1], tail[2] >> 4, tail[2] & 15, progressive, &gains)
-             .codesNew)
-        return 0;
+    const bool arithmetic = frameMarker > 0xC8;
+    const ScanBand band = BandOf(scan, IsProgressiveFrame(frameMarker));
+    const int al = scan[1 + 2 * size_t(count) + 2] & 15;
     std::array<uint64_t, 4> earned{};
-    for (int i = 0; i < count; ++i) earned[size_t(i)] = EarnedBlockUnits(band, arithmetic, gains[size_t(i)]);
+    if (!EarnedPerBlock(progression, indices.data(), count, band, al, arithmetic, earned)) return 0;
     return EarnedBytes(arithmetic, blocks.data(), earned.data(), count, restarts);
 }
 

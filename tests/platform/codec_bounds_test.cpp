@@ -42,6 +42,7 @@ using chunkbombs::PutBe32;
 using chunkbombs::PutLe16;
 using chunkbombs::PutLe32;
 using testsupport::IccSegments;
+using testsupport::NoiseJpeg;
 using testsupport::PhoneXmpSegments;
 using testsupport::ScanScript;
 using testsupport::TempDir;
@@ -729,26 +730,6 @@ void RestartEveryBlock(jpeg_compress_struct& j) {
 }
 void RestartEveryRow(jpeg_compress_struct& j) {
     j.restart_in_rows = 1;
-}
-
-// A width x height picture of noise, `components` samples a pixel, encoded by libjpeg at quality
-// 100 without subsampling, baseline or progressive, with `more` set after the progression: a
-// non-zero value in nearly every coefficient, each of many bits, the densest data an encoder
-// writes.
-std::string NoiseJpeg(int width, int height, int components, bool progressive,
-                      const JpegSettings& more = {}) {
-    std::vector<uint8_t> samples(size_t(width) * size_t(height) * size_t(components));
-    uint32_t state = 2463534242u;
-    for (uint8_t& sample : samples) {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        sample = uint8_t(state >> 24);
-    }
-    return testsupport::LibjpegFile(width, height, components, samples, 100, [&](jpeg_compress_struct& j) {
-        for (int i = 0; i < j.num_components; ++i)
-            j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
-        if (progressive) jpeg_simple_progression(&j);
-        if (more) more(j);
-    });
 }
 
 // The JPEG `jpeg` with `zeros` zeros (holes of the file) before each restart marker of its scans,

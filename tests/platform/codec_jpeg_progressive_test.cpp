@@ -560,18 +560,7 @@ TEST(ProgressiveJpeg, ALoadWhosePiecesOutweighLibjpegsCoefficientsIsLeftToLibjpe
 TEST(ProgressiveJpeg, TheDensestPhotosAreDecodedReducedHoldingTheirPiecesOnce) {
     TempDir dir;
     constexpr int kWidth = 640, kHeight = 480;
-    std::vector<uint8_t> samples(size_t(kWidth) * kHeight * 3);
-    uint32_t state = 2463534242u;
-    for (uint8_t& sample : samples) {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        sample = uint8_t(state >> 24);
-    }
-    const std::string bytes =
-        testsupport::LibjpegFile(kWidth, kHeight, 3, samples, 100, [](jpeg_compress_struct& j) {
-            for (int i = 0; i < j.num_components; ++i)
-                j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
-            jpeg_simple_progression(&j);
-        });
+    const std::string bytes = testsupport::NoiseJpeg(kWidth, kHeight, 3, true);
     const std::string path = dir.file("noise.jpg");
     testsupport::writeFile(path, bytes);
     const uint64_t took = LibjpegTakes(bytes, 2);

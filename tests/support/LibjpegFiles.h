@@ -107,6 +107,26 @@ struct ScanScript {
     }
 };
 
+// A width x height picture of noise, `components` samples a pixel, encoded by libjpeg at
+// `quality` (100 by default) without subsampling, baseline or progressive, with `more` set after
+// the progression: a non-zero value in nearly every coefficient, each of many bits, the densest
+// data an encoder writes.
+inline std::string NoiseJpeg(int width, int height, int components, bool progressive,
+                             const std::function<void(jpeg_compress_struct&)>& more = {}, int quality = 100) {
+    std::vector<uint8_t> samples(size_t(width) * size_t(height) * size_t(components));
+    uint32_t state = 2463534242u;
+    for (uint8_t& sample : samples) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        sample = uint8_t(state >> 24);
+    }
+    return LibjpegFile(width, height, components, samples, quality, [&](jpeg_compress_struct& j) {
+        for (int i = 0; i < j.num_components; ++i)
+            j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+        if (progressive) jpeg_simple_progression(&j);
+        if (more) more(j);
+    });
+}
+
 // The picture libjpeg itself makes of the JPEG `bytes`, in the program's layout (bottom-up BGRX,
 // the fourth byte 0): whole, or with minWidth and minHeight at the smallest scale n/8 whose size
 // still covers them, as a reduced load asks libjpeg. CMYK inks are shown over white, each colour
