@@ -7,6 +7,10 @@
 #   noend      a.jpg made progressive, its end marker taken off, then zeros to 20 GiB
 #   frame240   a.jpg cut after its first scan's header, its frame saying 16000 x 15000 (240
 #              megapixels), then zeros to 20 GiB: a picture the program opens, black
+#   newbits    a.jpg brought to 2000 x 1500 as a progressive JPEG, cut after its DC scan, then 250
+#              first scans of its brightness's AC coefficients, each sending a bit of one
+#              coefficient that no scan before it sent and its band's others again, their zeros
+#              decoding at 31 bits a coefficient (bench_tails make newbits=250; 1.45 GB, sparse)
 # The photo is opened through the Open dialog, then F11 (Next Image) is pressed, and Ctrl+O after
 # it, again each second: the time until the Open dialog or the message that the file could not be
 # opened is mapped is how long the window did not answer (to about a second). Then SIGTERM, and
@@ -26,7 +30,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 limit=${TIMEOUT:-300}
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(start noend frame240)
+[ ${#kinds[@]} -gt 0 ] || kinds=(start noend frame240 newbits)
 
 for tool in Xvfb openbox xdotool xprop; do
   if ! command -v "$tool" >/dev/null; then
@@ -37,7 +41,7 @@ done
 
 build=${BENCH_BUILD:-$root/build/bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARIND_BENCH=ON -DLUMARIND_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target Lumarind >/dev/null
+cmake --build "$build" -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" --target Lumarind bench_tails >/dev/null
 program="$build/Lumarind"
 
 convert=/usr/bin/convert
@@ -93,6 +97,10 @@ make_long() {
       # Height 15000 (0x3A98) and width 16000 (0x3E80) after the frame header's length and precision.
       printf '\x3a\x98\x3e\x80' | dd of="$long" bs=1 seek=$((frame + 5)) conv=notrunc status=none
       truncate -s 20G "$long"
+      ;;
+    newbits)
+      "$convert" "$photo" -resize 2000x1500 -quality 90 -interlace Plane "$work/prog2000.jpg"
+      "$build/bench/bench_tails" make newbits=250 "$work/prog2000.jpg" "$long"
       ;;
     *)
       echo "no such kind: $1" >&2
