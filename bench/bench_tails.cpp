@@ -27,6 +27,7 @@
 //                every pixel a run of its own, every row ended by an end-of-line code
 //     progressive SOURCE's picture as a progressive JPEG (as cjpeg -progressive writes it), at
 //                quality 90
+//     progressive-444  the same without subsampling (cjpeg -quality 90 -progressive -sample 1x1)
 //     restarts   SOURCE's picture as a progressive JPEG with a restart marker every row of
 //                blocks (as cjpeg -progressive -restart 1 writes it), at quality 90
 //     gaps=N     the JPEG SOURCE with N zero bytes (holes) before each of its restart markers
@@ -54,6 +55,12 @@
 //                coefficient; each scan's data the zeros its blocks decode (holes)
 //     newfillP=N the same, each scan's data zeros to P % of the most its band may take, each of its
 //                restart intervals its share
+//     firsts=B   the progressive JPEG SOURCE cut after its DC scan, then for each bit from B down to
+//                0 a first scan of each component's AC coefficients 1 to 63 from that bit (each but
+//                a component's first sending every coefficient's bits again to add one bit, where
+//                a refinement would send it), under a table whose zeros decode at 31 bits a
+//                coefficient; each scan's data the zeros its blocks decode (holes). firsts=0 has
+//                the costliest first scans a file of the picture may have
 //     noise=Q    noise of SOURCE's size, encoded by libjpeg at quality Q, progressive, without
 //                subsampling (cjpeg -quality Q -progressive -sample 1x1): the densest photo an
 //                encoder writes (SOURCE's pixels are not used)
@@ -280,18 +287,19 @@ bool RlePixels(const std::string& source, const std::string& out) {
 // block.
 enum class Restart { None, EveryRow, EveryBlock };
 
-// SOURCE's picture at quality 90, progressive or not, restarted as `restart` says.
-bool Restarts(const std::string& source, bool progressive, Restart restart, const std::string& out) {
+// SOURCE's picture at quality 90, progressive or not, restarted as `restart` says, its colour
+// subsampled as libjpeg does by default or, with `full`, every component sampled 1 x 1.
+bool Restarts(const std::string& source, bool progressive, Restart restart, const std::string& out,
+              bool full = false) {
     Picture p;
     if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
-    return WriteFile(out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90,
-                                                   [&](jpeg_compress_struct& j) {
-                                                       if (progressive) jpeg_simple_progression(&j);
-                                                       if (restart == Restart::EveryBlock)
-                                                           j.restart_interval = 1;
-                                                       if (restart == Restart::EveryRow)
-                                                           j.restart_in_rows = 1;
-                                                   }));
+    return WriteFile(
+        out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90, [&](jpeg_compress_struct& j) {
+            if (full) testsupport::SampledOneToOne(j);
+            if (progressive) jpeg_simple_progression(&j);
+            if (restart == Restart::EveryBlock) j.restart_interval = 1;
+            if (restart == Restart::EveryRow) j.restart_in_rows = 1;
+        }));
 }
 
 // Noise of SOURCE's size at `quality`, progressive, every component sampled 1 x 1.
@@ -356,6 +364,7 @@ int Make(const std::string& name, const std::string& source, const std::string& 
     if (kind == "strip") ok = Strip(source, out);
     const std::string jpeg = bytes.str();
     if (kind == "progressive") ok = Restarts(source, true, Restart::None, out);
+    if (kind == "progressive-444") ok = Restarts(source, true, Restart::None, out, true);
     if (kind == "restarts") ok = Restarts(source, true, Restart::EveryRow, out);
     if (kind == "baseline-restarts") ok = Restarts(source, false, Restart::EveryRow, out);
     if (kind == "block-restarts") ok = Restarts(source, true, Restart::EveryBlock, out);
@@ -366,6 +375,13 @@ int Make(const std::string& name, const std::string& source, const std::string& 
         const auto pieces = testsupport::WithNewBitScans(jpeg, int(count), fill);
         ok = (kind == "newbits" || fill > 0) && !pieces.empty() &&
              WritePieces(out, pieces, pieces.back().first + pieces.back().second.size());
+    }
+    // firsts=B, B at most 13: the highest bit libjpeg lets a scan start from.
+    if (kind == "firsts" && equals != std::string::npos && count <= 13) {
+        std::vector<int> bits;
+        for (int bit = int(count); bit >= 0; --bit) bits.push_back(bit);
+        const auto pieces = testsupport::WithFirstScansFrom(jpeg, bits);
+        ok = !pieces.empty() && WritePieces(out, pieces, pieces.back().first + pieces.back().second.size());
     }
     if (kind == "gaps" && count > 0) ok = RestartGaps(jpeg, testsupport::JpegRestartMarkers(jpeg), count, out);
     if (kind == "hole" && count > 0) {

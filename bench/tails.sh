@@ -80,6 +80,16 @@
 #                                     its band may take
 #   rst-2000-newfill95-256.jpg        the same of rst-2000.jpg, 256 scans, each restart interval
 #                                     filled to 95 % of its share
+#   pr444-4000.jpg                    the picture as a progressive JPEG without subsampling
+#                                     (cjpeg -progressive -sample 1x1)
+#   pr444-4000-firsts-13.jpg          pr444-4000.jpg cut after its DC scan, then for each bit from
+#                                     13 down to 0 a first scan of each component's AC coefficients
+#                                     1 to 63 from that bit (each but a component's first sending
+#                                     every coefficient's bits again to add one bit, where a
+#                                     refinement would send it): 42 scans, their zeros decoding at
+#                                     31 bits a coefficient (1.9 GB, sparse)
+#   pr444-4000-firsts-0.jpg           the same with bit 0 alone: the costliest first scans a file of
+#                                     the picture may have (138 MB, sparse)
 # (any of these takes any width and count in its name)
 # and, each with its own whole decode beside its box decode (the share of CPU time the box decode
 # takes is printed):
@@ -89,9 +99,9 @@
 # and one read only when named (bench/tails.sh app1-1048560.jpg), which takes a while to write
 # (a block of the disk for each segment, 4 GB) and minutes to read from a cold cache:
 #   app1-1048560.jpg                  the same with 1,048,560 of them (64 GiB)
-# A file of these lists runs after its plain photo (rst-W.jpg, bl-W.jpg, rstb-W.jpg; rst-2000.jpg
-# for app1-N.jpg and xmp-N.jpg), which
-# is added to a run that names the file without it.
+# A file of these lists runs after its plain photo (rst-W.jpg, bl-W.jpg, rstb-W.jpg, pr-W.jpg,
+# pr444-W.jpg; rst-2000.jpg for app1-N.jpg and xmp-N.jpg), which is added to a run that names the
+# file without it.
 # Each road of ours runs in a process of its own (bench_tails size|whole|sized|box FILE: the
 # decode to cover 800 x 600, and the reduced decode for a 160 x 120 box), and so does each tool:
 # djpeg -outfile /dev/null FILE (a JPEG; its exit status 2, a picture read with warnings, counts
@@ -150,12 +160,15 @@ files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail
   bl-2000.jpg bl-2000-hole-1g.jpg bl-4000.jpg bl-4000-gaps-20m.jpg rst-4000-acgaps-2m.jpg
   rst-2000-empty-100000.jpg rstb-2000.jpg rstb-2000-repeat-100.jpg rstb-4000.jpg rstb-4000-fill-90.jpg
   xmp-128.jpg pr-2000.jpg pr-2000-newbits-250.jpg pr-2000-newbits-257.jpg pr-4000.jpg
-  pr-4000-newfill99-250.jpg rst-2000-newfill95-256.jpg noise100-4000.jpg noise99-4000.jpg)
+  pr-4000-newfill99-250.jpg rst-2000-newfill95-256.jpg pr444-4000.jpg pr444-4000-firsts-13.jpg
+  pr444-4000-firsts-0.jpg noise100-4000.jpg noise99-4000.jpg)
 # The plain photo of a file of the second list; nothing for any other file.
 plain_of() {
   case $1 in
     rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg)
       echo "${1%-*-*}.jpg" ;;
+    # The first scans of pr444-W-firsts-B.jpg start from bit B down to bit 0, which B may be.
+    pr444-[1-9]*-firsts-[0-9]*.jpg) echo "${1%-*-*}.jpg" ;;
     app1-[1-9]*.jpg | xmp-[1-9]*.jpg) echo rst-2000.jpg ;;
   esac
 }
@@ -251,13 +264,14 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
 # The files of the second list in this run: the plain photos first, as the others are made from them.
 for f in "${files[@]}"; do
-  [[ $f =~ ^(rst|rstb|bl|pr|noise[0-9]+)-([0-9]+)\.jpg$ ]] || continue
+  [[ $f =~ ^(rst|rstb|bl|pr|pr444|noise[0-9]+)-([0-9]+)\.jpg$ ]] || continue
   width=${BASH_REMATCH[2]}
   case ${BASH_REMATCH[1]} in
     rst) kind=restarts ;;
     rstb) kind=block-restarts ;;
     bl) kind=baseline-restarts ;;
     pr) kind=progressive ;;
+    pr444) kind=progressive-444 ;;
     noise*) kind="noise=${BASH_REMATCH[1]#noise}" ;;
   esac
   picture "$width" $((width * 3 / 4)) "$work/picture.png"
@@ -266,7 +280,8 @@ for f in "${files[@]}"; do
 done
 for f in "${files[@]}"; do
   case $f in
-    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg)
+    rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg | \
+      pr444-[1-9]*-firsts-[0-9]*.jpg)
       # KIND and N of NAME-W-KIND-N.jpg; N may end in k (thousands), m (millions) or g (GiB).
       kind=${f%-*}
       kind=${kind##*-}

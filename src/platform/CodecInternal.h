@@ -252,19 +252,21 @@ inline constexpr int kMostJpegScans = 256;
 
 // What a JPEG's scans have coded so far of each coefficient of each component: the lowest bit
 // of it, as a progression sends a coefficient's bits from the highest in one scan and refines
-// them a bit a scan; a sequential scan sends every bit of every coefficient of its components.
+// them a bit a scan, and the lowest bit of the last scan that sent it, which libjpeg expects the
+// next scan of it to refine; a sequential scan sends every bit of every coefficient of its
+// components.
 // From it a scan that codes a bit no earlier scan coded is told from one that repeats what
 // earlier scans sent (the same band or bit again, or a scan of nothing new), and a progression in
 // the order libjpeg takes without a warning from one out of it; and for each coefficient of a
-// scan's band, what the scan sends of it that no earlier scan did.
+// scan's band, whether the scan sends bits of it that no earlier scan did where libjpeg's order
+// expects them, and whether every bit of every coefficient has been sent.
 class ScanProgression {
 public:
     // libjpeg's most components a frame, and a scan.
     static constexpr int kComponents = 10;
     static constexpr int kScanComponents = 4;
-    // What a scan sends of a coefficient beyond what earlier scans sent: nothing (0), so many
-    // bits below those they sent (1 to 14), or its first bits (kFirstBits).
-    static constexpr uint8_t kFirstBits = 0xFF;
+    // For each coefficient of each of a scan's first kScanComponents components: 1 where the scan
+    // sends bits of it that no earlier scan sent, where libjpeg's order expects them.
     using Gains = std::array<std::array<uint8_t, 64>, kScanComponents>;
     struct Verdict {
         bool codesNew = false;  // some coefficient gets a bit no earlier scan sent
@@ -275,8 +277,12 @@ public:
     // band of coefficients `ss` to `se` and the bits from `al` up (`ah` the bit a refinement
     // follows, 0 for a band's first scan) of a progressive picture, or all of them in a
     // sequential one. `gains`, when given, receives what the scan sends of each coefficient of
-    // each of its first kScanComponents components beyond what earlier scans sent (0 outside
-    // its band).
+    // each of its first kScanComponents components that no earlier scan sent (0 outside its
+    // band). libjpeg reads with a warning, decoding all the same, the bits a scan sends where its
+    // order does not expect them: of the AC coefficients of a component whose DC coefficient no
+    // scan has sent yet, and of a coefficient whose last scan's lowest bit is not the scan's `ah`
+    // (a first scan of a coefficient earlier scans sent bits of, a refinement of one they did
+    // not, or of another bit); such bits are no gain, though they count as sent.
     Verdict Take(const int* components, int count, int ss, int se, int ah, int al, bool progressive,
                  Gains* gains = nullptr) {
         ++scans_;
@@ -291,30 +297,43 @@ public:
                 continue;
             }
             std::array<int8_t, 64>& low = low_[size_t(components[i])];
+            std::array<int8_t, 64>& last = last_[size_t(components[i])];
             uint8_t* gained = gains && i < kScanComponents ? (*gains)[size_t(i)].data() : nullptr;
-            if (ss > 0 && low[0] == kNone) v.inOrder = false;
+            const bool acBeforeDc = ss > 0 && last[0] == kNone;
+            if (acBeforeDc) v.inOrder = false;
             for (int k = std::max(ss, 0); k <= std::min(se, 63); ++k) {
-                const int8_t was = low[size_t(k)];
-                if ((was == kNone ? 0 : was) != ah) v.inOrder = false;
-                if (al < was) {
+                const bool expected = !acBeforeDc && (last[size_t(k)] == kNone ? 0 : last[size_t(k)]) == ah;
+                if (!expected) v.inOrder = false;
+                last[size_t(k)] = int8_t(std::clamp(al, 0, int(kNone) - 1));
+                if (al < low[size_t(k)]) {
                     v.codesNew = true;
-                    if (gained) gained[k] = was == kNone ? kFirstBits : uint8_t(was - std::max(al, 0));
+                    if (gained && expected) gained[k] = 1;
                     low[size_t(k)] = int8_t(al);
                 }
             }
         }
         return v;
     }
+    // Whether every bit of every coefficient of the frame's first `components` components has
+    // been sent: the whole picture.
+    bool Complete(int components) const {
+        if (components < 1 || components > kComponents) return false;
+        for (int c = 0; c < components; ++c)
+            for (const int8_t low : low_[size_t(c)])
+                if (low != 0) return false;
+        return true;
+    }
     // The scans taken.
     int Scans() const { return scans_; }
 
 private:
     static constexpr int8_t kNone = 16;  // no bit of the coefficient sent yet
-    std::array<std::array<int8_t, 64>, kComponents> low_ = [] {
+    static constexpr std::array<std::array<int8_t, 64>, kComponents> None() {
         std::array<std::array<int8_t, 64>, kComponents> all{};
         for (auto& c : all) c.fill(kNone);
         return all;
-    }();
+    }
+    std::array<std::array<int8_t, 64>, kComponents> low_ = None(), last_ = None();
     int scans_ = 0;
 };
 
@@ -580,12 +599,12 @@ uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t fra
                            size_t scanSize, bool restarts);
 // What a read lets the data of the same scan take once the scans before it are taken into
 // `progression` (which takes this one too): each block at the most the coefficients of its band
-// that get bits no earlier scan sent take, a coefficient that earlier scans sent its first bits of
-// no more than refinements of the new ones take, one a scan. A scan in libjpeg's order earns
-// JpegScanDataBytes, one that sends nothing new 0, and over a whole read the scans earn no more
-// than the picture's every bit takes coded once in the costliest progression libjpeg's order
-// allows. libjpeg's source credits a scan so, a row of blocks at a time. 0 for headers it cannot
-// count the blocks of.
+// that get bits no earlier scan sent, where libjpeg's order expects them, take. A scan in
+// libjpeg's order earns JpegScanDataBytes when none of its coefficients were finished before it,
+// one that sends nothing new or sends its bits out of that order 0, and over a whole read the
+// scans earn no more than the picture's every bit takes coded once in the costliest progression
+// libjpeg's order allows. libjpeg's source credits a scan so, a row of blocks at a time. 0 for
+// headers it cannot count the blocks of.
 uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
                              size_t scanSize, bool restarts, ScanProgression& progression);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,

@@ -41,10 +41,8 @@ void ErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// A file that ends early is a failure, not a picture padded with grey.
-void EmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
-}
+// Ends the decode at a warning that shows the picture is not whole (defined with libjpeg's source).
+void EmitMessage(j_common_ptr cinfo, int level);
 
 void OutputMessage(j_common_ptr) {}
 
@@ -77,10 +75,9 @@ struct ScanBand {
 // The most a block of a scan of `band` takes, in bits of Huffman-coded data or in decisions of
 // arithmetic coding: so much for each coefficient the scan sends of it, the DC one or an AC one,
 // and so much once a block for the codes that send no coefficient (the runs that end a band or
-// pass over its zeros). A bit a refinement sends of a coefficient takes `dcBit` or `acBit`.
+// pass over its zeros).
 struct BlockCost {
     uint64_t dc = 0, ac = 0, once = 0;
-    uint64_t dcBit = 0, acBit = 0;
 };
 
 // Huffman coding. A code is at most 16 bits, and the bits of a value after it at most 15 (a DC
@@ -111,8 +108,6 @@ struct BlockCost {
 //   and its sign or correction: 3n + 1.
 BlockCost CostOf(const ScanBand& band, bool arithmetic) {
     BlockCost cost;
-    cost.dcBit = 1;
-    cost.acBit = arithmetic ? 3 : 17;
     if (!band.progressive) {
         cost.dc = arithmetic ? 32 : 31;
         cost.ac = arithmetic ? 33 : 31;
@@ -138,12 +133,11 @@ uint64_t BlockUnits(const ScanBand& band, bool arithmetic) {
 }
 
 // What a block of one component earns in a scan of `band` whose coefficients gain from it what
-// `gained` says (ScanProgression::Gains): each coefficient that gets its first bits what the scan
-// takes of it; each that gets bits below those earlier scans sent what the scan takes of it, but
-// no more than refinements of those bits take, one a scan, as libjpeg's order sends them; and the
-// block's codes that send no coefficient when it earns anything. A scan in libjpeg's order earns
-// its whole band (BlockUnits), one that sends nothing new nothing, and one out of that order no
-// more than the bits it adds would take sent in that order.
+// `gained` says (ScanProgression::Gains): what the scan takes of each coefficient it sends bits
+// of that no earlier scan sent, where libjpeg's order expects them, and the block's codes that
+// send no coefficient when it earns anything. A scan in libjpeg's order earns the coefficients
+// of its band that earlier scans have not finished (its whole band, BlockUnits, where none has
+// been), one that sends nothing new nothing, and bits sent out of that order nothing.
 uint64_t EarnedBlockUnits(const ScanBand& band, bool arithmetic, const std::array<uint8_t, 64>& gained) {
     const BlockCost cost = CostOf(band, arithmetic);
     const int from = band.progressive ? std::max(band.ss, 0) : 0,
@@ -151,11 +145,9 @@ uint64_t EarnedBlockUnits(const ScanBand& band, bool arithmetic, const std::arra
     uint64_t units = 0;
     bool any = false;
     for (int k = from; k <= to; ++k) {
-        const uint8_t g = gained[size_t(k)];
-        if (g == 0) continue;
+        if (!gained[size_t(k)]) continue;
         any = true;
-        const uint64_t rate = k == 0 ? cost.dc : cost.ac, bit = k == 0 ? cost.dcBit : cost.acBit;
-        units += g == ScanProgression::kFirstBits ? rate : std::min(rate, bit * g);
+        units += k == 0 ? cost.dc : cost.ac;
     }
     return any ? units + cost.once : 0;
 }
@@ -228,17 +220,23 @@ bool IsApplicationOrComment(int m) {
     return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
 }
 
+// How libjpeg's source met the end of a file without an end marker: not yet; where the picture's
+// end marker should stand (EndsPicture); or short of that, the picture cut there or refused by a
+// bound.
+enum class FileEnd : uint8_t { NotMet, AtPictureEnd, Short };
+
 // libjpeg's source: the picture's bytes read a block at a time, from the decompressor's own
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
 // a ReadBound, the application segments and comments it skips as unused: the scans' data may
 // take what the rows of blocks the decode begins can take of the coefficients their scans send
-// that earlier scans did not, each row's once (Credit, as the decode moves on; a scan that codes
-// nothing earlier scans did not earns nothing), and whatever else the decode walks through, from its start
-// marker to its last scan, draws on the one allowance of loose bytes. Past that, the bytes are not read, the
-// reader is marked as refused by the bound, and the file ends there for libjpeg, as its own sources end a
-// file: a warning, and an end marker. A scan past kMostJpegScans is refused the same way, with
-// the decode. A read gives way to the program's end.
+// that earlier scans did not, where libjpeg's order expects them, each row's once (Credit, as the
+// decode moves on; a scan that codes nothing new there earns nothing), and whatever else the
+// decode walks through, from its start marker to its last scan, draws on the one allowance of
+// loose bytes. Past that, the bytes are not read, the reader is marked as refused by the bound,
+// and the file ends there for libjpeg, as its own sources end a file: a warning, and an end
+// marker. A scan past kMostJpegScans is refused the same way, with the decode. A read gives way
+// to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
@@ -252,6 +250,7 @@ struct ReaderSource {
     uint64_t credit;    // the data of every row of blocks begun so far
     uint64_t credited;  // that credit at the last fill
     uint64_t allowed;   // what the last fill left the row then under way
+    FileEnd end;        // how the decode met the file's end
     JOCTET* block;
 };
 
@@ -287,9 +286,9 @@ uint64_t EarnedRowBytes(j_decompress_ptr cinfo, ScanProgression& progression) {
 // rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
 // one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
 // progress between rows and markers, which sees every scan) may go through many of them. A scan
-// is credited for the coefficients it sends that earlier ones did not (EarnedBlockUnits): one that
-// repeats what earlier ones coded nothing; one past kMostJpegScans ends the decode, the file
-// refused by the bound.
+// is credited for the coefficients it sends that earlier ones did not, where libjpeg's order
+// expects them (EarnedBlockUnits): one that repeats what earlier ones coded, or sends its bits out
+// of that order, nothing; one past kMostJpegScans ends the decode, the file refused by the bound.
 void Credit(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (cinfo->input_scan_number != src->scan) {
@@ -308,6 +307,19 @@ void Credit(j_decompress_ptr cinfo) {
         src->credit += uint64_t(begun - src->rows) * src->rowBytes;
         src->rows = begun;
     }
+}
+
+// Whether the end of the file, met where the decode of `src` asks for more of it, stands where the
+// picture's end marker should: every bit of every coefficient of every component has been sent by
+// the scans begun, and no arithmetic-coded scan is under way. The arithmetic decoder reads zeros
+// past the end of a scan's data, as its encoder leaves out the zero bytes that end it, so a file
+// cut in such a scan cannot be told from a whole one. A Huffman-coded scan under way ends there
+// when its last rows need none of the bits past the file's end, as the read ahead for the bits of
+// its last codes meets that end; where they do need some, libjpeg warns that the data ended
+// early, and the file is refused then (EmitMessage).
+bool EndsPicture(j_decompress_ptr cinfo, const ReaderSource& src) {
+    if (src.scan == 0 || !src.progression->Complete(cinfo->num_components)) return false;
+    return !cinfo->arith_code || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows;
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -329,8 +341,11 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     src->bound->Allow(src->next, src->allowed);
     const uint64_t size = src->in->size();
     size_t n = src->next < size ? size_t(std::min<uint64_t>(src->want, size - src->next)) : 0;
-    if (n > 0 && !src->bound->Allows(src->next)) n = 0;
+    bool refused = false;
+    if (n > 0 && !src->bound->Allows(src->next)) n = 0, refused = true;
     if (n == 0) {
+        if (src->end == FileEnd::NotMet)
+            src->end = !refused && EndsPicture(cinfo, *src) ? FileEnd::AtPictureEnd : FileEnd::Short;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->block[0] = 0xFF;
         src->block[1] = JPEG_EOI;
@@ -344,6 +359,21 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     src->pub.next_input_byte = src->block;
     src->pub.bytes_in_buffer = n;
     return TRUE;
+}
+
+// libjpeg warns of data it cannot take and decodes on: a picture without its end marker is whole
+// when the file ends where that marker should stand (EndsPicture) and nothing after that end
+// draws a warning (the decode needed no bit past it, found no restart marker missing, no bytes
+// where a marker should be). A file that ends short of that is a failure, not a picture padded
+// with grey. Other warnings, of data damaged inside the file, leave the decode to libjpeg.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const FileEnd end = cinfo->is_decompressor && d->src && d->src->fill_input_buffer == FillBlock
+                            ? reinterpret_cast<const ReaderSource*>(d->src)->end
+                            : FileEnd::NotMet;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF ? end != FileEnd::AtPictureEnd : end != FileEnd::NotMet)
+        ErrorExit(cinfo);
 }
 
 void SkipBytes(j_decompress_ptr cinfo, long count) {
@@ -393,6 +423,7 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->credit = 0;
     src->credited = 0;
     src->allowed = 0;
+    src->end = FileEnd::NotMet;
     cinfo->src = &src->pub;
 }
 
@@ -749,6 +780,8 @@ public:
         if (each) *each = blocks;
         return blocks[0] + blocks[1] + blocks[2] + blocks[3];
     }
+    // The frame's components.
+    int Components() const { return int(count_); }
 
     // The scan header's components (the segment's bytes after its length, whole, as ScanBlocks
     // takes it) as indices of the frame's, into `indices`; their count, 0 for a header that names
@@ -781,10 +814,12 @@ private:
 
 // The pieces of a progressive picture's file the reduced decoder reads, in file order: the start
 // marker, the tables, frame, restart interval and scan headers, each scan's data, and the end
-// marker. Application segments and comments, and the fill bytes before markers, are left out.
+// marker. Application segments and comments, and the fill bytes before markers, are left out. A
+// file that ends where its end marker should stand has that marker written after its pieces.
 struct HeldPieces {
     std::vector<std::pair<uint64_t, uint64_t>> pieces;  // offset and length
-    uint64_t bytes = 0;
+    uint64_t bytes = 0;                                 // with the end marker written after them
+    bool endWritten = false;
     void Add(uint64_t at, uint64_t n) {
         if (!pieces.empty() && pieces.back().first + pieces.back().second == at) {
             pieces.back().second += n;
@@ -806,7 +841,10 @@ struct HeldPieces {
 // marker must be, a marker it does not take, a scan out of the progression's order or that
 // codes nothing new, more than kMostJpegScans scans, bytes past the bound or past `most`, no
 // end): libjpeg decides how to read it, so the bound here refuses nothing and leaves the reader
-// unmarked. A failed read's status when a read fails.
+// unmarked. A file that ends in a scan's data, once every bit of every coefficient has been sent,
+// is taken as one whose end marker is missing there (the end marker's 0xFF may stand alone); the
+// decoder finds a scan cut short there, and leaves the file to libjpeg. A failed read's status
+// when a read fails.
 GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
@@ -881,11 +919,17 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
         bound.AllowData(dataAt, scanMost);
+        bool ended = false;
         for (;;) {
             if (!bound.Within(s.Position()) || held.bytes + (s.Position() - dataAt) > most) return notWhole();
             size_t avail = 0;
             const uint8_t* p = s.Peek(2, avail);
-            if (avail < 2) return s.Failed() ? ReadFailure(in) : notWhole();
+            if (avail < 2) {
+                if (s.Failed()) return ReadFailure(in);
+                if (avail == 1 && p[0] != 0xFF) s.Consume(1);
+                ended = true;
+                break;
+            }
             const void* found = std::memchr(p, 0xFF, avail - 1);
             if (!found) {
                 s.Consume(avail - 1);
@@ -902,7 +946,13 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         }
         if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
+        if (ended) {
+            if (!progression.Complete(frameBlocks.Components())) return notWhole();
+            held.bytes += 2;
+            held.endWritten = true;
+        }
         if (held.bytes > most) return notWhole();
+        if (ended) return GpStatus::Ok;
         bound.Allow(s.Position(), 0);
         c = s.Byte();
     }
@@ -990,6 +1040,10 @@ public:
         for (const auto& [offset, n] : held.pieces) {
             if (!in.read(offset, at, size_t(n))) return ReadFailure(in);
             at += n;
+        }
+        if (held.endWritten) {
+            *at++ = 0xFF;
+            *at++ = 0xD9;
         }
         std::memset(at, 0, kHeldTail);
         return GpStatus::Ok;

@@ -858,6 +858,16 @@ std::function<void(const std::string& path)> Writes(std::string bytes) {
     return [bytes = std::move(bytes)](const std::string& path) { testsupport::writeFile(path, bytes); };
 }
 
+// Writes the pieces of a sparse file (where each stands, and its bytes).
+std::function<void(const std::string& path)> WritesPieces(
+    std::vector<std::pair<uint64_t, std::string>> pieces) {
+    return [pieces = std::move(pieces)](const std::string& path) {
+        SparseFile file;
+        for (const auto& [at, bytes] : pieces) file.Add(at, bytes);
+        file.Write(path);
+    };
+}
+
 // A 600 x 400 RGB PNG stored uncompressed, an empty block flushed after each row: 1,811 bytes of
 // image data a row, the most a writer gives.
 std::string StoredRgbPng() {
@@ -1167,6 +1177,13 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     const uint64_t baselineNeeds = 2 * photos.baseline.size(), progressiveNeeds = 2 * photos.progressive.size();
     const std::string filledRows = testsupport::FilledRestartIntervals(Photo(false, RestartEveryRow), 0.9),
                       filledBlocks = testsupport::FilledRestartIntervals(Photo(true, RestartEveryBlock), 0.9);
+    // The costliest first scans a picture without subsampling may have: after its DC scan, each
+    // component's AC coefficients from bit 0 in a scan of their own, whose zeros decode at 31 bits
+    // a coefficient (it is its own plain form).
+    const std::string firstsPlain = dir.file("firsts.jpg");
+    const auto firsts =
+        WritesPieces(testsupport::WithFirstScansFrom(Photo(true, testsupport::SampledOneToOne), {0}));
+    firsts(firstsPlain);
 
     const Case cases[] = {
         {"a baseline photo with a restart marker after every block", Writes(Photo(false, RestartEveryBlock)),
@@ -1184,6 +1201,8 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
          progressiveNeeds},
         {"a baseline photo coded arithmetically", Writes(Photo(false, arithmetic)), baselinePlain,
          GpStatus::Ok, baselineNeeds},
+        {"a progressive picture whose AC coefficients come in the costliest first scans", firsts, firstsPlain,
+         GpStatus::Ok, 2 * std::filesystem::file_size(firstsPlain)},
         {"a progressive photo coded arithmetically with a restart marker after every block",
          Writes(Photo(true,
                       [&](jpeg_compress_struct& j) {
@@ -1228,6 +1247,61 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
          2 * 4000 * 64 * 3},
     };
     for (const Case& c : cases) Check(c, dir.file("edge"));
+}
+
+// A JPEG whose picture is whole but whose file ends where its end marker should stand opens on
+// every road with the picture libjpeg makes of the whole file: without its end marker, or its
+// last byte (the marker's 0xFF stands alone). A file that ends anywhere before that is refused as
+// damaged: inside a scan's data (each of its last bytes cut), before a restart marker or just
+// after it, before its last scan (a progression that stops short, a component's scan missing).
+// Arithmetic-coded data may end before its last decisions, the decoder reading zeros in place of
+// the bytes its encoder leaves out, so such a file is refused without its end marker, cut or not.
+TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
+    TempDir dir;
+    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
+    // The three components' coefficients in a sequential scan each.
+    ScanScript perComponent;
+    for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
+    const struct {
+        const char* name;
+        bool progressive;
+        JpegSettings settings;
+        bool opensWithoutEnd;
+    } kinds[] = {
+        {"baseline", false, {}, true},
+        {"progressive", true, {}, true},
+        {"baseline restarted at each row of blocks", false, RestartEveryRow, true},
+        {"progressive restarted at every block", true, RestartEveryBlock, true},
+        {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
+         true},
+        {"baseline coded arithmetically", false, arithmetic, false},
+        {"progressive coded arithmetically", true, arithmetic, false},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string photo = Photo(kind.progressive, kind.settings, 160, 120);
+        const std::string plain = dir.file("whole.jpg");
+        testsupport::writeFile(plain, photo);
+        const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(photo);
+        ASSERT_FALSE(scans.empty());
+        // Where the file ends, as the bytes of the photo it keeps.
+        std::vector<std::pair<std::string, size_t>> ends;
+        for (size_t cut = 0; cut <= 40; ++cut)
+            ends.emplace_back(testsupport::Joined("cut by ", cut, " bytes"), photo.size() - cut);
+        const std::vector<size_t> markers = testsupport::JpegRestartMarkers(photo, scans.size() - 1);
+        if (!markers.empty()) {
+            ends.emplace_back("before its last restart marker", markers.back());
+            ends.emplace_back("after its last restart marker", markers.back() + 2);
+        }
+        if (scans.size() > 1)
+            ends.emplace_back("before its last scan", scans.back().dataAt - scans.back().header.size() - 4);
+        for (const auto& [where, keep] : ends) {
+            const bool opens = keep == photo.size() || (keep + 2 >= photo.size() && kind.opensWithoutEnd);
+            const Case c{where.c_str(), Writes(photo.substr(0, keep)), opens ? plain : "", std::nullopt,
+                         photo.size()};
+            Check(c, dir.file("cut.jpg"));
+        }
+    }
 }
 
 // The metadata phones, cameras and editors write around a JPEG's picture, none of it the
@@ -1380,13 +1454,16 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     // The photo cut after its DC scan, then first scans of its brightness's AC coefficients each
     // sending one coefficient's bit that no scan before it did.
     const auto newBitScans = [](const std::string& jpeg, int count, double fill) {
-        return [=](const std::string& path) {
-            SparseFile file;
-            for (auto& [at, bytes] : testsupport::WithNewBitScans(jpeg, count, fill))
-                file.Add(at, std::move(bytes));
-            file.Write(path);
-        };
+        return WritesPieces(testsupport::WithNewBitScans(jpeg, count, fill));
     };
+    // A progressive photo without subsampling cut after its DC scan, then first scans of each
+    // component's AC coefficients from bit 13, then again from bit 12, and so on to bit 0: those
+    // from bit 13 are the picture's costliest first scans, the picture needs them.
+    const std::string full = Photo(true, testsupport::SampledOneToOne);
+    std::vector<uint64_t> scanData;
+    const auto resent =
+        testsupport::WithFirstScansFrom(full, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, &scanData);
+    ASSERT_EQ(scanData.size(), 42u);
     const Case cases[] = {
         // The bytes walked in one row of blocks draw on its data allowance once, however many of
         // the reader's blocks they take.
@@ -1427,6 +1504,11 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
          newBitScans(restarted, 256, 0.95), "", std::nullopt, restarted.size()},
         {"the same of 257 such scans, their zeros decoding at 31 bits a coefficient",
          newBitScans(progressive, 257, 0), "", std::nullopt, progressive.size()},
+        // Bits sent where libjpeg's order does not expect them earn nothing: a band sent again as
+        // a first scan to add a bit, where that bit comes in a refinement.
+        {"a progressive photo cut after its DC scan, then first scans of each component's AC coefficients "
+         "from bit 13, 12 ... 0, their zeros decoding at 31 bits a coefficient",
+         WritesPieces(resent), "", std::nullopt, full.size() + scanData[0] + scanData[1] + scanData[2]},
         {"a progressive photo whose first scan is followed by 5,000 APP1 segments of 65,535 bytes",
          [&](const std::string& path) {
              WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path);

@@ -127,9 +127,9 @@ TEST(CodecJpegBounds, CommentSegmentsBeforeTheFrameAreSoughtPastAndNotHeld) {
 // A photo whose end marker is gone, followed by zeros to a gigabyte. libjpeg walks through no
 // more of them than a scan's blocks can take and a few megabytes besides, and then finds the
 // file's end there. A baseline photo needs nothing after its last row: it loads as the whole
-// file does. A progressive one, whose reader cannot tell that no scan was to come, is refused as
-// the same file without the zeros is. Either way no read goes more than a few tens of megabytes
-// past the picture.
+// file does. A progressive one, whose reader looks for a marker after its last scan and finds
+// zeros, is refused, where the same file without the zeros loads as the whole file does. Either
+// way no read goes more than a few tens of megabytes past the picture.
 TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPictureReaches) {
     TempDir dir;
     for (const bool progressive : {false, true}) {
@@ -155,7 +155,8 @@ TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPict
             read += testsupport::BytesRead() - before;
             if (progressive) {
                 EXPECT_EQ(status, GpStatus::InvalidParameter);
-                EXPECT_EQ(Load(noEnd, minWidth, cut), status);
+                EXPECT_EQ(Load(noEnd, minWidth, cut), GpStatus::Ok);
+                EXPECT_TRUE(cut.bits == expected.bits) << "without the zeros";
             } else {
                 ASSERT_EQ(status, GpStatus::Ok);
                 EXPECT_TRUE(got.bits == expected.bits);
@@ -234,13 +235,13 @@ TEST(CodecJpegBounds, MegabytesOfXmpAreSoughtPastOnEveryRoad) {
 }
 
 // A progressive photo without its end marker, followed by zeros: libjpeg's source ends the file
-// where the zeros go past what the last scan's blocks can take, and marks it as refused by a
-// bound, whole or reduced. The photo cut there without the zeros ends as a short file does,
-// unmarked.
+// where the zeros go past the loose bytes a read may walk through, and marks it as refused by a
+// bound, whole or reduced. The photo cut short inside its last scan, without the zeros, ends as
+// a short file does, unmarked.
 TEST(CodecJpegBounds, LibjpegsSourceMarksTheFileItsBoundRefuses) {
     const std::string photo = Encode(1600, 1200, true);
-    const std::string cut = photo.substr(0, photo.size() - 2);
-    const std::string tailed = cut + std::string(size_t(8) << 20, '\0');
+    const std::string cut = photo.substr(0, photo.size() - 100);
+    const std::string tailed = photo.substr(0, photo.size() - 2) + std::string(size_t(8) << 20, '\0');
     for (const int minWidth : {0, 400}) {
         SCOPED_TRACE(minWidth ? "reduced" : "whole");
         for (const std::string* bytes : {&tailed, &cut}) {
@@ -302,24 +303,138 @@ struct Frame {
                                                   header.size(), reinterpret_cast<const uint8_t*>(h.data()),
                                                   h.size(), restarts, progression);
     }
-    // What the picture takes coded once in the costliest progression libjpeg's order allows:
-    // every bit of every coefficient in a scan of its own, from bit 13 down, a coefficient alone
-    // in its scan (two in one take less), the DC coefficients both each alone and all together
-    // (their MCUs take the blocks past the picture's edge too), more than any grouping of them.
-    uint64_t Costliest() const {
-        const std::vector<int> all = AllOf(components);
-        uint64_t bytes = 0;
-        for (int al = 13; al >= 0; --al) {
-            const int ah = al == 13 ? 0 : al + 1;
-            bytes += Bound({all, 0, 0, ah, al});
-            for (int c = 0; c < components; ++c) {
-                bytes += Bound({{c}, 0, 0, ah, al});
-                for (int k = 1; k <= 63; ++k) bytes += Bound({{c}, k, k, ah, al});
-            }
-        }
-        return bytes;
+    // The blocks of component `c` a scan codes: alone, its own; with others, its blocks of every
+    // MCU (those past the picture's edge too).
+    uint64_t Blocks(int c, bool interleaved) const {
+        const auto at = [&](size_t i) { return uint64_t(uint8_t(header[i])); };
+        const uint64_t height = at(1) << 8 | at(2), width = at(3) << 8 | at(4);
+        uint64_t maxH = 1, maxV = 1;
+        for (int i = 0; i < components; ++i)
+            maxH = std::max(maxH, at(7 + 3 * size_t(i)) >> 4),
+            maxV = std::max(maxV, at(7 + 3 * size_t(i)) & 15);
+        const uint64_t h = at(7 + 3 * size_t(c)) >> 4, v = at(7 + 3 * size_t(c)) & 15;
+        if (interleaved)
+            return (width + 8 * maxH - 1) / (8 * maxH) * ((height + 8 * maxV - 1) / (8 * maxV)) * h * v;
+        return ((width * h + maxH - 1) / maxH + 7) / 8 * (((height * v + maxV - 1) / maxV + 7) / 8);
     }
 };
+
+// What the format lets a block of a scan take at the most, from its own limits, in bits of
+// Huffman-coded data or in decisions of arithmetic coding, as libjpeg decodes it.
+// Huffman: a code is at most 16 bits, and the value after it at most 15 (libjpeg takes sizes up to
+// 15): 31.
+// - A DC coefficient's first bits are a code and a value, 31; a refinement sends one bit a block.
+// - An AC coefficient's first bits take no more than a code and a value, 31: each code of a first
+//   scan places a coefficient, or passes 16 zeros. A refinement sends at most a code of a
+//   coefficient that becomes non-zero and its sign, 17, or one bit of correction.
+// - A block of an AC scan takes besides at most two codes that send no coefficient: the run of
+//   ends of band it ends with, and one written before its values, each a code and a count of
+//   14 bits, 30.
+// - A sequential block: a DC difference and 63 AC codes, each at most a code and a value.
+// Arithmetic: a DC difference takes whether it is zero, its sign, 15 for the size of its
+// magnitude (to 2^14) and 14 for its bits, 32; an AC value whether the band ends there, whether
+// it is zero, its sign, 15 for its size and 14 for its bits, 33, and a zero passed over 1; a DC
+// refinement 1; an AC refinement for each coefficient whether the band ends, whether it becomes
+// non-zero, and its sign or correction, 3; a block of an AC scan or a sequential one besides
+// the end of its band, 1.
+struct FormatLimits {
+    uint64_t dcFirst, dcRefine, acFirst, acRefine, acBlock;
+    uint64_t sequential;  // a sequential block
+    static FormatLimits Of(bool arithmetic) {
+        if (arithmetic) return {32, 1, 33, 3, 1, 32 + 63 * 33 + 1};
+        return {31, 1, 31, 17, 60, 64 * 31};
+    }
+    // The most bytes `units` of all a scan's blocks take in `intervals` restart intervals.
+    // Huffman-coded data takes its bits' bytes, each of which may be 0xFF and take a stuffed zero
+    // after it, and each interval ends in at most 7 bits of padding (a byte, perhaps stuffed) and
+    // a 2-byte restart marker. The arithmetic decoder takes a byte of data for each 8 doublings of
+    // its coding interval, and a decision leaves no less than the smallest probability estimate, 1
+    // in 2^15 of a whole interval: 15 doublings, 2 bytes, stuffed 4; an interval ends in at most
+    // 4 bytes that flush the coder, each perhaps stuffed, and a 2-byte marker.
+    static uint64_t Bytes(bool arithmetic, uint64_t units, uint64_t intervals) {
+        return arithmetic ? 4 * units + 10 * intervals : 2 * ((units + 7) / 8) + 4 * intervals;
+    }
+};
+
+// libjpeg's view of a progression as it takes each scan, kept apart from the reader's: for each
+// coefficient of each component the lowest bit of the last scan that sent it, which libjpeg
+// expects the next scan of it to refine (it warns of any other, and of an AC scan of a component
+// whose DC coefficient no scan has sent), and the lowest bit sent at all.
+class LibjpegProgression {
+public:
+    // The most the data of `scan` takes for the bits it sends that libjpeg's order expects and no
+    // earlier scan sent (nothing when it sends none), with a restart marker after every block it
+    // earns for when `restarts`; the scan taken.
+    uint64_t Take(const Frame& frame, const ScanSpec& scan, bool progressive) {
+        const bool arithmetic = frame.marker > 0xC8;
+        const FormatLimits limits = FormatLimits::Of(arithmetic);
+        const int ss = progressive ? scan.ss : 0, se = progressive ? scan.se : 63,
+                  ah = progressive ? scan.ah : 0, al = progressive ? scan.al : 0;
+        uint64_t units = 0, blocks = 0;
+        for (const int c : scan.components) {
+            uint64_t perBlock = 0;
+            bool sends = false;
+            const bool acBeforeDc = ss > 0 && last_[size_t(c)][0] < 0;
+            for (int k = ss; k <= se; ++k) {
+                int& last = last_[size_t(c)][size_t(k)];
+                int& lowest = lowest_[size_t(c)][size_t(k)];
+                const bool expected = !acBeforeDc && std::max(last, 0) == ah;
+                last = al;
+                if (al >= lowest) continue;
+                const bool first = lowest > 13;
+                lowest = al;
+                if (!expected) continue;
+                sends = true;
+                if (!progressive) continue;
+                perBlock += k == 0 ? (first ? limits.dcFirst : limits.dcRefine)
+                                   : (first ? limits.acFirst : limits.acRefine);
+            }
+            if (!sends) continue;
+            if (!progressive)
+                perBlock = limits.sequential;
+            else if (ss > 0)
+                perBlock += limits.acBlock;
+            const uint64_t n = frame.Blocks(c, scan.components.size() > 1);
+            units += n * perBlock;
+            blocks += n;
+        }
+        if (blocks == 0) return 0;
+        return FormatLimits::Bytes(arithmetic, units, frame.restarts ? blocks : 1);
+    }
+
+private:
+    std::array<std::array<int, 64>, 4> last_ = [] {
+        std::array<std::array<int, 64>, 4> all{};
+        for (auto& c : all) c.fill(-1);
+        return all;
+    }();
+    std::array<std::array<int, 64>, 4> lowest_ = [] {
+        std::array<std::array<int, 64>, 4> all{};
+        for (auto& c : all) c.fill(14);
+        return all;
+    }();
+};
+
+// The most `scans` scans of the picture of `frame` take in a progression libjpeg's order allows
+// (FormatLimits): each bit of each coefficient sent once, its first bits from bit 13 at the
+// most and each of the 13 below in a refinement of its own, a DC coefficient in the blocks of
+// its MCUs where those are more; and each scan an AC scan of the component of the most blocks,
+// with a restart marker after each block of the picture's MCUs when `frame.restarts`.
+uint64_t Costliest(const Frame& frame, uint64_t scans) {
+    const bool arithmetic = frame.marker > 0xC8;
+    const FormatLimits limits = FormatLimits::Of(arithmetic);
+    uint64_t units = 0, most = 0, mcuBlocks = 0;
+    for (int c = 0; c < frame.components; ++c) {
+        const uint64_t alone = frame.Blocks(c, false), together = frame.Blocks(c, true);
+        units += std::max(alone, together) * (limits.dcFirst + 13 * limits.dcRefine) +
+                 alone * 63 * (limits.acFirst + 13 * limits.acRefine);
+        most = std::max(most, alone);
+        mcuBlocks += std::max(alone, together);
+    }
+    units += scans * most * limits.acBlock;
+    // Each scan's bytes rounded up apart.
+    return FormatLimits::Bytes(arithmetic, units, frame.restarts ? scans * mcuBlocks : scans) + 2 * scans;
+}
 
 // Progressions of scans as a read may meet them: in libjpeg's order, with scans repeated,
 // shuffled, resent a bit lower as first scans, the order a hostile file takes, and at random.
@@ -466,13 +581,15 @@ private:
 };
 
 // Whatever the order, number and overlap of its scans, a read lets a JPEG's scans take no more
-// than the picture coded once in the costliest progression libjpeg's order allows, and no scan
-// more than its band can take: a scan earns the coefficients it sends that earlier scans did not
-// (a bit below those earlier scans sent no more than a refinement takes), so that one that adds a
-// bit of one coefficient and sends its band's others again earns that coefficient's, and one
-// that adds nothing earns nothing; a scan in libjpeg's order earns its whole band. Over
-// thousands of generated progressions, for grey, colour and CMYK pictures, Huffman- and
-// arithmetic-coded, with and without restarts, progressive and sequential.
+// than the picture coded once in the costliest progression libjpeg's order allows, with as many
+// scans, and no scan more than the format lets its band take: a scan earns the coefficients it
+// sends bits of that no earlier scan sent where libjpeg's order expects them, so that one that
+// sends a band again as a first scan to add a bit (libjpeg decodes it with a warning) earns
+// nothing, one that adds nothing earns nothing, and a scan in libjpeg's order earns its whole
+// band. The bounds are the format's own (FormatLimits), the progression libjpeg's
+// (LibjpegProgression). Over thousands of generated progressions, for grey, colour and CMYK
+// pictures, Huffman- and arithmetic-coded, with and without restarts, progressive and
+// sequential.
 TEST(CodecJpegBounds, AJpegsScansEarnNoMoreThanItsCostliestProgression) {
     using codec::detail::ScanProgression;
     const std::pair<const char*, std::string> pictures[] = {
@@ -487,38 +604,42 @@ TEST(CodecJpegBounds, AJpegsScansEarnNoMoreThanItsCostliestProgression) {
                 const Frame frame{name, marker, header, components, restarts};
                 SCOPED_TRACE(testsupport::Joined(name, marker == 0xCA ? ", arithmetic" : ", Huffman",
                                                  restarts ? ", restarts" : ""));
-                const uint64_t costliest = frame.Costliest();
                 Progressions make(components, 20261217u + marker + restarts);
-                // How a progression's scans are to earn: each its band, or nothing.
+                // How a progression's scans are to earn: each its band, or no more than libjpeg's
+                // order lets it.
                 enum class Expect { Bounded, WholeBands };
                 const auto check = [&](const char* kind, const std::vector<ScanSpec>& scans, Expect expect,
                                        const std::vector<bool>& repeats = {}) {
                     SCOPED_TRACE(kind);
                     ScanProgression progression;
+                    LibjpegProgression libjpeg;
                     uint64_t total = 0;
                     for (size_t i = 0; i < scans.size(); ++i) {
                         const uint64_t earned = frame.Earned(scans[i], progression),
-                                       bound = frame.Bound(scans[i]);
+                                       most = libjpeg.Take(frame, scans[i], true);
                         total += earned;
-                        ASSERT_LE(earned, bound) << "scan " << i;
+                        ASSERT_LE(earned, most) << "scan " << i;
                         if (i < repeats.size() && repeats[i]) {
                             ASSERT_EQ(earned, 0u) << "scan " << i << ", a repeat";
                         } else if (expect == Expect::WholeBands) {
-                            ASSERT_EQ(earned, bound) << "scan " << i << ", in libjpeg's order";
+                            ASSERT_EQ(earned, frame.Bound(scans[i]))
+                                << "scan " << i << ", in libjpeg's order";
                         }
                     }
-                    ASSERT_LE(total, costliest) << scans.size() << " scans";
+                    ASSERT_LE(total, Costliest(frame, scans.size())) << scans.size() << " scans";
                 };
                 for (int round = 0; round < 40; ++round) {
                     check("in order", make.InOrder(), Expect::WholeBands);
-                    // Copies of earlier scans put in among them earn nothing.
+                    // Copies of scans put in after them earn nothing, and leave the scans after
+                    // them in libjpeg's order (a copy of an earlier scan than the last of its
+                    // coefficients would not: libjpeg expects the next to refine the copy's bits).
                     std::vector<ScanSpec> repeated = make.InOrder(), scans;
                     std::vector<bool> repeats;
                     for (const ScanSpec& scan : repeated) {
                         scans.push_back(scan);
                         repeats.push_back(false);
                         if (make.Below(3) == 0 && scans.size() + 1 < size_t(codec::detail::kMostJpegScans)) {
-                            scans.push_back(scans[size_t(make.Below(int(scans.size())))]);
+                            scans.push_back(scan);
                             repeats.push_back(true);
                         }
                     }
@@ -532,15 +653,42 @@ TEST(CodecJpegBounds, AJpegsScansEarnNoMoreThanItsCostliestProgression) {
                 check("widening bands", Progressions::WideningBands(components), Expect::Bounded);
             }
         }
-        // Sequential: each component's scan once earns its blocks whole, again nothing.
+        // Sequential: a scan of components none of whose coefficients came earlier earns their
+        // blocks whole, again nothing; one of several components some of which came earlier earns
+        // only the others' blocks, with their restart intervals alone.
         for (const uint8_t marker : {0xC0, 0xC9}) {
-            const Frame frame{name, marker, header, components, false};
-            ScanProgression progression;
-            for (int pass = 0; pass < 2; ++pass)
-                for (int c = 0; c < components; ++c) {
-                    const ScanSpec scan{{c}, 0, 63, 0, 0};
-                    EXPECT_EQ(frame.Earned(scan, progression), pass == 0 ? frame.Bound(scan) : 0u);
+            for (const bool restarts : {false, true}) {
+                const Frame frame{name, marker, header, components, restarts};
+                SCOPED_TRACE(testsupport::Joined(name, marker == 0xC9 ? ", arithmetic" : ", Huffman",
+                                                 restarts ? ", restarts" : "", ", sequential"));
+                const std::vector<ScanSpec> orders[] = {
+                    // A scan a component, then each again, then all together.
+                    [&] {
+                        std::vector<ScanSpec> scans;
+                        for (int pass = 0; pass < 2; ++pass)
+                            for (int c = 0; c < components; ++c) scans.push_back({{c}, 0, 63, 0, 0});
+                        scans.push_back({AllOf(components), 0, 63, 0, 0});
+                        return scans;
+                    }(),
+                    // The first component alone, then all together, then all again.
+                    {{{0}, 0, 63, 0, 0}, {AllOf(components), 0, 63, 0, 0}, {AllOf(components), 0, 63, 0, 0}},
+                };
+                for (const std::vector<ScanSpec>& scans : orders) {
+                    ScanProgression progression;
+                    LibjpegProgression libjpeg;
+                    for (size_t i = 0; i < scans.size(); ++i) {
+                        const uint64_t earned = frame.Earned(scans[i], progression),
+                                       most = libjpeg.Take(frame, scans[i], false);
+                        EXPECT_LE(earned, most) << "scan " << i;
+                        if (i == 0 || (scans[i].components.size() == 1 && i < size_t(components))) {
+                            EXPECT_EQ(earned, frame.Bound(scans[i])) << "scan " << i << ", its first";
+                        }
+                        if (most == 0) {
+                            EXPECT_EQ(earned, 0u) << "scan " << i << ", a repeat";
+                        }
+                    }
                 }
+            }
         }
     }
 }

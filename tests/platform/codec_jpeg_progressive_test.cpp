@@ -21,6 +21,7 @@
 #include "platform/Sanitizers.h"
 #include "platform/WorkerPool.h"
 #include "support/BytesRead.h"
+#include "support/Joined.h"
 #include "support/LibjpegFiles.h"
 #include "support/TestSupport.h"
 
@@ -399,6 +400,35 @@ TEST(ProgressiveJpeg, AFileWithAnyFaultIsLeftToLibjpeg) {
         GpStatus status;
         LoadAtScale(path, c.width, c.height, 2, status, w, h);
         EXPECT_NE(status, GpStatus::Ok);
+    }
+}
+
+// A scan whose data goes on after its last restart interval, with the restart marker that would
+// come next and a few bytes after it, is damaged: libjpeg passes over them with a warning, and
+// the reduced decoder, which has no blocks left for that interval, leaves the file to libjpeg,
+// whose picture the load gives.
+TEST(ProgressiveJpeg, AScanWithAnIntervalPastItsBlocksIsLeftToLibjpeg) {
+    TempDir dir;
+    const Case c{"restarted", 160, 120, 3, 2, 2, 4, 85};
+    const std::string bytes = WriteProgressive(dir.file("source.jpg"), c);
+    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(bytes);
+    ASSERT_GE(scans.size(), 2u);
+    int w = 0, h = 0;
+    GpStatus status;
+    const std::vector<uint32_t> plain =
+        LoadAtScale(dir.file("source.jpg"), c.width, c.height, 2, status, w, h);
+    ASSERT_EQ(status, GpStatus::Ok);
+    ASSERT_GT(LargestDifference(plain, LibjpegDecode(bytes, 2)), 0) << "the reduced decoder took no file";
+    for (const size_t s : {size_t(0), scans.size() - 1}) {
+        SCOPED_TRACE(testsupport::Joined("scan ", s));
+        const size_t markers = testsupport::JpegRestartMarkers(bytes, s).size();
+        std::string longer = bytes;
+        longer.insert(scans[s].dataEnd, std::string{'\xFF', char(0xD0 + markers % 8), '\x12', '\x34'});
+        const std::string path = dir.file("longer.jpg");
+        testsupport::writeFile(path, longer);
+        const std::vector<uint32_t> got = LoadAtScale(path, c.width, c.height, 2, status, w, h);
+        ASSERT_EQ(status, GpStatus::Ok);
+        EXPECT_EQ(LargestDifference(got, LibjpegDecode(longer, 2)), 0);
     }
 }
 

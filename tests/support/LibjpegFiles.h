@@ -50,6 +50,12 @@ inline std::string LibjpegFile(int width, int height, int components, const std:
     return bytes;
 }
 
+// Every component sampled 1 x 1, as cjpeg -sample 1x1 writes a picture.
+inline void SampledOneToOne(jpeg_compress_struct& j) {
+    for (int i = 0; i < j.num_components; ++i)
+        j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+}
+
 // Scans for a progressive encode (its scan script), kept alive while it encodes.
 struct ScanScript {
     std::vector<jpeg_scan_info> scans;
@@ -120,8 +126,7 @@ inline std::string NoiseJpeg(int width, int height, int components, bool progres
         sample = uint8_t(state >> 24);
     }
     return LibjpegFile(width, height, components, samples, quality, [&](jpeg_compress_struct& j) {
-        for (int i = 0; i < j.num_components; ++i)
-            j.comp_info[i].h_samp_factor = j.comp_info[i].v_samp_factor = 1;
+        SampledOneToOne(j);
         if (progressive) jpeg_simple_progression(&j);
         if (more) more(j);
     });
@@ -380,6 +385,50 @@ inline std::vector<std::pair<uint64_t, std::string>> WithNewBitScans(const std::
                 pieces.emplace_back(at, std::string{'\xFF', char(0xD0 + n % 8)});
                 at += 2;
             }
+        }
+    }
+    pieces.emplace_back(at, "\xFF\xD9");
+    return pieces;
+}
+
+// The progressive JPEG `jpeg` (libjpeg's, its first scan the DC coefficients of all its
+// components, no restart markers) cut after that scan, then for each bit of `bits` in turn a
+// first scan of band 1 to 63 of each component's AC coefficients from that bit: with bits 13, 12
+// ... 0, each scan after a component's first sends every coefficient's bits again to add one
+// bit, where libjpeg's order sends that bit in a refinement (libjpeg reads them with a warning,
+// decoding each whole band as a first scan); with bit 0 alone, the costliest first scans a file
+// of the picture may have. Each is coded under a Huffman table whose one code, 16 zero bits, is a
+// value of 15 bits, so that zeros decode at 31 bits a coefficient, and each scan's data is the
+// zeros its blocks decode. Then the end marker. As the pieces of a sparse file (where each
+// stands, and its bytes): the zeros are its holes. `scanData`, when given, receives the bytes of
+// each scan's data.
+inline std::vector<std::pair<uint64_t, std::string>> WithFirstScansFrom(
+    const std::string& jpeg, const std::vector<int>& bits, std::vector<uint64_t>* scanData = nullptr) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    if (scans.empty() || scans[0].frame.size() < 6 || scans[0].restarts) return {};
+    const std::string& frame = scans[0].frame;
+    const auto byte = [&](size_t at) { return size_t(uint8_t(frame[at])); };
+    const size_t height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4), count = byte(5);
+    size_t maxH = 1, maxV = 1;
+    for (size_t c = 0; c < count; ++c)
+        maxH = std::max(maxH, byte(7 + 3 * c) >> 4), maxV = std::max(maxV, byte(7 + 3 * c) & 15);
+    // An AC table of one code of 16 bits, for a run of 0 and a value of 15 bits.
+    std::string table(1, '\x10');
+    table += std::string(15, '\0') + '\x01' + '\x0F';
+    std::vector<std::pair<uint64_t, std::string>> pieces{
+        {0, jpeg.substr(0, scans[0].dataEnd) + JpegSegment(0xC4, table)}};
+    uint64_t at = pieces[0].second.size();
+    for (const int al : bits) {
+        for (size_t c = 0; c < count; ++c) {
+            const size_t h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
+            const uint64_t blocks =
+                ((width * h + maxH - 1) / maxH + 7) / 8 * (((height * v + maxV - 1) / maxV + 7) / 8);
+            const std::string sos =
+                JpegSegment(0xDA, std::string{'\x01', frame[6 + 3 * c], '\0', '\x01', '\x3F', char(al)});
+            pieces.emplace_back(at, sos);
+            const uint64_t data = (blocks * 63 * 31 + 7) / 8;
+            if (scanData) scanData->push_back(data);
+            at += sos.size() + data;
         }
     }
     pieces.emplace_back(at, "\xFF\xD9");
