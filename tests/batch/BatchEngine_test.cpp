@@ -36,6 +36,7 @@
 #include "shell/basThumbs.h"
 #include "support/Clicks.h"
 #include "support/Joined.h"
+#include "support/LibjpegFiles.h"
 #include "support/NodeFiles.h"
 #include "support/PlantedLinks.h"
 #include "support/RacingLink.h"
@@ -428,6 +429,40 @@ TEST_F(BatchEngineTest, UnreadablePictureIsSkippedAndCancelStopsAfterTheCurrentO
     fs::remove_all(out());
     fs::create_directories(out());
     EXPECT_EQ(engine.Run(settings, {rows[0]}).written.size(), 1u);
+}
+
+// A JPEG whose file ends where its end marker should stand goes through a run as its whole file
+// does, baseline and progressive, giving the same file; one cut before its last scan is named
+// among those that could not be read.
+TEST_F(BatchEngineTest, AJpegWithoutItsEndMarkerIsWrittenAsItsWholeFile) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x * 3 + y), uint8_t(y * 2), uint8_t(x ^ y)});
+    const std::string baseline = testsupport::LibjpegFile(160, 120, 3, rgb, 90);
+    const std::string progressive = testsupport::LibjpegFile(
+        160, 120, 3, rgb, 90, [](jpeg_compress_struct& j) { jpeg_simple_progression(&j); });
+    const testsupport::JpegScan last = testsupport::JpegScans(progressive).back();
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        testsupport::writeFile(fs::path(src()) / name, bytes);
+        return BatchRow{name};
+    };
+    const std::vector<BatchRow> rows = {
+        put("b.jpg", baseline),
+        put("b-noend.jpg", baseline.substr(0, baseline.size() - 2)),
+        put("p.jpg", progressive),
+        put("p-noend.jpg", progressive.substr(0, progressive.size() - 2)),
+        put("p-short.jpg", progressive.substr(0, last.dataAt - last.header.size() - 4)),
+    };
+    const BatchResult r = engine.Run(settings, rows);
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"b-noend.jpg", "b.jpg", "p-noend.jpg", "p.jpg"}));
+    for (const char* name : {"b", "p"}) {
+        const std::string whole = testsupport::readFile(fs::path(out()) / (std::string(name) + ".jpg"));
+        EXPECT_TRUE(whole == testsupport::readFile(fs::path(out()) / (std::string(name) + "-noend.jpg")))
+            << name;
+    }
+    ASSERT_EQ(r.failures.size(), 1u) << FailureNotice(r);
+    EXPECT_NE(r.failures[0].find("p-short.jpg"), std::string::npos) << r.failures[0];
 }
 
 // A picture whose file read the system fails in the middle of its picture is named among those

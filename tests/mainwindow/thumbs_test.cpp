@@ -414,6 +414,55 @@ TEST_F(StripTest, AFolderWithADamagedFileIsWalkedAndEditedThroughTheStrip) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// JPEGs whose files end where their end markers should stand, baseline and progressive, beside
+// the progressive one cut before its last scan: the strip shows the first two and names the cut
+// one; a click, Previous and Next, and File > Open show each as the picture of its whole file, and
+// Next steps past the cut one without saying it again.
+TEST_F(StripTest, JpegsWithoutTheirEndMarkersAreShownAsTheirWholeFiles) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 56; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x * 4), uint8_t(y * 6), uint8_t((x ^ y) * 8)});
+    const std::string baseline = testsupport::LibjpegFile(56, 40, 3, rgb, 90);
+    const std::string progressive = testsupport::LibjpegFile(
+        56, 40, 3, rgb, 90, [](jpeg_compress_struct& j) { jpeg_simple_progression(&j); });
+    const testsupport::JpegScan last = testsupport::JpegScans(progressive).back();
+    const std::string pics = (home.path() / "pics").string();
+    testsupport::writeFile(pics + "/a.jpg", baseline.substr(0, baseline.size() - 2));
+    testsupport::writeFile(pics + "/b.jpg", progressive.substr(0, progressive.size() - 2));
+    testsupport::writeFile(pics + "/c.jpg", progressive.substr(0, last.dataAt - last.header.size() - 4));
+    std::vector<std::vector<uint8_t>> whole;
+    for (const std::string* bytes : {&baseline, &progressive}) {
+        testsupport::writeFile(home.file("whole.jpg"), *bytes);
+        Picture picture;
+        ASSERT_EQ(codec::LoadPicture(home.file("whole.jpg"), picture), GpStatus::Ok);
+        whole.push_back(Rgb(picture));
+    }
+
+    Choose(folder, true);
+    EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "b.jpg"}));
+    const std::vector<QString> said = Messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains("c.jpg") && !said[0].contains("a.jpg") && !said[0].contains("b.jpg"))
+        << said[0].toStdString();
+    QuestionService::instance().clear();
+    for (const int k : {1, 0}) {
+        window->optThumb[size_t(k)]->click();
+        EXPECT_TRUE(Rgb(window->Canvas->DIB) == whole[size_t(k)]) << "a click on thumbnail " << k;
+    }
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, pics + "/b.jpg");
+    EXPECT_TRUE(Rgb(window->Canvas->DIB) == whole[1]) << "by Next";
+    window->btnPrevious_Click();
+    EXPECT_TRUE(Rgb(window->Canvas->DIB) == whole[0]) << "by Previous";
+    window->btnNext_Click();
+    window->btnNext_Click();
+    EXPECT_EQ(gCurrentFile, pics + "/b.jpg");
+    window->OpenImage(QString::fromStdString(pics + "/a.jpg"));
+    EXPECT_TRUE(Rgb(window->Canvas->DIB) == whole[0]) << "by File > Open";
+    EXPECT_TRUE(Messages().empty());
+}
+
 // Every kind of file whose header reads but whose picture cannot be opened gets no thumbnail,
 // and the fill names them all in one message: the one Next has reported already too, since the
 // strip's message is what tells why a file of the folder has no thumbnail.
