@@ -452,7 +452,7 @@ TEST_F(BatchEngineTest, AJpegWithoutItsEndMarkerIsWrittenAsItsWholeFile) {
         put("b-noend.jpg", baseline.substr(0, baseline.size() - 2)),
         put("p.jpg", progressive),
         put("p-noend.jpg", progressive.substr(0, progressive.size() - 2)),
-        put("p-short.jpg", progressive.substr(0, last.dataAt - last.header.size() - 4)),
+        put("p-short.jpg", progressive.substr(0, last.headerAt())),
     };
     const BatchResult r = engine.Run(settings, rows);
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"b-noend.jpg", "b.jpg", "p-noend.jpg", "p.jpg"}));

@@ -430,7 +430,7 @@ TEST_F(StripTest, JpegsWithoutTheirEndMarkersAreShownAsTheirWholeFiles) {
     const std::string pics = (home.path() / "pics").string();
     testsupport::writeFile(pics + "/a.jpg", baseline.substr(0, baseline.size() - 2));
     testsupport::writeFile(pics + "/b.jpg", progressive.substr(0, progressive.size() - 2));
-    testsupport::writeFile(pics + "/c.jpg", progressive.substr(0, last.dataAt - last.header.size() - 4));
+    testsupport::writeFile(pics + "/c.jpg", progressive.substr(0, last.headerAt()));
     std::vector<std::vector<uint8_t>> whole;
     for (const std::string* bytes : {&baseline, &progressive}) {
         testsupport::writeFile(home.file("whole.jpg"), *bytes);

@@ -1293,8 +1293,7 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
             ends.emplace_back("before its last restart marker", markers.back());
             ends.emplace_back("after its last restart marker", markers.back() + 2);
         }
-        if (scans.size() > 1)
-            ends.emplace_back("before its last scan", scans.back().dataAt - scans.back().header.size() - 4);
+        if (scans.size() > 1) ends.emplace_back("before its last scan", scans.back().headerAt());
         for (const auto& [where, keep] : ends) {
             const bool opens = keep == photo.size() || (keep + 2 >= photo.size() && kind.opensWithoutEnd);
             const Case c{where.c_str(), Writes(photo.substr(0, keep)), opens ? plain : "", std::nullopt,

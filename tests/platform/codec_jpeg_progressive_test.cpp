@@ -455,8 +455,7 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
     const std::string plain = encode(plainScript);
     const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(plain);
     ASSERT_EQ(scans.size(), 4u);
-    const size_t dcAt = scans[0].dataAt - scans[0].header.size() - 4, dcEnd = scans[0].dataEnd,
-                 brightnessEnd = scans[1].dataEnd;
+    const size_t dcAt = scans[0].headerAt(), dcEnd = scans[0].dataEnd, brightnessEnd = scans[1].dataEnd;
     // 257 scans in libjpeg's order, all but the last few bytes: the DC coefficients, each colour
     // coefficient alone and refined alone, three of the brightness's alone, then the rest of
     // its AC coefficients, most of the file.

@@ -219,6 +219,8 @@ struct JpegScan {
     std::string frame, header;
     bool restarts = false;
     size_t dataAt = 0, dataEnd = 0;
+    // Where its header segment's marker stands.
+    size_t headerAt() const { return dataAt - header.size() - 4; }
 };
 
 // The scans of the JPEG `jpeg`, walked from its start marker to its end marker.
@@ -294,7 +296,7 @@ inline std::string WithScansBeforeEnd(const std::string& jpeg, const std::string
 inline std::string LastScan(const std::string& jpeg) {
     const std::vector<JpegScan> scans = JpegScans(jpeg);
     if (scans.empty()) return {};
-    const size_t at = scans.back().dataAt - scans.back().header.size() - 4;
+    const size_t at = scans.back().headerAt();
     return jpeg.substr(at, scans.back().dataEnd - at);
 }
 
