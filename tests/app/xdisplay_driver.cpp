@@ -50,6 +50,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -128,11 +129,153 @@ QString WriteTestPicture() {
     return path;
 }
 
+// A made-up landscape that looks like a photograph: a sky going from blue to the warm light
+// over the horizon, with clouds and a low sun, two ranges of hills fading into the haze, a lake
+// that mirrors them with ripples, a grassy shore, and a camera's grain. `variant` moves the sun
+// and reshapes the hills, so that a folder of them fills the strip with pictures that differ.
+void WritePhotoLikePicture(const QString& path, int w, int h, int variant) {
+    // Smooth noise: a lattice of random values, blended with a smooth step, summed over octaves.
+    const auto lattice = [variant](int x, int y) {
+        uint32_t v = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(variant) * 2246822519u;
+        v = (v ^ (v >> 13)) * 1274126177u;
+        return double((v ^ (v >> 16)) & 0xFFFF) / 65535.0;
+    };
+    const auto smooth = [&](double x, double y) {
+        const int ix = int(std::floor(x)), iy = int(std::floor(y));
+        const double fx = x - ix, fy = y - iy;
+        const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+        const double top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+        const double bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+        return top + (bottom - top) * sy;
+    };
+    const auto fbm = [&](double x, double y, int octaves) {
+        double sum = 0, amplitude = 0.5, scale = 1;
+        for (int i = 0; i < octaves; ++i, amplitude *= 0.5, scale *= 2)
+            sum += amplitude * smooth(x * scale, y * scale);
+        return sum;
+    };
+    const auto mix = [](double a, double b, double t) { return a + (b - a) * std::clamp(t, 0.0, 1.0); };
+    struct Rgb {
+        double r, g, b;
+    };
+    const auto blend = [&](Rgb a, Rgb b, double t) {
+        return Rgb{mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
+    };
+    const double horizon = 0.58 * h;
+    const double sunX = (0.55 + 0.12 * (variant % 3)) * w, sunY = horizon - (0.2 + 0.04 * (variant % 2)) * h;
+    // The sky at a height above the horizon, with its clouds and the sun's glow.
+    const auto sky = [&](double x, double y) {
+        const double t = std::clamp(y / horizon, 0.0, 1.0);
+        Rgb c = blend(Rgb{38, 74, 150}, Rgb{120, 150, 200}, t * 1.3);
+        c = blend(c, Rgb{250, 178, 110}, std::pow(t, 3.0));
+        const double d = std::hypot(x - sunX, (y - sunY) * 1.2) / w;
+        const double glow = std::exp(-d * 9) * 0.75 + std::exp(-d * 40) * 0.5;
+        c = blend(c, Rgb{255, 226, 170}, glow);
+        const double cloud = fbm(x / w * 5, y / h * 14, 5);
+        const double cover = std::clamp((cloud - 0.52) * 3.2, 0.0, 0.85) * (1 - t * 0.6);
+        c = blend(c, blend(Rgb{245, 230, 222}, Rgb{150, 130, 150}, cloud - 0.4), cover);
+        if (std::hypot(x - sunX, y - sunY) < 0.018 * w) c = Rgb{255, 248, 225};
+        return c;
+    };
+    // The two ranges of hills, as the height of their ridge at a column: the far one rugged and
+    // hazy, the near one rounder and wooded, its trees standing on its ridge.
+    const auto ridged = [&](double x, double seed) {
+        double sum = 0, amplitude = 0.5, scale = 1;
+        for (int i = 0; i < 6; ++i, amplitude *= 0.5, scale *= 2) {
+            const double n = 1 - std::abs(2 * smooth(x * scale + seed, seed) - 1);
+            sum += amplitude * n * n;
+        }
+        return sum;
+    };
+    const auto farRidge = [&](double x) {
+        return horizon - (0.05 + 0.2 * ridged(x / w * 2.5, 7 + variant)) * h;
+    };
+    const auto trees = [&](double x) {
+        const double spacing = 0.011 * w;
+        const double cell = std::floor(x / spacing), at = x / spacing - cell;
+        const double tall = 0.4 + 0.6 * lattice(int(cell), 977);
+        return tall * (1 - std::abs(2 * at - 1)) * 0.035 * h;
+    };
+    const auto nearRidge = [&](double x) {
+        return horizon - (0.015 + 0.07 * fbm(x / w * 1.8 + 19, 3.5 + variant, 5)) * h - trees(x);
+    };
+    const auto land = [&](double x, double y) {
+        if (y > nearRidge(x)) {
+            const double shade = fbm(x / w * 40 + 3, y / h * 40, 4);
+            const double lit = std::clamp((nearRidge(x) + 0.04 * h - y) / (0.04 * h), 0.0, 1.0);
+            return blend(blend(Rgb{22, 38, 30}, Rgb{52, 72, 50}, shade * 1.6 - 0.3), Rgb{120, 96, 60},
+                         lit * 0.35);
+        }
+        if (y > farRidge(x)) {
+            const double shade = fbm(x / w * 14, y / h * 14, 5);
+            const double haze = std::clamp((y - farRidge(x)) / (horizon - farRidge(x) + 1), 0.0, 1.0);
+            return blend(Rgb{78 + 40 * shade, 84 + 30 * shade, 120 + 20 * shade}, Rgb{170, 150, 160},
+                         haze * 0.6);
+        }
+        return sky(x, y);
+    };
+    const double shore = 0.8 * h;
+    std::vector<uint8_t> bits(size_t(w) * size_t(h) * 4);
+    uint32_t grain = 2463534242u + uint32_t(variant);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Rgb c;
+            const double shoreLine = shore + 0.03 * h * (fbm(x / double(w) * 4 + 11, 1.5, 4) - 0.5);
+            if (y < horizon) {
+                c = land(x, y);
+            } else if (y < shoreLine) {
+                // The lake mirrors the land above its horizon, broken by ripples that grow nearer.
+                const double depth = (y - horizon) / (shore - horizon);
+                const double ripple =
+                    (fbm(x / double(w) * 3, y / double(h) * 90, 4) - 0.5) * (4 + 30 * depth);
+                const double mirrored = std::max(0.0, 2 * horizon - y + ripple * 0.3);
+                c = land(std::clamp(x + ripple, 0.0, w - 1.0), mirrored);
+                c = blend(c, Rgb{30, 52, 70}, 0.25 + 0.35 * depth);
+                // The sun's path on the water: glints that spread as the water comes nearer.
+                const double across = std::abs(x - sunX) / (w * (0.015 + 0.06 * depth));
+                const double glint = fbm(x / double(w) * 40, y / double(h) * 200, 3);
+                if (across < 1)
+                    c = blend(c, Rgb{255, 220, 160}, (1 - across) * std::clamp((glint - 0.45) * 4, 0.0, 1.0));
+            } else {
+                // The shore: grass in the evening light, darker towards the bottom.
+                const double near = (y - shoreLine) / (h - shoreLine);
+                const double blades = fbm(x / double(w) * 160, y / double(h) * 30, 3);
+                const double patches = fbm(x / double(w) * 6 + 5, y / double(h) * 4, 4);
+                c = blend(Rgb{120, 128, 60}, Rgb{58, 84, 34}, patches * 1.5 - 0.3);
+                c = blend(c, Rgb{28, 40, 20}, near * 0.7 + (blades - 0.5) * 0.8);
+            }
+            // The lens darkens the corners a little; the sensor adds grain.
+            const double dx = (x - w / 2.0) / w, dy = (y - h / 2.0) / h;
+            const double vignette = 1 - 0.35 * (dx * dx + dy * dy) * 2;
+            grain ^= grain << 13, grain ^= grain >> 17, grain ^= grain << 5;
+            const double noise = (double(grain & 0xFF) / 255.0 - 0.5) * 9;
+            uint8_t* px = bits.data() + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+            px[0] = uint8_t(std::clamp(c.b * vignette + noise, 0.0, 255.0));
+            px[1] = uint8_t(std::clamp(c.g * vignette + noise, 0.0, 255.0));
+            px[2] = uint8_t(std::clamp(c.r * vignette + noise, 0.0, 255.0));
+            px[3] = 0;
+        }
+    }
+    codec::SaveJpeg(path.toStdString(), PixelView{w, h, bits.data()}, 90);
+}
+
 void Grab(const QString& folder, const QString& name) {
     Wait(300);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QString file = QDir(folder).filePath(name + ".png");
     const bool ok = screen && screen->grabWindow(0).save(file);
+    std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    std::fflush(stdout);
+}
+
+// The screen where `w` stands, its window manager's frame included, saved alone.
+void GrabWindow(QWidget* w, const QString& folder, const QString& name) {
+    Wait(300);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect frame = w->frameGeometry();
+    const QString file = QDir(folder).filePath(name + ".png");
+    const bool ok =
+        screen && screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
     std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
     std::fflush(stdout);
 }
@@ -1476,6 +1619,37 @@ void FolderFillShot(frmVesk* window, const QString& folder) {
     Wait(300);
 }
 
+// The main window as a user meets it over photographs, at its default size on the Images tab:
+// its strip holding a folder of them, chosen with the Open Folder button, and one of them
+// clicked there and shown. The window alone is saved; the Stats tab is brought back after.
+void PhotoShot(frmVesk* window, const QString& folder) {
+    const QDir home = QDir::home();
+    home.mkpath("lakes");
+    for (int i = 0; i < 6; ++i)
+        WritePhotoLikePicture(home.filePath(QString("lakes/lake-%1.jpg").arg(i + 1, 2, 10, QChar('0'))), 1600,
+                              1067, i);
+    window->TabStrip1->setCurrentIndex(0);
+    Wait(300);
+    QTimer::singleShot(0, window, [&home] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                WaitMapped(dialog);
+                dialog->setDirectory(home.filePath("lakes"));
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            Wait(50);
+        }
+    });
+    window->btnOpenFolder_Click();
+    for (int i = 0; i < 200 && window->ThumbsFilling(); ++i) Wait(50);
+    window->optThumb_Click(1);
+    Wait(500);
+    GrabWindow(window, folder, "main-window-photo");
+    window->TabStrip1->setCurrentIndex(1);
+    Wait(300);
+}
+
 void Shots(frmVesk* window, const QString& folder) {
     QDir().mkpath(folder);
     QSize minimum = window->minimumSize();
@@ -1539,6 +1713,7 @@ void Shots(frmVesk* window, const QString& folder) {
     Wait(500);
     Grab(folder, "main-folder");
     FolderFillShot(window, folder);
+    PhotoShot(window, folder);
     window->OpenImage(home.filePath("test-picture.png"));
     Wait(300);
 
