@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/JpegLedger.h"
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
 #include "platform/ReadStop.h"
@@ -243,98 +244,6 @@ private:
     uint64_t data_ = 0;
     uint64_t spent_ = 0;  // loose bytes walked before the mark
     bool loose_ = true;
-};
-
-// The most scans a JPEG is read with. A progressive photo has about ten, jpegtran's scan scripts
-// take 100 at most, and each scan costs a pass over every block it names however few bytes it
-// holds: a file of thousands of empty scans is refused as damaged.
-inline constexpr int kMostJpegScans = 256;
-
-// What a JPEG's scans have coded so far of each coefficient of each component: the lowest bit
-// of it, as a progression sends a coefficient's bits from the highest in one scan and refines
-// them a bit a scan, and the lowest bit of the last scan that sent it, which libjpeg expects the
-// next scan of it to refine; a sequential scan sends every bit of every coefficient of its
-// components.
-// From it a scan that codes a bit no earlier scan coded is told from one that repeats what
-// earlier scans sent (the same band or bit again, or a scan of nothing new), and a progression in
-// the order libjpeg takes without a warning from one out of it; and for each coefficient of a
-// scan's band, whether the scan sends bits of it that no earlier scan did where libjpeg's order
-// expects them, and whether every bit of every coefficient has been sent.
-class ScanProgression {
-public:
-    // libjpeg's most components a frame, and a scan.
-    static constexpr int kComponents = 10;
-    static constexpr int kScanComponents = 4;
-    // For each coefficient of each of a scan's first kScanComponents components: 1 where the scan
-    // sends bits of it that no earlier scan sent, where libjpeg's order expects them.
-    using Gains = std::array<std::array<uint8_t, 64>, kScanComponents>;
-    struct Verdict {
-        bool codesNew = false;  // some coefficient gets a bit no earlier scan sent
-        bool inOrder = false;   // DC scans alone, AC scans of one component after its DC
-                                // coefficients, each band's bits from the highest, one a scan
-    };
-    // Takes the next scan: `count` components (indices into the frame's, below kComponents), the
-    // band of coefficients `ss` to `se` and the bits from `al` up (`ah` the bit a refinement
-    // follows, 0 for a band's first scan) of a progressive picture, or all of them in a
-    // sequential one. `gains`, when given, receives what the scan sends of each coefficient of
-    // each of its first kScanComponents components that no earlier scan sent (0 outside its
-    // band). libjpeg reads with a warning, decoding all the same, the bits a scan sends where its
-    // order does not expect them: of the AC coefficients of a component whose DC coefficient no
-    // scan has sent yet, and of a coefficient whose last scan's lowest bit is not the scan's `ah`
-    // (a first scan of a coefficient earlier scans sent bits of, a refinement of one they did
-    // not, or of another bit); such bits are no gain, though they count as sent.
-    Verdict Take(const int* components, int count, int ss, int se, int ah, int al, bool progressive,
-                 Gains* gains = nullptr) {
-        ++scans_;
-        if (!progressive) ss = 0, se = 63, ah = 0, al = 0;
-        if (gains) *gains = Gains{};
-        Verdict v;
-        v.inOrder = (ss == 0 ? se == 0 || !progressive : se >= ss && se <= 63 && count == 1) &&
-                    (ah == 0 || al == ah - 1) && al <= 13 && count >= 1;
-        for (int i = 0; i < count; ++i) {
-            if (components[i] < 0 || components[i] >= kComponents) {
-                v.inOrder = false;
-                continue;
-            }
-            std::array<int8_t, 64>& low = low_[size_t(components[i])];
-            std::array<int8_t, 64>& last = last_[size_t(components[i])];
-            uint8_t* gained = gains && i < kScanComponents ? (*gains)[size_t(i)].data() : nullptr;
-            const bool acBeforeDc = ss > 0 && last[0] == kNone;
-            if (acBeforeDc) v.inOrder = false;
-            for (int k = std::max(ss, 0); k <= std::min(se, 63); ++k) {
-                const bool expected = !acBeforeDc && (last[size_t(k)] == kNone ? 0 : last[size_t(k)]) == ah;
-                if (!expected) v.inOrder = false;
-                last[size_t(k)] = int8_t(std::clamp(al, 0, int(kNone) - 1));
-                if (al < low[size_t(k)]) {
-                    v.codesNew = true;
-                    if (gained && expected) gained[k] = 1;
-                    low[size_t(k)] = int8_t(al);
-                }
-            }
-        }
-        return v;
-    }
-    // Whether every bit of every coefficient of the frame's first `components` components has
-    // been sent: the whole picture.
-    bool Complete(int components) const {
-        if (components < 1 || components > kComponents) return false;
-        for (int c = 0; c < components; ++c)
-            for (const int8_t low : low_[size_t(c)])
-                if (low != 0) return false;
-        return true;
-    }
-    // The scans taken.
-    int Scans() const { return scans_; }
-
-private:
-    static constexpr int8_t kNone = 16;  // no bit of the coefficient sent yet
-    static constexpr std::array<std::array<int8_t, 64>, kComponents> None() {
-        std::array<std::array<int8_t, 64>, kComponents> all{};
-        for (auto& c : all) c.fill(kNone);
-        return all;
-    }
-    std::array<std::array<int8_t, 64>, kComponents> low_ = None(), last_ = None();
-    int scans_ = 0;
 };
 
 // Ok when a picture of width x height may be loaded; OutOfMemory when it is larger than the
@@ -597,16 +506,6 @@ uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
 // `restarts`. 0 for headers it cannot count the blocks of.
 uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
                            size_t scanSize, bool restarts);
-// What a read lets the data of the same scan take once the scans before it are taken into
-// `progression` (which takes this one too): each block at the most the coefficients of its band
-// that get bits no earlier scan sent, where libjpeg's order expects them, take. A scan in
-// libjpeg's order earns JpegScanDataBytes when none of its coefficients were finished before it,
-// one that sends nothing new or sends its bits out of that order 0, and over a whole read the
-// scans earn no more than the picture's every bit takes coded once in the costliest progression
-// libjpeg's order allows. libjpeg's source credits a scan so, a row of blocks at a time. 0 for
-// headers it cannot count the blocks of.
-uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
-                             size_t scanSize, bool restarts, ScanProgression& progression);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
 // top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
 // only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `data`

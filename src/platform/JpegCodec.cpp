@@ -60,162 +60,6 @@ void InitErrors(ErrorManager& err) {
     err.pub.output_message = OutputMessage;
 }
 
-// What a scan codes of each block it holds: the whole block in a sequential picture; in a
-// progressive one the DC coefficient (Ss and Se 0) or the band of AC coefficients Ss to Se, for
-// the first time (Ah 0) or refined by one bit.
-struct ScanBand {
-    bool progressive = false;
-    int ss = 0, se = 63, ah = 0;
-
-    bool Dc() const { return ss == 0 && se == 0; }
-    // The coefficients of an AC band; a band libjpeg refuses counts as the widest.
-    uint64_t Coefficients() const { return ss >= 1 && se >= ss && se <= 63 ? uint64_t(se - ss + 1) : 63; }
-};
-
-// The most a block of a scan of `band` takes, in bits of Huffman-coded data or in decisions of
-// arithmetic coding: so much for each coefficient the scan sends of it, the DC one or an AC one,
-// and so much once a block for the codes that send no coefficient (the runs that end a band or
-// pass over its zeros).
-struct BlockCost {
-    uint64_t dc = 0, ac = 0, once = 0;
-};
-
-// Huffman coding. A code is at most 16 bits, and the bits of a value after it at most 15 (a DC
-// difference of 8-bit samples takes 11, of 12-bit ones 15; an AC value 10 or 14; the count of an
-// end-of-band run 14): 31 bits.
-// - Sequential: the DC difference and at most 63 AC codes, each moving on at least one
-//   coefficient (a run of 16 zeros moves on 16) but the end of the block, which comes only where
-//   the values stopped short of the last coefficient: 64 codes, 1,984 bits.
-// - A first DC scan: the difference, 31 bits. A DC refinement: one bit.
-// - A first AC scan of a band of n coefficients: its codes move on at least one coefficient each,
-//   but the end-of-band runs. A run is written before the first value of the block after it, at a
-//   restart, and where it reaches 32,767 blocks: a block takes at most two, the run before it and
-//   one it ends itself, and a block that ends a run has a coefficient its values do not reach.
-//   At most n + 1 codes of 31 bits: 31(n + 1) bits.
-// - An AC refinement of n coefficients: at most n + 1 codes the same way (a value that becomes
-//   non-zero, 16 zeros, or a run), of 16 bits, two of them runs with 14 bits of count, and one
-//   bit for each coefficient, the sign of one that becomes non-zero or the correction of one that
-//   was: 16(n + 1) + 28 + n bits (a run's correction bits are those of its blocks), 17 a
-//   coefficient and 44 a block.
-// Arithmetic coding. A DC difference: whether it is zero, its sign, at most 16 for the size of its
-// magnitude (up to 2^14) and 14 for its bits, 32. An AC value: the end of the band or not, whether
-// it is zero, its sign, at most 16 for its size and 14 for its bits, 33; a zero passed over, 1;
-// and the end of the band, 1.
-// - Sequential: the DC difference and 63 AC coefficients: 32 + 33 x 63 + 1 = 2,112.
-// - A first DC scan: 32. A DC refinement: its bit, 1.
-// - A first AC scan of n coefficients: 33n + 1.
-// - An AC refinement of n coefficients: for each the end of the band, whether it becomes non-zero,
-//   and its sign or correction: 3n + 1.
-BlockCost CostOf(const ScanBand& band, bool arithmetic) {
-    BlockCost cost;
-    if (!band.progressive) {
-        cost.dc = arithmetic ? 32 : 31;
-        cost.ac = arithmetic ? 33 : 31;
-        cost.once = arithmetic ? 1 : 0;
-    } else if (band.Dc()) {
-        cost.dc = band.ah == 0 ? (arithmetic ? 32 : 31) : 1;
-    } else if (band.ah == 0) {
-        cost.ac = arithmetic ? 33 : 31;
-        cost.once = arithmetic ? 1 : 31;
-    } else {
-        cost.ac = arithmetic ? 3 : 17;
-        cost.once = arithmetic ? 1 : 44;
-    }
-    return cost;
-}
-
-// What a block of a scan of `band` takes at the most, every coefficient of its band sent.
-uint64_t BlockUnits(const ScanBand& band, bool arithmetic) {
-    const BlockCost cost = CostOf(band, arithmetic);
-    if (!band.progressive) return cost.dc + 63 * cost.ac + cost.once;
-    if (band.Dc()) return cost.dc;
-    return band.Coefficients() * cost.ac + cost.once;
-}
-
-// What a block of one component earns in a scan of `band` whose coefficients gain from it what
-// `gained` says (ScanProgression::Gains): what the scan takes of each coefficient it sends bits
-// of that no earlier scan sent, where libjpeg's order expects them, and the block's codes that
-// send no coefficient when it earns anything. A scan in libjpeg's order earns the coefficients
-// of its band that earlier scans have not finished (its whole band, BlockUnits, where none has
-// been), one that sends nothing new nothing, and bits sent out of that order nothing.
-uint64_t EarnedBlockUnits(const ScanBand& band, bool arithmetic, const std::array<uint8_t, 64>& gained) {
-    const BlockCost cost = CostOf(band, arithmetic);
-    const int from = band.progressive ? std::max(band.ss, 0) : 0,
-              to = band.progressive ? std::min(band.se, 63) : 63;
-    uint64_t units = 0;
-    bool any = false;
-    for (int k = from; k <= to; ++k) {
-        if (!gained[size_t(k)]) continue;
-        any = true;
-        units += k == 0 ? cost.dc : cost.ac;
-    }
-    return any ? units + cost.once : 0;
-}
-
-// The most bytes of entropy-coded data `units` (BlockCost's, of all the blocks together) take in
-// `intervals` restart intervals, as any encoder writes them.
-// Huffman coded, each byte of the bits may be 0xFF and take a stuffed zero after it, and each
-// restart interval ends in at most 7 bits of padding (a byte, 2 stuffed) and a 2-byte marker:
-// 2 x the bits' bytes, and 4 bytes an interval. A sequential block takes 1,984 bits, 248 bytes,
-// 496 stuffed, 500 with a restart after it; a first DC scan's block 31 bits, 8 bytes stuffed, 12
-// with a restart; a first AC scan's block of the band 1 to 5 186 bits, 48 bytes stuffed, 52 with
-// a restart.
-// Arithmetic coded, a decision leaves a coding interval of at least 1 (the smallest probability
-// estimate) where a whole one is at least 2^15: it is doubled back at most 15 times, each time a
-// bit of data, counted as 2 bytes a decision. An interval ends in at most 4 bytes that flush the
-// coder; each byte may be stuffed, and the interval ends in a 2-byte marker: 4 bytes a decision
-// and 10 an interval. A sequential block takes 8,458 bytes with a restart after it, a first DC
-// scan's 138.
-uint64_t DataBytes(bool arithmetic, uint64_t units, uint64_t intervals) {
-    if (arithmetic) return 4 * units + 10 * intervals;
-    return 2 * ((units + 7) / 8) + 4 * intervals;
-}
-
-// The most bytes `blocks` blocks of a scan of `band` take, every coefficient of its band sent,
-// with a restart marker after every block when `restarts`.
-uint64_t ScanDataBytes(const ScanBand& band, bool arithmetic, uint64_t blocks, bool restarts) {
-    return DataBytes(arithmetic, BlockUnits(band, arithmetic) * blocks, restarts ? blocks : 1);
-}
-
-// The bytes earned by a scan whose components' blocks (blocks[i], of a row or of the whole scan)
-// each earn earned[i] (EarnedBlockUnits), with a restart marker after every block when
-// `restarts`: nothing when no block earns anything.
-uint64_t EarnedBytes(bool arithmetic, const uint64_t* blocks, const uint64_t* earned, int count,
-                     bool restarts) {
-    uint64_t units = 0, earning = 0;
-    for (int i = 0; i < count; ++i) {
-        if (earned[i] == 0) continue;
-        units += blocks[i] * earned[i];
-        earning += blocks[i];
-    }
-    if (earning == 0) return 0;
-    return DataBytes(arithmetic, units, restarts ? earning : 1);
-}
-
-// What a scan header (the segment's bytes after its length; whole, as the scan's blocks were
-// counted from it) says of the band its scan codes, in a progressive picture or not.
-ScanBand BandOf(const uint8_t* scan, bool progressive) {
-    const uint8_t* tail = scan + 1 + 2 * size_t(scan[0]);
-    return ScanBand{progressive, tail[0], tail[1], tail[2] >> 4};
-}
-
-// The bytes a row of blocks of the scan under way in `cinfo` earns, its components' blocks each
-// earning earned[i]. A row of a scan of several components is a row of MCUs, of one component
-// alone the rows of its blocks an MCU row holds.
-uint64_t RowBytes(j_decompress_ptr cinfo, const std::array<uint64_t, MAX_COMPS_IN_SCAN>& earned) {
-    const uint64_t maxH = uint64_t(std::max(cinfo->max_h_samp_factor, 1));
-    const uint64_t mcusWide = (uint64_t(cinfo->image_width) + 8 * maxH - 1) / (8 * maxH);
-    std::array<uint64_t, MAX_COMPS_IN_SCAN> rowBlocks{};
-    const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
-    for (int i = 0; i < count; ++i) {
-        if (const jpeg_component_info* c = cinfo->cur_comp_info[i])
-            rowBlocks[size_t(i)] =
-                mcusWide * uint64_t(std::max(c->h_samp_factor, 1)) * uint64_t(std::max(c->v_samp_factor, 1));
-    }
-    return EarnedBytes(cinfo->arith_code, rowBlocks.data(), earned.data(), count,
-                       cinfo->restart_interval != 0);
-}
-
 bool IsApplicationOrComment(int m) {
     return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
 }
@@ -229,77 +73,81 @@ enum class FileEnd : uint8_t { NotMet, AtPictureEnd, Short };
 // memory, as far as the decode can take them. A skip past the block moves on without reading
 // what it passes, and costs the seek (ReadBound::Sought). The bytes libjpeg goes through count on
 // a ReadBound, the application segments and comments it skips as unused: the scans' data may
-// take what the rows of blocks the decode begins can take of the coefficients their scans send
-// that earlier scans did not, where libjpeg's order expects them, each row's once (Credit, as the
-// decode moves on; a scan that codes nothing new there earns nothing), and whatever else the
-// decode walks through, from its start marker to its last scan, draws on the one allowance of
-// loose bytes. Past that, the bytes are not read, the reader is marked as refused by the bound,
-// and the file ends there for libjpeg, as its own sources end a file: a warning, and an end
-// marker. A scan past kMostJpegScans is refused the same way, with the decode. A read gives way
-// to the program's end.
+// take what the rows of blocks the decode begins earn in the scans' ledger (ScanLedger), each
+// row's once (Credit, as the decode moves on), and whatever else the decode walks through, from
+// its start marker to its last scan, draws on the one allowance of loose bytes. Past that, the
+// bytes are not read, the reader is marked as refused by the bound, and the file ends there for
+// libjpeg, as its own sources end a file: a warning, and an end marker. A scan the ledger refuses
+// (past kMostJpegScans, or past what its decodes that send nothing new may take) ends the decode
+// before it is decoded, the reader marked the same way. A read gives way to the program's end.
 struct ReaderSource {
     jpeg_source_mgr pub;
     ByteReader* in;
     ReadBound* bound;
-    ScanProgression* progression;  // of the scans the decode has begun
-    uint64_t next;  // where the bytes after the block's lie
-    size_t want;    // what the next fill reads
-    int scan;           // the scan under way when the decode was last looked at
-    uint64_t rowBytes;  // what a row of blocks of that scan may take
-    JDIMENSION rows;    // the rows of blocks of that scan credited
-    uint64_t credit;    // the data of every row of blocks begun so far
-    uint64_t credited;  // that credit at the last fill
-    uint64_t allowed;   // what the last fill left the row then under way
-    FileEnd end;        // how the decode met the file's end
+    ScanLedger* ledger;  // of the scans the decode has begun
+    uint64_t next;       // where the bytes after the block's lie
+    size_t want;         // what the next fill reads
+    int scan;            // the scan under way when the decode was last looked at
+    uint64_t rowBytes;   // what a row of blocks of that scan may take
+    JDIMENSION rows;     // the rows of blocks of that scan credited
+    uint64_t credit;     // the data of every row of blocks begun so far
+    uint64_t credited;   // that credit at the last fill
+    uint64_t allowed;    // what the last fill left the row then under way
+    FileEnd end;         // how the decode met the file's end
     JOCTET* block;
 };
 
-// What a block of each of `count` components (indices of the frame's) earns in a scan of `band`
-// from bit `al` up (EarnedBlockUnits), the scan taken into `progression`; false when it sends
-// nothing the scans before it did not.
-bool EarnedPerBlock(ScanProgression& progression, const int* components, int count, const ScanBand& band,
-                    int al, bool arithmetic, std::array<uint64_t, MAX_COMPS_IN_SCAN>& earned) {
-    ScanProgression::Gains gains;
-    if (!progression.Take(components, count, band.ss, band.se, band.ah, al, band.progressive, &gains)
-             .codesNew)
-        return false;
-    for (int i = 0; i < std::min(count, MAX_COMPS_IN_SCAN); ++i)
-        earned[size_t(i)] = EarnedBlockUnits(band, arithmetic, gains[size_t(i)]);
-    return true;
+// The frame libjpeg's decompressor read, as the ledger counts its blocks.
+JpegFrame FrameOf(j_decompress_ptr cinfo) {
+    std::array<int, JpegFrame::kComponents> ids{}, h{}, v{};
+    const int count = std::clamp(cinfo->num_components, 0, JpegFrame::kComponents);
+    for (int i = 0; i < count; ++i) {
+        ids[size_t(i)] = cinfo->comp_info[i].component_id;
+        h[size_t(i)] = cinfo->comp_info[i].h_samp_factor;
+        v[size_t(i)] = cinfo->comp_info[i].v_samp_factor;
+    }
+    JpegFrame frame;
+    frame.Set(cinfo->image_width, cinfo->image_height, count, ids.data(), h.data(), v.data(),
+              cinfo->progressive_mode, cinfo->arith_code);
+    return frame;
 }
 
-// What a row of blocks of the scan under way in `cinfo` earns (RowBytes) for what it sends that
-// no scan before it did, the scan taken into `progression`.
-uint64_t EarnedRowBytes(j_decompress_ptr cinfo, ScanProgression& progression) {
-    std::array<int, MAX_COMPS_IN_SCAN> components{};
-    const int count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
-    for (int i = 0; i < count; ++i)
-        components[size_t(i)] = cinfo->cur_comp_info[i] ? cinfo->cur_comp_info[i]->component_index : -1;
-    const ScanBand band{bool(cinfo->progressive_mode), cinfo->Ss, cinfo->Se, cinfo->Ah};
-    std::array<uint64_t, MAX_COMPS_IN_SCAN> earned{};
-    if (!EarnedPerBlock(progression, components.data(), count, band, cinfo->Al, cinfo->arith_code, earned))
-        return 0;
-    return RowBytes(cinfo, earned);
+// The scan libjpeg's decompressor has begun, as its header named it.
+JpegScanHeader ScanOf(j_decompress_ptr cinfo) {
+    JpegScanHeader scan;
+    scan.count = std::clamp(cinfo->comps_in_scan, 0, MAX_COMPS_IN_SCAN);
+    for (int i = 0; i < scan.count; ++i)
+        scan.components[size_t(i)] = cinfo->cur_comp_info[i] ? cinfo->cur_comp_info[i]->component_index : -1;
+    scan.ss = cinfo->Ss;
+    scan.se = cinfo->Se;
+    scan.ah = cinfo->Ah;
+    scan.al = cinfo->Al;
+    return scan;
 }
 
 // Credits the data of the rows of blocks the decode has begun since it was last looked at: the
 // rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
 // one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
-// progress between rows and markers, which sees every scan) may go through many of them. A scan
-// is credited for the coefficients it sends that earlier ones did not, where libjpeg's order
-// expects them (EarnedBlockUnits): one that repeats what earlier ones coded, or sends its bits out
-// of that order, nothing; one past kMostJpegScans ends the decode, the file refused by the bound.
+// progress between rows and markers, which sees every scan before its first row is decoded) may
+// go through many of them. Each scan is taken into the ledger as the decode begins it, which
+// gives the rate of its rows; a scan the ledger refuses ends the decode there, the file refused
+// by the bound.
 void Credit(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (cinfo->input_scan_number != src->scan) {
-        if (cinfo->input_scan_number > kMostJpegScans) {
-            src->in->NoteBoundRefused();
-            ERREXIT(cinfo, JERR_BAD_PROGRESSION);
-        }
         if (src->scan > 0) src->credit += uint64_t(cinfo->total_iMCU_rows - src->rows) * src->rowBytes;
         src->scan = cinfo->input_scan_number;
         src->rows = 0;
-        src->rowBytes = src->scan > 0 && cinfo->comp_info ? EarnedRowBytes(cinfo, *src->progression) : 0;
+        src->rowBytes = 0;
+        if (src->scan > 0 && cinfo->comp_info) {
+            if (!src->ledger->HasFrame()) src->ledger->SetFrame(FrameOf(cinfo));
+            const ScanLedger::Terms terms = src->ledger->Take(ScanOf(cinfo), cinfo->restart_interval != 0);
+            if (terms.refused) {
+                src->in->NoteBoundRefused();
+                ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+            }
+            src->rowBytes = terms.rowBytes;
+        }
     }
     if (src->scan == 0) return;
     const JDIMENSION begun = std::min(cinfo->input_iMCU_row + 1, cinfo->total_iMCU_rows);
@@ -318,7 +166,7 @@ void Credit(j_decompress_ptr cinfo) {
 // its last codes meets that end; where they do need some, libjpeg warns that the data ended
 // early, and the file is refused then (EmitMessage).
 bool EndsPicture(j_decompress_ptr cinfo, const ReaderSource& src) {
-    if (src.scan == 0 || !src.progression->Complete(cinfo->num_components)) return false;
+    if (src.scan == 0 || !src.ledger->Complete()) return false;
     return !cinfo->arith_code || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows;
 }
 
@@ -401,12 +249,12 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
                                                                       JPOOL_PERMANENT, sizeof(ReaderSource)));
     src->block = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kStreamBlock));
-    // The bound and the progression hold nothing to let go of, so the pool's memory goes without
+    // The bound and the ledger hold nothing to let go of, so the pool's memory goes without
     // their destructors.
     src->bound = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
                                                  sizeof(ReadBound))) ReadBound(*in);
-    src->progression = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
-                                                       sizeof(ScanProgression))) ScanProgression();
+    src->ledger = new ((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
+                                                  sizeof(ScanLedger))) ScanLedger();
     src->pub.init_source = InitSource;
     src->pub.fill_input_buffer = FillBlock;
     src->pub.skip_input_data = SkipBytes;
@@ -465,10 +313,6 @@ struct JpegHeader {
 
 bool IsFrameMarker(int m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-bool IsProgressiveFrame(int m) {
-    return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
 }
 
 // Whether the segment of `size` bytes the stream stands at holds EXIF, from its first 6 bytes.
@@ -734,84 +578,6 @@ GpStatus OpenJpeg(ByteReader& in, JpegHeader& h, Decoder& d, int& width, int& he
     return CheckHeader(d, in.size());
 }
 
-// A frame's components, to count the blocks each of its scans codes.
-class FrameBlocks {
-public:
-    // Reads a frame header (the segment's bytes after its length); false for one of more than
-    // four components or sampling factors past 4, which neither the reduced progressive decoder
-    // nor libjpeg takes.
-    bool Read(const uint8_t* seg, size_t size) {
-        if (size < 6) return false;
-        height_ = Be16(seg + 1);
-        width_ = Be16(seg + 3);
-        const size_t count = seg[5];
-        if (count == 0 || count > components_.size() || size != 6 + count * 3) return false;
-        count_ = count;
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* p = seg + 6 + i * 3;
-            Component& c = components_[i];
-            c.id = p[0];
-            c.h = p[1] >> 4;
-            c.v = p[1] & 15;
-            if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return false;
-            maxH_ = std::max(maxH_, c.h);
-            maxV_ = std::max(maxV_, c.v);
-        }
-        return true;
-    }
-    // The blocks a scan header (the segment's bytes after its length) codes: a lone component's
-    // own blocks, or every MCU's blocks of the components it names; 0 for a header that names a
-    // component the frame does not have. `each`, when given, receives the blocks of each of the
-    // components the header names.
-    uint64_t ScanBlocks(const uint8_t* seg, size_t size, std::array<uint64_t, 4>* each = nullptr) const {
-        if (size < 1 || size != 1 + size_t(seg[0]) * 2 + 3 || seg[0] < 1 || seg[0] > 4) return 0;
-        const size_t count = seg[0];
-        std::array<uint64_t, 4> blocks{};
-        const uint64_t wide = (uint64_t(width_) + 8 * uint64_t(maxH_) - 1) / (8 * uint64_t(maxH_));
-        const uint64_t high = (uint64_t(height_) + 8 * uint64_t(maxV_) - 1) / (8 * uint64_t(maxV_));
-        for (size_t i = 0; i < count; ++i) {
-            const Component* c = Find(seg[1 + i * 2]);
-            if (!c) return 0;
-            const uint64_t w = (uint64_t(width_) * uint64_t(c->h) + uint64_t(maxH_) - 1) / uint64_t(maxH_);
-            const uint64_t h = (uint64_t(height_) * uint64_t(c->v) + uint64_t(maxV_) - 1) / uint64_t(maxV_);
-            blocks[i] =
-                count == 1 ? ((w + 7) / 8) * ((h + 7) / 8) : wide * high * uint64_t(c->h) * uint64_t(c->v);
-        }
-        if (each) *each = blocks;
-        return blocks[0] + blocks[1] + blocks[2] + blocks[3];
-    }
-    // The frame's components.
-    int Components() const { return int(count_); }
-
-    // The scan header's components (the segment's bytes after its length, whole, as ScanBlocks
-    // takes it) as indices of the frame's, into `indices`; their count, 0 for a header that names
-    // a component the frame does not have.
-    int ScanComponents(const uint8_t* seg, size_t size, std::array<int, 4>& indices) const {
-        if (size < 1 || seg[0] < 1 || seg[0] > indices.size() || size != 1 + size_t(seg[0]) * 2 + 3) return 0;
-        for (size_t i = 0; i < seg[0]; ++i) {
-            const Component* c = Find(seg[1 + i * 2]);
-            if (!c) return 0;
-            indices[i] = int(c - components_.data());
-        }
-        return seg[0];
-    }
-
-private:
-    struct Component {
-        int id = 0, h = 1, v = 1;
-    };
-    const Component* Find(int id) const {
-        for (size_t i = 0; i < count_; ++i)
-            if (components_[i].id == id) return &components_[i];
-        return nullptr;
-    }
-
-    uint32_t width_ = 0, height_ = 0;
-    int maxH_ = 1, maxV_ = 1;
-    std::array<Component, 4> components_{};
-    size_t count_ = 0;
-};
-
 // The pieces of a progressive picture's file the reduced decoder reads, in file order: the start
 // marker, the tables, frame, restart interval and scan headers, each scan's data, and the end
 // marker. Application segments and comments, and the fill bytes before markers, are left out. A
@@ -833,13 +599,13 @@ struct HeldPieces {
 // Walks the picture's segments and scans to its end marker, finding the pieces the reduced
 // decoder reads, no more than `most` bytes of them. The bytes count on a ReadBound as in the
 // header walk and libjpeg's source: each scan's data (up to the next marker that is not a
-// restart marker) no further than its blocks take in its band (JpegScanDataBytes), with nothing
-// loose, as an encoder writes it; the rest against the one allowance of loose bytes, application
-// segments and comments counting as unused and each seek past the stream's block as a seek. Each
-// scan is checked against the progression before its data is walked. Ok with `held` empty when
-// the file holds no whole picture the reduced decoder would read (an unexpected byte where a
-// marker must be, a marker it does not take, a scan out of the progression's order or that
-// codes nothing new, more than kMostJpegScans scans, bytes past the bound or past `most`, no
+// restart marker) no further than the scans' ledger lets it take (ScanLedger, as libjpeg's source
+// credits it), with nothing loose, as an encoder writes it; the rest against the one allowance of
+// loose bytes, application segments and comments counting as unused and each seek past the
+// stream's block as a seek. Each scan is taken into the ledger before its data is walked. Ok with
+// `held` empty when the file holds no whole picture the reduced decoder would read (an unexpected
+// byte where a marker must be, a marker it does not take, a scan out of the progression's order,
+// that codes nothing new or that the ledger refuses, bytes past the bound or past `most`, no
 // end): libjpeg decides how to read it, so the bound here refuses nothing and leaves the reader
 // unmarked. A file that ends in a scan's data, once every bit of every coefficient has been sent,
 // is taken as one whose end marker is missing there (the end marker's 0xFF may stand alone); the
@@ -858,9 +624,8 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     held.Add(0, 2);
     ReadBound bound(in);
     std::vector<uint8_t> segment;
-    FrameBlocks frameBlocks;
-    bool frameRead = false;
-    ScanProgression progression;
+    JpegFrame frame;
+    ScanLedger ledger;
     bool restarts = false;
     int c = s.Byte();
     for (;;) {
@@ -896,8 +661,9 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         segment.resize(bytes - 2);
         if (!s.ReadExactly(segment.data(), segment.size())) return s.Failed() ? ReadFailure(in) : notWhole();
         if (c == 0xC2) {
-            if (frameRead || !frameBlocks.Read(segment.data(), segment.size())) return notWhole();
-            frameRead = true;
+            if (ledger.HasFrame() || !frame.Read(uint8_t(c), segment.data(), segment.size()))
+                return notWhole();
+            ledger.SetFrame(frame);
             c = s.Byte();
             continue;
         }
@@ -906,16 +672,11 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
             c = s.Byte();
             continue;
         }
-        std::array<int, 4> components{};
-        const int count = frameRead ? frameBlocks.ScanComponents(segment.data(), segment.size(), components) : 0;
-        if (count == 0) return notWhole();
-        const uint8_t* band = segment.data() + 1 + 2 * size_t(count);
-        const ScanProgression::Verdict verdict =
-            progression.Take(components.data(), count, band[0], band[1], band[2] >> 4, band[2] & 15, true);
-        if (!verdict.inOrder || !verdict.codesNew || progression.Scans() > kMostJpegScans) return notWhole();
-        const uint64_t blocks = frameBlocks.ScanBlocks(segment.data(), segment.size());
-        if (blocks == 0) return notWhole();
-        const uint64_t scanMost = ScanDataBytes(BandOf(segment.data(), true), false, blocks, restarts);
+        JpegScanHeader scan;
+        if (!ledger.HasFrame() || !scan.Read(frame, segment.data(), segment.size())) return notWhole();
+        const ScanLedger::Terms terms = ledger.Take(scan, restarts);
+        if (terms.refused || !terms.verdict.inOrder || !terms.verdict.codesNew) return notWhole();
+        const uint64_t scanMost = terms.bytes;
         // The scan's data runs to the first 0xFF that is neither a stuffed zero nor a restart.
         const uint64_t dataAt = s.Position();
         bound.AllowData(dataAt, scanMost);
@@ -947,7 +708,7 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
         if (ended) {
-            if (!progression.Complete(frameBlocks.Components())) return notWhole();
+            if (!ledger.Complete()) return notWhole();
             held.bytes += 2;
             held.endWritten = true;
         }
@@ -1103,28 +864,12 @@ GpStatus JpegSize(ByteReader& in, int& width, int& height) {
 
 uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
                            size_t scanSize, bool restarts) {
-    FrameBlocks components;
-    if (!IsFrameMarker(frameMarker) || !components.Read(frame, frameSize)) return 0;
-    const uint64_t blocks = components.ScanBlocks(scan, scanSize);
-    if (blocks == 0) return 0;
-    return ScanDataBytes(BandOf(scan, IsProgressiveFrame(frameMarker)), frameMarker > 0xC8, blocks, restarts);
-}
-
-uint64_t JpegScanEarnedBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
-                             size_t scanSize, bool restarts, ScanProgression& progression) {
-    FrameBlocks components;
-    std::array<uint64_t, 4> blocks{};
-    std::array<int, 4> indices{};
-    if (!IsFrameMarker(frameMarker) || !components.Read(frame, frameSize) ||
-        components.ScanBlocks(scan, scanSize, &blocks) == 0)
+    JpegFrame components;
+    JpegScanHeader header;
+    if (!IsFrameMarker(frameMarker) || !components.Read(frameMarker, frame, frameSize) ||
+        !header.Read(components, scan, scanSize))
         return 0;
-    const int count = components.ScanComponents(scan, scanSize, indices);
-    const bool arithmetic = frameMarker > 0xC8;
-    const ScanBand band = BandOf(scan, IsProgressiveFrame(frameMarker));
-    const int al = scan[1 + 2 * size_t(count) + 2] & 15;
-    std::array<uint64_t, 4> earned{};
-    if (!EarnedPerBlock(progression, indices.data(), count, band, al, arithmetic, earned)) return 0;
-    return EarnedBytes(arithmetic, blocks.data(), earned.data(), count, restarts);
+    return ScanDataBytes(components, header, restarts);
 }
 
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {

@@ -33,6 +33,7 @@
 #include "support/JpegMetadata.h"
 #include "support/LibjpegFiles.h"
 #include "support/ReadFaults.h"
+#include "support/ResentScans.h"
 #include "support/RleBmp.h"
 #include "support/TestSupport.h"
 
@@ -1184,6 +1185,18 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     const auto firsts =
         WritesPieces(testsupport::WithFirstScansFrom(Photo(true, testsupport::SampledOneToOne), {0}));
     firsts(firstsPlain);
+    // The most decodes a picture's scans may take: each AC coefficient of each block decoded in a
+    // first scan from bit 13 and in 13 refinements (its plain form libjpeg's own file, from bit
+    // 10); and a photo followed by a round of scans that send its brightness's AC coefficients
+    // again, from bit 13 to bit 0, their decodes within what a read lets such scans take.
+    const ScanScript elevenBits = testsupport::ElevenBitScans(3);
+    const std::string elevenBitsPhoto = Photo(true, [&](jpeg_compress_struct& j) { elevenBits.Use(j); }),
+                      elevenBitsPlain = dir.file("eleven-bits.jpg");
+    testsupport::writeFile(elevenBitsPlain, elevenBitsPhoto);
+    const std::string mostDecoded = testsupport::MostDecodedAcCoefficients(elevenBitsPhoto),
+                      resentOnce = testsupport::ResentRounds(photos.progressive, 1);
+    ASSERT_FALSE(mostDecoded.empty());
+    ASSERT_FALSE(resentOnce.empty());
 
     const Case cases[] = {
         {"a baseline photo with a restart marker after every block", Writes(Photo(false, RestartEveryBlock)),
@@ -1203,6 +1216,10 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
          GpStatus::Ok, baselineNeeds},
         {"a progressive picture whose AC coefficients come in the costliest first scans", firsts, firstsPlain,
          GpStatus::Ok, 2 * std::filesystem::file_size(firstsPlain)},
+        {"a progressive photo whose AC coefficients come from bit 13, each decoded 14 times",
+         Writes(mostDecoded), elevenBitsPlain, GpStatus::Ok, 2 * mostDecoded.size()},
+        {"a progressive photo followed by its brightness's AC coefficients sent again from bit 13 to bit 0",
+         Writes(resentOnce), progressivePlain, GpStatus::Ok, 2 * resentOnce.size()},
         {"a progressive photo coded arithmetically with a restart marker after every block",
          Writes(Photo(true,
                       [&](jpeg_compress_struct& j) {
@@ -1463,6 +1480,29 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     const auto resent =
         testsupport::WithFirstScansFrom(full, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, &scanData);
     ASSERT_EQ(scanData.size(), 42u);
+    // Scans in libjpeg's order that decode each a band of coefficients and send one of them new,
+    // or none: a photo without subsampling cut after its DC scan, then each component's bands 63
+    // to 63, 62 to 63 ... 1 to 63 from bit 0; a whole photo followed by 17 rounds of a first scan
+    // of its brightness's AC coefficients from bit 13 and its 13 refinements, in runs of ends of
+    // band. Huffman- and arithmetic-coded.
+    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
+    const std::string fullArithmetic = Photo(true, [&](jpeg_compress_struct& j) {
+        testsupport::SampledOneToOne(j);
+        arithmetic(j);
+    });
+    const std::string progressiveArithmetic = Photo(true, arithmetic);
+    const auto widened = testsupport::WidenedAtBitZero(full),
+               widenedInRuns = testsupport::WidenedAtBitZero(full, true),
+               widenedArithmetic = testsupport::WidenedAtBitZero(fullArithmetic);
+    const std::string rounds = testsupport::ResentRounds(progressive, 17),
+                      roundsArithmetic = testsupport::ResentRounds(progressiveArithmetic, 17);
+    ASSERT_FALSE(widened.empty());
+    ASSERT_FALSE(widenedInRuns.empty());
+    ASSERT_FALSE(widenedArithmetic.empty());
+    ASSERT_FALSE(rounds.empty());
+    ASSERT_FALSE(roundsArithmetic.empty());
+    // Its brightness's and first colour's widening scans.
+    const uint64_t widenedNeeds = widened[63 * 2 + 1].first;
     const Case cases[] = {
         // The bytes walked in one row of blocks draw on its data allowance once, however many of
         // the reader's blocks they take.
@@ -1508,6 +1548,21 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
         {"a progressive photo cut after its DC scan, then first scans of each component's AC coefficients "
          "from bit 13, 12 ... 0, their zeros decoding at 31 bits a coefficient",
          WritesPieces(resent), "", std::nullopt, full.size() + scanData[0] + scanData[1] + scanData[2]},
+        // Scans that decode bands whose coefficients earlier scans sent take no more than a small
+        // allowance of work, however few bytes they hold.
+        {"a progressive photo without subsampling cut after its DC scan, then each component's AC bands "
+         "63 to 63, 62 to 63 ... 1 to 63 from bit 0, their zeros decoding at 2 bits a coefficient",
+         WritesPieces(widened), "", std::nullopt, widenedNeeds},
+        {"the same, its zeros runs of 16 zeros of a bit each, so that its data is no more than its new "
+         "coefficients may take",
+         WritesPieces(widenedInRuns), "", std::nullopt, widenedInRuns.back().first},
+        {"the same coded arithmetically, its scans without data", WritesPieces(widenedArithmetic), "",
+         std::nullopt, fullArithmetic.size()},
+        {"a progressive photo followed by 17 rounds of its brightness's AC coefficients sent again from bit 13 "
+         "to bit 0 in runs of ends of band",
+         Writes(rounds), "", std::nullopt, rounds.size()},
+        {"the same coded arithmetically, its scans without data", Writes(roundsArithmetic), "", std::nullopt,
+         roundsArithmetic.size()},
         {"a progressive photo whose first scan is followed by 5,000 APP1 segments of 65,535 bytes",
          [&](const std::string& path) {
              WithLongestSegments(progressive, 0xE1, 5000, secondScan).Write(path);
