@@ -512,12 +512,14 @@ uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t fra
 // holds the picture's segments and scans up to its end marker (application segments and
 // comments may be left out), and 8 bytes more after them; the scans' data is freed of its
 // stuffed bytes there as it is decoded, so that it is held once, and is no longer the file's.
-// `ycc`: three components are YCbCr rather than RGB. False, with no
-// row added, for a file it leaves to libjpeg: an unusual frame, a damaged or short scan, or a
-// progression out of order. False too, with some rows perhaps added, when the program's end
-// stops it between two rows of blocks or of output.
+// `ycc`: three components are YCbCr rather than RGB. With `exactEnds` (a file whose end marker was
+// missing) each restart interval of each scan must end with its last code, a few bits of padding
+// after it at most, as libjpeg finds nothing wrong only then. False, with no row added, for a file
+// it leaves to libjpeg: an unusual frame, a damaged or short scan, or a progression out of order.
+// False too, with some rows perhaps added, when the program's end stops it between two rows of
+// blocks or of output.
 bool DecodeProgressiveReduced(uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
-                              uint32_t height, uint64_t memoryLimit, TopDownRows& rows);
+                              uint32_t height, uint64_t memoryLimit, bool exactEnds, TopDownRows& rows);
 // What DecodeProgressiveReduced keeps of the coefficients of a picture with the frame header
 // `frame` (the segment's bytes after its length); 0 when it would not take the frame.
 uint64_t ProgressiveReducedBytes(const uint8_t* frame, size_t size, unsigned scaleNum);

@@ -159,15 +159,17 @@ void Credit(j_decompress_ptr cinfo) {
 
 // Whether the end of the file, met where the decode of `src` asks for more of it, stands where the
 // picture's end marker should: every bit of every coefficient of every component has been sent by
-// the scans begun, and no arithmetic-coded scan is under way. The arithmetic decoder reads zeros
-// past the end of a scan's data, as its encoder leaves out the zero bytes that end it, so a file
-// cut in such a scan cannot be told from a whole one. A Huffman-coded scan under way ends there
-// when its last rows need none of the bits past the file's end, as the read ahead for the bits of
-// its last codes meets that end; where they do need some, libjpeg warns that the data ended
-// early, and the file is refused then (EmitMessage).
+// the scans begun, libjpeg has found nothing wrong so far (no warning: no data missing or left
+// over in a scan, no restart marker missing, no bytes where a marker should be, nothing in a
+// header), and the picture is Huffman-coded. A Huffman-coded scan under way ends there when its
+// last rows need none of the bits past the file's end, as the read ahead for the bits of its last
+// codes meets that end; where they do need some, libjpeg warns that the data ended early, and the
+// file is refused then (EmitMessage). The arithmetic decoder reads zeros where a scan's data ends,
+// as its encoder leaves out the zero bytes that end it, and says nothing of a marker in the data:
+// a file cut in such a scan, or followed by bytes that read as a marker, cannot be told from a
+// whole one.
 bool EndsPicture(j_decompress_ptr cinfo, const ReaderSource& src) {
-    if (src.scan == 0 || !src.ledger->Complete()) return false;
-    return !cinfo->arith_code || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows;
+    return src.scan > 0 && !cinfo->arith_code && cinfo->err->num_warnings == 0 && src.ledger->Complete();
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -209,13 +211,15 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
-// libjpeg warns of data it cannot take and decodes on: a picture without its end marker is whole
-// when the file ends where that marker should stand (EndsPicture) and nothing after that end
-// draws a warning (the decode needed no bit past it, found no restart marker missing, no bytes
-// where a marker should be). A file that ends short of that is a failure, not a picture padded
-// with grey. Other warnings, of data damaged inside the file, leave the decode to libjpeg.
+// libjpeg warns of data it cannot take and decodes on, and counts its warnings: a picture without
+// its end marker is whole when the file ends where that marker should stand, nothing before that
+// end having drawn a warning (EndsPicture), and nothing after it draws one (the decode needed no
+// bit past it, found no restart marker missing, no bytes where a marker should be). A file that
+// ends short of that is a failure, not a picture padded with grey. In a file that does not end so,
+// warnings of data damaged inside it leave the decode to libjpeg.
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
+    ++cinfo->err->num_warnings;
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     const FileEnd end = cinfo->is_decompressor && d->src && d->src->fill_input_buffer == FillBlock
                             ? reinterpret_cast<const ReaderSource*>(d->src)->end
@@ -608,9 +612,11 @@ struct HeldPieces {
 // that codes nothing new or that the ledger refuses, bytes past the bound or past `most`, no
 // end): libjpeg decides how to read it, so the bound here refuses nothing and leaves the reader
 // unmarked. A file that ends in a scan's data, once every bit of every coefficient has been sent,
-// is taken as one whose end marker is missing there (the end marker's 0xFF may stand alone); the
-// decoder finds a scan cut short there, and leaves the file to libjpeg. A failed read's status
-// when a read fails.
+// is taken as one whose end marker is missing there (the end marker's 0xFF may stand alone,
+// `held.endWritten` says so): the decoder then takes it only where libjpeg would find nothing wrong
+// in it, and leaves it to libjpeg where a scan was cut short or holds bytes past its last code.
+// Such a file with an APP0 segment after its first scan, where libjpeg reads a JFIF header and may
+// warn of its version, is left to libjpeg as well. A failed read's status when a read fails.
 GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     held = HeldPieces{};
     const auto notWhole = [&] {
@@ -626,6 +632,7 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
     std::vector<uint8_t> segment;
     JpegFrame frame;
     ScanLedger ledger;
+    bool app0AfterScan = false;
     bool restarts = false;
     int c = s.Byte();
     for (;;) {
@@ -645,6 +652,7 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         const size_t bytes = Be16(length);
         if (bytes < 2) return notWhole();
         if (IsApplicationOrComment(c)) {
+            app0AfterScan = app0AfterScan || (c == 0xE0 && ledger.Scans() > 0);
             bound.Unused(bytes - 2);
             if (s.Skip(bytes - 2)) bound.Sought();
             c = s.Byte();
@@ -708,7 +716,7 @@ GpStatus FindHeldPieces(ByteReader& in, uint64_t most, HeldPieces& held) {
         if (!bound.Within(s.Position())) return notWhole();
         held.Add(dataAt, s.Position() - dataAt);
         if (ended) {
-            if (!ledger.Complete()) return notWhole();
+            if (!ledger.Complete() || app0AfterScan) return notWhole();
             held.bytes += 2;
             held.endWritten = true;
         }
@@ -826,8 +834,10 @@ HeldPicture& ThreadHeldPicture() {
 // whose pieces and kept coefficients would take more than libjpeg holds for the whole picture's
 // coefficients is left to libjpeg before they are held. `decoded` tells
 // whether the decoder took the file; when it leaves it to libjpeg, or the pieces cannot be held,
-// the status is Ok all the same. Aborted when the program's end stops the decode or the top-up, a
-// failed read's status when a read fails.
+// the status is Ok all the same. A file without its end marker is taken only where libjpeg would
+// find nothing wrong in it: libjpeg's reading of its header gave no warning, and each of its
+// scans' data ends with its last code. Aborted when the program's end stops the decode or the
+// top-up, a failed read's status when a read fails.
 GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decoder& d, unsigned scale,
                                uint32_t w, uint32_t hgt, TopDownRows& rows, uint64_t& toppedUp,
                                bool& decoded) {
@@ -838,6 +848,7 @@ GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decode
     HeldPieces pieces;
     GpStatus st = FindHeldPieces(in, library - coefficients - kHeldTail, pieces);
     if (st != GpStatus::Ok || pieces.bytes == 0) return st;
+    if (pieces.endWritten && d.cinfo.err->num_warnings != 0) return GpStatus::Ok;
     const uint64_t counted = ReducedHeldGuess(h, d, in.size()), held = pieces.bytes + kHeldTail;
     if (held > counted) {
         if (!platform::TopUpScope::TopUp(held - counted)) return GpStatus::Aborted;
@@ -848,7 +859,7 @@ GpStatus DecodeHeldProgressive(ByteReader& in, const JpegHeader& h, const Decode
     if (st == GpStatus::Ok)
         decoded = DecodeProgressiveReduced(picture.data(), size_t(pieces.bytes), scale,
                                            d.cinfo.jpeg_color_space == JCS_YCbCr, w, hgt,
-                                           LibraryMemory(pieces.bytes), rows);
+                                           LibraryMemory(pieces.bytes), pieces.endWritten, rows);
     picture.Release(decoded);
     if (!decoded && readstop::Stopped()) return GpStatus::Aborted;
     return st == GpStatus::OutOfMemory ? GpStatus::Ok : st;

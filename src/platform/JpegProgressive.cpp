@@ -160,6 +160,8 @@ public:
         return Get(1);
     }
     bool Overran() const { return pos_ * 8 - size_t(bits_) > size_ * 8; }
+    // Less than a byte of the segment is left: its last bits, padding after the last code.
+    bool UsedUp() const { return pos_ * 8 - size_t(bits_) + 8 > size_ * 8; }
 
     // The next symbol of `t`, or -1 for a code the table does not have. The buffer must hold 16
     // bits.
@@ -290,8 +292,14 @@ private:
 
 class Decoder {
 public:
-    Decoder(uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit)
-        : data_(data), size_(size), scale_(int(scale)), ycc_(ycc), memoryLimit_(memoryLimit) {}
+    Decoder(uint8_t* data, size_t size, unsigned scale, bool ycc, uint64_t memoryLimit,
+            bool exactEnds = false)
+        : data_(data),
+          size_(size),
+          scale_(int(scale)),
+          ycc_(ycc),
+          memoryLimit_(memoryLimit),
+          exactEnds_(exactEnds) {}
 
     // Reads the frame header alone, taking no memory; Memory then tells what decoding takes.
     bool MeasureFrame(const uint8_t* seg, size_t size) {
@@ -744,7 +752,7 @@ private:
             }
             if (interval) {
                 if (left == 0) {
-                    if (br.Overran() || !intervals.Next(bytes, size)) return false;
+                    if (!ended(br) || !intervals.Next(bytes, size)) return false;
                     br.Start(bytes, size);
                     predictor = {};
                     eobRun = 0;
@@ -779,8 +787,11 @@ private:
             if (!ok) return false;
         }
         // Every interval was decoded, and no restart marker is left after the last.
-        return !br.Overran() && eobRun == 0 && intervals.Ended();
+        return ended(br) && eobRun == 0 && intervals.Ended();
     }
+
+    // Whether an interval's decode ends within its data, and with exactEnds_ where its data does.
+    bool ended(const BitReader& br) const { return !br.Overran() && (!exactEnds_ || br.UsedUp()); }
 
     static bool Store(Component& c, size_t block, int k, int value) {
         if (value < INT16_MIN || value > INT16_MAX) return false;
@@ -957,6 +968,7 @@ private:
     int scale_;
     bool ycc_;
     uint64_t memoryLimit_;
+    bool exactEnds_;
     bool frameRead_ = false;
     uint32_t width_ = 0, height_ = 0;
     int maxH_ = 1, maxV_ = 1;
@@ -980,11 +992,11 @@ private:
 }  // namespace
 
 bool DecodeProgressiveReduced(uint8_t* data, size_t size, unsigned scaleNum, bool ycc, uint32_t width,
-                              uint32_t height, uint64_t memoryLimit, TopDownRows& rows) {
+                              uint32_t height, uint64_t memoryLimit, bool exactEnds, TopDownRows& rows) {
     if (scaleNum < 1 || scaleNum > 4) return false;
     bool decoded = false;
     try {
-        Decoder d(data, size, scaleNum, ycc, memoryLimit);
+        Decoder d(data, size, scaleNum, ycc, memoryLimit, exactEnds);
         decoded = d.Read() && d.DecodeScans() && (uint64_t(d.Width()) * scaleNum + 7) / 8 == width &&
                   (uint64_t(d.Height()) * scaleNum + 7) / 8 == height && d.Emit(width, height, rows);
     } catch (const std::bad_alloc&) {
