@@ -64,6 +64,31 @@
 //     noise=Q    noise of SOURCE's size, encoded by libjpeg at quality Q, progressive, without
 //                subsampling (cjpeg -quality Q -progressive -sample 1x1): the densest photo an
 //                encoder writes (SOURCE's pixels are not used)
+//     arith-progressive  SOURCE's picture as a progressive JPEG coded arithmetically (libjpeg's
+//                simple progression with arith_code, cjpeg -progressive -arithmetic), at quality 90
+//     arith-progressive-444  the same without subsampling
+//     eleven-444 SOURCE's picture at quality 90 without subsampling in 44 scans that send each
+//                coefficient from bit 10, the highest libjpeg's encoder starts from: the DC
+//                coefficients, each component's AC coefficients 1 to 63 and their 10 refinements,
+//                then the DC coefficients' refinements (testsupport::ElevenBitScans)
+//     arith-eleven-444  the same coded arithmetically, 44 scans: the legal arithmetic file that
+//                the arithmetic files sending scans again are read beside
+//     most       the Huffman-coded JPEG SOURCE of eleven-444 with each component's first AC scan
+//                from bit 10 replaced by a first scan from bit 13 and refinements of bits 13, 12
+//                and 11 in runs of ends of band: the legal file whose scans decode the most, each
+//                AC coefficient 14 times, with SOURCE's pixels
+//     widen0     the progressive JPEG SOURCE (without restart intervals) cut after its DC scan,
+//                then for each component first scans from bit 0 of its AC bands 63 to 63, 62 to
+//                63, ... 1 to 63, each sending one coefficient no scan before it sent and its
+//                band's others again; Huffman-coded, each scan's data the zeros its blocks decode
+//                under a table whose one code is a value of one bit (2 bits a coefficient, holes),
+//                arithmetic-coded, scans without data (testsupport::WidenedAtBitZero)
+//     widen0z    the same, the table's one code a run of 16 zeros
+//     resent=N   the progressive JPEG SOURCE (without restart intervals), whole, followed by N
+//                rounds of a first scan of its brightness's AC coefficients 1 to 63 from bit 13
+//                and its 13 refinements, sending nothing new: Huffman-coded in runs of ends of
+//                band that leave the picture as it was, arithmetic-coded without data
+//                (testsupport::ResentRounds)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -75,6 +100,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -83,6 +109,7 @@
 #include "../tests/support/ChunkBombs.h"
 #include "../tests/support/JpegMetadata.h"
 #include "../tests/support/LibjpegFiles.h"
+#include "../tests/support/ResentScans.h"
 #include "../tests/support/RleBmp.h"
 #include "platform/PictureCodec.h"
 
@@ -287,19 +314,36 @@ bool RlePixels(const std::string& source, const std::string& out) {
 // block.
 enum class Restart { None, EveryRow, EveryBlock };
 
+// SOURCE's picture encoded by libjpeg at quality 90, after `configure` has set what the file
+// takes besides libjpeg's defaults.
+bool Encoded(const std::string& source, const std::string& out,
+             const std::function<void(jpeg_compress_struct&)>& configure) {
+    Picture p;
+    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
+    return WriteFile(out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90, configure));
+}
+
 // SOURCE's picture at quality 90, progressive or not, restarted as `restart` says, its colour
 // subsampled as libjpeg does by default or, with `full`, every component sampled 1 x 1.
 bool Restarts(const std::string& source, bool progressive, Restart restart, const std::string& out,
               bool full = false) {
-    Picture p;
-    if (codec::LoadPicturePixels(source, p) != GpStatus::Ok) return false;
-    return WriteFile(
-        out, testsupport::LibjpegFile(p.width, p.height, 3, RgbRows(p), 90, [&](jpeg_compress_struct& j) {
-            if (full) testsupport::SampledOneToOne(j);
-            if (progressive) jpeg_simple_progression(&j);
-            if (restart == Restart::EveryBlock) j.restart_interval = 1;
-            if (restart == Restart::EveryRow) j.restart_in_rows = 1;
-        }));
+    return Encoded(source, out, [&](jpeg_compress_struct& j) {
+        if (full) testsupport::SampledOneToOne(j);
+        if (progressive) jpeg_simple_progression(&j);
+        if (restart == Restart::EveryBlock) j.restart_interval = 1;
+        if (restart == Restart::EveryRow) j.restart_in_rows = 1;
+    });
+}
+
+// SOURCE's picture without subsampling in the scans of testsupport::ElevenBitScans, Huffman- or
+// arithmetic-coded.
+bool ElevenBits(const std::string& source, bool arithmetic, const std::string& out) {
+    const testsupport::ScanScript script = testsupport::ElevenBitScans(3);
+    return Encoded(source, out, [&](jpeg_compress_struct& j) {
+        testsupport::SampledOneToOne(j);
+        script.Use(j);
+        j.arith_code = arithmetic;
+    });
 }
 
 // Noise of SOURCE's size at `quality`, progressive, every component sampled 1 x 1.
@@ -369,6 +413,30 @@ int Make(const std::string& name, const std::string& source, const std::string& 
     if (kind == "baseline-restarts") ok = Restarts(source, false, Restart::EveryRow, out);
     if (kind == "block-restarts") ok = Restarts(source, true, Restart::EveryBlock, out);
     if (kind == "noise" && count > 0) ok = Noise(source, int(count), out);
+    const auto arithmeticProgression = [](jpeg_compress_struct& j) {
+        jpeg_simple_progression(&j);
+        j.arith_code = TRUE;
+    };
+    if (kind == "arith-progressive") ok = Encoded(source, out, arithmeticProgression);
+    if (kind == "arith-progressive-444")
+        ok = Encoded(source, out, [&](jpeg_compress_struct& j) {
+            testsupport::SampledOneToOne(j);
+            arithmeticProgression(j);
+        });
+    if (kind == "eleven-444") ok = ElevenBits(source, false, out);
+    if (kind == "arith-eleven-444") ok = ElevenBits(source, true, out);
+    if (kind == "most") {
+        const std::string most = testsupport::MostDecodedAcCoefficients(jpeg);
+        ok = !most.empty() && WriteFile(out, most);
+    }
+    if (kind == "widen0" || kind == "widen0z") {
+        const auto pieces = testsupport::WidenedAtBitZero(jpeg, kind == "widen0z");
+        ok = !pieces.empty() && WritePieces(out, pieces, pieces.back().first + pieces.back().second.size());
+    }
+    if (kind == "resent" && count > 0) {
+        const std::string resent = testsupport::ResentRounds(jpeg, int(count));
+        ok = !resent.empty() && WriteFile(out, resent);
+    }
     // newbits=N, and newfillP=N with the share P of each scan's bound its data fills.
     if (kind.rfind("new", 0) == 0 && count > 0) {
         const double fill = kind.rfind("newfill", 0) == 0 ? std::strtod(kind.c_str() + 7, nullptr) / 100 : 0;

@@ -90,6 +90,35 @@
 #                                     31 bits a coefficient (1.9 GB, sparse)
 #   pr444-4000-firsts-0.jpg           the same with bit 0 alone: the costliest first scans a file of
 #                                     the picture may have (138 MB, sparse)
+#   eleven444-4000.jpg                the picture without subsampling at quality 90 in 44 scans that
+#                                     send each coefficient from bit 10, the highest libjpeg's
+#                                     encoder starts from (the DC coefficients, each component's AC
+#                                     coefficients 1 to 63 and their 10 refinements, then the DC
+#                                     coefficients' refinements)
+#   most444-4000.jpg                  eleven444-4000.jpg with each component's first AC scan
+#                                     replaced by a first scan from bit 13 and refinements of bits
+#                                     13, 12 and 11 in runs of ends of band: the legal file whose
+#                                     scans decode the most, each AC coefficient 14 times, with the
+#                                     same pixels
+#   pr444-4000-widen0.jpg             pr444-4000.jpg cut after its DC scan, then for each component
+#                                     first scans from bit 0 of its AC bands 63 to 63, 62 to 63 ...
+#                                     1 to 63, each sending one coefficient no scan before it sent
+#                                     and its band's others again, their zeros decoding at 2 bits a
+#                                     coefficient: 190 scans (284 MB, sparse)
+#   pr444-4000-widen0z.jpg            the same, its zeros decoding in runs of 16 at a bit a run
+#                                     (11 MB, sparse)
+#   pr-4000-resent-17.jpg             pr-4000.jpg followed by 17 rounds of a first scan of its
+#                                     brightness's AC coefficients 1 to 63 from bit 13 and its 13
+#                                     refinements, in runs of ends of band that send nothing new:
+#                                     238 scans more, the picture unchanged
+#   armost444-4000.jpg                eleven444-4000.jpg's 44 scans coded arithmetically: the legal
+#                                     arithmetic file the arithmetic files below are read beside
+#   arp-4000.jpg arp444-4000.jpg      the picture as a progressive JPEG coded arithmetically
+#                                     (libjpeg's simple progression with arith_code, as cjpeg
+#                                     -progressive -arithmetic writes it), arp444 without
+#                                     subsampling
+#   arp-4000-resent-17.jpg            arp-4000.jpg so, its 238 resent scans without data
+#   arp444-4000-widen0.jpg            arp444-4000.jpg so, its 190 widening scans without data
 # (any of these takes any width and count in its name)
 # and, each with its own whole decode beside its box decode (the share of CPU time the box decode
 # takes is printed):
@@ -100,8 +129,11 @@
 # (a block of the disk for each segment, 4 GB) and minutes to read from a cold cache:
 #   app1-1048560.jpg                  the same with 1,048,560 of them (64 GiB)
 # A file of these lists runs after its plain photo (rst-W.jpg, bl-W.jpg, rstb-W.jpg, pr-W.jpg,
-# pr444-W.jpg; rst-2000.jpg for app1-N.jpg and xmp-N.jpg), which is added to a run that names the
-# file without it.
+# pr444-W.jpg, arp-W.jpg, arp444-W.jpg; eleven444-W.jpg for most444-W.jpg; rst-2000.jpg for
+# app1-N.jpg and xmp-N.jpg), and a file whose scans send again what earlier scans sent
+# (NAME-W-widen0.jpg, NAME-W-widen0z.jpg, NAME-W-resent-N.jpg) also after the legal file of most
+# decodes of its coding (most444-W.jpg for a Huffman-coded file, armost444-W.jpg for an
+# arithmetic one, arp and arp444); each is added to a run that names the file without it.
 # Each road of ours runs in a process of its own (bench_tails size|whole|sized|box FILE: the
 # decode to cover 800 x 600, and the reduced decode for a 160 x 120 box), and so does each tool:
 # djpeg -outfile /dev/null FILE (a JPEG; its exit status 2, a picture read with warnings, counts
@@ -118,6 +150,11 @@
 # 1 s of the plain photo, the box decode stays under 100 MB and each cold road takes 2 s at most:
 #   bench tails <file> goal beside=<plain> size=<+s> whole=<+s> sized=<+s> box=<+s> boxpeak=<MB>
 #     [cold=<s>] met=<yes|no>
+# and for each file whose scans send again what earlier scans sent how far each road's CPU time is
+# from that of the legal file of most decodes of its coding, and whether each road answers (reads
+# or refuses the file) within 0.5 s of CPU time of that file's, which read on that road:
+#   bench tails <file> goal beside=<most444-W.jpg|armost444-W.jpg> size=<+s> whole=<+s> sized=<+s>
+#     box=<+s> met=<yes|no>
 # and for each noise file the CPU time of its box decode beside its whole decode's:
 #   bench tails <file> box-share box=<cpu s> whole=<cpu s> share=<box / whole>
 # The files COLD names (default app1-1048560.jpg) run again from a cold cache, each road and tool
@@ -161,10 +198,19 @@ files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail
   rst-2000-empty-100000.jpg rstb-2000.jpg rstb-2000-repeat-100.jpg rstb-4000.jpg rstb-4000-fill-90.jpg
   xmp-128.jpg pr-2000.jpg pr-2000-newbits-250.jpg pr-2000-newbits-257.jpg pr-4000.jpg
   pr-4000-newfill99-250.jpg rst-2000-newfill95-256.jpg pr444-4000.jpg pr444-4000-firsts-13.jpg
-  pr444-4000-firsts-0.jpg noise100-4000.jpg noise99-4000.jpg)
+  pr444-4000-firsts-0.jpg eleven444-4000.jpg most444-4000.jpg pr444-4000-widen0.jpg
+  pr444-4000-widen0z.jpg pr-4000-resent-17.jpg armost444-4000.jpg arp-4000.jpg
+  arp-4000-resent-17.jpg arp444-4000.jpg arp444-4000-widen0.jpg noise100-4000.jpg noise99-4000.jpg)
 # The plain photo of a file of the second list; nothing for any other file.
 plain_of() {
   case $1 in
+    # The widening scans of NAME-W-widen0.jpg and NAME-W-widen0z.jpg follow NAME-W.jpg's DC scan.
+    pr-[1-9]*-widen0*.jpg | pr444-[1-9]*-widen0*.jpg | arp-[1-9]*-widen0*.jpg | \
+      arp444-[1-9]*-widen0*.jpg)
+      echo "${1%-*}.jpg" ;;
+    pr444-[1-9]*-resent-[1-9]*.jpg | arp-[1-9]*-resent-[1-9]*.jpg | arp444-[1-9]*-resent-[1-9]*.jpg)
+      echo "${1%-*-*}.jpg" ;;
+    most444-[1-9]*.jpg) echo "eleven444-${1#most444-}" ;;
     rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg)
       echo "${1%-*-*}.jpg" ;;
     # The first scans of pr444-W-firsts-B.jpg start from bit B down to bit 0, which B may be.
@@ -172,13 +218,32 @@ plain_of() {
     app1-[1-9]*.jpg | xmp-[1-9]*.jpg) echo rst-2000.jpg ;;
   esac
 }
+# The legal file of most decodes of the coding of a file whose scans send again what earlier
+# scans sent (most444-W.jpg for Huffman, armost444-W.jpg for arithmetic, of the file's width);
+# nothing for any other file.
+most_of() {
+  local width=${1#*-}
+  width=${width%%-*}
+  case $1 in
+    pr-[1-9]*-widen0*.jpg | pr444-[1-9]*-widen0*.jpg | pr-[1-9]*-resent-[1-9]*.jpg | \
+      pr444-[1-9]*-resent-[1-9]*.jpg)
+      echo "most444-$width.jpg" ;;
+    arp-[1-9]*-widen0*.jpg | arp444-[1-9]*-widen0*.jpg | arp-[1-9]*-resent-[1-9]*.jpg | \
+      arp444-[1-9]*-resent-[1-9]*.jpg)
+      echo "armost444-$width.jpg" ;;
+  esac
+}
+# add FILE: FILE to the run, after its plain photo and its legal file of most decodes (and theirs).
+add() {
+  local before
+  for before in "$(plain_of "$1")" "$(most_of "$1")"; do
+    [ -z "$before" ] || add "$before"
+  done
+  [[ " ${files[*]} " == *" $1 "* ]] || files+=("$1")
+}
 if [ $# -gt 0 ]; then
   files=()
-  for f in "$@"; do
-    plain=$(plain_of "$f")
-    [ -z "$plain" ] || [[ " ${files[*]} " == *" $plain "* ]] || files+=("$plain")
-    [[ " ${files[*]} " == *" $f "* ]] || files+=("$f")
-  done
+  for f in "$@"; do add "$f"; done
 fi
 
 # picture W H OUT: the first scripts/bench photo brought to W x H, else a made-up pattern, as the
@@ -264,7 +329,7 @@ truncate -s 1G "$work/rle4.bmp"
 "$bin" make rle-pixels "$work/photo.png" "$work/rle8-pixels.bmp"
 # The files of the second list in this run: the plain photos first, as the others are made from them.
 for f in "${files[@]}"; do
-  [[ $f =~ ^(rst|rstb|bl|pr|pr444|noise[0-9]+)-([0-9]+)\.jpg$ ]] || continue
+  [[ $f =~ ^(rst|rstb|bl|pr|pr444|arp|arp444|eleven444|armost444|noise[0-9]+)-([0-9]+)\.jpg$ ]] || continue
   width=${BASH_REMATCH[2]}
   case ${BASH_REMATCH[1]} in
     rst) kind=restarts ;;
@@ -272,6 +337,10 @@ for f in "${files[@]}"; do
     bl) kind=baseline-restarts ;;
     pr) kind=progressive ;;
     pr444) kind=progressive-444 ;;
+    arp) kind=arith-progressive ;;
+    arp444) kind=arith-progressive-444 ;;
+    eleven444) kind=eleven-444 ;;
+    armost444) kind=arith-eleven-444 ;;
     noise*) kind="noise=${BASH_REMATCH[1]#noise}" ;;
   esac
   picture "$width" $((width * 3 / 4)) "$work/picture.png"
@@ -280,8 +349,14 @@ for f in "${files[@]}"; do
 done
 for f in "${files[@]}"; do
   case $f in
+    *-[1-9]*-widen0.jpg | *-[1-9]*-widen0z.jpg)
+      kind=${f%.jpg}
+      "$bin" make "${kind##*-}" "$work/$(plain_of "$f")" "$work/$f"
+      ;;
+    most444-[1-9]*.jpg) "$bin" make most "$work/$(plain_of "$f")" "$work/$f" ;;
     rst-[1-9]*-*-[1-9]*.jpg | rstb-[1-9]*-*-[1-9]*.jpg | bl-[1-9]*-*-[1-9]*.jpg | pr-[1-9]*-*-[1-9]*.jpg | \
-      pr444-[1-9]*-firsts-[0-9]*.jpg)
+      pr444-[1-9]*-firsts-[0-9]*.jpg | pr444-[1-9]*-resent-[1-9]*.jpg | arp-[1-9]*-resent-[1-9]*.jpg | \
+      arp444-[1-9]*-resent-[1-9]*.jpg)
       # KIND and N of NAME-W-KIND-N.jpg; N may end in k (thousands), m (millions) or g (GiB).
       kind=${f%-*}
       kind=${kind##*-}
@@ -407,6 +482,22 @@ goal() {
   echo "$line met=$met" >>"$work/lines"
 }
 
+# The goal of FILE, whose scans send again what earlier scans sent, beside the legal file of most
+# decodes of its coding $2: each road answered, read or refused, within 0.5 s of CPU time of that
+# file's, which read on that road.
+goal_most() {
+  local f=$1 line="bench tails $1 goal beside=$2" met=yes road late
+  for road in size whole sized box; do
+    late=$(awk -v a="${cpu_of[$f $road]}" -v b="${cpu_of[$2 $road]}" 'BEGIN { printf "%+.2f", a - b }')
+    line+=" $road=$late"
+    if [ "${status_of[$f $road]}" = timeout ] || [ "${status_of[$2 $road]}" != Ok ] ||
+      awk -v d="$late" 'BEGIN { exit !(d > 0.5) }'; then
+      met=no
+    fi
+  done
+  echo "$line met=$met" >>"$work/lines"
+}
+
 printf '%-26s %-14s %-20s %9s %9s %9s\n' file road status "peak MB" seconds "CPU s"
 for f in "${files[@]}"; do
   run "$f" ""
@@ -422,6 +513,8 @@ for f in "${files[@]}"; do
   echo "bench tails $f bounds size=$(verdict "$f" size) whole=$(verdict "$f" whole)" >>"$work/lines"
   plain=$(plain_of "$f")
   [ -z "$plain" ] || goal "$f" "$plain"
+  most=$(most_of "$f")
+  [ -z "$most" ] || goal_most "$f" "$most"
   if [[ $f == noise* ]]; then
     awk -v f="$f" -v b="${cpu_of[$f box]}" -v w="${cpu_of[$f whole]}" 'BEGIN {
       printf "bench tails %s box-share box=%.2f whole=%.2f share=%.2f\n", f, b, w, (w > 0 ? b / w : 0)
