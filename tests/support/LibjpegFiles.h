@@ -138,21 +138,30 @@ inline std::string NoiseJpeg(int width, int height, int components, bool progres
 // the rounded product of its ink's and black's stored values over 255 (Photoshop's files, which
 // carry an Adobe segment, store them inverted; others as they are). Null when libjpeg refuses
 // the file.
-inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int minHeight = 0) {
+// A libjpeg decompressor reading `bytes`, quiet on warnings, whose errors jump to where the caller
+// last called setjmp(jump); destroyed with it.
+struct QuietDecompressor {
     struct Errors {
         jpeg_error_mgr pub;
         std::jmp_buf jump;
     } err;
     jpeg_decompress_struct d;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); };
-    err.pub.emit_message = [](j_common_ptr, int) {};
-    jpeg_create_decompress(&d);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return {};
+    explicit QuietDecompressor(const std::string& bytes) {
+        d.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); };
+        err.pub.emit_message = [](j_common_ptr, int) {};
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     }
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ~QuietDecompressor() { jpeg_destroy_decompress(&d); }
+    QuietDecompressor(const QuietDecompressor&) = delete;
+    QuietDecompressor& operator=(const QuietDecompressor&) = delete;
+};
+
+inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int minHeight = 0) {
+    QuietDecompressor q(bytes);
+    jpeg_decompress_struct& d = q.d;
+    if (setjmp(q.err.jump)) return {};
     jpeg_read_header(&d, TRUE);
     const bool cmyk = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
     d.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
@@ -167,10 +176,7 @@ inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int mi
     pic.bitsPerPixel = 24;
     pic.bits.assign(size_t(pic.width) * size_t(pic.height) * 4, 0);
     // From here a jump leaves `pic` as it is and only its pixels are written.
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return {};
-    }
+    if (setjmp(q.err.jump)) return {};
     jpeg_start_decompress(&d);
     while (d.output_scanline < d.output_height) {
         JSAMPROW row =
@@ -178,7 +184,6 @@ inline Picture LibjpegPicture(const std::string& bytes, int minWidth = 0, int mi
         jpeg_read_scanlines(&d, &row, 1);
     }
     const bool inverted = d.saw_Adobe_marker;
-    jpeg_destroy_decompress(&d);
     for (size_t i = 0; i < pic.bits.size(); i += 4) {
         uint8_t* px = &pic.bits[i];
         if (cmyk) {

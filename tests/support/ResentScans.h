@@ -80,27 +80,13 @@ inline std::vector<ScanComponent> ScanComponents(const std::string& jpeg) {
 // them, how many of its AC coefficients are not zero once libjpeg has read the whole file; and
 // the largest magnitude of any of them. Empty when libjpeg refuses the file.
 inline std::vector<uint8_t> NonZeroAcCoefficients(const std::string& jpeg, int c, int* largest = nullptr) {
-    struct Errors {
-        jpeg_error_mgr pub;
-        std::jmp_buf jump;
-    } err;
-    jpeg_decompress_struct d;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr j) { std::longjmp(reinterpret_cast<Errors*>(j->err)->jump, 1); };
-    err.pub.emit_message = [](j_common_ptr, int) {};
-    jpeg_create_decompress(&d);
+    QuietDecompressor q(jpeg);
+    jpeg_decompress_struct& d = q.d;
     std::vector<uint8_t> counts;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return {};
-    }
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    if (setjmp(q.err.jump)) return {};
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
-    if (c < 0 || c >= d.num_components) {
-        jpeg_destroy_decompress(&d);
-        return {};
-    }
+    if (c < 0 || c >= d.num_components) return {};
     const jpeg_component_info& comp = d.comp_info[c];
     int most = 0;
     counts.reserve(size_t(comp.width_in_blocks) * comp.height_in_blocks);
@@ -117,7 +103,6 @@ inline std::vector<uint8_t> NonZeroAcCoefficients(const std::string& jpeg, int c
             counts.push_back(n);
         }
     }
-    jpeg_destroy_decompress(&d);
     if (largest) *largest = most;
     return counts;
 }
