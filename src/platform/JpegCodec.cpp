@@ -503,9 +503,18 @@ bool DecodeRows(Decoder& d, TopDownRows& rows) {
             }
         }
     }
-    // The remaining markers after the last scan carry nothing we show: the file is read no
-    // further.
-    jpeg_abort_decompress(&c);
+    // The markers after a picture's last scan carry nothing we show, and a picture of one scan is
+    // read no further than its last row: past it a Huffman-coded scan holds nothing its rows took.
+    // Where libjpeg warned of that scan's data, though (a marker or the file's end where data
+    // should be, a code it does not know), or the scan is arithmetic-coded (its decoder takes the
+    // bytes after its data for the zeros its encoder left out), the file is read on to its end
+    // marker, as libjpeg's own reading of the file goes on: a file that ends first is refused, as
+    // one of several scans is (EndsPicture).
+    if (!d.multiScan && (c.arith_code || c.err->num_warnings != 0)) {
+        jpeg_finish_decompress(&c);
+    } else {
+        jpeg_abort_decompress(&c);
+    }
     return true;
 }
 

@@ -1326,22 +1326,30 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
 // restart marker, a marker of no length, the start of a segment) or nothing; a whole picture
 // followed by stray bytes; a JFIF segment of a version libjpeg warns of, before the first scan or
 // after it; and, progressive, a file that ends with the data of any scan before its last, which
-// the reduced decoder's walk would take for a whole picture without the end marker.
+// the reduced decoder's walk would take for a whole picture without the end marker. A Huffman-coded
+// picture of one scan is read no further than its last row: whole, followed by stray bytes, it
+// opens with its whole file's picture.
 TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWrong) {
     TempDir dir;
     ScanScript perComponent;
     for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
     const ScanScript dcLast = testsupport::ElevenBitScans(3);
+    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const struct {
         const char* name;
         bool progressive;
         JpegSettings settings;
+        bool strayBytesOpen;  // whole and followed by stray bytes, it opens
     } kinds[] = {
-        {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); }},
-        {"progressive, its last scan one component's AC coefficients", true, {}},
+        {"baseline", false, {}, true},
+        {"baseline restarted at each row of blocks", false, RestartEveryRow, true},
+        {"baseline coded arithmetically", false, arithmetic, false},
+        {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
+         false},
+        {"progressive, its last scan one component's AC coefficients", true, {}, false},
         {"progressive, its last scan a refinement of the DC coefficients", true,
-         [&](jpeg_compress_struct& j) { dcLast.Use(j); }},
-        {"progressive coded arithmetically", true, [](jpeg_compress_struct& j) { j.arith_code = TRUE; }},
+         [&](jpeg_compress_struct& j) { dcLast.Use(j); }, false},
+        {"progressive coded arithmetically", true, arithmetic, false},
     };
     const std::pair<const char*, std::string> tails[] = {
         {"nothing", ""},
@@ -1353,35 +1361,45 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWr
         SCOPED_TRACE(kind.name);
         const std::string photo = Photo(kind.progressive, kind.settings, 400, 250);
         const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(photo);
-        ASSERT_GT(scans.size(), 2u);
+        ASSERT_FALSE(scans.empty());
         const testsupport::JpegScan& last = scans.back();
+        const std::string plain = dir.file("whole.jpg");
+        testsupport::writeFile(plain, photo);
         std::vector<std::pair<std::string, std::string>> files;
         for (const size_t into : {size_t(3), (last.dataEnd - last.dataAt) / 2})
             for (const auto& [then, tail] : tails)
-                files.emplace_back(testsupport::Joined("its last scan cut ", into, " bytes into its data, then ", then),
-                                   photo.substr(0, last.dataAt + into) + tail);
-        const std::string unended = photo.substr(0, photo.size() - 2);
-        files.emplace_back("without its end marker, followed by 40 stray bytes", unended + std::string(40, '\x55'));
+                files.emplace_back(
+                    testsupport::Joined("its last scan cut ", into, " bytes into its data, then ", then),
+                    photo.substr(0, last.dataAt + into) + tail);
         if (kind.progressive)
             for (size_t i = 0; i + 1 < scans.size(); ++i)
                 files.emplace_back(testsupport::Joined("ending with the data of its scan ", i),
                                    photo.substr(0, scans[i].dataEnd));
-        for (const auto& [where, bytes] : files) Check({where.c_str(), Writes(bytes), "", std::nullopt, photo.size()},
-                                                       dir.file("unended.jpg"));
+        for (const auto& [where, bytes] : files)
+            Check({where.c_str(), Writes(bytes), "", std::nullopt, photo.size()}, dir.file("unended.jpg"));
+        // Bytes no encoder writes, which an arithmetic decoder takes for the data its encoder left
+        // out.
+        std::string stray;
+        for (int i = 0; i < 40; ++i) stray += char(0x21 + i * 37 % 200);
+        Check({"without its end marker, followed by 40 stray bytes",
+               Writes(photo.substr(0, photo.size() - 2) + stray), kind.strayBytesOpen ? plain : "",
+               std::nullopt, photo.size()},
+              dir.file("unended.jpg"));
     }
     // libjpeg warns of a JFIF segment of a major version other than 1 wherever it stands, and
     // reads the file on.
     const auto jfif2 = [](jpeg_compress_struct& j) { j.JFIF_major_version = 2; };
     const std::string versioned = Photo(true, jfif2, 400, 250), plain = dir.file("jfif2.jpg");
     testsupport::writeFile(plain, versioned);
-    const std::string segment = testsupport::JpegSegment(0xE0, std::string("JFIF\0\x02\x01\0\0\x01\0\x01\0\0", 14));
+    const std::string segment =
+        testsupport::JpegSegment(0xE0, std::string("JFIF\0\x02\x01\0\0\x01\0\x01\0\0", 14));
     const std::string photo = Photo(true, {}, 400, 250);
     const size_t afterFirstScan = testsupport::JpegScans(photo)[0].dataEnd;
     const std::string later = photo.substr(0, afterFirstScan) + segment + photo.substr(afterFirstScan);
     const Case cases[] = {
         {"a JFIF segment of version 2.01", Writes(versioned), plain, GpStatus::Ok, versioned.size()},
-        {"a JFIF segment of version 2.01, without its end marker", Writes(versioned.substr(0, versioned.size() - 2)),
-         "", std::nullopt, versioned.size()},
+        {"a JFIF segment of version 2.01, without its end marker",
+         Writes(versioned.substr(0, versioned.size() - 2)), "", std::nullopt, versioned.size()},
         {"a JFIF segment of version 2.01 after its first scan, without its end marker",
          Writes(later.substr(0, later.size() - 2)), "", std::nullopt, later.size()},
     };
