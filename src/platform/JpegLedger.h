@@ -21,7 +21,7 @@ inline constexpr int kMostJpegScans = 256;
 // out of libjpeg's order. libjpeg decodes every coefficient of a scan's band in every block it
 // codes, however little the scan adds, but no encoder writes such scans: a scan in libjpeg's
 // order decodes each coefficient of each block once in a first scan and at most 13 times in
-// refinements. A few hundredths of a second of libjpeg's decoding, over the whole read.
+// refinements. Under a tenth of a second of libjpeg's decoding, over the whole read.
 inline constexpr uint64_t kResentDecodes = uint64_t(1) << 24;
 
 // What a JPEG's scans have coded so far of each coefficient of each component: the lowest bit

@@ -22,7 +22,7 @@
 namespace {
 
 // The work a read lets scans take that send nothing libjpeg's order expects new, no encoder
-// writing such scans: a few hundredths of a second of libjpeg's decoding, small beside the most
+// writing such scans: under a tenth of a second of libjpeg's decoding, small beside the most
 // a legal progression of a photo takes (500 million decodes for 4000 x 3000 pixels without
 // subsampling).
 constexpr uint64_t kSmallAllowance = uint64_t(1) << 24;
