@@ -2,8 +2,9 @@
 // Picture files that cannot be opened and are reported so, one for each way the loader turns
 // such a file down: a header that claims a picture past the size limits (also one past what the
 // JPEG library takes), a whole picture one pixel wider than the widest side the program opens, a
-// file too short for the pixels its header claims, picture data that does not decode, and a file a
-// read bound refuses before its size is read.
+// file too short for the pixels its header claims, picture data that does not decode, a file a
+// read bound refuses before its size is read, one whose scans would take more decoding than any
+// encoder's, and one cut short and followed by bytes that read as a marker, without its end.
 #include <QBuffer>
 #include <QImage>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "support/LibjpegFiles.h"
+#include "support/ResentScans.h"
 #include "support/TestSupport.h"
 
 namespace mwtest {
@@ -72,6 +74,27 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
     widePng.open(QIODevice::WriteOnly);
     EXPECT_TRUE(line.save(&widePng, "PNG"));
 
+    // A 640 x 480 progressive photo without subsampling whose AC bands then widen from bit 0, each
+    // scan sending one coefficient new and decoding its band's others again, in a few bytes: past
+    // the decoding a read lets such scans take.
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x / 3), uint8_t(y / 2), uint8_t((x + y) / 5)});
+    const std::string progressive =
+        testsupport::LibjpegFile(640, 480, 3, rgb, 90, [](jpeg_compress_struct& j) {
+            jpeg_simple_progression(&j);
+            testsupport::SampledOneToOne(j);
+        });
+    std::string widened;
+    for (const auto& [at, bytes] : testsupport::WidenedAtBitZero(progressive, true)) {
+        widened.resize(size_t(at), '\0');
+        widened += bytes;
+    }
+    // The baseline JPEG cut halfway into its data, a restart marker after the cut, and no end.
+    const testsupport::JpegScan scan = testsupport::JpegScans(jpg).back();
+    const std::string cutMarked = jpg.substr(0, (scan.dataAt + scan.dataEnd) / 2) + "\xFF\xD0";
+
     return {
         {"huge.bmp", huge},
         {"short.bmp", bmp.substr(0, bmp.size() - 300)},
@@ -83,6 +106,8 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
         {"32768x16.jpg", wideJpeg},
         {"32768x1.png", widePng.data().toStdString()},
         {"tables.jpg", tables},
+        {"widened.jpg", widened},
+        {"cut-marked.jpg", cutMarked},
     };
 }
 

@@ -464,8 +464,9 @@ TEST_F(StripTest, JpegsWithoutTheirEndMarkersAreShownAsTheirWholeFiles) {
 }
 
 // Every kind of file whose header reads but whose picture cannot be opened gets no thumbnail,
-// and the fill names them all in one message: the one Next has reported already too, since the
-// strip's message is what tells why a file of the folder has no thumbnail.
+// and the fill tells of them all in one message, the first ten by name and the others counted:
+// the one Next has reported already too, since the strip's message is what tells why a file of
+// the folder has no thumbnail.
 TEST_F(StripTest, TheFillNamesEveryUnopenablePictureInOneMessage) {
     const std::string first = Put("a.jpg", Pattern(31, 21, 1));
     Put("z.png", Pattern(39, 29, 9));
@@ -484,9 +485,14 @@ TEST_F(StripTest, TheFillNamesEveryUnopenablePictureInOneMessage) {
     EXPECT_EQ(Tags(), (std::vector<QString>{"a.jpg", "z.png"}));
     const std::vector<QString> said = Messages();
     ASSERT_EQ(said.size(), 1u);
-    for (const std::string& name : bad)
-        EXPECT_TRUE(said[0].contains(QString::fromStdString(name))) << name << " is not named in\n"
-                                                                    << said[0].toStdString();
+    const QStringList lines = said[0].split('\n');
+    size_t named = 0;
+    for (const std::string& name : bad) named += lines.contains(QString::fromStdString(name));
+    const size_t counted = bad.size() > 10 ? bad.size() - 10 : 0;
+    EXPECT_EQ(named, bad.size() - counted) << said[0].toStdString();
+    if (counted > 0) {
+        EXPECT_TRUE(lines.contains(QStringLiteral("... and %1 more").arg(counted))) << said[0].toStdString();
+    }
 }
 
 // A file whose read the system fails in the middle of its picture gets no thumbnail, and the
