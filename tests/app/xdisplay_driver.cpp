@@ -1581,6 +1581,21 @@ void Questions(frmVesk* window, const QString& folder) {
     ReportQuestion("Make It Fit", m, QString());
 }
 
+// Once the event loop runs, waits for the folder dialog a command opens and accepts `path` in it.
+void ChooseFolderInTheNextDialog(QObject* context, const QString& path) {
+    QTimer::singleShot(0, context, [path] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                WaitMapped(dialog);
+                dialog->setDirectory(path);
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            Wait(50);
+        }
+    });
+}
+
 // File > Open Folder chosen on the Stats tab with a folder of many large pictures: the screen
 // while the strip fills, showing its thumbnails as they come and the progress in the status bar.
 void FolderFillShot(frmVesk* window, const QString& folder) {
@@ -1592,17 +1607,7 @@ void FolderFillShot(frmVesk* window, const QString& folder) {
         QFile::copy(first, home.filePath(QString("filling/photo-%1.png").arg(i, 3, 10, QChar('0'))));
     window->TabStrip1->setCurrentIndex(1);
     Wait(300);
-    QTimer::singleShot(0, window, [&home] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                WaitMapped(dialog);
-                dialog->setDirectory(home.filePath("filling"));
-                static_cast<QDialog*>(dialog)->accept();
-                return;
-            }
-            Wait(50);
-        }
-    });
+    ChooseFolderInTheNextDialog(window, home.filePath("filling"));
     // Once a few thumbnails are in, the screen is saved once.
     bool grabbed = false;
     QTimer look;
@@ -1630,17 +1635,7 @@ void PhotoShot(frmVesk* window, const QString& folder) {
                               1067, i);
     window->TabStrip1->setCurrentIndex(0);
     Wait(300);
-    QTimer::singleShot(0, window, [&home] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                WaitMapped(dialog);
-                dialog->setDirectory(home.filePath("lakes"));
-                static_cast<QDialog*>(dialog)->accept();
-                return;
-            }
-            Wait(50);
-        }
-    });
+    ChooseFolderInTheNextDialog(window, home.filePath("lakes"));
     window->btnOpenFolder_Click();
     for (int i = 0; i < 200 && window->ThumbsFilling(); ++i) Wait(50);
     window->optThumb_Click(1);

@@ -309,6 +309,33 @@ inline std::string LastScan(const std::string& jpeg) {
 // no data: in a file whose progression sent that bit already, a scan of nothing new.
 inline const std::string kEmptyDcRefinement("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
 
+// A frame's component as a scan of it alone codes it: its number in the frame header, and its
+// blocks across and down.
+struct ScanComponent {
+    char id = 0;
+    uint64_t wide = 0, high = 0;
+    uint64_t Blocks() const { return wide * high; }
+};
+
+// The components of the frame a JPEG's first scan follows; empty when it has no scan.
+inline std::vector<ScanComponent> ScanComponents(const std::string& jpeg) {
+    const std::vector<JpegScan> scans = JpegScans(jpeg);
+    if (scans.empty() || scans[0].frame.size() < 6) return {};
+    const std::string& frame = scans[0].frame;
+    const auto byte = [&](size_t at) { return uint64_t(uint8_t(frame[at])); };
+    const uint64_t height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4), count = byte(5);
+    uint64_t maxH = 1, maxV = 1;
+    for (size_t c = 0; c < count; ++c)
+        maxH = std::max(maxH, byte(7 + 3 * c) >> 4), maxV = std::max(maxV, byte(7 + 3 * c) & 15);
+    std::vector<ScanComponent> out;
+    for (size_t c = 0; c < count; ++c) {
+        const uint64_t h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
+        out.push_back({frame[6 + 3 * c], ((width * h + maxH - 1) / maxH + 7) / 8,
+                       ((height * v + maxV - 1) / maxV + 7) / 8});
+    }
+    return out;
+}
+
 // The most bytes the reader lets the data of `scan` take (codec::detail::JpegScanDataBytes).
 inline uint64_t ScanDataBound(const JpegScan& scan) {
     return codec::detail::JpegScanDataBytes(
@@ -355,16 +382,9 @@ inline std::vector<std::pair<uint64_t, std::string>> WithNewBitScans(const std::
     if (scans.empty() || scans[0].frame.size() < 9) return {};
     const JpegScan& first = scans[0];
     const auto byte = [](const std::string& s, size_t at) { return size_t(uint8_t(s[at])); };
-    // The first component's blocks, coded alone.
     const std::string& frame = first.frame;
-    const size_t height = byte(frame, 1) << 8 | byte(frame, 2), width = byte(frame, 3) << 8 | byte(frame, 4);
-    size_t maxH = 1, maxV = 1;
-    for (size_t c = 0; c < byte(frame, 5); ++c)
-        maxH = std::max(maxH, byte(frame, 7 + 3 * c) >> 4),
-        maxV = std::max(maxV, byte(frame, 7 + 3 * c) & 15);
-    const size_t h = byte(frame, 7) >> 4, v = byte(frame, 7) & 15;
-    const uint64_t blocks =
-        ((width * h + maxH - 1) / maxH + 7) / 8 * (((height * v + maxV - 1) / maxV + 7) / 8);
+    // The first component's blocks, coded alone.
+    const uint64_t blocks = ScanComponents(jpeg)[0].Blocks();
     const size_t dri = JpegSegmentAt(jpeg, 0xDD);
     const uint64_t interval = dri == std::string::npos ? 0 : (byte(jpeg, dri + 4) << 8 | byte(jpeg, dri + 5));
     const uint64_t intervals = interval ? (blocks + interval - 1) / interval : 1;
@@ -412,13 +432,8 @@ inline std::vector<std::pair<uint64_t, std::string>> WithNewBitScans(const std::
 inline std::vector<std::pair<uint64_t, std::string>> WithFirstScansFrom(
     const std::string& jpeg, const std::vector<int>& bits, std::vector<uint64_t>* scanData = nullptr) {
     const std::vector<JpegScan> scans = JpegScans(jpeg);
-    if (scans.empty() || scans[0].frame.size() < 6 || scans[0].restarts) return {};
-    const std::string& frame = scans[0].frame;
-    const auto byte = [&](size_t at) { return size_t(uint8_t(frame[at])); };
-    const size_t height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4), count = byte(5);
-    size_t maxH = 1, maxV = 1;
-    for (size_t c = 0; c < count; ++c)
-        maxH = std::max(maxH, byte(7 + 3 * c) >> 4), maxV = std::max(maxV, byte(7 + 3 * c) & 15);
+    const std::vector<ScanComponent> components = ScanComponents(jpeg);
+    if (components.empty() || scans[0].restarts) return {};
     // An AC table of one code of 16 bits, for a run of 0 and a value of 15 bits.
     std::string table(1, '\x10');
     table += std::string(15, '\0') + '\x01' + '\x0F';
@@ -426,14 +441,10 @@ inline std::vector<std::pair<uint64_t, std::string>> WithFirstScansFrom(
         {0, jpeg.substr(0, scans[0].dataEnd) + JpegSegment(0xC4, table)}};
     uint64_t at = pieces[0].second.size();
     for (const int al : bits) {
-        for (size_t c = 0; c < count; ++c) {
-            const size_t h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
-            const uint64_t blocks =
-                ((width * h + maxH - 1) / maxH + 7) / 8 * (((height * v + maxV - 1) / maxV + 7) / 8);
-            const std::string sos =
-                JpegSegment(0xDA, std::string{'\x01', frame[6 + 3 * c], '\0', '\x01', '\x3F', char(al)});
+        for (const ScanComponent& c : components) {
+            const std::string sos = JpegSegment(0xDA, std::string{'\x01', c.id, '\0', '\x01', '\x3F', char(al)});
             pieces.emplace_back(at, sos);
-            const uint64_t data = (blocks * 63 * 31 + 7) / 8;
+            const uint64_t data = (c.Blocks() * 63 * 31 + 7) / 8;
             if (scanData) scanData->push_back(data);
             at += sos.size() + data;
         }

@@ -49,33 +49,6 @@ private:
     int count_ = 0;
 };
 
-// A frame's component as a scan of it alone codes it: its number in the frame header, and its
-// blocks across and down.
-struct ScanComponent {
-    char id = 0;
-    uint64_t wide = 0, high = 0;
-    uint64_t Blocks() const { return wide * high; }
-};
-
-// The components of the frame a JPEG's first scan follows; empty when it has no scan.
-inline std::vector<ScanComponent> ScanComponents(const std::string& jpeg) {
-    const std::vector<JpegScan> scans = JpegScans(jpeg);
-    if (scans.empty() || scans[0].frame.size() < 6) return {};
-    const std::string& frame = scans[0].frame;
-    const auto byte = [&](size_t at) { return uint64_t(uint8_t(frame[at])); };
-    const uint64_t height = byte(1) << 8 | byte(2), width = byte(3) << 8 | byte(4), count = byte(5);
-    uint64_t maxH = 1, maxV = 1;
-    for (size_t c = 0; c < count; ++c)
-        maxH = std::max(maxH, byte(7 + 3 * c) >> 4), maxV = std::max(maxV, byte(7 + 3 * c) & 15);
-    std::vector<ScanComponent> out;
-    for (size_t c = 0; c < count; ++c) {
-        const uint64_t h = byte(7 + 3 * c) >> 4, v = byte(7 + 3 * c) & 15;
-        out.push_back({frame[6 + 3 * c], ((width * h + maxH - 1) / maxH + 7) / 8,
-                       ((height * v + maxV - 1) / maxV + 7) / 8});
-    }
-    return out;
-}
-
 // For each block of component `c` of the JPEG `jpeg`, in the order a scan of it alone codes
 // them, how many of its AC coefficients are not zero once libjpeg has read the whole file; and
 // the largest magnitude of any of them. Empty when libjpeg refuses the file.
