@@ -725,6 +725,11 @@ std::string Photo(bool progressive, const JpegSettings& more = {}, int width = 6
     });
 }
 
+// Arithmetic coding in place of Huffman coding.
+void CodedArithmetically(jpeg_compress_struct& j) {
+    j.arith_code = TRUE;
+}
+
 // A restart marker after every MCU, or after every row of MCUs.
 void RestartEveryBlock(jpeg_compress_struct& j) {
     j.restart_interval = 1;
@@ -1172,7 +1177,6 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     testsupport::writeFile(wideNoisePlain, NoiseJpeg(4000, 64, 3, false));
     const ScanScript hundred = ScanScript::HundredScans(), bitByBit = ScanScript::BitByBit(3),
                      cmykBitByBit = ScanScript::BitByBit(4), split = ScanScript::SplitRefinements();
-    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const std::string& baselinePlain = photos.baselinePlain;
     const std::string& progressivePlain = photos.progressivePlain;
     const uint64_t baselineNeeds = 2 * photos.baseline.size(), progressiveNeeds = 2 * photos.progressive.size();
@@ -1212,7 +1216,7 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"a progressive photo whose refinements split its bands otherwise than its first scans",
          Writes(Photo(true, [&](jpeg_compress_struct& j) { split.Use(j); })), progressivePlain, GpStatus::Ok,
          progressiveNeeds},
-        {"a baseline photo coded arithmetically", Writes(Photo(false, arithmetic)), baselinePlain,
+        {"a baseline photo coded arithmetically", Writes(Photo(false, CodedArithmetically)), baselinePlain,
          GpStatus::Ok, baselineNeeds},
         {"a progressive picture whose AC coefficients come in the costliest first scans", firsts, firstsPlain,
          GpStatus::Ok, 2 * std::filesystem::file_size(firstsPlain)},
@@ -1223,7 +1227,7 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"a progressive photo coded arithmetically with a restart marker after every block",
          Writes(Photo(true,
                       [&](jpeg_compress_struct& j) {
-                          arithmetic(j);
+                          CodedArithmetically(j);
                           RestartEveryBlock(j);
                       })),
          progressivePlain, GpStatus::Ok, progressiveNeeds},
@@ -1245,7 +1249,7 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
         {"progressive noise at quality 100 coded arithmetically with a restart marker after every block",
          Writes(NoiseJpeg(160, 120, 3, true,
                           [&](jpeg_compress_struct& j) {
-                              arithmetic(j);
+                              CodedArithmetically(j);
                               RestartEveryBlock(j);
                           })),
          noisePlain, GpStatus::Ok, 2 * 160 * 120 * 3},
@@ -1275,7 +1279,6 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
 // the bytes its encoder leaves out, so such a file is refused without its end marker, cut or not.
 TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
     TempDir dir;
-    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     // The three components' coefficients in a sequential scan each.
     ScanScript perComponent;
     for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
@@ -1291,8 +1294,8 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
         {"progressive restarted at every block", true, RestartEveryBlock, true},
         {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
          true},
-        {"baseline coded arithmetically", false, arithmetic, false},
-        {"progressive coded arithmetically", true, arithmetic, false},
+        {"baseline coded arithmetically", false, CodedArithmetically, false},
+        {"progressive coded arithmetically", true, CodedArithmetically, false},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -1334,7 +1337,6 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWr
     ScanScript perComponent;
     for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
     const ScanScript dcLast = testsupport::ElevenBitScans(3);
-    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const struct {
         const char* name;
         bool progressive;
@@ -1343,13 +1345,13 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWr
     } kinds[] = {
         {"baseline", false, {}, true},
         {"baseline restarted at each row of blocks", false, RestartEveryRow, true},
-        {"baseline coded arithmetically", false, arithmetic, false},
+        {"baseline coded arithmetically", false, CodedArithmetically, false},
         {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
          false},
         {"progressive, its last scan one component's AC coefficients", true, {}, false},
         {"progressive, its last scan a refinement of the DC coefficients", true,
          [&](jpeg_compress_struct& j) { dcLast.Use(j); }, false},
-        {"progressive coded arithmetically", true, arithmetic, false},
+        {"progressive coded arithmetically", true, CodedArithmetically, false},
     };
     const std::pair<const char*, std::string> tails[] = {
         {"nothing", ""},
@@ -1571,12 +1573,11 @@ TEST(CodecBounds, FilesABoundRefusesAreReportedAsDamaged) {
     // to 63, 62 to 63 ... 1 to 63 from bit 0; a whole photo followed by 17 rounds of a first scan
     // of its brightness's AC coefficients from bit 13 and its 13 refinements, in runs of ends of
     // band. Huffman- and arithmetic-coded.
-    const auto arithmetic = [](jpeg_compress_struct& j) { j.arith_code = TRUE; };
     const std::string fullArithmetic = Photo(true, [&](jpeg_compress_struct& j) {
         testsupport::SampledOneToOne(j);
-        arithmetic(j);
+        CodedArithmetically(j);
     });
-    const std::string progressiveArithmetic = Photo(true, arithmetic);
+    const std::string progressiveArithmetic = Photo(true, CodedArithmetically);
     const auto widened = testsupport::WidenedAtBitZero(full),
                widenedInRuns = testsupport::WidenedAtBitZero(full, true),
                widenedArithmetic = testsupport::WidenedAtBitZero(fullArithmetic);
