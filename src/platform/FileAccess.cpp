@@ -151,10 +151,10 @@ ReadStatus readWhole(ReadableFile& file, std::string& out, uint64_t limit) {
         if (file.error() == ENOENT || file.error() == ENOTDIR) return ReadStatus::Missing;
         return unreadable(file.error());
     }
-    if (file.size() > limit) return unreadable(EFBIG);
+    if (!FitsReadBound(file.size(), limit)) return unreadable(EFBIG);
     // One byte past the bound tells a file that holds more from one that holds just as much.
     if (!file.ReadAll(out, limit == UINT64_MAX ? limit : limit + 1)) return unreadable(errno);
-    if (out.size() > limit) return unreadable(EFBIG);
+    if (!FitsReadBound(out.size(), limit)) return unreadable(EFBIG);
     return ReadStatus::Ok;
 }
 

@@ -78,6 +78,13 @@ enum class ReadStatus { Ok, Missing, Unreadable };
 // Each caller names the bound that fits its file.
 inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(16) << 20;
 
+// Whether a whole-file read bounded by `limit` takes a file of `bytes` bytes: one of just `limit`
+// bytes is read, one a byte longer is refused. A writer checks what it would write against the
+// bound its own read uses, so that it never writes a file that read would then refuse.
+inline constexpr bool FitsReadBound(uint64_t bytes, uint64_t limit) {
+    return bytes <= limit;
+}
+
 // Reads the whole file into `out` (cleared otherwise). A file that holds more than `limit` bytes is
 // Unreadable whatever length it tells, and so is one that reads on past the allowance beyond the
 // length it tells (a file of the system's may read without end). On Unreadable, errno holds why:

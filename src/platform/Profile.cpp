@@ -133,6 +133,8 @@ bool ChangePrivateProfile(const std::string& fileName, const std::function<bool(
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Profile);
     if (!change(doc)) return true;
     const std::string text = doc.Serialize();
+    // A file the read above would refuse is never written: its keys would all give their defaults.
+    if (!fileaccess::FitsReadBound(text.size(), kMaxIniBytes)) return fail("cannot write " + fileName, EFBIG);
     return atomicfile::WriteFileAt(
         file, fileName,
         [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }, error);

@@ -15,7 +15,7 @@ namespace profile {
 
 // The largest INI file the profile functions read; the program's INI files hold a few hundred
 // lines at most. A larger file, or one that reads on past it, cannot be read: its keys give their
-// defaults and no write replaces it.
+// defaults and no write replaces it. No write makes a file larger than this either.
 inline constexpr std::uint64_t kMaxIniBytes = std::uint64_t(1) << 20;
 
 // Returns what the Windows function copies into a buffer of `bufferLength` characters: the
@@ -43,7 +43,8 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
 // One read, change and write of the file that no other process's write can come between:
 // the file is re-read under an exclusive lock on its folder, `change` edits it and returns
 // whether it changed anything, and the file is then replaced atomically. Every write of the
-// profile functions goes through it. False when the file could not be read, locked or written.
+// profile functions goes through it. False when the file could not be read, locked or written, and
+// (errno EFBIG) when the changed file would be larger than kMaxIniBytes, which leaves it as it was.
 bool ChangePrivateProfile(const std::string& fileName, const std::function<bool(ini::Document&)>& change,
                           std::string* error = nullptr);
 

@@ -297,6 +297,10 @@ void tryUpdate(const Changes& changes, StoreFailure& failure) {
     ini::Document doc = ini::Document::Parse(bytes, ini::Mode::Settings);
     if (!changes.applyTo(doc)) return;
     const std::string text = doc.Serialize();
+    if (!fileaccess::FitsReadBound(text.size(), kMaxStoreBytes)) {
+        failure.error = EFBIG;
+        return;
+    }
     errno = 0;
     if (!atomicfile::WriteFileAt(file, path, [&text](std::FILE* f) {
             return std::fwrite(text.data(), 1, text.size(), f) == text.size();

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileAccess.h"
+
 namespace settings {
 
 // The application name the program uses: the executable's base name.
@@ -23,8 +25,9 @@ inline constexpr const char* kAppName = "Lumarind";
 std::string SettingsFilePath(const std::string& app);
 
 // A settings file that holds more is refused as an unreadable one: far above any real settings
-// file, and a bound for a file of the system's that reads without end.
-inline constexpr std::uint64_t kMaxStoreBytes = 16 << 20;
+// file, and a bound for a file of the system's that reads without end. A store that would make
+// the file larger fails with EFBIG and leaves it as it was.
+inline constexpr std::uint64_t kMaxStoreBytes = fileaccess::kMaxWholeFileBytes;
 
 // Reads see the changes the thread's open Transaction has gathered.
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
@@ -66,7 +69,8 @@ bool WriteGathered();
 
 // A write of the store that failed: the store's file and the system's reason, an errno value
 // ("No space left on device", "Read-only file system", "Permission denied"; kNotRegularFile for
-// a pipe, a socket or a device in the file's place, EFBIG for a file past kMaxStoreBytes).
+// a pipe, a socket or a device in the file's place, EFBIG for a file past kMaxStoreBytes or a
+// change that would take it past).
 struct StoreFailure {
     std::string path;
     int error = 0;

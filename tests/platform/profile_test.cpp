@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,6 +118,48 @@ TEST(Profile, AFilePastTheBoundCannotBeRead) {
     EXPECT_EQ(std::filesystem::file_size(past), profile::kMaxIniBytes + 1);
     EXPECT_EQ(readFile(past).substr(0, 8), "[S]\nk=1\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// A write never leaves an INI file its own read would refuse: a change that would take the file
+// past the bound fails with "File too large" and leaves the file as it was, still read; a change
+// that takes it to the bound exactly is written and read. The file holds its keys, then a last
+// line of NULs up to its size.
+TEST(Profile, AWriteThatWouldTakeTheFilePastTheBoundFailsAndLeavesItReadable) {
+    TempDir dir;
+    const std::string f = dir.file("a.ini");
+    const auto fileOf = [](const std::string& value, std::uint64_t size) {
+        std::string bytes = "[S]\nkept=file\nk=" + value + "\n";
+        bytes.resize(size, '\0');
+        return bytes;
+    };
+    constexpr std::uint64_t kBound = profile::kMaxIniBytes;
+    const struct {
+        const char* name;
+        std::uint64_t size;  // of the file before the write, which holds k=1
+        const char* value;   // written over k's "1"
+        bool written;
+    } cases[] = {
+        {"a byte under the bound, taken to it", kBound - 1, "22", true},
+        {"a byte under the bound, taken past it", kBound - 1, "333", false},
+        {"at the bound, kept at it", kBound, "2", true},
+        {"at the bound, taken past it", kBound, "22", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(f, fileOf("1", c.size));
+        std::string why;
+        errno = 0;
+        EXPECT_EQ(WritePrivateProfileString("S", "k", c.value, f, &why), c.written);
+        if (!c.written) {
+            EXPECT_EQ(errno, EFBIG);
+            EXPECT_EQ(why, "cannot write " + f + ": File too large");
+        }
+        const std::uint64_t grown = c.size + std::strlen(c.value) - 1;
+        // Compared whole without printing them: they are a megabyte long.
+        EXPECT_TRUE(readFile(f) == (c.written ? fileOf(c.value, grown) : fileOf("1", c.size)));
+        EXPECT_EQ(get(f, "S", "k"), c.written ? c.value : "1");
+        EXPECT_EQ(get(f, "S", "kept"), "file");
+    }
 }
 
 TEST(Profile, WriteChangesOnlyItsKeyAndKeepsOddLines) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -504,6 +505,72 @@ TEST_F(SettingsTest, AStoreThatReadsWithoutEndIsRefusedAtTheBound) {
     std::filesystem::resize_file(huge, settings::kMaxStoreBytes);
     EXPECT_EQ(fileaccess::ReadWholeFile(huge, bytes, settings::kMaxStoreBytes), fileaccess::ReadStatus::Ok);
     EXPECT_EQ(bytes.size(), settings::kMaxStoreBytes);
+}
+
+// A store never writes a settings file its own read would refuse: a change that would take the
+// file past the bound fails as any failed store does, with "File too large", and leaves the file
+// as it was, so that the next start still reads it; a change that takes it to the bound exactly is
+// written and read. The file is sparse: its keys, then a last line of NULs up to its size.
+TEST_F(SettingsTest, AStoreThatWouldTakeTheFilePastTheBoundFailsAndLeavesItReadable) {
+    std::vector<settings::StoreFailure> heard;
+    settings::SetFailureListener(
+        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
+    const struct Unlisten {
+        ~Unlisten() { settings::SetFailureListener({}); }
+    } unlisten;
+    const auto keys = [](const std::string& value) { return "[A]\nkept=file\nk=" + value + "\n"; };
+    const auto fileOf = [&keys](const std::string& value, std::uint64_t size) {
+        std::string bytes = keys(value);
+        bytes.resize(size, '\0');
+        return bytes;
+    };
+    constexpr std::uint64_t kBound = settings::kMaxStoreBytes;
+    const struct {
+        const char* name;
+        std::uint64_t size;  // of the file before the store, which holds k=1
+        const char* value;   // stored over k's "1"
+        bool written;
+    } cases[] = {
+        {"a byte under the bound, taken to it", kBound - 1, "22", true},
+        {"a byte under the bound, taken past it", kBound - 1, "333", false},
+        {"at the bound, kept at it", kBound, "2", true},
+        {"at the bound, taken past it", kBound, "22", false},
+    };
+    std::filesystem::create_directories(dir_.path() / "Halvick Dare");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(storePath(), keys("1"));
+        std::filesystem::resize_file(storePath(), c.size);
+        heard.clear();
+
+        EXPECT_EQ(settings::SaveSetting("App", "A", "k", c.value), c.written);
+        const std::uint64_t grown = c.size + std::strlen(c.value) - 1;
+        // Compared whole without printing them: they are megabytes long.
+        EXPECT_TRUE(readFile(storePath()) == (c.written ? fileOf(c.value, grown) : fileOf("1", c.size)));
+        if (c.written) {
+            EXPECT_TRUE(heard.empty());
+        } else {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0].path, storePath());
+            EXPECT_EQ(heard[0].error, EFBIG);
+            EXPECT_EQ(heard[0].reason(), "File too large");
+            EXPECT_FALSE(heard[0].unreadable);
+            // The end names the file as one that lacks what the run stored.
+            int named = 0;
+            for (const settings::StoreFailure& failure : settings::UnwrittenFailures()) {
+                if (failure.path != storePath()) continue;
+                ++named;
+                EXPECT_EQ(failure.error, EFBIG);
+            }
+            EXPECT_EQ(named, 1);
+        }
+        EXPECT_EQ(settings::GetSetting("App", "A", "k"), c.value);
+
+        // The next start reads the file as it was left.
+        settings::ResetForTests();
+        EXPECT_EQ(settings::GetSetting("App", "A", "k"), c.written ? c.value : "1");
+        EXPECT_EQ(settings::GetSetting("App", "A", "kept"), "file");
+    }
 }
 
 // A store that succeeds after failed ones takes all they kept: nothing of the run is left
