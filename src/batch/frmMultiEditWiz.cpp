@@ -318,7 +318,8 @@ QWidget* frmMultiEditWiz::buildPicturesPage() {
         b->setFixedSize(40, 24);
         zoom->addWidget(b);
     }
-    zoom->addStretch(1);
+    lblPreviewInfo = Label(page, "lblPreviewInfo", QString());
+    zoom->addWidget(lblPreviewInfo, 1);
     preview->addLayout(zoom);
     g->addLayout(preview, 1, 1);
 

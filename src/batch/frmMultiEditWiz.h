@@ -203,7 +203,8 @@ public:
     CandyButton* CandyButton1 = nullptr;
     CandyButton* CandyButton2 = nullptr;
     CandyButton* CandyButton3 = nullptr;
-    // Shows the picture `path` (folder and name) in the preview from its preview copy.
+    // Shows the picture `path` (folder and name) in the preview from its preview copy; a file
+    // that is gone, or whose copy cannot be made or read, empties the preview and says so.
     void LoadImage(const QString& path, bool flag = false);
     // Turns or flips the preview's picture by a rotation name ("None", "Rotate Left", ...).
     void RotateImage(const QString& rotation);
@@ -327,6 +328,9 @@ public:
     QLabel* Label8 = nullptr;
     QLabel* Label17 = nullptr;
     ucCanvas* Canvas = nullptr;
+    // Beside the zoom buttons: "Cannot read this file" while the preview stands for a file it
+    // could not read, else empty.
+    QLabel* lblPreviewInfo = nullptr;
 
     // The size and type page.
     QComboBox* cboImageType = nullptr;

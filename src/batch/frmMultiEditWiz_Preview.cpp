@@ -77,6 +77,7 @@ bool LoadInto(ucCanvas* canvas, const std::string& path) {
 
 // LoadImage: true when the copy of `path` was loaded into the canvas.
 bool ShowCopy(frmMultiEditWiz& w, const QString& path) {
+    w.lblPreviewInfo->clear();
     if (!ShowsPicture(w.cboPreviewMode->currentText())) {
         w.Canvas->DIB.Destroy();
         w.Canvas->Repaint();
@@ -85,15 +86,21 @@ bool ShowCopy(frmMultiEditWiz& w, const QString& path) {
     w.Canvas->setZoom(1);
     w.Canvas->setFitMode(true);
     // Subfolders run unprompted are gathered without copies: a row's copy is made when the row
-    // is first shown. A copy that cannot be made leaves the canvas as it was.
+    // is first shown. A copy stands for its file only while the file is there to be run.
     const std::string source = nativenames::ToBytes(path);
     const std::string copy = w.PreviewCopies().PathFor(source);
     std::error_code ec;
-    if (!std::filesystem::exists(copy, ec)) w.PreviewCopies().Make(source);
-    if (!LoadInto(w.Canvas, copy)) return false;
+    const bool shown = std::filesystem::exists(source, ec) &&
+                       (std::filesystem::exists(copy, ec) || w.PreviewCopies().Make(source)) &&
+                       LoadInto(w.Canvas, copy);
+    if (!shown) {
+        // The picture shown before, another row's, would pass for this file's.
+        w.Canvas->DIB.Destroy();
+        w.lblPreviewInfo->setText("Cannot read this file");
+    }
     w.Canvas->Resize();
     w.Canvas->Repaint();
-    return true;
+    return shown;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -84,6 +85,15 @@ inline frmMultiEditWiz& ToFolders(const std::filesystem::path& source, const std
     w.txtSrcFolder->setText(QString::fromStdString(source.string()));
     w.txtTgtFolder->setText(QString::fromStdString(target.string()));
     return w;
+}
+
+// A left click on row `index` of a list, in its viewport, as the mouse gives it.
+inline void ClickRow(QTreeWidget* list, int index) {
+    QTreeWidgetItem* row = list->topLevelItem(index);
+    ASSERT_NE(row, nullptr);
+    list->scrollToItem(row);
+    testsupport::LeftClickAt(list->viewport(), QRectF(list->visualItemRect(row)).center());
+    ASSERT_EQ(list->currentItem(), row);
 }
 
 // Unloads the wizard and lets its deferred deletion run.

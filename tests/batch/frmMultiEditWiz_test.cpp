@@ -53,9 +53,11 @@
 #include "shell/frmSaveWait.h"
 #include "support/FileFilterTypes.h"
 #include "support/Joined.h"
+#include "support/LibjpegFiles.h"
 #include "support/NodeFiles.h"
 #include "support/QuestionHistory.h"
 #include "support/ScriptedWindow.h"
+#include "support/ShownColour.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -915,6 +917,90 @@ TEST_F(WizardTest, OddFileNamesAreListedWrittenAndShownAsTheyAre) {
         if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
         }
+    }
+}
+
+// Whether the preview draws nothing but its background.
+bool ShowsNoPicture(ucCanvas* canvas) {
+    const QImage shot = canvas->grab().toImage();
+    return !shot.isNull() &&
+           testsupport::FindColour(shot, shot.pixel(0, 0)).pixels == shot.width() * shot.height();
+}
+
+void SolidPng(const fs::path& path, QRgb colour) {
+    const Picture p = testsupport::SolidPicture(60, 40, uint8_t(qRed(colour)), uint8_t(qGreen(colour)),
+                                                uint8_t(qBlue(colour)));
+    ASSERT_EQ(codec::SavePng(path.string(), PixelView{p.width, p.height, p.bits.data()}), GpStatus::Ok);
+}
+
+// A GIF of 35 bytes whose logical screen is wider than the loader takes.
+std::string OverwideGif() {
+    std::string g = "GIF89a";
+    for (const int side : {40000, 1}) g += char(side & 255), g += char(side >> 8);
+    g += std::string("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    g += std::string(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    g += std::string("\x02\x02\x44\x01\x00;", 6);
+    return g;
+}
+
+TEST_F(WizardTest, ARowWhoseFileCannotBeReadEmptiesThePreviewAndSaysSo) {
+    // The preview works on a JPEG copy, whose one colour comes back a few steps off.
+    constexpr int kJpegSteps = 12;
+    constexpr QRgb kOther = 0xFF20C040u;
+    const std::string arithmetic =
+        testsupport::LibjpegFile(24, 16, 3, std::vector<uint8_t>(24 * 16 * 3, 90), 75,
+                                 [](jpeg_compress_struct& j) { j.arith_code = TRUE; });
+    struct Unreadable {
+        const char* what;
+        const char* name;
+        // The file's bytes; none for a picture of kOther that goes once the list holds it.
+        std::string bytes;
+    };
+    const Unreadable cases[] = {
+        {"an arithmetic-coded JPEG without its last byte", "b.jpg",
+         arithmetic.substr(0, arithmetic.size() - 1)},
+        {"a JPEG start followed by garbage", "b.jpg",
+         std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x')},
+        {"a picture wider than the loader takes", "b.gif", OverwideGif()},
+        {"a picture removed after it was listed", "b.png", {}},
+    };
+    int folder = 0;
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path source = src / std::to_string(++folder);
+        fs::create_directories(source);
+        SolidPng(source / "a.png", testsupport::kVivid);
+        if (c.bytes.empty()) {
+            SolidPng(source / c.name, kOther);
+        } else {
+            testsupport::writeFile(source / c.name, c.bytes);
+            Picture refused;
+            ASSERT_NE(codec::LoadPicture((source / c.name).string(), refused), GpStatus::Ok);
+        }
+        frmMultiEditWiz& w = Open("Resize");
+        ToFolders(w, source, out);
+        LeftClick(w.cmdNext);
+        ASSERT_EQ(w.CurrentStep, Page::Pictures)
+            << (Messages().empty() ? "" : Messages().back().toStdString());
+        ASSERT_EQ(w.lvDragDrop->topLevelItemCount(), 2);
+        ASSERT_EQ(w.lvDragDrop->topLevelItem(1)->text(0).toStdString(), c.name);
+        if (c.bytes.empty()) fs::remove(source / c.name);
+
+        wizardtest::ClickRow(w.lvDragDrop, 0);
+        testsupport::ExpectShown(w.Canvas, {60, 40}, 1, kJpegSteps);
+        EXPECT_EQ(w.lblPreviewInfo->text().toStdString(), "");
+        // The picture of the row before, or of the file as it was listed, would pass for this
+        // one's; a turn chosen for the row finds nothing to turn.
+        wizardtest::ClickRow(w.lvDragDrop, 1);
+        w.optRotatLeft->click();
+        EXPECT_TRUE(ShowsNoPicture(w.Canvas));
+        EXPECT_EQ(w.Canvas->DIB.hDIB(), 0);
+        EXPECT_EQ(w.lblPreviewInfo->text().toStdString(), "Cannot read this file");
+        EXPECT_TRUE(w.lblPreviewInfo->isVisible());
+        wizardtest::ClickRow(w.lvDragDrop, 0);
+        testsupport::ExpectShown(w.Canvas, {60, 40}, 1, kJpegSteps);
+        EXPECT_EQ(w.lblPreviewInfo->text().toStdString(), "");
+        wizardtest::Close();
     }
 }
 

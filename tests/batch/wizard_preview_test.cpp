@@ -460,7 +460,7 @@ TEST_F(WizardPreviewTest, ZoomStaysWithinItsRangeAndTheTypeListHidesTheQualityCo
     }
 }
 
-TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyChangesNothing) {
+TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndOneNoLongerReadableShowsNone) {
     Save(src / "beach.png", testsupport::SolidPicture(60, 40, 255, 0, 0));
     Save(src / "beach.jpg", testsupport::SolidPicture(60, 40, 0, 0, 255));
     Save(src / "cliff.png", testsupport::SolidPicture(60, 40, 0, 255, 0));
@@ -481,13 +481,13 @@ TEST_F(WizardPreviewTest, PicturesOfOneNameHaveTheirOwnPreviewAndAMissingCopyCha
     }
     ASSERT_EQ(w.lvDragDrop->currentItem(), w.lvDragDrop->topLevelItem(1));
     EXPECT_GT(At(w.Canvas->DIB.View(), 30, 20).r, 200);
-    // Without its copy (removed here), and no longer readable to make one, cliff.png leaves the
-    // canvas as it was.
+    // Without its copy (removed here), and no longer readable to make one, cliff.png shows no
+    // picture rather than the row before's, and says why.
     fs::remove(w.PreviewCopies().PathFor((src / "cliff.png").string()));
     testsupport::writeFile(src / "cliff.png", "no longer a picture");
-    const Shown before = Canvas(w);
     ClickRow(w.lvDragDrop, 2);
-    EXPECT_EQ(Canvas(w).bits, before.bits);
+    EXPECT_EQ(w.Canvas->DIB.hDIB(), 0);
+    EXPECT_EQ(w.lblPreviewInfo->text().toStdString(), "Cannot read this file");
 }
 
 TEST_F(WizardPreviewTest, LoadMultiImageFitsTheThumbnailIntoItsFrame) {
