@@ -499,13 +499,6 @@ GpStatus LoadJpeg(ByteReader& in, int minWidth, int minHeight, Picture& out, int
 // coefficients, and the pieces of the picture it reads, held once, reckoned from the header until
 // the decode finds them and tops up what it needs beyond.
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum);
-// The most bytes of entropy-coded data any encoder writes for a JPEG scan whose header is `scan`
-// (the segment's bytes after its length) in a picture whose frame header `frameMarker` starts
-// (`frame`, likewise): each block the scan codes at the most its band of coefficients takes,
-// Huffman- or arithmetic-coded as the frame says, with a restart marker after every block when
-// `restarts`. 0 for headers it cannot count the blocks of.
-uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
-                           size_t scanSize, bool restarts);
 // A progressive, Huffman-coded JPEG decoded at scaleNum/8 (1 to 4) of its size into `rows`,
 // top row first, width x height BGRX pixels (the size libjpeg gives at that scale), keeping
 // only the coefficients the reduced picture needs, at most `memoryLimit` bytes of them. `data`

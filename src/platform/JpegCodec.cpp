@@ -882,16 +882,6 @@ GpStatus JpegSize(ByteReader& in, int& width, int& height) {
     return OpenJpeg(in, h, d, width, height);
 }
 
-uint64_t JpegScanDataBytes(uint8_t frameMarker, const uint8_t* frame, size_t frameSize, const uint8_t* scan,
-                           size_t scanSize, bool restarts) {
-    JpegFrame components;
-    JpegScanHeader header;
-    if (!IsFrameMarker(frameMarker) || !components.Read(frameMarker, frame, frameSize) ||
-        !header.Read(components, scan, scanSize))
-        return 0;
-    return ScanDataBytes(components, header, restarts);
-}
-
 uint64_t JpegDecodeBytes(ByteReader& in, unsigned scaleNum) {
     JpegHeader h;
     Decoder d;

@@ -534,6 +534,8 @@ private:
         const int count = seg[5];
         if (width_ == 0 || height_ == 0 || size != 6 + size_t(count) * 3) return false;
         if (count != 1 && count != 3) return false;
+        if (!frame_.Read(0xC2, seg, size)) return false;
+        ledger_.SetFrame(frame_);
         components_.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             Component& c = components_[size_t(i)];
@@ -660,17 +662,13 @@ private:
     // Reads a scan header and checks the scan against the progression so far; the scan's data
     // is only found here, and decoded with the other scans of its chain.
     bool readScan(const uint8_t* seg, size_t size, size_t& pos) {
-        if (size < 1) return false;
+        JpegScanHeader header;
+        if (!header.Read(frame_, seg, size)) return false;
         Scan scan;
-        const int count = seg[0];
-        if (count < 1 || count > 4 || size != 1 + size_t(count) * 2 + 3) return false;
+        const int count = header.count;
         scan.count = count;
         for (int i = 0; i < count; ++i) {
-            const int id = seg[1 + i * 2];
-            int index = -1;
-            for (size_t c = 0; c < components_.size(); ++c)
-                if (components_[c].id == id) index = int(c);
-            if (index < 0) return false;
+            const int index = header.components[size_t(i)];
             for (int j = 0; j < i; ++j)
                 if (scan.components[size_t(j)] == index) return false;
             scan.components[size_t(i)] = index;
@@ -679,16 +677,16 @@ private:
             scan.dc[size_t(i)] = dcCurrent_[size_t(dcTable)];
             scan.ac[size_t(i)] = acCurrent_[size_t(acTable)];
         }
-        const uint8_t* tail = seg + 1 + count * 2;
-        const int ss = tail[0], se = tail[1], ah = tail[2] >> 4, al = tail[2] & 15;
+        const int ss = header.ss, se = header.se, ah = header.ah, al = header.al;
         scan.ss = ss;
         scan.se = se;
         scan.ah = ah;
         scan.al = al;
-        // The progression libjpeg accepts without a warning: DC scans alone, AC scans of one
-        // component after its DC, and each band refined one bit at a time.
-        if (!progression_.Take(scan.components.data(), count, ss, se, ah, al, true).inOrder) return false;
-        if (progression_.Scans() > kMostJpegScans) return false;
+        // Only the progression libjpeg accepts without a warning (DC scans alone, AC scans of one
+        // component after its DC, each band refined one bit at a time), within what the ledger
+        // lets a read's scans take.
+        const ScanLedger::Terms terms = ledger_.Take(header, restartInterval_ != 0);
+        if (terms.refused || !terms.verdict.inOrder) return false;
         int blocksInMcu = 0;
         for (int i = 0; i < count; ++i) {
             Component& c = components_[size_t(scan.components[size_t(i)])];
@@ -980,7 +978,8 @@ private:
     std::deque<Huffman> tables_;
     std::array<const Huffman*, 4> dcCurrent_{}, acCurrent_{};
     std::vector<Scan> scans_;
-    ScanProgression progression_;
+    JpegFrame frame_;
+    ScanLedger ledger_;
     std::array<std::array<uint16_t, 64>, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
 

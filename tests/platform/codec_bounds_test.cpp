@@ -1468,7 +1468,7 @@ TEST(CodecBounds, JpegMetadataAtTheEdgeOfEachBoundGivesThePicture) {
     for (const Case& c : cases) Check(c, dir.file("edge"));
 }
 
-// The scans of the densest files encoders write each lie within the bytes JpegScanDataBytes gives
+// The scans of the densest files encoders write each lie within the bytes ScanDataBytes gives
 // their bands, the bound a read takes a scan's data to: noise at quality 100 without
 // subsampling (and with, and grey, and CMYK), sequential and progressive (a band of coefficients a
 // scan, each coefficient's bits a scan, 100 scans), Huffman- and arithmetic-coded, with and

@@ -16,6 +16,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "platform/CodecInternal.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureCodec.h"
 #include "platform/Sanitizers.h"
@@ -23,6 +24,7 @@
 #include "support/BytesRead.h"
 #include "support/Joined.h"
 #include "support/LibjpegFiles.h"
+#include "support/ResentScans.h"
 #include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(LUMARIND_THREAD_SANITIZER)
@@ -76,6 +78,46 @@ std::string WriteProgressive(const std::string& path, const Case& c) {
     testsupport::writeFile(path, bytes);
     return bytes;
 }
+
+// The photo `c` coded by libjpeg in the scans of `script`.
+std::string EncodeScans(const Case& c, const std::vector<uint8_t>& samples,
+                        const testsupport::ScanScript& script) {
+    return testsupport::LibjpegFile(c.width, c.height, c.components, samples, c.quality,
+                                    [&](jpeg_compress_struct& j) {
+                                        j.comp_info[0].h_samp_factor = c.h0;
+                                        j.comp_info[0].v_samp_factor = c.v0;
+                                        script.Use(j);
+                                    });
+}
+
+// A colour photo in four scans of one bit each, the DC coefficients and then each component's AC
+// coefficients, and files made of its scans.
+struct FourScans {
+    std::string bytes;
+    std::vector<testsupport::JpegScan> scans;
+
+    FourScans(const Case& c, const std::vector<uint8_t>& samples) {
+        testsupport::ScanScript script;
+        script.Add({0, 1, 2}, 0, 0, 0, 0);
+        for (const int component : {0, 1, 2}) script.Add({component}, 1, 63, 0, 0);
+        bytes = EncodeScans(c, samples, script);
+        scans = testsupport::JpegScans(bytes);
+    }
+    // The brightness's AC scan before the DC scan.
+    std::string AcBeforeDc() const {
+        const size_t dcAt = scans[0].headerAt(), dcEnd = scans[0].dataEnd, acEnd = scans[1].dataEnd;
+        return bytes.substr(0, dcAt) + bytes.substr(dcEnd, acEnd - dcEnd) + bytes.substr(dcAt, dcEnd - dcAt) +
+               bytes.substr(acEnd);
+    }
+    // The DC scan followed by `copies` copies of itself, in libjpeg's order and sending nothing
+    // new, with the tables it was coded with.
+    std::string DcAgain(int copies) const {
+        const size_t dcAt = scans[0].headerAt(), dcEnd = scans[0].dataEnd;
+        std::string out = bytes.substr(0, dcEnd);
+        for (int i = 0; i < copies; ++i) out += bytes.substr(dcAt, dcEnd - dcAt);
+        return out + bytes.substr(dcEnd);
+    }
+};
 
 // Where the scans of a file start: every SOS marker.
 std::vector<size_t> ScanStarts(const std::string& bytes) {
@@ -441,21 +483,8 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
     TempDir dir;
     const Case c{"photo", 2000, 1500, 3, 2, 2, 0, 92};
     const std::vector<uint8_t> samples = Samples(c);
-    const auto encode = [&](const testsupport::ScanScript& script) {
-        return testsupport::LibjpegFile(c.width, c.height, 3, samples, c.quality,
-                                        [&](jpeg_compress_struct& j) {
-                                            j.comp_info[0].h_samp_factor = j.comp_info[0].v_samp_factor = 2;
-                                            script.Use(j);
-                                        });
-    };
-    // The DC coefficients, then each component's AC coefficients: four scans of one bit each.
-    testsupport::ScanScript plainScript;
-    plainScript.Add({0, 1, 2}, 0, 0, 0, 0);
-    for (const int component : {0, 1, 2}) plainScript.Add({component}, 1, 63, 0, 0);
-    const std::string plain = encode(plainScript);
-    const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(plain);
-    ASSERT_EQ(scans.size(), 4u);
-    const size_t dcAt = scans[0].headerAt(), dcEnd = scans[0].dataEnd, brightnessEnd = scans[1].dataEnd;
+    const FourScans plain(c, samples);
+    ASSERT_EQ(plain.scans.size(), 4u);
     // 257 scans in libjpeg's order, all but the last few bytes: the DC coefficients, each colour
     // coefficient alone and refined alone, three of the brightness's alone, then the rest of
     // its AC coefficients, most of the file.
@@ -472,13 +501,10 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
         std::string bytes;
         bool refused;
     } variants[] = {
-        {"the brightness's AC scan before the DC scan",
-         plain.substr(0, dcAt) + plain.substr(dcEnd, brightnessEnd - dcEnd) +
-             plain.substr(dcAt, dcEnd - dcAt) + plain.substr(brightnessEnd),
+        {"the brightness's AC scan before the DC scan", plain.AcBeforeDc(), false},
+        {"the DC scan again after itself, in libjpeg's order and sending nothing new", plain.DcAgain(1),
          false},
-        {"the DC scan again after itself, in libjpeg's order and sending nothing new",
-         plain.substr(0, dcEnd) + plain.substr(dcAt, dcEnd - dcAt) + plain.substr(dcEnd), false},
-        {"257 scans", encode(many), true},
+        {"257 scans", EncodeScans(c, samples, many), true},
     };
     const int sw = c.width / 4, sh = c.height / 4;
     for (const auto& v : variants) {
@@ -497,6 +523,47 @@ TEST(ProgressiveJpeg, AScanTheReducedDecoderWouldNotTakeEndsItsWalkForPiecesBefo
             // The headers for the plan and the load, and the scans up to the one the reduced
             // decoder would not take, a block of the reader at a time, besides libjpeg's read.
             EXPECT_LT(read, v.bytes.size() + 8 * codec::kReadBlock);
+        }
+    }
+}
+
+// The reduced decoder given a whole file itself, as a load hands it one (with the 8 bytes after it
+// its bit reader may look at), leaves to libjpeg a file with a scan out of libjpeg's order, with a
+// 257th scan, or whose scans in libjpeg's order decode more than 2^24 coefficients that get
+// nothing new, and takes the same files a scan or a round short of that. A 640 x 480 photo's
+// brightness has 4,800 blocks: a scan of its AC coefficients decodes 302,400 of them, 42 such
+// scans 12.7 million and 56 scans 16.9 million, past 2^24 (16,777,216); a copy of its DC scan
+// decodes 7,200, far within.
+TEST(ProgressiveJpeg, TheReducedDecoderTakesNoScanOutOfOrderOrPastWhatAReadLetsScansTake) {
+    const Case c{"photo", 640, 480, 3, 2, 2, 0, 90};
+    const FourScans plain(c, Samples(c));
+    ASSERT_EQ(plain.scans.size(), 4u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool taken;
+    } files[] = {
+        {"in libjpeg's order", plain.bytes, true},
+        {"the brightness's AC scan before the DC scan", plain.AcBeforeDc(), false},
+        {"256 scans", plain.DcAgain(252), true},
+        {"257 scans", plain.DcAgain(253), false},
+        {"3 rounds of the brightness's AC bits sent again", testsupport::ResentRounds(plain.bytes, 3), true},
+        {"4 rounds of the brightness's AC bits sent again", testsupport::ResentRounds(plain.bytes, 4), false},
+    };
+    const uint32_t width = (uint32_t(c.width) * 2 + 7) / 8, height = (uint32_t(c.height) * 2 + 7) / 8;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_FALSE(file.bytes.empty());
+        std::vector<uint8_t> data(file.bytes.begin(), file.bytes.end());
+        data.resize(data.size() + 8);
+        PixelBytes pixels;
+        codec::detail::TopDownRows rows;
+        ASSERT_EQ(rows.Reserve(pixels, size_t(width) * 4, height), GpStatus::Ok);
+        EXPECT_EQ(codec::detail::DecodeProgressiveReduced(data.data(), file.bytes.size(), 2, true, width,
+                                                          height, uint64_t(1) << 30, false, rows),
+                  file.taken);
+        if (file.taken) {
+            EXPECT_EQ(rows.Count(), size_t(height));
         }
     }
 }

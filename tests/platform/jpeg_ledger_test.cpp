@@ -3,8 +3,8 @@
 // data may take, and the coefficients libjpeg decodes for it. Over generated progressions of
 // every kind, the bounds are the format's own, counted here from the scan headers apart from the
 // code: the data no more than the picture coded once in its costliest progression, and the
-// decodes of the scans a read accepts no more than the most a legal progression of the picture
-// takes, with a small allowance besides.
+// decodes of the scans a read accepts no more than those libjpeg spends on what they send new,
+// with the allowance the program promises besides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,18 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/CodecInternal.h"
 #include "platform/JpegLedger.h"
 #include "support/Joined.h"
 
 namespace {
 
-// The work a read lets scans take that send nothing libjpeg's order expects new, no encoder
-// writing such scans: under a tenth of a second of libjpeg's decoding, small beside the most
-// a legal progression of a photo takes (500 million decodes for 4000 x 3000 pixels without
-// subsampling).
-constexpr uint64_t kSmallAllowance = uint64_t(1) << 24;
-static_assert(codec::detail::kResentDecodes <= kSmallAllowance);
+// The coefficient decodes the program promises a read lets scans take over the whole file for
+// what sends nothing libjpeg's order expects new, no encoder writing such scans: 2^24, under a
+// tenth of a second of libjpeg's decoding.
+constexpr uint64_t kResentAllowance = 16'777'216;
 
 // A JPEG scan as its header names it: the frame's components (indices), its band of coefficients
 // and its bits.
@@ -65,12 +62,6 @@ struct Frame {
     int components;
     bool restarts;
 
-    uint64_t Bound(const ScanSpec& scan) const {
-        const std::string h = ScanHeader(scan);
-        return codec::detail::JpegScanDataBytes(marker, reinterpret_cast<const uint8_t*>(header.data()),
-                                                header.size(), reinterpret_cast<const uint8_t*>(h.data()),
-                                                h.size(), restarts);
-    }
     // The frame as the ledger reads it from its header.
     codec::detail::JpegFrame Read() const {
         codec::detail::JpegFrame frame;
@@ -106,17 +97,6 @@ struct Frame {
         for (const int c : scan.components) decodes += Blocks(c, scan.components.size() > 1) * band;
         return decodes;
     }
-    // The blocks a scan may code of every component: its own, or its blocks of the MCUs where
-    // those are more.
-    uint64_t AllBlocks() const {
-        uint64_t blocks = 0;
-        for (int c = 0; c < components; ++c) blocks += std::max(Blocks(c, false), Blocks(c, true));
-        return blocks;
-    }
-    // The most coefficient decodes the format lets a progression of the picture take: each
-    // coefficient of each block decoded once in a first scan from bit 13 at the most (the highest
-    // bit a scan may start from) and once in each refinement of the 13 bits below.
-    uint64_t MostDecodes() const { return AllBlocks() * 64 * 14; }
 };
 
 // What the format lets a block of a scan take at the most, from its own limits, in bits of
@@ -162,18 +142,25 @@ struct FormatLimits {
 // whose DC coefficient no scan has sent), and the lowest bit sent at all.
 class LibjpegProgression {
 public:
-    // The most the data of `scan` takes for the bits it sends that libjpeg's order expects and no
-    // earlier scan sent (nothing when it sends none), with a restart marker after every block it
-    // earns for when `restarts`; the scan taken.
-    uint64_t Take(const Frame& frame, const ScanSpec& scan, bool progressive) {
+    // What a scan sends that libjpeg's order expects and no earlier scan sent.
+    struct Sent {
+        // The most its data takes for those bits (nothing when it sends none), with a restart
+        // marker after every block it earns for when `restarts`.
+        uint64_t bytes = 0;
+        // The coefficients libjpeg decodes that get those bits: each such coefficient of the
+        // scan's band in each block the scan codes.
+        uint64_t decodes = 0;
+    };
+    // The scan taken.
+    Sent Take(const Frame& frame, const ScanSpec& scan, bool progressive) {
         const bool arithmetic = frame.marker > 0xC8;
         const FormatLimits limits = FormatLimits::Of(arithmetic);
         const int ss = progressive ? scan.ss : 0, se = progressive ? scan.se : 63,
                   ah = progressive ? scan.ah : 0, al = progressive ? scan.al : 0;
         uint64_t units = 0, blocks = 0;
+        Sent sent;
         for (const int c : scan.components) {
-            uint64_t perBlock = 0;
-            bool sends = false;
+            uint64_t perBlock = 0, gains = 0;
             const bool acBeforeDc = ss > 0 && last_[size_t(c)][0] < 0;
             for (int k = ss; k <= se; ++k) {
                 int& last = last_[size_t(c)][size_t(k)];
@@ -184,12 +171,12 @@ public:
                 const bool first = lowest > 13;
                 lowest = al;
                 if (!expected) continue;
-                sends = true;
+                ++gains;
                 if (!progressive) continue;
                 perBlock += k == 0 ? (first ? limits.dcFirst : limits.dcRefine)
                                    : (first ? limits.acFirst : limits.acRefine);
             }
-            if (!sends) continue;
+            if (gains == 0) continue;
             if (!progressive)
                 perBlock = limits.sequential;
             else if (ss > 0)
@@ -197,9 +184,10 @@ public:
             const uint64_t n = frame.Blocks(c, scan.components.size() > 1);
             units += n * perBlock;
             blocks += n;
+            sent.decodes += n * gains;
         }
-        if (blocks == 0) return 0;
-        return FormatLimits::Bytes(arithmetic, units, frame.restarts ? blocks : 1);
+        if (blocks > 0) sent.bytes = FormatLimits::Bytes(arithmetic, units, frame.restarts ? blocks : 1);
+        return sent;
     }
 
 private:
@@ -423,15 +411,15 @@ private:
 // sends a band again as a first scan to add a bit (libjpeg decodes it with a warning) earns
 // nothing, one that adds nothing earns nothing, and a scan in libjpeg's order earns its whole
 // band. And the coefficients libjpeg decodes for the scans a read accepts, a scan's band in each
-// of its blocks, are no more than the most a legal progression of the picture decodes (each
-// coefficient of each block once in a first scan and 13 times in refinements) and the small
-// allowance, in no more than kMostJpegScans scans; a progression in libjpeg's order that sends
-// nothing twice is read whole. The bounds are the format's own (FormatLimits, MostDecodes), the
-// progression libjpeg's (LibjpegProgression). Over thousands of generated progressions (in
-// order, with repeats, shuffled, at random, resent lower, bands widening from bit 13 and from
-// bit 0, rounds of a band's bits sent again, one coefficient a scan), for grey, colour and CMYK
-// pictures, small and of 4000 x 3000 pixels, Huffman- and arithmetic-coded, with and without
-// restarts, progressive and sequential.
+// of its blocks, are no more than those that get bits no earlier scan sent where libjpeg's order
+// expects them and the allowance the program promises for the rest, in no more than
+// kMostJpegScans scans; a progression in libjpeg's order that sends nothing twice is read whole.
+// The bounds are the format's own (FormatLimits), the progression and what each scan sends new
+// libjpeg's (LibjpegProgression), the allowance the program's (kResentAllowance). Over thousands
+// of generated progressions (in order, with repeats, shuffled, at random, resent lower, bands
+// widening from bit 13 and from bit 0, rounds of a band's bits sent again, one coefficient a
+// scan), for grey, colour and CMYK pictures, small and of 4000 x 3000 pixels, Huffman- and
+// arithmetic-coded, with and without restarts, progressive and sequential.
 TEST(JpegLedger, AJpegsScansTakeNoMoreThanItsCostliestLegalProgression) {
     using codec::detail::ScanLedger;
     const std::pair<const char*, std::string> pictures[] = {
@@ -459,21 +447,25 @@ TEST(JpegLedger, AJpegsScansTakeNoMoreThanItsCostliestLegalProgression) {
                     SCOPED_TRACE(kind);
                     ScanLedger ledger(read);
                     LibjpegProgression libjpeg;
-                    uint64_t total = 0, decodes = 0;
+                    // Of the scans taken: the bytes their data may take, the coefficients libjpeg
+                    // decodes for them, and of those the ones that get new bits.
+                    uint64_t total = 0, decodes = 0, gaining = 0;
                     size_t taken = 0;
                     for (; taken < scans.size(); ++taken) {
                         const ScanSpec& scan = scans[taken];
-                        const ScanLedger::Terms terms = ledger.Take(frame.Read(read, scan), restarts);
-                        const uint64_t most = libjpeg.Take(frame, scan, progressive);
+                        const codec::detail::JpegScanHeader header = frame.Read(read, scan);
+                        const ScanLedger::Terms terms = ledger.Take(header, restarts);
+                        const LibjpegProgression::Sent sent = libjpeg.Take(frame, scan, progressive);
                         // The read ends before it decodes the scan.
                         if (terms.refused) break;
                         decodes += frame.Decodes(scan, progressive);
+                        gaining += sent.decodes;
                         total += terms.bytes;
-                        ASSERT_LE(terms.bytes, most) << "scan " << taken;
+                        ASSERT_LE(terms.bytes, sent.bytes) << "scan " << taken;
                         if (taken < repeats.size() && repeats[taken]) {
                             ASSERT_EQ(terms.bytes, 0u) << "scan " << taken << ", a repeat";
                         } else if (expect == Expect::WholeBands) {
-                            ASSERT_EQ(terms.bytes, frame.Bound(scan))
+                            ASSERT_EQ(terms.bytes, codec::detail::ScanDataBytes(read, header, restarts))
                                 << "scan " << taken << ", in libjpeg's order";
                         }
                     }
@@ -482,7 +474,7 @@ TEST(JpegLedger, AJpegsScansTakeNoMoreThanItsCostliestLegalProgression) {
                     }
                     ASSERT_LE(taken, size_t(codec::detail::kMostJpegScans));
                     ASSERT_LE(total, Costliest(frame, taken)) << taken << " scans";
-                    ASSERT_LE(decodes, frame.MostDecodes() + kSmallAllowance) << taken << " scans";
+                    ASSERT_LE(decodes, gaining + kResentAllowance) << taken << " scans";
                 };
                 if (!progressive) {
                     // A scan a component, then each again, then all together; the first component
@@ -501,7 +493,7 @@ TEST(JpegLedger, AJpegsScansTakeNoMoreThanItsCostliestLegalProgression) {
                         std::vector<bool> repeats;
                         LibjpegProgression libjpeg;
                         for (const ScanSpec& scan : *scans)
-                            repeats.push_back(libjpeg.Take(frame, scan, false) == 0);
+                            repeats.push_back(libjpeg.Take(frame, scan, false).bytes == 0);
                         check(scans == &again ? "a scan a component, then again" : "one, then all twice",
                               *scans, Expect::Bounded, repeats);
                     }
@@ -563,7 +555,7 @@ TEST(JpegLedger, TheScanThatWouldPassTheAllowanceIsRefusedBeforeItIsDecoded) {
         // Each scan sends one coefficient of each of its blocks new, the band's others again.
         const uint64_t again = frame.Decodes(scans[i], true) - frame.Blocks(scans[i].components[0], false);
         EXPECT_EQ(terms.resent, i == 0 ? 0 : again) << "scan " << i;
-        if (resent + terms.resent > kSmallAllowance) {
+        if (resent + terms.resent > kResentAllowance) {
             EXPECT_TRUE(terms.refused) << "scan " << i;
             break;
         }

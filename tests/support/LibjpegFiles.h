@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/CodecInternal.h"
+#include "platform/JpegLedger.h"
 #include "platform/Picture.h"
 
 namespace testsupport {
@@ -336,11 +336,16 @@ inline std::vector<ScanComponent> ScanComponents(const std::string& jpeg) {
     return out;
 }
 
-// The most bytes the reader lets the data of `scan` take (codec::detail::JpegScanDataBytes).
+// The most bytes the reader lets the data of `scan` take (codec::detail::ScanDataBytes); 0 for a
+// frame or scan header the reader does not take.
 inline uint64_t ScanDataBound(const JpegScan& scan) {
-    return codec::detail::JpegScanDataBytes(
-        scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()), scan.frame.size(),
-        reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size(), scan.restarts);
+    codec::detail::JpegFrame frame;
+    codec::detail::JpegScanHeader header;
+    if (!frame.Read(scan.frameMarker, reinterpret_cast<const uint8_t*>(scan.frame.data()),
+                    scan.frame.size()) ||
+        !header.Read(frame, reinterpret_cast<const uint8_t*>(scan.header.data()), scan.header.size()))
+        return 0;
+    return codec::detail::ScanDataBytes(frame, header, scan.restarts);
 }
 
 // The JPEG `jpeg` with zeros before the restart markers of its scans, so that each restart
