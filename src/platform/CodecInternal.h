@@ -197,6 +197,12 @@ public:
         Mark(position, data);
         loose_ = false;
     }
+    // `n` of the bytes walked since the last mark were fill bytes, loose wherever they stand:
+    // counted so at once, and taken from what the data allowance counts.
+    void Fill(uint64_t n) {
+        unused_ += n;
+        spent_ += n;
+    }
     // The data allowance from the last mark, changed without moving the mark: a picture's data
     // may take more as its rows are decoded.
     void SetAllowance(uint64_t data) { data_ = data; }

@@ -95,6 +95,16 @@ struct ReaderSource {
     uint64_t allowed;    // what the last fill left the row then under way
     FileEnd end;         // how the decode met the file's end
     JOCTET* block;
+    size_t blockBytes;  // what the last fill put in the block
+    // The bytes libjpeg has gone through are looked at once, up to `examined` in the block: fill
+    // bytes (a 0xFF after a 0xFF, which libjpeg steps over before a marker wherever it meets them,
+    // in a scan's data too) are loose bytes however they are walked, so that no data allowance
+    // takes them in.
+    const JOCTET* examined;
+    bool afterFF;         // the last byte looked at was 0xFF
+    uint64_t fillBytes;   // fill bytes looked at and not yet counted on the bound
+    int endedScan;        // the last scan whose rows the decode was seen to have finished
+    bool onlyFillsSince;  // since its data ended: no marker, no skip, no byte but 0xFF
 };
 
 // The frame libjpeg's decompressor read, as the ledger counts its blocks.
@@ -125,17 +135,57 @@ JpegScanHeader ScanOf(j_decompress_ptr cinfo) {
     return scan;
 }
 
+// Looks at the bytes libjpeg has gone through in the block, up to `to`: counts its fill bytes, and
+// notes a byte other than 0xFF after a scan's data.
+void Examine(ReaderSource* src, const JOCTET* to) {
+    const JOCTET* p = src->examined;
+    while (p < to) {
+        if (*p != 0xFF) {
+            src->afterFF = false;
+            src->onlyFillsSince = false;
+            const void* ff = std::memchr(p, 0xFF, size_t(to - p));
+            p = ff ? static_cast<const JOCTET*>(ff) : to;
+            continue;
+        }
+        const JOCTET* run = p;
+        while (p < to && *p == 0xFF) ++p;
+        src->fillBytes += uint64_t(p - run) - (src->afterFF ? 0 : 1);
+        src->afterFF = true;
+    }
+    src->examined = std::max(src->examined, to);
+}
+
+// Where the decode stands: the bytes before it libjpeg has gone through.
+uint64_t Position(const ReaderSource& src) {
+    return src.next - src.pub.bytes_in_buffer;
+}
+
+// Counts on the bound what the decode walked up to where it stands, the fill bytes among it as
+// loose and the rest against the data the rows begun since the last mark earned, and moves the
+// mark there with nothing allowed after it: set where a scan's data begins and where it ends, so
+// that what lies between two scans' data is loose however the file's reads fall.
+void MarkHere(ReaderSource* src) {
+    Examine(src, src->pub.next_input_byte);
+    src->bound->Fill(src->fillBytes);
+    src->fillBytes = 0;
+    src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
+    src->credited = src->credit;
+    src->bound->Allow(Position(*src), 0);
+    src->allowed = 0;
+}
+
 // Credits the data of the rows of blocks the decode has begun since it was last looked at: the
 // rest of a scan it has left, at that scan's rate, and the rows of the scan under way up to the
 // one it decodes. libjpeg takes a scan's rows in order, and between two looks (a fill, or its
-// progress between rows and markers, which sees every scan before its first row is decoded) may
-// go through many of them. Each scan is taken into the ledger as the decode begins it, which
-// gives the rate of its rows; a scan the ledger refuses ends the decode there, the file refused
-// by the bound.
+// progress between rows and markers, which sees every scan before its first row is decoded, where
+// its data begins) may go through many of them. Each scan is taken into the ledger as the decode
+// begins it, which gives the rate of its rows; a scan the ledger refuses ends the decode there,
+// the file refused by the bound.
 void Credit(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (cinfo->input_scan_number != src->scan) {
         if (src->scan > 0) src->credit += uint64_t(cinfo->total_iMCU_rows - src->rows) * src->rowBytes;
+        MarkHere(src);
         src->scan = cinfo->input_scan_number;
         src->rows = 0;
         src->rowBytes = 0;
@@ -157,19 +207,41 @@ void Credit(j_decompress_ptr cinfo) {
     }
 }
 
+// Credits the rows begun, and notes where the decode stands once it has decoded the last row of a
+// scan: its data ends there (what follows is loose, MarkHere), and the file holds the picture's
+// end from there only where nothing but the end marker follows. libjpeg's Huffman decoder reads
+// the bits of the data ahead of its codes, and stops at a marker it meets there, which it then
+// reads as the next marker: a marker so met stands after the data. Called between libjpeg's rows
+// (its progress, which sees each scan's end before the markers after it are read) and before the
+// rest of a one-scan file is read.
+void NoteScanEnd(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    Credit(cinfo);
+    if (src->scan <= 0 || src->endedScan == src->scan || cinfo->input_iMCU_row < cinfo->total_iMCU_rows)
+        return;
+    MarkHere(src);
+    src->endedScan = src->scan;
+    src->onlyFillsSince = cinfo->unread_marker == 0;
+}
+
 // Whether the end of the file, met where the decode of `src` asks for more of it, stands where the
 // picture's end marker should: every bit of every coefficient of every component has been sent by
 // the scans begun, libjpeg has found nothing wrong so far (no warning: no data missing or left
 // over in a scan, no restart marker missing, no bytes where a marker should be, nothing in a
-// header), and the picture is Huffman-coded. A Huffman-coded scan under way ends there when its
-// last rows need none of the bits past the file's end, as the read ahead for the bits of its last
-// codes meets that end; where they do need some, libjpeg warns that the data ended early, and the
-// file is refused then (EmitMessage). The arithmetic decoder reads zeros where a scan's data ends,
-// as its encoder leaves out the zero bytes that end it, and says nothing of a marker in the data:
-// a file cut in such a scan, or followed by bytes that read as a marker, cannot be told from a
-// whole one.
+// header), the picture is Huffman-coded, and the file ends in its last scan's data or right after
+// it, no byte but the end marker's 0xFF (and fill bytes before it) passed over between the two. A
+// Huffman-coded scan under way ends there when its last rows need none of the bits past the
+// file's end, as the read ahead for the bits of its last codes meets that end; where they do need
+// some, libjpeg warns that the data ended early, and the file is refused then (EmitMessage). Bytes
+// after the data that the read ahead took in as data cannot be told from the picture's own. The
+// arithmetic decoder reads zeros where a scan's data ends, as its encoder leaves out the zero
+// bytes that end it, and says nothing of a marker in the data: a file cut in such a scan, or
+// followed by bytes that read as a marker, cannot be told from a whole one.
 bool EndsPicture(j_decompress_ptr cinfo, const ReaderSource& src) {
-    return src.scan > 0 && !cinfo->arith_code && cinfo->err->num_warnings == 0 && src.ledger->Complete();
+    const bool inData = cinfo->input_iMCU_row < cinfo->total_iMCU_rows;
+    const bool rightAfter = src.endedScan == src.scan && src.onlyFillsSince;
+    return src.scan > 0 && !cinfo->arith_code && cinfo->err->num_warnings == 0 && src.ledger->Complete() &&
+           (inData || rightAfter);
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -179,10 +251,13 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
     // The bytes since the last fill were the data of the row then under way and of the rows of
-    // blocks begun since (a block may hold many); the bytes from here that of the row under way,
-    // which keeps what the bytes since left of that allowance, no more than a row's: a row's
-    // allowance is earned once, however many fills it spans, and what a row did not use is not
-    // carried on. Past the rows, only the loose bytes stand.
+    // blocks begun since (a block may hold many), but for their fill bytes; the bytes from here
+    // that of the row under way, which keeps what the bytes since left of that allowance, no more
+    // than a row's: a row's allowance is earned once, however many fills it spans, and what a row
+    // did not use is not carried on. Past the rows, only the loose bytes stand.
+    Examine(src, src->block + src->blockBytes);
+    src->bound->Fill(src->fillBytes);
+    src->fillBytes = 0;
     Credit(cinfo);
     src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
     src->credited = src->credit;
@@ -208,6 +283,8 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     }
     src->pub.next_input_byte = src->block;
     src->pub.bytes_in_buffer = n;
+    src->blockBytes = n;
+    src->examined = src->block;
     return TRUE;
 }
 
@@ -232,14 +309,19 @@ void SkipBytes(j_decompress_ptr cinfo, long count) {
     if (count <= 0) return;
     auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
     // libjpeg skips the rest of the segment whose marker it is reading: of an application segment
-    // or a comment, bytes the picture takes nothing from.
+    // or a comment, bytes the picture takes nothing from. The bytes skipped are not looked at.
     if (IsApplicationOrComment(cinfo->unread_marker)) src->bound->Unused(uint64_t(count));
+    Examine(src, src->pub.next_input_byte);
+    src->afterFF = false;
+    src->onlyFillsSince = false;
     const size_t inBlock = src->pub.bytes_in_buffer;
     if (size_t(count) <= inBlock) {
         src->pub.next_input_byte += count;
         src->pub.bytes_in_buffer -= size_t(count);
+        src->examined = src->pub.next_input_byte;
         return;
     }
+    src->examined = src->block + src->blockBytes;
     // The next fill reads from past the skipped bytes, as ByteStream's does after a skip.
     src->next += uint64_t(count) - inBlock;
     src->pub.bytes_in_buffer = 0;
@@ -276,18 +358,24 @@ void UseReader(j_decompress_ptr cinfo, ByteReader* in) {
     src->credited = 0;
     src->allowed = 0;
     src->end = FileEnd::NotMet;
+    src->blockBytes = 0;
+    src->examined = src->block;
+    src->afterFF = false;
+    src->fillBytes = 0;
+    src->endedScan = 0;
+    src->onlyFillsSince = false;
     cinfo->src = &src->pub;
 }
 
-// libjpeg calls this between its rows of blocks and its rows of pixels: there a decode gives way
-// to the program's end.
+// libjpeg calls this between its rows of blocks and its rows of pixels, and between a scan's rows
+// and the markers after them: there a decode gives way to the program's end.
 // It also moves on the credit of libjpeg's source (Credit), so that no scan the decode goes
-// through between two fills goes uncredited.
+// through between two fills goes uncredited, and marks where each scan's data ends (NoteScanEnd).
 void GiveWay(j_common_ptr cinfo) {
     if (readstop::Stopped()) ERREXIT(cinfo, JERR_FILE_READ);
     if (!cinfo->is_decompressor) return;
     const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->src && d->src->fill_input_buffer == FillBlock) Credit(d);
+    if (d->src && d->src->fill_input_buffer == FillBlock) NoteScanEnd(d);
 }
 
 // The status of a walk whose bytes ran out: a failed read's (the program's end, or the system's
@@ -503,18 +591,13 @@ bool DecodeRows(Decoder& d, TopDownRows& rows) {
             }
         }
     }
-    // The markers after a picture's last scan carry nothing we show, and a picture of one scan is
-    // read no further than its last row: past it a Huffman-coded scan holds nothing its rows took.
-    // Where libjpeg warned of that scan's data, though (a marker or the file's end where data
-    // should be, a code it does not know), or the scan is arithmetic-coded (its decoder takes the
-    // bytes after its data for the zeros its encoder left out), the file is read on to its end
-    // marker, as libjpeg's own reading of the file goes on: a file that ends first is refused, as
-    // one of several scans is (EndsPicture).
-    if (!d.multiScan && (c.arith_code || c.err->num_warnings != 0)) {
-        jpeg_finish_decompress(&c);
-    } else {
-        jpeg_abort_decompress(&c);
-    }
+    // The file is read on to its end marker, as libjpeg's own reading of it goes on (a picture of
+    // several scans has been read so far already): what follows the last row's data tells a whole
+    // picture from one cut short and followed by bytes its rows took as data, and a file that
+    // ends before its end marker is refused unless it ends where that marker should stand
+    // (EndsPicture). Nothing after the end marker is read.
+    NoteScanEnd(&c);
+    jpeg_finish_decompress(&c);
     return true;
 }
 

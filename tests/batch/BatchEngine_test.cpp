@@ -432,8 +432,9 @@ TEST_F(BatchEngineTest, UnreadablePictureIsSkippedAndCancelStopsAfterTheCurrentO
 }
 
 // A JPEG whose file ends where its end marker should stand goes through a run as its whole file
-// does, baseline and progressive, giving the same file; one cut before its last scan is named
-// among those that could not be read.
+// does, baseline and progressive, giving the same file; one cut before its last scan, and a
+// baseline one cut or whole followed by zeros without its end marker, are named among those that
+// could not be read.
 TEST_F(BatchEngineTest, AJpegWithoutItsEndMarkerIsWrittenAsItsWholeFile) {
     std::vector<uint8_t> rgb;
     for (int y = 0; y < 120; ++y)
@@ -453,6 +454,8 @@ TEST_F(BatchEngineTest, AJpegWithoutItsEndMarkerIsWrittenAsItsWholeFile) {
         put("p.jpg", progressive),
         put("p-noend.jpg", progressive.substr(0, progressive.size() - 2)),
         put("p-short.jpg", progressive.substr(0, last.headerAt())),
+        put("b-cut-zeros.jpg", baseline.substr(0, baseline.size() / 3) + std::string(20000, '\0')),
+        put("b-zeros.jpg", baseline.substr(0, baseline.size() - 2) + std::string(20000, '\0')),
     };
     const BatchResult r = engine.Run(settings, rows);
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"b-noend.jpg", "b.jpg", "p-noend.jpg", "p.jpg"}));
@@ -461,8 +464,13 @@ TEST_F(BatchEngineTest, AJpegWithoutItsEndMarkerIsWrittenAsItsWholeFile) {
         EXPECT_TRUE(whole == testsupport::readFile(fs::path(out()) / (std::string(name) + "-noend.jpg")))
             << name;
     }
-    ASSERT_EQ(r.failures.size(), 1u) << FailureNotice(r);
-    EXPECT_NE(r.failures[0].find("p-short.jpg"), std::string::npos) << r.failures[0];
+    ASSERT_EQ(r.failures.size(), 3u) << FailureNotice(r);
+    for (const char* name : {"p-short.jpg", "b-cut-zeros.jpg", "b-zeros.jpg"}) {
+        const bool named = std::any_of(r.failures.begin(), r.failures.end(), [&](const std::string& f) {
+            return f.find(name) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << name << " in " << FailureNotice(r);
+    }
 }
 
 // A picture whose file read the system fails in the middle of its picture is named among those

@@ -4,7 +4,8 @@
 // JPEG library takes), a whole picture one pixel wider than the widest side the program opens, a
 // file too short for the pixels its header claims, picture data that does not decode, a file a
 // read bound refuses before its size is read, one whose scans would take more decoding than any
-// encoder's, and one cut short and followed by bytes that read as a marker, without its end.
+// encoder's, and ones cut short and followed, without their end, by bytes that read as a marker or
+// by zeros.
 #include <QBuffer>
 #include <QImage>
 #include <filesystem>
@@ -94,6 +95,10 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
     // The baseline JPEG cut halfway into its data, a restart marker after the cut, and no end.
     const testsupport::JpegScan scan = testsupport::JpegScans(jpg).back();
     const std::string cutMarked = jpg.substr(0, (scan.dataAt + scan.dataEnd) / 2) + "\xFF\xD0";
+    // The baseline JPEG cut a third into its data and followed by zeros, without its end, as a
+    // download into a file filled in advance leaves it: its rows take some of the zeros as data.
+    const std::string cutZeros =
+        jpg.substr(0, scan.dataAt + (scan.dataEnd - scan.dataAt) / 3) + std::string(100000, '\0');
 
     return {
         {"huge.bmp", huge},
@@ -108,6 +113,7 @@ inline std::vector<UnopenablePicture> UnopenablePictures(const testsupport::Temp
         {"tables.jpg", tables},
         {"widened.jpg", widened},
         {"cut-marked.jpg", cutMarked},
+        {"cut-zeros.jpg", cutZeros},
     };
 }
 

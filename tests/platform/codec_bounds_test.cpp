@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1270,32 +1271,55 @@ TEST(CodecBounds, JpegScansAtTheEdgeOfEachBoundGiveTheirPictures) {
     for (const Case& c : cases) Check(c, dir.file("edge"));
 }
 
-// A JPEG whose picture is whole but whose file ends where its end marker should stand opens on
-// every road with the picture libjpeg makes of the whole file: without its end marker, or its
-// last byte (the marker's 0xFF stands alone). A file that ends anywhere before that is refused as
-// damaged: inside a scan's data (each of its last bytes cut), before a restart marker or just
-// after it, before its last scan (a progression that stops short, a component's scan missing).
+// A JPEG without its end marker opens only where its file ends where that marker should stand and
+// libjpeg found nothing wrong in it, before that end or after: then on every road with the
+// picture libjpeg makes of the whole file. Such a file ends in its last scan's data or right
+// after it, with the marker's 0xFF at the most: without the marker, or its last byte. Every other
+// file without its end marker is refused on every road as libjpeg's own reading refuses it:
+// - one that ends before that place: inside a scan's data (each of its last bytes cut), before a
+//   restart marker or just after it, before its last scan (a progression that stops short, a
+//   component's scan missing), or with the data of any scan before its last, which the reduced
+//   decoder's walk would take for a whole picture without the end marker;
+// - one whose last scan is cut, or whole, and followed by bytes no row takes: a marker (a restart
+//   marker, a marker of no length, the start of a segment), stray bytes, or zeros as a download
+//   into a file filled in advance leaves them;
+// - one whose header libjpeg warned of (stray bytes before a table, a JFIF segment of version 2,
+//   before the first scan or after it), which opens with its end marker.
 // Arithmetic-coded data may end before its last decisions, the decoder reading zeros in place of
-// the bytes its encoder leaves out, so such a file is refused without its end marker, cut or not.
-TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
+// the bytes its encoder leaves out and saying nothing of a marker there, so such a file is refused
+// without its end marker, cut or not.
+TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereItsFileEndsWhereThatMarkerShouldStand) {
     TempDir dir;
     // The three components' coefficients in a sequential scan each.
     ScanScript perComponent;
     for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
+    const ScanScript dcLast = testsupport::ElevenBitScans(3);
     const struct {
         const char* name;
         bool progressive;
         JpegSettings settings;
-        bool opensWithoutEnd;
+        bool arithmetic;
     } kinds[] = {
-        {"baseline", false, {}, true},
-        {"progressive", true, {}, true},
-        {"baseline restarted at each row of blocks", false, RestartEveryRow, true},
-        {"progressive restarted at every block", true, RestartEveryBlock, true},
+        {"baseline", false, {}, false},
+        {"baseline restarted at each row of blocks", false, RestartEveryRow, false},
         {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
-         true},
-        {"baseline coded arithmetically", false, CodedArithmetically, false},
-        {"progressive coded arithmetically", true, CodedArithmetically, false},
+         false},
+        {"progressive, its last scan one component's AC coefficients", true, {}, false},
+        {"progressive restarted at every block", true, RestartEveryBlock, false},
+        {"progressive, its last scan a refinement of the DC coefficients", true,
+         [&](jpeg_compress_struct& j) { dcLast.Use(j); }, false},
+        {"baseline coded arithmetically", false, CodedArithmetically, true},
+        {"progressive coded arithmetically", true, CodedArithmetically, true},
+    };
+    std::string stray;
+    for (int i = 0; i < 40; ++i) stray += char(0x21 + i * 37 % 200);
+    const std::pair<const char*, std::string> tails[] = {
+        {"nothing", ""},
+        {"a restart marker", "\xFF\xD0"},
+        {"a marker of no length", "\xFF\x01"},
+        {"the start of a segment", "\xFF\xE1\xFF\xFF"},
+        {"40 stray bytes", stray},
+        {"100,000 zeros", std::string(100000, '\0')},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -1304,89 +1328,42 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensWhenItsPictureIsWhole) {
         testsupport::writeFile(plain, photo);
         const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(photo);
         ASSERT_FALSE(scans.empty());
-        // Where the file ends, as the bytes of the photo it keeps.
-        std::vector<std::pair<std::string, size_t>> ends;
+        const testsupport::JpegScan& last = scans.back();
+        const std::string unended = photo.substr(0, photo.size() - 2);
+        // The files, and whether each opens.
+        std::vector<std::tuple<std::string, std::string, bool>> files;
         for (size_t cut = 0; cut <= 40; ++cut)
-            ends.emplace_back(testsupport::Joined("cut by ", cut, " bytes"), photo.size() - cut);
+            files.emplace_back(testsupport::Joined("cut by ", cut, " bytes"),
+                               photo.substr(0, photo.size() - cut),
+                               cut == 0 || (cut <= 2 && !kind.arithmetic));
         const std::vector<size_t> markers = testsupport::JpegRestartMarkers(photo, scans.size() - 1);
         if (!markers.empty()) {
-            ends.emplace_back("before its last restart marker", markers.back());
-            ends.emplace_back("after its last restart marker", markers.back() + 2);
+            files.emplace_back("before its last restart marker", photo.substr(0, markers.back()), false);
+            files.emplace_back("after its last restart marker", photo.substr(0, markers.back() + 2), false);
         }
-        if (scans.size() > 1) ends.emplace_back("before its last scan", scans.back().headerAt());
-        for (const auto& [where, keep] : ends) {
-            const bool opens = keep == photo.size() || (keep + 2 >= photo.size() && kind.opensWithoutEnd);
-            const Case c{where.c_str(), Writes(photo.substr(0, keep)), opens ? plain : "", std::nullopt,
-                         photo.size()};
-            Check(c, dir.file("cut.jpg"));
-        }
-    }
-}
-
-// A JPEG without its end marker opens only where libjpeg found nothing wrong in it, before its
-// end or after: every other such file is refused on every road as libjpeg's own decode refuses
-// it. A last scan cut 3 bytes into its data or halfway, then bytes that read as a marker (a
-// restart marker, a marker of no length, the start of a segment) or nothing; a whole picture
-// followed by stray bytes; a JFIF segment of a version libjpeg warns of, before the first scan or
-// after it; and, progressive, a file that ends with the data of any scan before its last, which
-// the reduced decoder's walk would take for a whole picture without the end marker. A Huffman-coded
-// picture of one scan is read no further than its last row: whole, followed by stray bytes, it
-// opens with its whole file's picture.
-TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWrong) {
-    TempDir dir;
-    ScanScript perComponent;
-    for (const int c : {0, 1, 2}) perComponent.Add({c}, 0, 63, 0, 0);
-    const ScanScript dcLast = testsupport::ElevenBitScans(3);
-    const struct {
-        const char* name;
-        bool progressive;
-        JpegSettings settings;
-        bool strayBytesOpen;  // whole and followed by stray bytes, it opens
-    } kinds[] = {
-        {"baseline", false, {}, true},
-        {"baseline restarted at each row of blocks", false, RestartEveryRow, true},
-        {"baseline coded arithmetically", false, CodedArithmetically, false},
-        {"sequential in a scan a component", false, [&](jpeg_compress_struct& j) { perComponent.Use(j); },
-         false},
-        {"progressive, its last scan one component's AC coefficients", true, {}, false},
-        {"progressive, its last scan a refinement of the DC coefficients", true,
-         [&](jpeg_compress_struct& j) { dcLast.Use(j); }, false},
-        {"progressive coded arithmetically", true, CodedArithmetically, false},
-    };
-    const std::pair<const char*, std::string> tails[] = {
-        {"nothing", ""},
-        {"a restart marker", "\xFF\xD0"},
-        {"a marker of no length", "\xFF\x01"},
-        {"the start of a segment", "\xFF\xE1\xFF\xFF"},
-    };
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const std::string photo = Photo(kind.progressive, kind.settings, 400, 250);
-        const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(photo);
-        ASSERT_FALSE(scans.empty());
-        const testsupport::JpegScan& last = scans.back();
-        const std::string plain = dir.file("whole.jpg");
-        testsupport::writeFile(plain, photo);
-        std::vector<std::pair<std::string, std::string>> files;
-        for (const size_t into : {size_t(3), (last.dataEnd - last.dataAt) / 2})
-            for (const auto& [then, tail] : tails)
+        for (size_t i = 0; i + 1 < scans.size(); ++i)
+            files.emplace_back(testsupport::Joined("ending with the data of its scan ", i),
+                               photo.substr(0, scans[i].dataEnd), false);
+        if (scans.size() > 1)
+            files.emplace_back("before its last scan", photo.substr(0, last.headerAt()), false);
+        for (const auto& [then, tail] : tails) {
+            for (const size_t into : {size_t(3), (last.dataEnd - last.dataAt) / 2})
                 files.emplace_back(
                     testsupport::Joined("its last scan cut ", into, " bytes into its data, then ", then),
-                    photo.substr(0, last.dataAt + into) + tail);
-        if (kind.progressive)
-            for (size_t i = 0; i + 1 < scans.size(); ++i)
-                files.emplace_back(testsupport::Joined("ending with the data of its scan ", i),
-                                   photo.substr(0, scans[i].dataEnd));
-        for (const auto& [where, bytes] : files)
-            Check({where.c_str(), Writes(bytes), "", std::nullopt, photo.size()}, dir.file("unended.jpg"));
-        // Bytes no encoder writes, which an arithmetic decoder takes for the data its encoder left
-        // out.
-        std::string stray;
-        for (int i = 0; i < 40; ++i) stray += char(0x21 + i * 37 % 200);
-        Check({"without its end marker, followed by 40 stray bytes",
-               Writes(photo.substr(0, photo.size() - 2) + stray), kind.strayBytesOpen ? plain : "",
-               std::nullopt, photo.size()},
-              dir.file("unended.jpg"));
+                    photo.substr(0, last.dataAt + into) + tail, false);
+            if (!tail.empty())
+                files.emplace_back(testsupport::Joined("whole, then ", then, " and no end marker"),
+                                   unended + tail, false);
+        }
+        // libjpeg warns of stray bytes before a marker of the header and reads the file on.
+        std::string warned = photo;
+        warned.insert(testsupport::JpegSegmentAt(photo, 0xDB), std::string(4, '\0'));
+        files.emplace_back("4 zero bytes before its first table", warned, true);
+        files.emplace_back("4 zero bytes before its first table, without its end marker",
+                           warned.substr(0, warned.size() - 2), false);
+        for (const auto& [where, bytes, opens] : files)
+            Check({where.c_str(), Writes(bytes), opens ? plain : "", std::nullopt, photo.size()},
+                  dir.file("end.jpg"));
     }
     // libjpeg warns of a JFIF segment of a major version other than 1 wherever it stands, and
     // reads the file on.
@@ -1406,6 +1383,48 @@ TEST(CodecBounds, AJpegWithoutItsEndMarkerOpensOnlyWhereNothingBeforeItsEndWasWr
          Writes(later.substr(0, later.size() - 2)), "", std::nullopt, later.size()},
     };
     for (const Case& c : cases) Check(c, dir.file("jfif.jpg"));
+}
+
+// Stray bytes and fill bytes (0xFF, which may stand before any marker) around a JPEG's picture
+// data draw on the one allowance of 4 MiB of loose bytes, with its tables and headers, wherever
+// they stand: before its first scan, between two scans, or after its last scan's data before its
+// end marker, where libjpeg's decoders take fill bytes in as they look for the marker. A file
+// with 4 MiB of them less its own size opens on every road with its plain form's picture; one
+// with 4 MiB and 64 KiB and a byte, past the most a read walks (the allowance, and a read of the
+// file's not yet counted), is refused on every road.
+TEST(CodecBounds, AJpegsStrayAndFillBytesDrawOnOneAllowanceWhereverTheyStand) {
+    TempDir dir;
+    constexpr uint64_t kLoose = uint64_t(4) << 20;
+    const struct {
+        const char* name;
+        bool progressive;
+        JpegSettings settings;
+    } kinds[] = {
+        {"baseline", false, {}},
+        {"progressive", true, {}},
+        {"progressive coded arithmetically", true, CodedArithmetically},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string photo = Photo(kind.progressive, kind.settings, 640, 480);
+        const std::string plain = dir.file("plain.jpg");
+        testsupport::writeFile(plain, photo);
+        const std::vector<testsupport::JpegScan> scans = testsupport::JpegScans(photo);
+        ASSERT_FALSE(scans.empty());
+        std::vector<std::pair<std::string, size_t>> places = {{"before its first scan", scans[0].headerAt()},
+                                                              {"before its end marker", photo.size() - 2}};
+        if (scans.size() > 1) places.emplace_back("between its first two scans", scans[0].dataEnd);
+        for (const auto& [where, at] : places)
+            for (const char byte : {'\0', '\xFF'})
+                for (const uint64_t n : {kLoose - photo.size(), kLoose + (uint64_t(64) << 10) + 1}) {
+                    const std::string name = testsupport::Joined(n, byte ? " fill bytes " : " zeros ", where);
+                    const std::string bytes = photo.substr(0, at) + std::string(n, byte) + photo.substr(at);
+                    // Each load walks them twice: the header's walk and libjpeg's read.
+                    Check({name.c_str(), Writes(bytes), n < kLoose ? plain : "", std::nullopt,
+                           2 * bytes.size()},
+                          dir.file("loose.jpg"));
+                }
+    }
 }
 
 // The metadata phones, cameras and editors write around a JPEG's picture, none of it the

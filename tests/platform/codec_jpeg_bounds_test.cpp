@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -124,23 +125,25 @@ TEST(CodecJpegBounds, CommentSegmentsBeforeTheFrameAreSoughtPastAndNotHeld) {
     EXPECT_LT(held[1], uint64_t(16) << 20);
 }
 
-// A photo whose end marker is gone, followed by zeros to a gigabyte. libjpeg walks through no
-// more of them than a scan's blocks can take and a few megabytes besides, and then finds the
-// file's end there. A baseline photo needs nothing after its last row: it loads as the whole
-// file does. A progressive one, whose reader looks for a marker after its last scan and finds
-// zeros, is refused, where the same file without the zeros loads as the whole file does. Either
-// way no read goes more than a few tens of megabytes past the picture.
-TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPictureReaches) {
+// A photo whose end marker is gone, followed by zeros to a gigabyte, and one cut a third into its
+// data and followed so, as a download into a file filled with zeros in advance leaves it. libjpeg
+// walks through no more of the zeros than a scan's blocks can take and a few megabytes besides,
+// and finds no end marker after the picture's data: each is refused, baseline and progressive,
+// whole and reduced, where the same photo without the zeros and its end marker loads as the
+// whole file does. No read goes more than a few tens of megabytes past the picture.
+TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsRefused) {
     TempDir dir;
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const std::string photo = Encode(1600, 1200, progressive);
         const std::string plain = dir.file("plain.jpg"), noEnd = dir.file("noend.jpg"),
-                          tailed = dir.file("tailed.jpg");
+                          tailed = dir.file("tailed.jpg"), cut = dir.file("cut.jpg");
         testsupport::writeFile(plain, photo);
         testsupport::writeFile(noEnd, photo.substr(0, photo.size() - 2));
         testsupport::writeFile(tailed, photo.substr(0, photo.size() - 2));
         std::filesystem::resize_file(tailed, uint64_t(1) << 30);
+        testsupport::writeFile(cut, photo.substr(0, photo.size() / 3));
+        std::filesystem::resize_file(cut, uint64_t(1) << 30);
 
         uint64_t read = testsupport::BytesRead();
         int w = 0, h = 0;
@@ -148,22 +151,18 @@ TEST(CodecJpegBounds, APhotoWithoutItsEndFollowedByZerosIsReadOnlyAsFarAsItsPict
         read = testsupport::BytesRead() - read;
         for (const int minWidth : {0, 400}) {
             SCOPED_TRACE(minWidth ? "reduced" : "whole");
-            Picture expected, got, cut;
+            Picture expected, got, whole;
             ASSERT_EQ(Load(plain, minWidth, expected), GpStatus::Ok);
-            const uint64_t before = testsupport::BytesRead();
-            const GpStatus status = Load(tailed, minWidth, got);
-            read += testsupport::BytesRead() - before;
-            if (progressive) {
-                EXPECT_EQ(status, GpStatus::InvalidParameter);
-                EXPECT_EQ(Load(noEnd, minWidth, cut), GpStatus::Ok);
-                EXPECT_TRUE(cut.bits == expected.bits) << "without the zeros";
-            } else {
-                ASSERT_EQ(status, GpStatus::Ok);
-                EXPECT_TRUE(got.bits == expected.bits);
+            for (const std::string& zeros : {tailed, cut}) {
+                const uint64_t before = testsupport::BytesRead();
+                EXPECT_EQ(Load(zeros, minWidth, got), GpStatus::InvalidParameter) << zeros;
+                read += testsupport::BytesRead() - before;
             }
+            EXPECT_EQ(Load(noEnd, minWidth, whole), GpStatus::Ok);
+            EXPECT_TRUE(whole.bits == expected.bits) << "without the zeros";
         }
-        // The size read and the two loads of the tailed file.
-        EXPECT_LT(read, 3 * photo.size() + (uint64_t(64) << 20));
+        // The size read and the four loads of the files with zeros.
+        EXPECT_LT(read, 5 * photo.size() + (uint64_t(128) << 20));
     }
 }
 
@@ -297,11 +296,11 @@ struct EndReset {
     ~EndReset() { readstop::ResetForTests(); }
 };
 
-// A grey JPEG whose frame says 16000 x 15000 (240 MP), cut after its scan header and followed by
-// zeros to 256 MiB. Its tables make every bit of the zeros data (a one-bit DC code of no
-// difference, a one-bit AC code of a one-bit value), 127 bits a block: the picture's need is 60
-// MB of them, and it decodes as a flat picture of its size.
-std::string WriteCutFrame(const std::string& path) {
+// A grey JPEG whose frame says 16000 x 15000 (240 MP), its scan header followed by zeros and its
+// end marker. Its tables make every bit of the zeros data (a one-bit DC code of no difference, a
+// one-bit AC code of a one-bit value), 127 bits a block: the picture's 2000 x 1875 blocks take
+// 59,531,250 bytes of them, and it decodes as a flat picture of its size.
+std::string WriteFlatPicture(const std::string& path) {
     std::string b("\xFF\xD8", 2);
     b += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
     b += std::string("\xFF\xC0\x00\x0B\x08\x3A\x98\x3E\x80\x01\x01\x11\x00", 13);
@@ -310,7 +309,8 @@ std::string WriteCutFrame(const std::string& path) {
     b += std::string("\xFF\xC4\x00\x14\x10", 5) + oneCode + std::string("\x01", 1);
     b += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
     testsupport::writeFile(path, b);
-    std::filesystem::resize_file(path, uint64_t(256) << 20);
+    std::filesystem::resize_file(path, b.size() + uint64_t(2000) * 1875 * 127 / 8);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\xFF\xD9";
     return b;
 }
 
@@ -320,7 +320,7 @@ std::string WriteCutFrame(const std::string& path) {
 TEST(CodecJpegBounds, AReadUnderWayGivesWayToTheProgramsEnd) {
     TempDir dir;
     const std::string path = dir.file("frame.jpg");
-    WriteCutFrame(path);
+    WriteFlatPicture(path);
     const int boxW = 2000, boxH = 1875;
 
     uint64_t before = testsupport::BytesRead();
