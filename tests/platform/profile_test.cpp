@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Joined.h"
+#include "support/StoreBound.h"
 #include "support/TestSupport.h"
 
 using profile::GetPrivateProfileString;
@@ -127,26 +128,9 @@ TEST(Profile, AFilePastTheBoundCannotBeRead) {
 TEST(Profile, AWriteThatWouldTakeTheFilePastTheBoundFailsAndLeavesItReadable) {
     TempDir dir;
     const std::string f = dir.file("a.ini");
-    const auto fileOf = [](const std::string& value, std::uint64_t size) {
-        std::string bytes = "[S]\nkept=file\nk=" + value + "\n";
-        bytes.resize(size, '\0');
-        return bytes;
-    };
-    constexpr std::uint64_t kBound = profile::kMaxIniBytes;
-    const struct {
-        const char* name;
-        std::uint64_t size;  // of the file before the write, which holds k=1
-        const char* value;   // written over k's "1"
-        bool written;
-    } cases[] = {
-        {"a byte under the bound, taken to it", kBound - 1, "22", true},
-        {"a byte under the bound, taken past it", kBound - 1, "333", false},
-        {"at the bound, kept at it", kBound, "2", true},
-        {"at the bound, taken past it", kBound, "22", false},
-    };
-    for (const auto& c : cases) {
+    for (const testsupport::StoreBoundCase& c : testsupport::StoreBoundCases(profile::kMaxIniBytes)) {
         SCOPED_TRACE(c.name);
-        writeFile(f, fileOf("1", c.size));
+        writeFile(f, testsupport::KeysPaddedTo("S", "1", c.size));
         std::string why;
         errno = 0;
         EXPECT_EQ(WritePrivateProfileString("S", "k", c.value, f, &why), c.written);
@@ -154,9 +138,8 @@ TEST(Profile, AWriteThatWouldTakeTheFilePastTheBoundFailsAndLeavesItReadable) {
             EXPECT_EQ(errno, EFBIG);
             EXPECT_EQ(why, "cannot write " + f + ": File too large");
         }
-        const std::uint64_t grown = c.size + std::strlen(c.value) - 1;
         // Compared whole without printing them: they are a megabyte long.
-        EXPECT_TRUE(readFile(f) == (c.written ? fileOf(c.value, grown) : fileOf("1", c.size)));
+        EXPECT_TRUE(readFile(f) == testsupport::KeysPaddedAfter("S", c));
         EXPECT_EQ(get(f, "S", "k"), c.written ? c.value : "1");
         EXPECT_EQ(get(f, "S", "kept"), "file");
     }

@@ -21,6 +21,7 @@
 #include "support/Joined.h"
 #include "support/NodeFiles.h"
 #include "support/PlantedLinks.h"
+#include "support/StoreBound.h"
 #include "support/TestSupport.h"
 
 using testsupport::readFile;
@@ -53,6 +54,19 @@ protected:
     std::string saved_;
     std::string home_;
     bool hadOld_ = false;
+};
+
+// The store's failures the one failure listener hears while it stands; a test that stops early
+// leaves no listener behind.
+struct HeardFailures {
+    std::vector<settings::StoreFailure> heard;
+    HeardFailures() {
+        settings::SetFailureListener(
+            [this](const settings::StoreFailure& failure) { heard.push_back(failure); });
+    }
+    ~HeardFailures() { settings::SetFailureListener({}); }
+    HeardFailures(const HeardFailures&) = delete;
+    HeardFailures& operator=(const HeardFailures&) = delete;
 };
 
 }  // namespace
@@ -299,13 +313,8 @@ TEST_F(SettingsTest, TransactionThatCannotWriteSaysSoAndWriteGatheredWritesEarly
 // that is not a regular file is said to be one, and a file that cannot be read is said to be
 // unreadable.
 TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
-    std::vector<settings::StoreFailure> heard;
-    settings::SetFailureListener(
-        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
-    // A test that stops early leaves no listener behind that speaks of `heard`.
-    const struct Unlisten {
-        ~Unlisten() { settings::SetFailureListener({}); }
-    } unlisten;
+    HeardFailures failures;
+    std::vector<settings::StoreFailure>& heard = failures.heard;
     writeFile(dir_.path() / "blocked", "a file, not a folder");
     testsupport::SmallDisk disk(16);
     const auto fillDisk = [&disk] {
@@ -384,12 +393,8 @@ TEST_F(SettingsTest, AFailedWriteTellsTheListenerTheFileAndTheSystemsReason) {
 // and no folder of the program is made at the link's far end.
 TEST_F(SettingsTest, NoFolderIsMadeBehindAnotherUsersLinkInASharedFolder) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a link to another user";
-    std::vector<settings::StoreFailure> heard;
-    settings::SetFailureListener(
-        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
-    const struct Unlisten {
-        ~Unlisten() { settings::SetFailureListener({}); }
-    } unlisten;
+    HeardFailures failures;
+    std::vector<settings::StoreFailure>& heard = failures.heard;
     const testsupport::SharedFolders folders(dir_.path());
     ASSERT_TRUE(folders.made);
     const std::vector<testsupport::LinkCase> cases = testsupport::PlantLinkCases(folders, "");
@@ -512,41 +517,18 @@ TEST_F(SettingsTest, AStoreThatReadsWithoutEndIsRefusedAtTheBound) {
 // as it was, so that the next start still reads it; a change that takes it to the bound exactly is
 // written and read. The file is sparse: its keys, then a last line of NULs up to its size.
 TEST_F(SettingsTest, AStoreThatWouldTakeTheFilePastTheBoundFailsAndLeavesItReadable) {
-    std::vector<settings::StoreFailure> heard;
-    settings::SetFailureListener(
-        [&heard](const settings::StoreFailure& failure) { heard.push_back(failure); });
-    const struct Unlisten {
-        ~Unlisten() { settings::SetFailureListener({}); }
-    } unlisten;
-    const auto keys = [](const std::string& value) { return "[A]\nkept=file\nk=" + value + "\n"; };
-    const auto fileOf = [&keys](const std::string& value, std::uint64_t size) {
-        std::string bytes = keys(value);
-        bytes.resize(size, '\0');
-        return bytes;
-    };
-    constexpr std::uint64_t kBound = settings::kMaxStoreBytes;
-    const struct {
-        const char* name;
-        std::uint64_t size;  // of the file before the store, which holds k=1
-        const char* value;   // stored over k's "1"
-        bool written;
-    } cases[] = {
-        {"a byte under the bound, taken to it", kBound - 1, "22", true},
-        {"a byte under the bound, taken past it", kBound - 1, "333", false},
-        {"at the bound, kept at it", kBound, "2", true},
-        {"at the bound, taken past it", kBound, "22", false},
-    };
+    HeardFailures failures;
+    std::vector<settings::StoreFailure>& heard = failures.heard;
     std::filesystem::create_directories(dir_.path() / "Halvick Dare");
-    for (const auto& c : cases) {
+    for (const testsupport::StoreBoundCase& c : testsupport::StoreBoundCases(settings::kMaxStoreBytes)) {
         SCOPED_TRACE(c.name);
-        writeFile(storePath(), keys("1"));
+        writeFile(storePath(), testsupport::Keys("A", "1"));
         std::filesystem::resize_file(storePath(), c.size);
         heard.clear();
 
         EXPECT_EQ(settings::SaveSetting("App", "A", "k", c.value), c.written);
-        const std::uint64_t grown = c.size + std::strlen(c.value) - 1;
         // Compared whole without printing them: they are megabytes long.
-        EXPECT_TRUE(readFile(storePath()) == (c.written ? fileOf(c.value, grown) : fileOf("1", c.size)));
+        EXPECT_TRUE(readFile(storePath()) == testsupport::KeysPaddedAfter("A", c));
         if (c.written) {
             EXPECT_TRUE(heard.empty());
         } else {
