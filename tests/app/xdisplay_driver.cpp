@@ -1625,17 +1625,19 @@ void FolderFillShot(frmVesk* window, const QString& folder) {
 }
 
 // The main window as a user meets it over photographs, at its default size on the Images tab:
-// its strip holding a folder of them, chosen with the Open Folder button, and one of them
-// clicked there and shown. The window alone is saved; the Stats tab is brought back after.
+// its strip holding a folder of them (~/Pictures/Lakes, which the status bar names), chosen with
+// the Open Folder button, and one of them clicked there and shown. The window alone is saved; the
+// Stats tab is brought back after.
 void PhotoShot(frmVesk* window, const QString& folder) {
     const QDir home = QDir::home();
-    home.mkpath("lakes");
+    home.mkpath("Pictures/Lakes");
     for (int i = 0; i < 6; ++i)
-        WritePhotoLikePicture(home.filePath(QString("lakes/lake-%1.jpg").arg(i + 1, 2, 10, QChar('0'))), 1600,
-                              1067, i);
+        WritePhotoLikePicture(
+            home.filePath(QString("Pictures/Lakes/lake-%1.jpg").arg(i + 1, 2, 10, QChar('0'))), 1600, 1067,
+            i);
     window->TabStrip1->setCurrentIndex(0);
     Wait(300);
-    ChooseFolderInTheNextDialog(window, home.filePath("lakes"));
+    ChooseFolderInTheNextDialog(window, home.filePath("Pictures/Lakes"));
     window->btnOpenFolder_Click();
     for (int i = 0; i < 200 && window->ThumbsFilling(); ++i) Wait(50);
     window->optThumb_Click(1);
