@@ -155,10 +155,10 @@ inline constexpr uint64_t kLooseBytes = uint64_t(4) << 20;
 // bytes the part passed over counts, costs a read of the file of its own: from the cache as long
 // as reading a kilobyte or two in order takes, from a cold disc far longer. Counted as 1 KiB, it
 // lets a walk through the file seek past no more than 4,096 parts, well under a second from a
-// cold disc, while the most metadata writers put in a picture fits: exiftool's Extended XMP
-// holding a 48 MiB depth map takes 1,043 segments, 128 MiB of it about 2,070 (half the loose
-// bytes), with an ICC profile of 64 segments and EXIF beside it. A read in order is paid for by
-// the bytes it brings.
+// cold disc, while the most metadata writers put in a picture fits: 128 MiB of Extended XMP as
+// exiftool writes a portrait's depth map takes 2,051 segments, 2,117 with an ICC profile of 64
+// segments and EXIF beside it (half the loose bytes). A read in order is paid for by the bytes it
+// brings.
 inline constexpr uint64_t kSeekBytes = 1024;
 
 // How far a read may walk through a picture's file: the one count of a picture's bytes that
