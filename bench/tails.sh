@@ -18,10 +18,22 @@
 #                                     its APP0 segment) followed by zeros to 1 GiB
 #   prog.jpg                          the picture as a progressive JPEG
 #   noend-tail.jpg                    prog.jpg without its end marker, followed by zeros to 1 GiB
+#                                     (refused)
 #   com.jpg                           prog.jpg with 512 MiB of comment segments (8192 of the
 #                                     longest) after its start marker
 #   frame240.jpg                      photo.jpg with a frame header of 16000 x 15000 (240 MP), cut
-#                                     after its scan header and followed by zeros to 1 GiB
+#                                     after its scan header and followed by zeros to 1 GiB: its
+#                                     rows decode from the zeros, and it is refused once they are
+#                                     decoded, as no end marker follows them
+#   bl-cut-zeros.jpg                  photo.jpg (baseline: one scan) cut a third into its scan's
+#                                     data and followed by zeros to 1 GiB, without its end marker:
+#                                     its rows take some of the zeros as data (refused)
+#   bl-noend-zeros.jpg                photo.jpg without its end marker, followed by zeros to 1 GiB
+#                                     (sparse; refused)
+#   ar-ff-end.jpg                     the picture as an arithmetic-coded progressive JPEG (as
+#                                     cjpeg -progressive -arithmetic writes it) with 4 MiB and
+#                                     150,372 fill bytes (0xFF) before its end marker: more loose
+#                                     bytes than a read allows (refused)
 #   rle4.bmp                          a 151-byte RLE4 BMP of 3 x 2 with no end-of-picture code,
 #                                     followed by zeros to 1 GiB
 #   chunks.png                        photo.png with 4096 private chunks of 8,000,000 zeros (32 GB,
@@ -37,7 +49,8 @@
 #   rle8-pixels.bmp                   1500 x 200 pixels of the picture as an RLE8 BMP in its longest
 #                                     plain form: every pixel a run of one, every row ended by an
 #                                     end-of-line code
-# (bench_tails make writes the last seven.)
+# (bench_tails make writes the last seven.) A file marked refused is refused by every road but the
+# size read, which reads its header alone.
 # These are made from the picture brought to 2000 x 1500 and 4000 x 3000, when they are read:
 #   rst-2000.jpg rst-4000.jpg         the picture as a progressive JPEG with a restart marker every
 #                                     row of blocks (as cjpeg -progressive -restart 1 writes it);
@@ -190,8 +203,8 @@ trap 'rm -rf "$work"' EXIT
 # The files to read: the first list, or those named (each file of the second list after its
 # plain photo).
 files=(photo.jpg tail.jpg photo.png tail.png photo.gif tail.gif app.jpg app-tail.jpg start.jpg prog.jpg
-  noend-tail.jpg com.jpg frame240.jpg rle4.bmp chunks.png deflate.png clears.gif strip.tif
-  rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp
+  noend-tail.jpg com.jpg frame240.jpg bl-cut-zeros.jpg bl-noend-zeros.jpg ar-ff-end.jpg rle4.bmp
+  chunks.png deflate.png clears.gif strip.tif rle8-runs.bmp rle8-moves.bmp rle8-pixels.bmp
   rst-2000.jpg rst-2000-gaps-2m.jpg rst-4000.jpg rst-4000-gaps-2m.jpg rst-4000-gaps-120k.jpg
   rst-4000-gaps-60k.jpg app1-30000.jpg app1-131070.jpg
   bl-2000.jpg bl-2000-hole-1g.jpg bl-4000.jpg bl-4000-gaps-20m.jpg rst-4000-acgaps-2m.jpg
@@ -306,6 +319,23 @@ head -c $((scan + 2 + hi * 256 + lo)) "$work/photo.jpg" >"$work/frame240.jpg"
 # Height 15000 (0x3A98) and width 16000 (0x3E80) after the frame header's length and precision.
 printf '\x3a\x98\x3e\x80' | dd of="$work/frame240.jpg" bs=1 seek=$((frame + 5)) conv=notrunc status=none
 truncate -s 1G "$work/frame240.jpg"
+# The baseline photo cut a third into its scan's data (its only scan, which ends before the end
+# marker), then zeros, as a download into a file filled in advance leaves it; and the whole photo
+# without its end marker followed by zeros.
+data=$((scan + 2 + hi * 256 + lo))
+head -c $((data + ($(wc -c <"$work/photo.jpg") - 2 - data) / 3)) "$work/photo.jpg" >"$work/bl-cut-zeros.jpg"
+truncate -s 1G "$work/bl-cut-zeros.jpg"
+head -c -2 "$work/photo.jpg" >"$work/bl-noend-zeros.jpg"
+truncate -s 1G "$work/bl-noend-zeros.jpg"
+# The picture as an arithmetic-coded progressive JPEG with 4 MiB and 150,372 fill bytes (0xFF)
+# before its end marker.
+"$bin" make arith-progressive "$work/photo.png" "$work/arith.jpg"
+{
+  head -c -2 "$work/arith.jpg"
+  head -c $((4 * 1024 * 1024 + 150372)) /dev/zero | tr '\0' '\377'
+  printf '\xff\xd9'
+} >"$work/ar-ff-end.jpg"
+rm "$work/arith.jpg"
 # BMP file and info headers (3 x 2, 4 bits, RLE4, its pixel data after 118 bytes and of no stated
 # size), 16 grey entries, then two rows of three pixels each ended by an end of line, and 25 zeros.
 {
