@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/JpegLedger.h"
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
@@ -350,19 +351,6 @@ bool AlphaUsed(const PixelBytes& bits);
 void LayOverBlack(PixelBytes& bits, bool useAlpha = true);
 void LayOverBlack(uint8_t* bits, size_t pixels, bool useAlpha = true);
 
-// Little- and big-endian readers of unaligned values.
-inline uint16_t Le16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-inline uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline uint16_t Be16(const uint8_t* p) {
-    return uint16_t((p[0] << 8) | p[1]);
-}
-inline uint32_t Be32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 // The EXIF orientation (1 to 8) in an APP1 "Exif\0\0" payload; 1 when absent or unreadable.
 int ParseExifOrientation(const uint8_t* data, size_t size);

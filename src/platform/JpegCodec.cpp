@@ -155,6 +155,14 @@ void Examine(ReaderSource* src, const JOCTET* to) {
     src->examined = std::max(src->examined, to);
 }
 
+// Looks at the bytes libjpeg has gone through up to `to` and counts their fill bytes on the bound
+// as loose.
+void CountFills(ReaderSource* src, const JOCTET* to) {
+    Examine(src, to);
+    src->bound->Fill(src->fillBytes);
+    src->fillBytes = 0;
+}
+
 // Where the decode stands: the bytes before it libjpeg has gone through.
 uint64_t Position(const ReaderSource& src) {
     return src.next - src.pub.bytes_in_buffer;
@@ -165,9 +173,7 @@ uint64_t Position(const ReaderSource& src) {
 // mark there with nothing allowed after it: set where a scan's data begins and where it ends, so
 // that what lies between two scans' data is loose however the file's reads fall.
 void MarkHere(ReaderSource* src) {
-    Examine(src, src->pub.next_input_byte);
-    src->bound->Fill(src->fillBytes);
-    src->fillBytes = 0;
+    CountFills(src, src->pub.next_input_byte);
     src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
     src->credited = src->credit;
     src->bound->Allow(Position(*src), 0);
@@ -255,9 +261,7 @@ boolean FillBlock(j_decompress_ptr cinfo) {
     // that of the row under way, which keeps what the bytes since left of that allowance, no more
     // than a row's: a row's allowance is earned once, however many fills it spans, and what a row
     // did not use is not carried on. Past the rows, only the loose bytes stand.
-    Examine(src, src->block + src->blockBytes);
-    src->bound->Fill(src->fillBytes);
-    src->fillBytes = 0;
+    CountFills(src, src->block + src->blockBytes);
     Credit(cinfo);
     src->bound->SetAllowance(src->allowed + (src->credit - src->credited));
     src->credited = src->credit;

@@ -1,5 +1,7 @@
 #include "platform/JpegLedger.h"
 
+#include "platform/ByteOrder.h"
+
 namespace codec::detail {
 
 namespace {
@@ -156,10 +158,8 @@ bool JpegFrame::Read(uint8_t marker, const uint8_t* segment, size_t size) {
         v[size_t(i)] = p[1] & 15;
     }
     const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-    // The height and the width stand as big-endian 16-bit numbers after the sample precision.
-    const uint32_t height = uint32_t(segment[1]) << 8 | segment[2],
-                   width = uint32_t(segment[3]) << 8 | segment[4];
-    return Set(width, height, count, ids.data(), h.data(), v.data(), progressive, marker > 0xC8);
+    return Set(Be16(segment + 3), Be16(segment + 1), count, ids.data(), h.data(), v.data(), progressive,
+               marker > 0xC8);
 }
 
 bool JpegFrame::Set(uint32_t width, uint32_t height, int count, const int* ids, const int* h, const int* v,
