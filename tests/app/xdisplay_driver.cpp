@@ -340,6 +340,22 @@ void WizardShots(const QString& folder) {
         wizard->lvDragDrop_ItemClick(wizard->lvDragDrop->topLevelItem(0));
     }
     Grab(folder, "wizard-pictures");
+    // A row whose file went after it was listed, clicked with the wizard at its smallest: no
+    // picture, and the message beside the zoom buttons.
+    if (wizard->lvDragDrop->topLevelItemCount() > 1) {
+        const QSize size = wizard->size();
+        wizard->resize(wizard->minimumSizeHint().expandedTo(wizard->minimumSize()));
+        QFile::remove(home.filePath("wizard-in/cliff.png"));
+        wizard->lvDragDrop->setCurrentItem(wizard->lvDragDrop->topLevelItem(1));
+        wizard->lvDragDrop_ItemClick(wizard->lvDragDrop->topLevelItem(1));
+        Wait(300);
+        Grab(folder, "wizard-pictures-unreadable-smallest");
+        QFile::copy(home.filePath("test-picture.png"), home.filePath("wizard-in/cliff.png"));
+        wizard->resize(size);
+        wizard->lvDragDrop->setCurrentItem(wizard->lvDragDrop->topLevelItem(0));
+        wizard->lvDragDrop_ItemClick(wizard->lvDragDrop->topLevelItem(0));
+        Wait(300);
+    }
     wizard->cmdNext_Click();
     Wait(300);
     Grab(folder, "wizard-size");
